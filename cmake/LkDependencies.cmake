@@ -1,0 +1,18 @@
+# Every library comes from a Debian package; nothing is downloaded or vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(OpenAL REQUIRED)
+find_package(pugixml REQUIRED)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+find_package(Boost REQUIRED)
+
+if(LK_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+if(LK_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

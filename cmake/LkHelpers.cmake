@@ -1,0 +1,35 @@
+# One static library per subsystem folder: every .cpp below src/<dir> belongs to it.
+function(lk_add_library name dir)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.c)
+    add_library(${name} STATIC ${_srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# One test executable per subsystem folder under tests/; each GoogleTest case becomes a CTest test.
+function(lk_add_test name dir)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+    list(FILTER _srcs EXCLUDE REGEX "/fuzz/")
+    add_executable(${name} ${_srcs})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+                                               LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# A benchmark program: bench/<name>.cpp, or a folder bench/<name>/.
+function(lk_add_bench name)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/bench/${name})
+        file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${name}/*.cpp)
+    else()
+        set(_srcs ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
+    endif()
+    add_executable(bench_${name} ${_srcs})
+    target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(bench_${name} PRIVATE ${ARGN})
+    set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
