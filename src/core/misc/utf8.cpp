@@ -32,8 +32,7 @@ size_t Utf8ToCodePoints(uint32_t* out, const char* in, size_t length)
         else if (len == 3)
             cp = ((b << 12) & 0xFFFF) | ((s[i + 1] << 6) & 0xFFF) | (s[i + 2] & 0x3F);
         else if (len == 4)
-            cp = ((b << 18) & 0x1FFFFF) | ((s[i + 1] << 12) & 0x3FFFF) | ((s[i + 2] << 6) & 0xFFF) |
-                 (s[i + 3] & 0x3F);
+            cp = ((b << 18) & 0x1FFFFF) | ((s[i + 1] << 12) & 0x3FFFF) | ((s[i + 2] << 6) & 0xFFF) | (s[i + 3] & 0x3F);
         out[n++] = cp;
         i += len;
     }

@@ -33,12 +33,12 @@ TEST(Utf8CodePoints, DecodeTable)
     };
     const Case cases[] = {
         {"\x41\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0x41, 0xE9, 0x20AC, 0x1F600}},
-        {"\x80", {0x80}},             // stray continuation byte
-        {"\xC3\x41z", {0xC1, 'z'}},   // continuation not checked, consumed
-        {"a\xC3", {'a'}},             // cut by the terminator
+        {"\x80", {0x80}},           // stray continuation byte
+        {"\xC3\x41z", {0xC1, 'z'}}, // continuation not checked, consumed
+        {"a\xC3", {'a'}},           // cut by the terminator
         {"\xE2\x82", {}},
-        {"\xF8\xFF", {0xF8, 0xFF}},   // invalid lead bytes pass as themselves
-        {"\xC1\x81", {0x41}},         // overlong form passes unchanged
+        {"\xF8\xFF", {0xF8, 0xFF}}, // invalid lead bytes pass as themselves
+        {"\xC1\x81", {0x41}},       // overlong form passes unchanged
         {"", {}},
     };
     for (const Case& c : cases)
