@@ -35,7 +35,7 @@ class CWidgetManager : public CWidgetManagerBase
 {
 public:
     // Keyboard, character and mouse messages become widget input; no widget takes input yet.
-    void OnWindowMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    void OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void ReleaseCapture();
     int32_t GetCaptureCount() const { return m_CaptureCount; }
     void SetCapture() { ++m_CaptureCount; }
