@@ -2,7 +2,7 @@
 
 #include "core/misc/text.h"
 
-TEST(TextConversion, Utf8RoundTrip)
+TEST(TextConversion, Utf8WideRoundTrip)
 {
     const std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     const std::u16string wide = lk::Utf8ToWide(utf8);
