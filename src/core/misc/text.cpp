@@ -500,15 +500,6 @@ size_t FormatWideV(char16_t* buffer, size_t size, const char16_t* format, va_lis
     return GetWideLength(buffer);
 }
 
-size_t FormatW(char16_t* buffer, size_t size, const char16_t* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const size_t n = FormatWideV(buffer, size, format, args);
-    va_end(args);
-    return n;
-}
-
 size_t FormatWide(char16_t* buffer, size_t size, const char16_t* format, ...)
 {
     va_list args;

@@ -29,8 +29,9 @@ std::string EscapeXmlAnsi(const std::string& text);
 // Conversions: % c d i u o x X p s f (e E g G take a double and print nothing), flags - + blank # 0, width and
 // precision (digits or *), lengths h l L. "%s" takes a char16_t string. "%n" is deliberately not supported: it
 // takes no argument and prints nothing, so a format text from data can never write memory.
-size_t FormatW(char16_t* buffer, size_t size, const char16_t* format, ...);
 size_t FormatWide(char16_t* buffer, size_t size, const char16_t* format, ...);
+// The same entry under its shorter name.
+inline constexpr size_t (&FormatW)(char16_t*, size_t, const char16_t*, ...) = FormatWide;
 // Returns the length of the resulting text.
 size_t FormatWideV(char16_t* buffer, size_t size, const char16_t* format, va_list args);
 // Returns buffer.
