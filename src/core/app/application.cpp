@@ -1,0 +1,691 @@
+#include "core/app/application.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include <SDL2/SDL.h>
+
+#include "core/app/game_description.h"
+#include "core/diag/log.h"
+#include "core/fs/game_pack_manager.h"
+#include "core/fs/path.h"
+#include "core/misc/text.h"
+#include "core/mt/frame_limiter.h"
+#include "core/mt/thread_pool.h"
+#include "core/time/time_system.h"
+#include "graphics/flash.h"
+#include "graphics/frame_statistics.h"
+#include "graphics/frame_updater.h"
+#include "graphics/renderer.h"
+#include "gui/cursor_manager.h"
+#include "gui/widget_manager.h"
+#include "gui/widget_types.h"
+#include "platform/window/window.h"
+#include "res/alphamasks_factory.h"
+#include "res/clips_factory.h"
+#include "res/files_factory.h"
+#include "res/fonts_factory.h"
+#include "res/graphics_factory.h"
+#include "res/gui_factory.h"
+#include "res/package.h"
+#include "res/particles_factory.h"
+#include "res/resource_manager.h"
+#include "res/shaders_factory.h"
+#include "res/sounds_factory.h"
+#include "res/strings_factory.h"
+#include "res/videos_factory.h"
+#include "sound/audio_manager.h"
+
+namespace lk::core
+{
+namespace
+{
+CApplication* g_Application = nullptr;
+
+const char* const kMainPackage = "main_package";
+const char* const kGamePack = "game.pack";
+// Margin kept between a shrunk window and the work area's edges, in logical pixels.
+constexpr float kWorkAreaMargin = 15.0f;
+
+std::u16string FormatInt(int32_t value)
+{
+    return lk::Utf8ToWide(std::to_string(value));
+}
+} // namespace
+
+std::u16string MakeApplicationTitle(const std::u16string& expandedTitle, const std::u16string& product,
+                                    const std::u16string& fullVersion, int32_t version)
+{
+    if (!expandedTitle.empty())
+        return expandedTitle;
+    std::u16string title = product + u" ";
+    if (!fullVersion.empty())
+        title += fullVersion;
+    else
+        title += FormatInt(version / 100) + u"." + FormatInt(version % 100);
+    return title;
+}
+
+CApplication* GetApplication()
+{
+    return g_Application;
+}
+
+CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
+    : m_Renderer(std::make_unique<lk::graphics::CRenderer>()),
+      m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
+      m_FrameStatistics(std::make_unique<lk::graphics::CFrameStatistics>())
+{
+    // A process is DPI-aware on this platform without asking: SDL reports the real display scale.
+    CGameDescription* description = GetGameDescription();
+    lk::fs::CPath logPath = lk::fs::CPath::Combine(description->GetUserFolder(), u"log.lklog");
+    lk::diag::GetLog()->Open(logPath.GetNarrow());
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_Application = this;
+
+    lk::mt::CreateThreadPool();
+    lk::sound::GetAudioManager();
+    lk::res::CResourceManager::CreateInstance();
+    lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
+    packs.ScanPacks();
+    lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+    resources->InitForProfile(profile.c_str(), flag != 0);
+
+    lk::res::CStringsFactory::CreateInstance();
+    lk::res::CGraphicsFactory::CreateInstance();
+    lk::res::CAlphamasksFactory::CreateInstance();
+    lk::res::CSoundsFactory::CreateInstance();
+    lk::res::CVideosFactory::CreateInstance();
+    lk::res::CFontsFactory::CreateInstance();
+    lk::res::CParticlesFactory::CreateInstance();
+    lk::res::CClipsFactory::CreateInstance();
+    lk::res::CGuiFactory::CreateInstance();
+    lk::res::CFilesFactory::CreateInstance();
+    lk::res::CShadersFactory::CreateInstance();
+
+    if (packs.HasPack(kGamePack))
+        packs.AddPackagesFromPack(kGamePack);
+
+    // The main package is loaded completely before the first frame.
+    m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();
+    resources->LoadPackage(kMainPackage, m_Packages);
+    for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Packages)
+    {
+        if (std::shared_ptr<lk::res::CPackage> package = ref.lock())
+            package->FinishPendingOperation();
+        else
+            LK_LOG("res", 3,
+                   "Abnormal usage of resources subsystem. One of your objects has link to the package which had "
+                   "been deleted");
+    }
+
+    std::u16string expanded =
+        lk::res::CStringsFactory::GetInstance()->ExpandStringReferences(description->GetWindowTitle());
+    m_Title = MakeApplicationTitle(expanded, description->GetProduct(), description->GetFullVersion(),
+                                   description->GetVersion());
+    LK_LOG("app", 1, "app created");
+}
+
+CApplication::~CApplication()
+{
+    Shutdown();
+    LK_LOG("app", 1, "app destroyed");
+    lk::diag::GetLog()->Flush();
+    m_Updaters.clear();
+    m_Packages.reset();
+    m_Title.clear();
+    if (g_Application == this)
+        g_Application = nullptr;
+}
+
+bool CApplication::Init()
+{
+    LK_LOG("app", 1, "app init...");
+    m_Renderer->PrepareGraphics();
+    lk::gui::RegisterEngineWidgetTypes();
+    if (!m_SystemIntegration || !m_SystemIntegration->CheckSingleInstance())
+        return false;
+    if (!m_SystemIntegration->Init())
+    {
+        LK_LOG("app", 3, "error in m_SystemIntegration->Init");
+        return false;
+    }
+    LK_LOG("app", 1, "app init complete...");
+    return true;
+}
+
+void CApplication::Run()
+{
+    if (m_SystemIntegration)
+        m_SystemIntegration->Run();
+}
+
+void CApplication::Quit()
+{
+    OnQuit();
+    if (m_SystemIntegration)
+        m_SystemIntegration->RequestQuit();
+}
+
+void CApplication::Update()
+{
+    if (m_IsMinimized || !m_IsActive)
+    {
+        SleepMs(50);
+        return;
+    }
+    lk::mt::GetFrameLimiter().Wait();
+    for (const std::shared_ptr<lk::graphics::IFrameUpdater>& updater : m_Updaters)
+    {
+        if (updater)
+            updater->Update();
+    }
+    m_FrameStatistics->Update();
+    m_WidgetManager->Update();
+    lk::core::GetTimeSystem()->Tick();
+    // After Shutdown the services are gone and stay gone.
+    if (lk::sound::HasAudioManager())
+        lk::sound::GetAudioManager()->Update();
+    if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
+        resources->Update();
+    OnUpdate();
+
+    if (m_SystemIntegration)
+    {
+        Point cursor;
+        m_SystemIntegration->GetCursorPos(cursor);
+        m_SystemIntegration->ScreenToClient(cursor);
+        Rect client;
+        m_SystemIntegration->GetClientRect(client);
+        if (client.x <= cursor.x && cursor.x < client.x + client.width && client.y <= cursor.y &&
+            cursor.y < client.y + client.height)
+            lk::gui::CCursorManager::Instance().ApplyCursor();
+    }
+    if (m_ShutdownRequested)
+        Shutdown();
+}
+
+void CApplication::Render()
+{
+    if (!m_IsMinimized)
+        m_Renderer->ApplyPendingResize();
+    if ((m_IsShutDown || m_IsMinimized || !m_IsActive) && !m_ForceRedraw)
+        return;
+    m_ForceRedraw = false;
+    if (!m_Renderer->BeginFrame())
+        return;
+    OnRender(*m_Renderer);
+    if (!m_IsMinimized && m_IsActive)
+        lk::gui::CCursorManager::Instance().Draw(*m_Renderer);
+    DrawBorders();
+    m_Renderer->EndFrame();
+}
+
+void CApplication::OnRender(lk::graphics::CRenderer& renderer)
+{
+    m_WidgetManager->Render(renderer);
+}
+
+void CApplication::DrawBorders()
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    m_Renderer->GetSourceSize(width, height);
+    const lk::graphics::Vec2 k = *m_Renderer->GetAspectK();
+    const lk::graphics::Viewport viewport = m_Renderer->GetAspectViewport();
+    const lk::misc::Color black{0, 0, 0, 255};
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    if (viewport.x > 0)
+    {
+        const float b = static_cast<float>(viewport.x) / k.x;
+        const lk::graphics::Vec2 left[4] = {{-b, 0.0f}, {0.0f, 0.0f}, {0.0f, h}, {-b, h}};
+        const lk::graphics::Vec2 right[4] = {{w, 0.0f}, {w + b, 0.0f}, {w + b, h}, {w, h}};
+        m_Renderer->FillQuad(left, black);
+        m_Renderer->FillQuad(right, black);
+    }
+    else if (viewport.y > 0)
+    {
+        const float b = static_cast<float>(viewport.y) / k.y;
+        const lk::graphics::Vec2 top[4] = {{0.0f, -b}, {w, -b}, {w, 0.0f}, {0.0f, 0.0f}};
+        const lk::graphics::Vec2 bottom[4] = {{0.0f, h}, {w, h}, {w, h + b}, {0.0f, h + b}};
+        m_Renderer->FillQuad(top, black);
+        m_Renderer->FillQuad(bottom, black);
+    }
+}
+
+void CApplication::PauseAudio(bool pause)
+{
+    if (lk::sound::HasAudioManager())
+        lk::sound::GetAudioManager()->SetAllPaused(pause);
+    lk::graphics::CFlash::PauseAll(pause);
+}
+
+void CApplication::OnWindowMessage()
+{
+    MessageRecord& record = m_SystemIntegration->GetCurrentMessage();
+    if (m_IsShutDown)
+    {
+        m_SystemIntegration->DefaultMessage();
+        return;
+    }
+    // Handlers may start other messages; keep this one's values.
+    const uint32_t message = record.message;
+    const uintptr_t wParam = record.wParam;
+    const intptr_t lParam = record.lParam;
+    switch (message)
+    {
+    case lk::plat::WM_MOVE:
+        if (!m_Renderer->m_IsFullscreen)
+            ApplyCursorClip();
+        break;
+    case lk::plat::WM_SIZE:
+    {
+        if (wParam == lk::plat::SIZE_MAXIMIZED)
+        {
+            // A maximised window is restored at once: the window keeps the size of its mode.
+            PostRestore(record.window);
+            return;
+        }
+        const bool minimized = wParam == lk::plat::SIZE_MINIMIZED;
+        if (minimized != m_IsMinimized)
+        {
+            m_IsMinimized = minimized;
+            if (minimized)
+            {
+                if (!m_AudioPausedByApp)
+                {
+                    PauseAudio(true);
+                    m_AudioPausedByApp = true;
+                }
+            }
+            else
+            {
+                m_ForceRedraw = true;
+                if (m_AudioPausedByApp)
+                {
+                    PauseAudio(false);
+                    m_AudioPausedByApp = false;
+                }
+            }
+        }
+        UpdateRunningState();
+        break;
+    }
+    case lk::plat::WM_CLOSE:
+    case lk::plat::WM_QUIT:
+    case lk::plat::WM_ENDSESSION:
+        Quit();
+        break;
+    case lk::plat::WM_ACTIVATEAPP:
+        m_IsActive = wParam != 0;
+        UpdateRunningState();
+        m_SystemIntegration->GetCurrentMessage().result = 0;
+        return;
+    case lk::plat::WM_SETCURSOR:
+        lk::gui::CCursorManager::Instance().OnSetCursor();
+        break;
+    case lk::plat::WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == lk::plat::SC_KEYMENU)
+            return;
+        break;
+    case lk::plat::WM_WTSSESSION_CHANGE:
+        m_IsSessionLocked = wParam == lk::plat::WTS_SESSION_LOCK;
+        UpdateRunningState();
+        m_SystemIntegration->GetCurrentMessage().result = 0;
+        return;
+    default:
+        break;
+    }
+    if (!m_IsMinimized && m_IsActive)
+        m_WidgetManager->OnWindowMessage(message, wParam, lParam);
+    m_SystemIntegration->DefaultMessage();
+}
+
+void CApplication::UpdateRunningState()
+{
+    const bool running = m_IsActive && !m_IsMinimized && !m_IsSessionLocked;
+    if (running == m_IsRunning)
+        return;
+    m_IsRunning = running;
+    if (running)
+    {
+        lk::core::GetTimeSystem()->PauseAll(false);
+        ApplyCursorClip();
+        if (m_AudioPausedByApp)
+        {
+            PauseAudio(false);
+            m_AudioPausedByApp = false;
+        }
+    }
+    else
+    {
+        m_WidgetManager->ReleaseCapture();
+        ClipCursor(nullptr);
+        if (m_SystemIntegration)
+            m_SystemIntegration->ShowSystemCursor(true);
+        if (!m_AudioPausedByApp)
+        {
+            PauseAudio(true);
+            m_AudioPausedByApp = true;
+        }
+    }
+    OnRunningChanged(running);
+    // Glyph textures may have been lost while the application was in the background.
+    if (running)
+    {
+        if (lk::res::CFontsFactory* fonts = lk::res::CFontsFactory::GetInstance())
+            fonts->FlushVectorFontCaches();
+    }
+}
+
+void CApplication::SetCursorClip(bool enable, const Rect& rect)
+{
+    m_IsCursorClipped = enable;
+    m_CursorClipRect = rect;
+    if (enable)
+        ApplyCursorClip();
+    else
+        ClipCursor(nullptr);
+}
+
+void CApplication::ApplyCursorClip()
+{
+    if (!m_IsCursorClipped)
+        return;
+    const lk::graphics::Vec2 k = *m_Renderer->GetAspectK();
+    const lk::graphics::Viewport viewport = m_Renderer->GetAspectViewport();
+    Point topLeft{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x) * k.x + static_cast<float>(viewport.x)),
+                  static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y) * k.y + static_cast<float>(viewport.y))};
+    Point bottomRight{
+        static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x + m_CursorClipRect.width) * k.x +
+                             static_cast<float>(viewport.x)),
+        static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y + m_CursorClipRect.height) * k.y +
+                             static_cast<float>(viewport.y))};
+    if (m_SystemIntegration)
+    {
+        m_SystemIntegration->ClientToScreen(topLeft);
+        m_SystemIntegration->ClientToScreen(bottomRight);
+    }
+    const Rect screen{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+    ClipCursor(&screen);
+}
+
+bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height)
+{
+    m_ModeWidth = width;
+    m_ModeHeight = height;
+    OnBeforeScreenModeChange(fullscreen, colour32, width, height);
+    lk::graphics::CRenderer& renderer = *m_Renderer;
+    const bool wasFullscreen = renderer.m_IsFullscreen;
+    const bool wasColour32 = renderer.m_IsColour32;
+    const int32_t wasWidth = renderer.m_Width;
+    const int32_t wasHeight = renderer.m_Height;
+
+    if (width == 0 || height == 0)
+    {
+        if (m_SystemIntegration)
+            m_SystemIntegration->GetDesktopSize(width, height);
+        fullscreen = true;
+        colour32 = true;
+    }
+    if (fullscreen)
+    {
+        if (renderer.m_ScreenModes.empty())
+        {
+            // Without any adapter mode there is nothing to fall back on.
+            LK_LOG("app", 3, "no screen mode to change to");
+            return false;
+        }
+        bool sameDepth = false;
+        bool otherDepth = false;
+        for (const lk::graphics::ScreenMode& mode : renderer.m_ScreenModes)
+        {
+            const bool sizeMatches = (mode.width == width && mode.height == height) ||
+                                     (mode.width == height && mode.height == width);
+            if (!sizeMatches)
+                continue;
+            if (mode.colour32 == colour32)
+            {
+                sameDepth = true;
+                break;
+            }
+            otherDepth = true;
+        }
+        if (!sameDepth)
+        {
+            if (otherDepth)
+            {
+                colour32 = !colour32;
+            }
+            else
+            {
+                const lk::graphics::ScreenMode& last = renderer.m_ScreenModes.back();
+                width = last.width;
+                height = last.height;
+                colour32 = last.colour32;
+            }
+        }
+    }
+
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    time->PauseAll(true);
+    if (!fullscreen)
+    {
+        if (renderer.m_IsFullscreen)
+        {
+            renderer.ResetDevice(true);
+            renderer.CreateOrResetDevice(GetMainWindowHandle(), width, height, false);
+        }
+        FitWindowedClientSize(width, height);
+    }
+
+    LK_LOG("app", 1, "change screen mode...");
+    bool changed = false;
+    if (m_SystemIntegration && m_SystemIntegration->SetWindowMode(fullscreen, colour32, width, height))
+    {
+        renderer.SetWindow(GetMainWindowHandle());
+        if (renderer.SetScreenMode(fullscreen, colour32, width, height))
+        {
+            changed = renderer.m_IsFullscreen != wasFullscreen || renderer.m_IsColour32 != wasColour32 ||
+                      renderer.m_Width != wasWidth || renderer.m_Height != wasHeight;
+            LK_LOG("app", 1, "screen mode changed");
+            if (changed)
+                OnScreenModeChanged(fullscreen, colour32, width, height);
+        }
+    }
+
+    time->PauseAll(false);
+    m_IsMinimized = false;
+    UpdateRunningState();
+    ApplyCursorClip();
+    LK_LOG("app", 1, "change screen mode complete");
+    return changed;
+}
+
+void CApplication::FitWindowedClientSize(int32_t& width, int32_t& height)
+{
+    if (!m_SystemIntegration)
+        return;
+    Rect window{0, 0, width, height};
+    m_SystemIntegration->ClientToWindowSize(window);
+    float sx = 1.0f;
+    float sy = 1.0f;
+    GetDpiScale(sx, sy);
+    const int32_t scaledWidth = static_cast<int32_t>(static_cast<float>(window.width) * sx);
+    const int32_t scaledHeight = static_cast<int32_t>(static_cast<float>(window.height) * sy);
+    width = static_cast<int32_t>(static_cast<float>(width) * sx);
+    height = static_cast<int32_t>(static_cast<float>(height) * sy);
+    Rect work;
+    m_SystemIntegration->GetWorkAreaSize(work);
+    if (scaledWidth > work.width || scaledHeight > work.height)
+    {
+        width = static_cast<int32_t>(static_cast<float>(width - scaledWidth + work.width) - kWorkAreaMargin * sx);
+        height = static_cast<int32_t>(static_cast<float>(height - scaledHeight + work.height) - kWorkAreaMargin * sy);
+        int32_t sourceWidth = 0;
+        int32_t sourceHeight = 0;
+        m_Renderer->GetSourceSize(sourceWidth, sourceHeight);
+        const float aspect = static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight);
+        if (static_cast<float>(width) / static_cast<float>(height) > aspect)
+            width = static_cast<int32_t>(static_cast<float>(height) * aspect);
+        else
+            height = static_cast<int32_t>(static_cast<float>(width) / aspect);
+    }
+}
+
+void CApplication::Shutdown()
+{
+    if (m_IsShutDown)
+        return;
+    LK_LOG("app", 0, "shutdown...");
+    m_WidgetManager->Clear();
+    m_Renderer->ResetDevice(false);
+    if (m_SystemIntegration)
+        m_SystemIntegration->DestroyMainWindow();
+    ClipCursor(nullptr);
+    lk::mt::GetFrameLimiter().Stop();
+    lk::sound::DestroyAudioManager();
+    m_IsShutDown = true;
+    m_Packages.reset();
+    if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
+        resources->ReleaseAllPackages(true, false);
+    lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
+    if (packs.HasPack(kGamePack))
+        packs.RemovePackagesOfPack(kGamePack);
+    // Reverse order of creation; the factory of plain files stays.
+    lk::res::CShadersFactory::DestroyInstance();
+    lk::res::CGuiFactory::DestroyInstance();
+    lk::res::CClipsFactory::DestroyInstance();
+    lk::res::CParticlesFactory::DestroyInstance();
+    lk::res::CFontsFactory::DestroyInstance();
+    lk::res::CVideosFactory::DestroyInstance();
+    lk::res::CSoundsFactory::DestroyInstance();
+    lk::res::CAlphamasksFactory::DestroyInstance();
+    lk::res::CGraphicsFactory::DestroyInstance();
+    lk::res::CStringsFactory::DestroyInstance();
+    lk::res::CResourceManager::DestroyInstance();
+    lk::mt::DestroyThreadPool();
+    LK_LOG("app", 1, "shutdown complete...");
+}
+
+void CApplication::SetSystemIntegration(CSystemIntegration* shell)
+{
+    m_SystemIntegration = shell;
+    lk::gui::CCursorManager::Instance().Attach(
+        [this](bool show) {
+            if (m_SystemIntegration)
+                m_SystemIntegration->ShowSystemCursor(show);
+        },
+        [this]() { return IsActiveAndShown(); });
+}
+
+void CApplication::SetFrameRate(uint32_t fps)
+{
+    lk::mt::GetFrameLimiter().SetFps(fps);
+}
+
+CTimeSystem* CApplication::GetTimeSystem()
+{
+    return lk::core::GetTimeSystem();
+}
+
+void CApplication::SetMainWindow(const lk::gui::WindowPtr& window)
+{
+    m_WidgetManager->SetMainWindow(window);
+}
+
+lk::gui::WindowPtr CApplication::GetMainWindow() const
+{
+    return m_WidgetManager->GetMainWindow();
+}
+
+lk::gui::WindowPtr CApplication::GetTopWindow() const
+{
+    lk::gui::WindowPtr window = m_WidgetManager->GetMainWindow();
+    while (window)
+    {
+        lk::gui::WindowPtr modal = window->GetModalWindow();
+        if (!modal)
+            break;
+        window = modal;
+    }
+    return window;
+}
+
+void CApplication::SetSystemGesture(int32_t kind, bool enabled)
+{
+    if (m_SystemIntegration)
+        m_SystemIntegration->SetSystemGesture(kind, enabled);
+}
+
+bool CApplication::GetSystemGesture(int32_t kind)
+{
+    return m_SystemIntegration ? m_SystemIntegration->GetSystemGesture(kind) : true;
+}
+
+void CApplication::GetSize(int32_t& width, int32_t& height) const
+{
+    width = m_ModeWidth;
+    height = m_ModeHeight;
+}
+
+void CApplication::SetUpdater(size_t index, std::shared_ptr<lk::graphics::IFrameUpdater> updater)
+{
+    if (m_Updaters.size() < index + 1)
+        m_Updaters.resize(index + 1);
+    m_Updaters[index] = std::move(updater);
+}
+
+std::shared_ptr<lk::graphics::IFrameUpdater> CApplication::GetUpdater(size_t index) const
+{
+    return index < m_Updaters.size() ? m_Updaters[index] : nullptr;
+}
+
+void CApplication::ClipCursor(const Rect* screenRect)
+{
+    lk::plat::WindowHandle window = GetMainWindowHandle();
+    if (!window)
+        return;
+    SDL_Window* sdlWindow = window->GetSdlWindow();
+    if (!screenRect)
+    {
+        SDL_SetWindowMouseRect(sdlWindow, nullptr);
+        return;
+    }
+    // SDL confines the mouse within one window, in client coordinates.
+    int32_t x = 0;
+    int32_t y = 0;
+    window->GetPosition(x, y);
+    const SDL_Rect rect{screenRect->x - x, screenRect->y - y, screenRect->width, screenRect->height};
+    SDL_SetWindowMouseRect(sdlWindow, &rect);
+}
+
+void CApplication::PostRestore(lk::plat::WindowHandle window)
+{
+    if (window)
+        window->Restore();
+}
+
+void CApplication::GetDpiScale(float& scaleX, float& scaleY)
+{
+    lk::plat::WindowHandle window = GetMainWindowHandle();
+    lk::plat::GetDisplayScale(window ? window->GetDisplayIndex() : 0, scaleX, scaleY);
+    if (scaleX <= 0.0f || scaleY <= 0.0f)
+    {
+        scaleX = 1.0f;
+        scaleY = 1.0f;
+    }
+}
+
+void CApplication::SleepMs(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+lk::plat::WindowHandle CApplication::GetMainWindowHandle()
+{
+    return nullptr;
+}
+} // namespace lk::core
