@@ -30,9 +30,7 @@ void Drive(std::shared_ptr<CPid<float>>& pid, float& value)
 }
 } // namespace
 
-CPidPoint::CPidPoint(float x, float y) : m_X(x), m_Y(y), m_DirX(kInvSqrt2), m_DirY(kInvSqrt2)
-{
-}
+CPidPoint::CPidPoint(float x, float y) : m_X(x), m_Y(y), m_DirX(kInvSqrt2), m_DirY(kInvSqrt2) {}
 
 CPidPoint::CPidPoint(const CPidPoint& other)
     : m_X(other.m_X), m_Y(other.m_Y), m_Params(other.m_Params), m_StartX(other.m_StartX), m_StartY(other.m_StartY),

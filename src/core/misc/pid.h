@@ -31,8 +31,8 @@ template <typename T> class CPid
 public:
     // The integral starts at the initial value so that the output begins where the value stands.
     CPid(const CPidParams& params, T target, T initial)
-        : m_Params(params), m_Timer(core::GetTimeSystem()->CreateTimer(nullptr)), m_Target(target),
-          m_Output(initial), m_PrevError(T(0)), m_Integral(initial)
+        : m_Params(params), m_Timer(core::GetTimeSystem()->CreateTimer(nullptr)), m_Target(target), m_Output(initial),
+          m_PrevError(T(0)), m_Integral(initial)
     {
     }
 

@@ -30,8 +30,8 @@ CViewController::CViewController() : m_Scale(1.0f, 1.0f), m_Pan(512.0f, 384.0f)
 }
 
 CViewController::CViewController(const CViewController& other)
-    : m_Locked(other.m_Locked), m_Enabled(other.m_Enabled), m_Changed(other.m_Changed),
-      m_ScaleType(other.m_ScaleType), m_ViewportWidth(other.m_ViewportWidth), m_ViewportHeight(other.m_ViewportHeight),
+    : m_Locked(other.m_Locked), m_Enabled(other.m_Enabled), m_Changed(other.m_Changed), m_ScaleType(other.m_ScaleType),
+      m_ViewportWidth(other.m_ViewportWidth), m_ViewportHeight(other.m_ViewportHeight),
       m_ContentWidth(other.m_ContentWidth), m_ContentHeight(other.m_ContentHeight), m_WorkAreaX(other.m_WorkAreaX),
       m_WorkAreaY(other.m_WorkAreaY), m_WorkAreaWidth(other.m_WorkAreaWidth), m_WorkAreaHeight(other.m_WorkAreaHeight),
       m_Scale(other.m_Scale), m_Pan(other.m_Pan), m_MinScaleX(other.m_MinScaleX), m_MinScaleY(other.m_MinScaleY),

@@ -283,7 +283,15 @@ void CThreadPool::RunWorker(WorkerState* state)
         }
         if (state->stop)
         {
+            // Not run: back to the front of the queue. A stopping pool empties the queue anyway; a pool that
+            // only removed this worker lets another one run it.
+            if (!m_QueueLock.Enter())
+                std::abort();
+            m_Queue.emplace_front(task, id);
+            m_WaitingIds.insert(id);
             state->currentId = -1;
+            m_QueueLock.Leave();
+            m_WorkEvent.Set();
             break;
         }
         if (task->Run(state))
