@@ -53,8 +53,7 @@ size_t GetTextLength(size_t charSize, const void* text)
 
 namespace res
 {
-template <uint16_t N>
-String<char, N> SpanToString(const char* text, size_t length)
+template <uint16_t N> String<char, N> SpanToString(const char* text, size_t length)
 {
     if (!text)
         length = 0;

@@ -21,14 +21,12 @@ uint16_t CalcStringHash(const void* bytes, size_t count);
 // Characters before the first zero character, for characters of 1, 2 or 4 bytes; 0 for any other size.
 size_t GetTextLength(size_t charSize, const void* text);
 
-template <class C>
-inline size_t GetTextLength(const C* text)
+template <class C> inline size_t GetTextLength(const C* text)
 {
     return GetTextLength(sizeof(C), text);
 }
 
-template <class C, uint16_t N>
-class String
+template <class C, uint16_t N> class String
 {
     static_assert(sizeof(C) == 1 || sizeof(C) == 2, "String holds 8-bit or 16-bit characters");
     static_assert(N >= 1, "String needs room for its terminator");
@@ -63,10 +61,7 @@ public:
     }
 
     // Every mutating operation keeps at most N-1 characters: longer input is cut.
-    void Assign(const C* text)
-    {
-        AssignCount(text, text ? GetTextLength(text) : 0);
-    }
+    void Assign(const C* text) { AssignCount(text, text ? GetTextLength(text) : 0); }
 
     // Copies exactly count characters, zero characters included.
     void AssignCount(const C* text, size_t count)
@@ -79,10 +74,7 @@ public:
         SetLength(count);
     }
 
-    void AssignSub(const C* text, size_t offset, size_t count)
-    {
-        AssignCount(text ? text + offset : nullptr, count);
-    }
+    void AssignSub(const C* text, size_t offset, size_t count) { AssignCount(text ? text + offset : nullptr, count); }
 
     void AppendText(const C* text)
     {
@@ -90,10 +82,7 @@ public:
             AppendCount(text, GetTextLength(text));
     }
 
-    void Append(const String& other)
-    {
-        AppendCount(other.m_Chars, other.m_Length);
-    }
+    void Append(const String& other) { AppendCount(other.m_Chars, other.m_Length); }
 
     // Appends count characters (zero characters included), cut at the capacity.
     void AppendCount(const C* text, size_t count)
@@ -275,15 +264,11 @@ static_assert(sizeof(String<char16_t, 112>) == 232);
 static_assert(sizeof(String<char16_t, 124>) == 256);
 static_assert(std::is_trivially_copyable_v<String<char, 88>>);
 
-// The identifier type of the engine.
-using Id = String<char, 88>;
-
 namespace res
 {
 // Builds a narrow String from a text span (pointer and length, not zero-terminated). A span of N characters
 // or more is logged on "xml" and cut to N-1 characters.
-template <uint16_t N>
-String<char, N> SpanToString(const char* text, size_t length);
+template <uint16_t N> String<char, N> SpanToString(const char* text, size_t length);
 
 extern template String<char, 88> SpanToString<88>(const char*, size_t);
 extern template String<char, 248> SpanToString<248>(const char*, size_t);
@@ -296,8 +281,7 @@ inline String<char, 88> AttributeToString(const char* text, size_t length)
 
 } // namespace lk
 
-template <class C, uint16_t N>
-struct std::hash<lk::String<C, N>>
+template <class C, uint16_t N> struct std::hash<lk::String<C, N>>
 {
     size_t operator()(const lk::String<C, N>& s) const noexcept { return s.GetHash(); }
 };

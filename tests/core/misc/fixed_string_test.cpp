@@ -137,8 +137,17 @@ TEST(FixedString, MutatorsClampAtCapacity)
         {"Assign", [](Small& s, const char* x) { s.Assign(x); }},
         {"AssignCount", [](Small& s, const char* x) { s.AssignCount(x, 50); }},
         {"AssignSub", [](Small& s, const char* x) { s.AssignSub(x, 3, 40); }},
-        {"AppendText", [](Small& s, const char* x) { s.Assign("ab"); s.AppendText(x); }},
-        {"Append", [](Small& s, const char*) { s.Assign("abcde"); Small o("vwxyz"); s.Append(o); }},
+        {"AppendText",
+         [](Small& s, const char* x) {
+             s.Assign("ab");
+             s.AppendText(x);
+         }},
+        {"Append",
+         [](Small& s, const char*) {
+             s.Assign("abcde");
+             Small o("vwxyz");
+             s.Append(o);
+         }},
         {"ResizeFill", [](Small& s, const char*) { s.ResizeFill(1000, 'z'); }},
         {"Resize", [](Small& s, const char*) { s.Resize(9); }},
     };
