@@ -26,7 +26,7 @@ const SettingsName* EmptyPooledName()
 }
 
 template <class T>
-bool ParseInteger(const std::string& text, T& out)
+bool ParseNumber(const std::string& text, T& out)
 {
     if (text.empty())
     {
@@ -35,27 +35,7 @@ bool ParseInteger(const std::string& text, T& out)
     }
     const char* first = text.data();
     const char* last = first + text.size();
-    // The stream conversion takes an explicit plus sign; unsigned types take no minus.
-    if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
-        ++first;
-    T value{};
-    const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || result.ptr != last)
-        return false;
-    out = value;
-    return true;
-}
-
-template <class T>
-bool ParseFloat(const std::string& text, T& out)
-{
-    if (text.empty())
-    {
-        out = 0;
-        return true;
-    }
-    const char* first = text.data();
-    const char* last = first + text.size();
+    // Whole text only, as the stream conversion: an explicit plus sign is taken, unsigned types take no minus.
     if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
         ++first;
     T value{};
@@ -192,46 +172,24 @@ bool ParseSettingsValue(const std::string& text, bool& out)
     return true;
 }
 
-bool ParseSettingsValue(const std::string& text, int8_t& out)
+template <class T>
+    requires std::is_arithmetic_v<T>
+bool ParseSettingsValue(const std::string& text, T& out)
 {
-    return ParseInteger(text, out);
+    return ParseNumber(text, out);
 }
-bool ParseSettingsValue(const std::string& text, uint8_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, int16_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, uint16_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, int32_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, uint32_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, int64_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, uint64_t& out)
-{
-    return ParseInteger(text, out);
-}
-bool ParseSettingsValue(const std::string& text, float& out)
-{
-    return ParseFloat(text, out);
-}
-bool ParseSettingsValue(const std::string& text, double& out)
-{
-    return ParseFloat(text, out);
-}
+
+template bool ParseSettingsValue(const std::string&, int8_t&);
+template bool ParseSettingsValue(const std::string&, uint8_t&);
+template bool ParseSettingsValue(const std::string&, int16_t&);
+template bool ParseSettingsValue(const std::string&, uint16_t&);
+template bool ParseSettingsValue(const std::string&, int32_t&);
+template bool ParseSettingsValue(const std::string&, uint32_t&);
+template bool ParseSettingsValue(const std::string&, int64_t&);
+template bool ParseSettingsValue(const std::string&, uint64_t&);
+template bool ParseSettingsValue(const std::string&, float&);
+template bool ParseSettingsValue(const std::string&, double&);
+
 bool ParseSettingsValue(const std::string& text, std::string& out)
 {
     out = text;

@@ -19,16 +19,10 @@ using SettingsGroupPtr = std::shared_ptr<CSettingsGroup>;
 // Converts a value text for the typed reads; false when the text is not a whole value of that type.
 // An empty text converts to 0 (numbers) or false.
 bool ParseSettingsValue(const std::string& text, bool& out);
-bool ParseSettingsValue(const std::string& text, int8_t& out);
-bool ParseSettingsValue(const std::string& text, uint8_t& out);
-bool ParseSettingsValue(const std::string& text, int16_t& out);
-bool ParseSettingsValue(const std::string& text, uint16_t& out);
-bool ParseSettingsValue(const std::string& text, int32_t& out);
-bool ParseSettingsValue(const std::string& text, uint32_t& out);
-bool ParseSettingsValue(const std::string& text, int64_t& out);
-bool ParseSettingsValue(const std::string& text, uint64_t& out);
-bool ParseSettingsValue(const std::string& text, float& out);
-bool ParseSettingsValue(const std::string& text, double& out);
+// Numbers: instantiated for the fixed-width integers, float and double.
+template <class T>
+    requires std::is_arithmetic_v<T>
+bool ParseSettingsValue(const std::string& text, T& out);
 bool ParseSettingsValue(const std::string& text, std::string& out);
 bool ParseSettingsValue(const std::string& text, std::u16string& out);
 bool ParseSettingsValue(const std::string& text, SettingsName& out);
