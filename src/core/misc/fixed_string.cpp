@@ -1,6 +1,7 @@
 #include "core/misc/fixed_string.h"
 
 #include "core/diag/log.h"
+#include "core/misc/xml_reader.h"
 
 namespace lk
 {
@@ -69,6 +70,11 @@ template <uint16_t N> String<char, N> SpanToString(const char* text, size_t leng
 
 template String<char, 88> SpanToString<88>(const char*, size_t);
 template String<char, 248> SpanToString<248>(const char*, size_t);
+
+String<char, 88> AttributeToString(const misc::XmlSpan& span)
+{
+    return SpanToString<88>(span.text, span.length);
+}
 } // namespace res
 
 } // namespace lk

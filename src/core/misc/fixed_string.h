@@ -14,6 +14,11 @@
 namespace lk
 {
 
+namespace misc
+{
+struct XmlSpan;
+}
+
 // 16-bit hash of a byte range: rotate right by one, add the next little-endian word. An odd trailing byte
 // is paired with a zero byte. Never 0, so 0 can mean "not computed".
 uint16_t CalcStringHash(const void* bytes, size_t count);
@@ -277,6 +282,9 @@ inline String<char, 88> AttributeToString(const char* text, size_t length)
 {
     return SpanToString<88>(text, length);
 }
+
+// The form in which the XML reader hands out names and values.
+String<char, 88> AttributeToString(const misc::XmlSpan& span);
 } // namespace res
 
 } // namespace lk

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/misc/fixed_string.h"
+#include "core/misc/xml_reader.h"
 
 using Id = lk::String<char, 88>;
 using WName = lk::String<char16_t, 28>;
@@ -190,6 +191,8 @@ TEST(FixedString, SpanConversionLogsAndTruncates)
     // A span is not zero-terminated: only its length counts.
     Id part = lk::res::AttributeToString("name=\"x\"", 4);
     EXPECT_STREQ(part.c_str(), "name");
+    const lk::misc::XmlSpan span{"value\"", 5};
+    EXPECT_STREQ(lk::res::AttributeToString(span).c_str(), "value");
 }
 
 TEST(FixedString, ByteImageRoundTrip)
