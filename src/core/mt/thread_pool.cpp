@@ -257,6 +257,21 @@ void CThreadPool::WorkerLoop(void* argument)
     state->pool->RunWorker(state);
 }
 
+// The worker hands the id from running back to waiting inside one queue-lock section.
+void CThreadPool::Requeue(WorkerState* state, CTask* task, int32_t id, bool atFront)
+{
+    if (!m_QueueLock.Enter())
+        std::abort();
+    if (atFront)
+        m_Queue.emplace_front(task, id);
+    else
+        m_Queue.emplace_back(task, id);
+    m_WaitingIds.insert(id);
+    state->currentId = -1;
+    m_QueueLock.Leave();
+    m_WorkEvent.Set();
+}
+
 void CThreadPool::RunWorker(WorkerState* state)
 {
     while (!state->stop)
@@ -285,26 +300,14 @@ void CThreadPool::RunWorker(WorkerState* state)
         {
             // Not run: back to the front of the queue. A stopping pool empties the queue anyway; a pool that
             // only removed this worker lets another one run it.
-            if (!m_QueueLock.Enter())
-                std::abort();
-            m_Queue.emplace_front(task, id);
-            m_WaitingIds.insert(id);
-            state->currentId = -1;
-            m_QueueLock.Leave();
-            m_WorkEvent.Set();
+            Requeue(state, task, id, true);
             break;
         }
         if (task->Run(state))
         {
             // Queued again even when the queue is full: the task was admitted already, and dropping it here
             // would make it vanish while its owner is told it finished. The bound holds for new tasks only.
-            if (!m_QueueLock.Enter())
-                std::abort();
-            m_Queue.emplace_back(task, id);
-            m_WaitingIds.insert(id);
-            state->currentId = -1;
-            m_QueueLock.Leave();
-            m_WorkEvent.Set();
+            Requeue(state, task, id, false);
         }
         else
         {

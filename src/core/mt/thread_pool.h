@@ -83,6 +83,7 @@ private:
 
     static void WorkerLoop(void* argument);
     void RunWorker(WorkerState* state);
+    void Requeue(WorkerState* state, CTask* task, int32_t id, bool atFront);
     bool MakeWorker(int32_t index, std::vector<Worker>& into);
     // Under the queue lock.
     bool IsWaiting(int32_t id) const { return m_WaitingIds.count(id) != 0; }

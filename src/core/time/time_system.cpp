@@ -21,6 +21,26 @@ void StepPauseCount(uint8_t& count, bool pause)
     else if (count != 0)
         --count;
 }
+
+// Timers and lines carry the same clock state.
+template <typename T> void CopyClockState(const T& from, T& to)
+{
+    to.m_Time = from.m_Time;
+    to.m_Delta = from.m_Delta;
+    to.m_PauseCount = from.m_PauseCount;
+    to.m_Speed = from.m_Speed;
+}
+
+// Moves an item out of its old owner's set into the new owner's (either may be null).
+template <typename Item, typename Owner>
+void MoveTo(Item* item, Owner*& owner, Owner* to, std::set<Item*> Owner::*members)
+{
+    if (owner)
+        (owner->*members).erase(item);
+    owner = to;
+    if (owner)
+        (owner->*members).insert(item);
+}
 } // namespace
 
 double CSteadyTimeSource::GetMs()
@@ -45,20 +65,13 @@ void CTimer::Destroy()
 CTimer* CTimer::Clone(CTimeLine* timeLine)
 {
     CTimer* clone = m_System->CreateTimer(timeLine ? timeLine : m_TimeLine);
-    clone->m_Time = m_Time;
-    clone->m_Delta = m_Delta;
-    clone->m_PauseCount = m_PauseCount;
-    clone->m_Speed = m_Speed;
+    CopyClockState(*this, *clone);
     return clone;
 }
 
 void CTimer::SetTimeLine(CTimeLine* timeLine)
 {
-    if (m_TimeLine)
-        m_TimeLine->m_Timers.erase(this);
-    m_TimeLine = timeLine;
-    if (m_TimeLine)
-        m_TimeLine->m_Timers.insert(this);
+    MoveTo(this, m_TimeLine, timeLine, &CTimeLine::m_Timers);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -89,20 +102,13 @@ CTimeLine* CTimeLine::Clone(CTimeLine* parent)
         timer->Clone(clone);
     for (CTimeLine* child : children)
         child->Clone(clone);
-    clone->m_PauseCount = m_PauseCount;
-    clone->m_Time = m_Time;
-    clone->m_Delta = m_Delta;
-    clone->m_Speed = m_Speed;
+    CopyClockState(*this, *clone);
     return clone;
 }
 
 void CTimeLine::SetParent(CTimeLine* parent)
 {
-    if (m_Parent)
-        m_Parent->m_Children.erase(this);
-    m_Parent = parent;
-    if (m_Parent)
-        m_Parent->m_Children.insert(this);
+    MoveTo(this, m_Parent, parent, &CTimeLine::m_Children);
 }
 
 CTimeLine* CTimeLine::FindChild(const TimeLineName& name) const

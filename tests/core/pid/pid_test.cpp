@@ -5,6 +5,7 @@
 
 #include "core/misc/pid.h"
 #include "core/misc/pid_view_controller.h"
+#include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 
 using lk::misc::CPid;
@@ -12,18 +13,10 @@ using lk::misc::CPidParams;
 using lk::misc::CPidPoint;
 using lk::misc::CViewController;
 
+using lk::test::CHandClock;
+
 namespace
 {
-class CHandClock : public lk::core::ITimeSource
-{
-public:
-    explicit CHandClock(double* now) : m_Now(now) {}
-    double GetMs() override { return *m_Now; }
-
-private:
-    double* m_Now;
-};
-
 // Every controller hangs on the process-wide time system; this one runs on a clock the test moves.
 class PidTest : public ::testing::Test
 {

@@ -2,24 +2,17 @@
 
 #include <memory>
 
+#include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 
 using lk::core::CTimeLine;
 using lk::core::CTimer;
 using lk::core::CTimeSystem;
 
+using lk::test::CHandClock;
+
 namespace
 {
-class CHandClock : public lk::core::ITimeSource
-{
-public:
-    explicit CHandClock(double* now) : m_Now(now) {}
-    double GetMs() override { return *m_Now; }
-
-private:
-    double* m_Now;
-};
-
 class TimeSystemTest : public ::testing::Test
 {
 protected:
