@@ -21,7 +21,8 @@ CPath CPath::FromNarrow(const std::string& utf8, int32_t source)
 CPath CPath::Combine(const CPath& path, const std::u16string& name)
 {
     CPath result = path;
-    if (!result.m_Text.empty() && IsSeparator(result.m_Text.back()))
+    // A lone '/' is the root folder here, not a trailing separator.
+    if (result.m_Text.size() > 1 && IsSeparator(result.m_Text.back()))
         result.m_Text.pop_back();
     if (!result.m_Text.empty() && !IsSeparator(result.m_Text.back()))
         result.m_Text += u'/';
