@@ -1,6 +1,17 @@
-# One static library per subsystem folder: every .cpp below src/<dir> belongs to it.
+# One static library per subsystem folder: every .cpp below src/<dir> belongs to it, except the
+# sub-folders named after EXCLUDE (they form libraries of their own).
 function(lk_add_library name dir)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.c)
+    foreach(_ex IN LISTS ARG_EXCLUDE)
+        list(FILTER _srcs EXCLUDE REGEX "/src/${dir}/${_ex}/")
+    endforeach()
+    if(NOT _srcs)
+        # A subsystem whose folder is still empty: an empty library keeps the link lines stable.
+        set(_empty ${CMAKE_BINARY_DIR}/empty/${name}.cpp)
+        file(WRITE ${_empty} "")
+        set(_srcs ${_empty})
+    endif()
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE -Wall -Wextra)

@@ -1,0 +1,384 @@
+#include "core/misc/xml_reader.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+// The dialect: the first tag must mention "xml" (and "utf-8"/"UTF-8" switches on UTF-8 mode); names are runs of
+// ASCII letters, digits and '_'; attribute values in either quote; the five predefined entities and numeric
+// character references; comments; the text of an element is reported only when it has no child element or
+// comment. End-tag names are not compared with the open element.
+//
+// Malformed input makes the parse fail instead of reading outside the document or the level table: nesting
+// deeper than the level table, an end tag with no open element, a reference cut by the end of its span or
+// with bad digits, and the end of the document inside a tag, a value or a comment.
+
+namespace lk::misc
+{
+namespace
+{
+
+struct CharTables
+{
+    bool name[256] = {};
+    uint8_t seqLen[256] = {};
+
+    constexpr CharTables()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            seqLen[c] = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
+        }
+    }
+};
+
+constexpr CharTables kTables;
+
+inline bool IsNameChar(char c)
+{
+    return kTables.name[static_cast<uint8_t>(c)];
+}
+
+inline uint32_t SeqLen(char c)
+{
+    return kTables.seqLen[static_cast<uint8_t>(c)];
+}
+
+// One heap block per parse, taken only when something holds an entity.
+class DecodeBuffer
+{
+public:
+    char* Reserve(size_t size)
+    {
+        if (size > m_Capacity)
+        {
+            m_Capacity = size < 128 ? 128 : size;
+            m_Data.reset(new char[m_Capacity]);
+        }
+        return m_Data.get();
+    }
+
+private:
+    std::unique_ptr<char[]> m_Data;
+    size_t m_Capacity = 0;
+};
+
+struct Entity
+{
+    const char* text;
+    uint32_t length;
+    char value;
+};
+
+constexpr Entity kEntities[] = {
+    {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
+};
+
+inline int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+size_t EncodeUtf8(uint32_t cp, char* out)
+{
+    if (cp < 0x80)
+    {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800)
+    {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000)
+    {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// Reads "&#NNN;" or "&#xHHH;" starting at src[0] == '&'. Returns the bytes consumed, 0 when malformed.
+size_t ReadCharReference(const char* src, size_t length, uint32_t& value)
+{
+    if (length < 2 || src[1] != '#')
+        return 0;
+    size_t i = 2;
+    bool hex = false;
+    if (i < length && (src[i] == 'x' || src[i] == 'X'))
+    {
+        hex = true;
+        ++i;
+    }
+    const size_t firstDigit = i;
+    uint32_t v = 0;
+    for (; i < length && src[i] != ';'; ++i)
+    {
+        const int d = hex ? HexDigit(src[i]) : (src[i] >= '0' && src[i] <= '9' ? src[i] - '0' : -1);
+        if (d < 0)
+            return 0;
+        v = v * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+        if (v > 0x10FFFF)
+            return 0;
+    }
+    if (i == length || i == firstDigit || v == 0 || (v >= 0xD800 && v <= 0xDFFF))
+        return 0;
+    value = v;
+    return i + 1;
+}
+
+// Decodes entities of src into out (which holds at least length bytes: decoding never grows the text).
+// Returns the decoded length, or -1 for a malformed reference.
+ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
+{
+    char* o = out;
+    size_t i = 0;
+    while (i < length)
+    {
+        const char c = src[i];
+        if (c != '&')
+        {
+            size_t n = utf8 ? SeqLen(c) : 1;
+            if (n > length - i)
+                n = length - i;
+            std::memcpy(o, src + i, n);
+            o += n;
+            i += n;
+            continue;
+        }
+        bool matched = false;
+        for (const Entity& e : kEntities)
+        {
+            if (length - i >= e.length && std::memcmp(src + i, e.text, e.length) == 0)
+            {
+                *o++ = e.value;
+                i += e.length;
+                matched = true;
+                break;
+            }
+        }
+        if (matched)
+            continue;
+        uint32_t value = 0;
+        const size_t used = ReadCharReference(src + i, length - i, value);
+        if (used == 0)
+            return -1;
+        // Below 256 outside UTF-8 mode the reference is one byte of the document's own code page; anything
+        // else is written as UTF-8, the engine's narrow encoding.
+        if (!utf8 && value < 256)
+            *o++ = static_cast<char>(value);
+        else
+            o += EncodeUtf8(value, o);
+        i += used;
+    }
+    return o - out;
+}
+
+bool Contains(std::string_view text, std::string_view what)
+{
+    return text.find(what) != std::string_view::npos;
+}
+
+} // namespace
+
+bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElement,
+              XmlAttributeCallback onAttribute, XmlElementCallback onHeadEnd, XmlElementCallback onElementEnd,
+              XmlTextCallback onText)
+{
+    if (data == nullptr || size == 0 || size > UINT32_MAX)
+        return false;
+    const char* const end = data + size;
+    const char* p = static_cast<const char*>(std::memchr(data, '>', size));
+    if (p == nullptr)
+        return false;
+    const std::string_view firstTag(data, static_cast<size_t>(p - data) + 1);
+    if (!Contains(firstTag, "xml"))
+        return false;
+    const bool utf8 = Contains(firstTag, "utf-8") || Contains(firstTag, "UTF-8");
+    ++p;
+
+    XmlLevel levels[kXmlLevelCount];
+    std::memset(levels, 0, sizeof(levels));
+    DecodeBuffer buffer;
+    uint32_t depth = 0;
+
+    while (p < end)
+    {
+        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+        if (p == nullptr)
+            break;
+        if (end - p < 2)
+            return false;
+
+        if (p[1] == '/')
+        {
+            if (depth == 0)
+                return false;
+            --depth;
+            const char* const tagStart = p;
+            p += 2;
+            if (p < end && *p == '>')
+            {
+                ++p;
+                continue;
+            }
+            XmlLevel& level = levels[depth];
+            if (level.text != nullptr)
+            {
+                const char* const text = level.text;
+                const uint32_t textLength = static_cast<uint32_t>(tagStart - text);
+                level.textLength = textLength;
+                if (onText != nullptr)
+                {
+                    if (std::memchr(text, '&', textLength) == nullptr)
+                    {
+                        if (!onText(user, levels, depth, utf8))
+                            return true;
+                    }
+                    else
+                    {
+                        char* out = buffer.Reserve(static_cast<size_t>(textLength) + 1);
+                        const ptrdiff_t decoded = DecodeEntities(text, textLength, utf8, out);
+                        if (decoded < 0)
+                            return false;
+                        out[decoded] = 0;
+                        level.text = out;
+                        level.textLength = static_cast<uint32_t>(decoded);
+                        const bool goOn = onText(user, levels, depth, utf8);
+                        level.text = text;
+                        level.textLength = textLength;
+                        if (!goOn)
+                            return true;
+                    }
+                }
+            }
+            if (onElementEnd != nullptr && !onElementEnd(user, levels, depth))
+                return true;
+            p = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+            if (p == nullptr)
+                return false;
+            ++p;
+            continue;
+        }
+
+        // A start tag or a comment: the enclosing element no longer reports its text.
+        if (depth > 0)
+            levels[depth - 1].text = nullptr;
+        if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0)
+        {
+            const std::string_view rest(p + 4, static_cast<size_t>(end - p - 4));
+            const size_t close = rest.find("-->");
+            if (close == std::string_view::npos)
+                return false;
+            p = rest.data() + close + 3;
+            continue;
+        }
+
+        ++p;
+        while (p < end && !IsNameChar(*p))
+            ++p;
+        const char* const name = p;
+        while (p < end && IsNameChar(*p))
+            ++p;
+        if (p == end)
+            return false;
+        if (depth >= kXmlLevelCount)
+            return false;
+        XmlLevel& level = levels[depth];
+        level.name = name;
+        level.nameLength = static_cast<uint32_t>(p - name);
+        if (onElement != nullptr && !onElement(user, levels, depth))
+            return true;
+
+        for (;;)
+        {
+            while (p < end && !IsNameChar(*p) && *p != '/' && *p != '>')
+                ++p;
+            if (p == end)
+                return false;
+            if (*p == '/' || *p == '>')
+                break;
+            const char* const attrName = p;
+            while (p < end && IsNameChar(*p))
+                ++p;
+            const XmlSpan nameSpan{attrName, static_cast<uint32_t>(p - attrName)};
+            while (p < end && *p != '"' && *p != '\'')
+                ++p;
+            if (p == end)
+                return false;
+            const char quote = *p++;
+            const char* const value = p;
+            if (utf8)
+            {
+                while (p < end && *p != quote)
+                {
+                    const uint32_t n = SeqLen(*p);
+                    if (static_cast<size_t>(end - p) < n)
+                        return false;
+                    p += n;
+                }
+                if (p == end)
+                    return false;
+            }
+            else
+            {
+                p = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
+                if (p == nullptr)
+                    return false;
+            }
+            XmlSpan valueSpan{value, static_cast<uint32_t>(p - value)};
+            ++p;
+            if (onAttribute != nullptr)
+            {
+                if (std::memchr(valueSpan.text, '&', valueSpan.length) != nullptr)
+                {
+                    char* out = buffer.Reserve(valueSpan.length);
+                    const ptrdiff_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
+                    if (decoded < 0)
+                        return false;
+                    valueSpan = XmlSpan{out, static_cast<uint32_t>(decoded)};
+                }
+                if (!onAttribute(user, levels, depth, nameSpan, valueSpan, utf8))
+                    return true;
+            }
+        }
+
+        if (onHeadEnd != nullptr && !onHeadEnd(user, levels, depth))
+            return true;
+        if (*p == '/')
+        {
+            if (end - p < 2 || p[1] != '>')
+                return false;
+            p += 2;
+            if (onElementEnd != nullptr && !onElementEnd(user, levels, depth))
+                return true;
+        }
+        else
+        {
+            ++p;
+            level.text = p;
+            level.textLength = 0;
+            if (depth + 1 < kXmlLevelCount)
+                levels[depth + 1].text = nullptr;
+            ++depth;
+        }
+    }
+    return true;
+}
+
+} // namespace lk::misc

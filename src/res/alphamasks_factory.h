@@ -1,0 +1,12 @@
+#pragma once
+// Factory of the opacity masks used for hit tests on images.
+#include "res/resource_factory.h"
+
+namespace lk::res
+{
+class CAlphamasksFactory : public CEmptyResourceFactory, public CFactorySingleton<CAlphamasksFactory>
+{
+public:
+    CAlphamasksFactory() : CEmptyResourceFactory(std::vector<std::string>{"Alphamasks"}) {}
+};
+} // namespace lk::res

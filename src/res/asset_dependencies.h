@@ -1,0 +1,18 @@
+#pragma once
+// Everything that names the assets it needs (widgets, images, clips, scenes, factories), so that they can be
+// loaded before use.
+#include <string>
+#include <vector>
+
+#include "res/result_codes.h"
+
+namespace lk::res
+{
+class IAssetDependencies
+{
+public:
+    virtual ~IAssetDependencies() = default;
+    // Appends the ids of the assets the named asset (or the object itself, for an empty name) needs.
+    virtual Result CollectDependencies(std::vector<std::string>& outIds, const std::string& name) = 0;
+};
+} // namespace lk::res

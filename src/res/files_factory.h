@@ -1,0 +1,12 @@
+#pragma once
+// Factory of plain file assets.
+#include "res/resource_factory.h"
+
+namespace lk::res
+{
+class CFilesFactory : public CEmptyResourceFactory, public CFactorySingleton<CFilesFactory>
+{
+public:
+    CFilesFactory() : CEmptyResourceFactory(std::vector<std::string>{"File"}) {}
+};
+} // namespace lk::res

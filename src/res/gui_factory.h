@@ -1,0 +1,12 @@
+#pragma once
+// Factory of GUI templates.
+#include "res/resource_factory.h"
+
+namespace lk::res
+{
+class CGuiFactory : public CEmptyResourceFactory, public CFactorySingleton<CGuiFactory>
+{
+public:
+    CGuiFactory() : CEmptyResourceFactory(std::vector<std::string>{"Gui"}) {}
+};
+} // namespace lk::res

@@ -1,0 +1,54 @@
+#include "res/packages_holder.h"
+
+#include <algorithm>
+
+#include "res/package.h"
+#include "res/resource_manager.h"
+
+namespace lk::res
+{
+CPackagePrefetchCtx::~CPackagePrefetchCtx()
+{
+    for (const std::weak_ptr<CPackage>& ref : *this)
+    {
+        if (std::shared_ptr<CPackage> package = ref.lock())
+            package->Release(false, true);
+    }
+}
+
+CPackagesHolder::CPackagesHolder(const std::vector<std::string>& names)
+{
+    AddPackages(names);
+}
+
+void CPackagesHolder::AddPackages(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+    {
+        if (!name.empty() && std::find(m_Names.begin(), m_Names.end(), name) == m_Names.end())
+            m_Names.push_back(name);
+    }
+}
+
+void CPackagesHolder::LoadPackages(bool stepByStep)
+{
+    CResourceManager* manager = CResourceManager::GetInstance();
+    if (!m_LoadedList)
+        m_LoadedList = std::make_shared<CPackagePrefetchCtx>();
+    if (manager)
+    {
+        for (const std::string& name : m_Names)
+        {
+            if (manager->FindPackage(name, false) >= 0)
+                manager->LoadPackage(name, m_LoadedList);
+        }
+    }
+    OnLoadPackages(stepByStep);
+}
+
+void CPackagesHolder::ReleasePackages()
+{
+    OnReleasePackages();
+    m_LoadedList.reset();
+}
+} // namespace lk::res

@@ -1,0 +1,62 @@
+#pragma once
+// The one object through which assets are found, loaded, served and released: the current resource profile,
+// the registered packages, the factory of each asset type and the packages holders stepped each frame.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "res/packages_holder.h"
+#include "res/result_codes.h"
+
+namespace lk::res
+{
+class CPackage;
+class CResourceFactory;
+
+class CResourceManager
+{
+public:
+    static void CreateInstance();
+    static CResourceManager* GetInstance();
+    static void DestroyInstance();
+
+    CResourceManager() = default;
+    ~CResourceManager();
+    CResourceManager(const CResourceManager&) = delete;
+    CResourceManager& operator=(const CResourceManager&) = delete;
+
+    Result InitForProfile(const std::string& profile, bool live);
+    const std::string& GetProfile() const { return m_Profile; }
+    bool IsLiveMode() const { return m_LiveMode; }
+
+    // Position of the first registered package of that name, or -1.
+    int FindPackage(const std::string& name, bool onlyLoaded) const;
+    Result LoadPackage(const std::string& name, const PackageList& holderList);
+    Result ReleasePackage(const std::string& name, bool force, bool stepByStep);
+    Result ReleaseAllPackages(bool force, bool stepByStep);
+    Result ReleaseAllResources();
+
+    void RegisterFactory(const std::string& typeName, CResourceFactory* factory);
+    // Removes the entry only while it still names this factory, so a newer registration survives.
+    void UnregisterFactory(const std::string& typeName, CResourceFactory* factory);
+    CResourceFactory* FindFactory(const std::string& typeName) const;
+
+    void RegisterPackagesHolder(CPackagesHolder* holder);
+    void UnregisterPackagesHolder(CPackagesHolder* holder, bool immediately);
+
+    void Update();
+
+private:
+    bool m_LiveMode = false;
+    std::string m_Profile;
+    std::vector<std::string> m_ProfileChain;
+    std::vector<std::shared_ptr<CPackage>> m_Packages;
+    std::map<std::string, CResourceFactory*> m_Factories;
+    std::set<CPackagesHolder*> m_Holders;
+    std::set<CPackagesHolder*> m_ToRegister;
+    std::set<CPackagesHolder*> m_ToUnregister;
+};
+} // namespace lk::res

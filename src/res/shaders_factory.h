@@ -1,0 +1,12 @@
+#pragma once
+// Factory of shader programs.
+#include "res/resource_factory.h"
+
+namespace lk::res
+{
+class CShadersFactory : public CEmptyResourceFactory, public CFactorySingleton<CShadersFactory>
+{
+public:
+    CShadersFactory() : CEmptyResourceFactory(std::vector<std::string>{"Shader"}) {}
+};
+} // namespace lk::res

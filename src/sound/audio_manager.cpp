@@ -1,0 +1,47 @@
+#include "sound/audio_manager.h"
+
+namespace lk::sound
+{
+namespace
+{
+CAudioManager* g_AudioManager = nullptr;
+}
+
+void CBaseAudioManager::SetAllPaused(bool pause)
+{
+    if (pause)
+        ++m_PauseCount;
+    else if (m_PauseCount > 0)
+        --m_PauseCount;
+}
+
+void CBaseAudioManager::StopAllSounds()
+{
+}
+
+void CBaseAudioManager::StopSoundsOfType(CSoundType* /*type*/)
+{
+}
+
+void CAudioManager::Update()
+{
+}
+
+CAudioManager* GetAudioManager()
+{
+    if (!g_AudioManager)
+        g_AudioManager = new CAudioManager();
+    return g_AudioManager;
+}
+
+void DestroyAudioManager()
+{
+    delete g_AudioManager;
+    g_AudioManager = nullptr;
+}
+
+bool HasAudioManager()
+{
+    return g_AudioManager != nullptr;
+}
+} // namespace lk::sound
