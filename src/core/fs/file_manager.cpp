@@ -494,18 +494,20 @@ CPath CFileManager::GetTempFolder()
 
 bool CFileManager::CreateFolders(const CPath& path)
 {
-    CPath full = path;
-    if (!full.m_Text.empty() && full.m_Text[0] != u'/' && full.m_Text[0] != u'\\')
-        full = CPath::Combine(GetWorkingFolder(), path.m_Text);
-    return lk::plat::MakeFolders(full.GetNarrow(), 0755);
+    return MakeFolders(path, 0755);
 }
 
 bool CFileManager::CreatePrivateFolders(const CPath& path)
 {
+    return MakeFolders(path, 0700);
+}
+
+bool CFileManager::MakeFolders(const CPath& path, uint32_t mode)
+{
     CPath full = path;
     if (!full.m_Text.empty() && full.m_Text[0] != u'/' && full.m_Text[0] != u'\\')
         full = CPath::Combine(GetWorkingFolder(), path.m_Text);
-    return lk::plat::MakeFolders(full.GetNarrow(), 0700);
+    return lk::plat::MakeFolders(full.GetNarrow(), static_cast<mode_t>(mode));
 }
 
 void CFileManager::GrantFullAccess(const CPath& path, bool)
@@ -675,20 +677,17 @@ void CFileManager::SetProductFolders(const std::u16string& company, const std::u
     m_Product = product;
 }
 
+CPath CFileManager::ProductFolderUnder(const CPath& base)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Product.empty() || base.IsEmpty())
+        return {};
+    return CPath::Combine(CPath::Combine(base, m_Company), m_Product);
+}
+
 CPath CFileManager::GetUserDataFolder()
 {
-    std::u16string company, product;
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        company = m_Company;
-        product = m_Product;
-    }
-    if (product.empty())
-        return {};
-    const CPath base = GetAppDataFolder();
-    if (base.IsEmpty())
-        return {};
-    return CPath::Combine(CPath::Combine(base, company), product);
+    return ProductFolderUnder(GetAppDataFolder());
 }
 
 CPath CFileManager::GetCommonDataFolder()
@@ -698,17 +697,11 @@ CPath CFileManager::GetCommonDataFolder()
         struct stat st;
         return stat(forced, &st) == 0 && S_ISDIR(st.st_mode) ? CPath::FromNarrow(forced) : CPath();
     }
-    std::u16string company, product;
-    {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        company = m_Company;
-        product = m_Product;
-    }
-    if (product.empty())
-        return {};
     for (const std::string& dir : lk::plat::GetSystemDataDirs())
     {
-        const CPath candidate = CPath::Combine(CPath::Combine(CPath::FromNarrow(dir), company), product);
+        const CPath candidate = ProductFolderUnder(CPath::FromNarrow(dir));
+        if (candidate.IsEmpty())
+            return {};
         struct stat st;
         if (stat(candidate.GetNarrow().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return candidate;

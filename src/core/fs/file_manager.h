@@ -112,6 +112,8 @@ public:
 private:
     void ListFolder(const std::u16string& folderText, int32_t source, const std::u16string& mask, bool recursive,
                     bool filesOnly, std::vector<FileEntry>& out);
+    CPath ProductFolderUnder(const CPath& base);
+    bool MakeFolders(const CPath& path, uint32_t mode);
     // The existing path, or the path whose components match it but for letter case (logged once).
     std::string Resolve(const std::string& pathUtf8);
 
