@@ -30,6 +30,9 @@ std::mutex g_FileManagerCreation;
 StaticElementContainer<FileDescription>* g_FilePool = nullptr;
 StaticElementContainer<MemMappingDescription>* g_MappingPool = nullptr;
 CPath g_RememberedFolder;
+// Guards the view addresses of the mappings in use: a view is unmarked before it is unmapped, so that another
+// thread that is given the same address by mmap never finds the old record.
+std::mutex g_ViewLock;
 
 char AsciiUpper(char c)
 {
@@ -346,8 +349,11 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
         g_MappingPool->Release(mapping);
         return false;
     }
-    mapping->m_View = static_cast<const uint8_t*>(view);
-    mapping->m_Length = length;
+    {
+        std::lock_guard<std::mutex> lock(g_ViewLock);
+        mapping->m_View = static_cast<const uint8_t*>(view);
+        mapping->m_Length = length;
+    }
     data.data = mapping->m_View;
     data.size = static_cast<uint32_t>(length);
     data.kind = kFileDataMapped;
@@ -359,14 +365,19 @@ void CFileManager::UnmapFile(FileData& data)
     if (data.kind != kFileDataMapped || data.data == nullptr)
         return;
     const uint8_t* view = data.data;
-    MemMappingDescription* mapping =
-        g_MappingPool->FindUsed([view](const MemMappingDescription& m) { return m.m_View == view; });
-    if (mapping == nullptr)
-        return;
-    munmap(const_cast<uint8_t*>(mapping->m_View), mapping->m_Length);
+    MemMappingDescription* mapping = nullptr;
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_ViewLock);
+        mapping = g_MappingPool->FindUsed([view](const MemMappingDescription& m) { return m.m_View == view; });
+        if (mapping == nullptr)
+            return;
+        length = mapping->m_Length;
+        mapping->m_View = nullptr;
+        mapping->m_Length = 0;
+    }
+    munmap(const_cast<uint8_t*>(view), length);
     Close(mapping->m_File);
-    mapping->m_View = nullptr;
-    mapping->m_Length = 0;
     mapping->m_File = nullptr;
     g_MappingPool->Release(mapping);
     data = FileData{};
