@@ -1,0 +1,68 @@
+#pragma once
+// The OpenGL entry points the GL backend calls, loaded from the current context through SDL.
+#include <GL/glcorearb.h>
+
+namespace lk::plat::gpu
+{
+#define LK_GL_FUNCTIONS(X)                                                                                            \
+    X(PFNGLGETSTRINGPROC, GetString)                                                                                  \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                              \
+    X(PFNGLGETERRORPROC, GetError)                                                                                    \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                                \
+    X(PFNGLCLEARPROC, Clear)                                                                                          \
+    X(PFNGLVIEWPORTPROC, Viewport)                                                                                    \
+    X(PFNGLENABLEPROC, Enable)                                                                                        \
+    X(PFNGLDISABLEPROC, Disable)                                                                                      \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                                                                                  \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                                \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                                \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                              \
+    X(PFNGLFINISHPROC, Finish)                                                                                        \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                              \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                                        \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                              \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                          \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                                \
+    X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                          \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                          \
+    X(PFNGLTEXPARAMETERIVPROC, TexParameteriv)                                                                        \
+    X(PFNGLGETTEXIMAGEPROC, GetTexImage)                                                                              \
+    X(PFNGLCREATESHADERPROC, CreateShader)                                                                            \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                            \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                          \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                              \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                                    \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                                                                            \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                          \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                                                                            \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                                \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                              \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                            \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                                  \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                          \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                                  \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                                      \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                                      \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                                \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                                \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                                \
+    X(PFNGLBUFFERDATAPROC, BufferData)                                                                                \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                                          \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                              \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                                      \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                                \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)
+
+struct GLFunctions
+{
+#define LK_GL_DECLARE(type, name) type name = nullptr;
+    LK_GL_FUNCTIONS(LK_GL_DECLARE)
+#undef LK_GL_DECLARE
+
+    // Loads every entry point from the current context; false (with the missing name logged) when one is
+    // missing.
+    bool Load();
+};
+} // namespace lk::plat::gpu
