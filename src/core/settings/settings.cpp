@@ -1,0 +1,538 @@
+#include "core/settings/settings.h"
+
+#include "core/diag/log.h"
+#include "core/misc/text.h"
+#include "core/misc/xml_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lk::core
+{
+namespace
+{
+
+const SettingsName* EmptyPooledName()
+{
+    static const SettingsName* name = PoolSettingsName(SettingsName());
+    return name;
+}
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out)
+{
+    if (text.empty())
+    {
+        out = 0;
+        return true;
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
+    // Whole text only, as the stream conversion: an explicit plus sign is taken, unsigned types take no minus.
+    if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
+        ++first;
+    T value{};
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || result.ptr != last)
+        return false;
+    out = value;
+    return true;
+}
+
+bool EqualsNoCase(const char* text, uint32_t length, const char* what)
+{
+    const size_t n = std::strlen(what);
+    if (length != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != what[i])
+            return false;
+    }
+    return true;
+}
+
+// Loading state: the tree and whether the document's structure was refused.
+struct SettingsParse
+{
+    CSettings* root;
+    bool failed;
+};
+
+// Per level: user[0] the group made for the element (0 for a named_object), user[1] the pooled index name
+// a named_object gives its children (0 when it has none).
+bool OnSettingsElement(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
+{
+    auto* parse = static_cast<SettingsParse*>(user);
+    lk::misc::XmlLevel& level = levels[depth];
+    const bool named = EqualsNoCase(level.name, level.nameLength, "named_object");
+    // A named_object indexes its children in the group that holds it, so it needs a real group as parent.
+    CSettingsGroup* parent = nullptr;
+    const SettingsName* indexName = nullptr;
+    if (depth == 0)
+        parent = parse->root;
+    else if (levels[depth - 1].user[0] != 0)
+        parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 1].user[0]);
+    else if (!named && depth >= 2 && levels[depth - 2].user[0] != 0)
+    {
+        parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 2].user[0]);
+        indexName = reinterpret_cast<const SettingsName*>(levels[depth - 1].user[1]);
+    }
+    if (named)
+    {
+        if (depth == 0 || levels[depth - 1].user[0] == 0)
+        {
+            LK_LOG("core", 3, "Settings: named_object at depth %u has no group to index its children in", depth);
+            parse->failed = true;
+            return false;
+        }
+        level.user[0] = 0;
+        level.user[1] = 0;
+        return true;
+    }
+    if (parent == nullptr)
+    {
+        // Only reachable through a named_object nested in a named_object, refused above.
+        parse->failed = true;
+        return false;
+    }
+    auto group = std::make_shared<CSettingsGroup>(lk::res::AttributeToString(level.name, level.nameLength));
+    parent->AddGroup(group, indexName != nullptr ? *indexName : SettingsName());
+    level.user[0] = reinterpret_cast<uintptr_t>(group.get());
+    return true;
+}
+
+bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
+                         const lk::misc::XmlSpan& value, bool)
+{
+    (void)user;
+    lk::misc::XmlLevel& level = levels[depth];
+    if (level.user[0] != 0)
+    {
+        auto* group = reinterpret_cast<CSettingsGroup*>(level.user[0]);
+        group->AddValue(lk::res::AttributeToString(name.text, name.length),
+                        CSettingsRefCountedConstString(std::string_view(value.text, value.length)));
+    }
+    else if (EqualsNoCase(name.text, name.length, "name"))
+    {
+        // The value may sit in the reader's decoding buffer: keep the pooled copy, not the span.
+        level.user[1] = reinterpret_cast<uintptr_t>(PoolSettingsName(value.text, value.length));
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    bool ok = true;
+    char buffer[65536];
+    for (;;)
+    {
+        const size_t n = std::fread(buffer, 1, sizeof(buffer), file);
+        out.append(buffer, n);
+        if (n < sizeof(buffer))
+        {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+std::string LogPath(const std::u16string& path)
+{
+    std::string utf8 = lk::WideToUtf8(path);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return utf8;
+}
+
+} // namespace
+
+bool ParseSettingsValue(const std::string& text, bool& out)
+{
+    if (text.empty() || text == "0" || text == "false")
+        out = false;
+    else if (text == "1" || text == "true")
+        out = true;
+    else
+        return false;
+    return true;
+}
+
+template <class T>
+    requires std::is_arithmetic_v<T>
+bool ParseSettingsValue(const std::string& text, T& out)
+{
+    return ParseNumber(text, out);
+}
+
+template bool ParseSettingsValue(const std::string&, int8_t&);
+template bool ParseSettingsValue(const std::string&, uint8_t&);
+template bool ParseSettingsValue(const std::string&, int16_t&);
+template bool ParseSettingsValue(const std::string&, uint16_t&);
+template bool ParseSettingsValue(const std::string&, int32_t&);
+template bool ParseSettingsValue(const std::string&, uint32_t&);
+template bool ParseSettingsValue(const std::string&, int64_t&);
+template bool ParseSettingsValue(const std::string&, uint64_t&);
+template bool ParseSettingsValue(const std::string&, float&);
+template bool ParseSettingsValue(const std::string&, double&);
+
+bool ParseSettingsValue(const std::string& text, std::string& out)
+{
+    out = text;
+    return true;
+}
+bool ParseSettingsValue(const std::string& text, std::u16string& out)
+{
+    out = lk::Utf8ToWide(text);
+    return true;
+}
+bool ParseSettingsValue(const std::string& text, SettingsName& out)
+{
+    out = lk::res::AttributeToString(text.data(), text.size());
+    return true;
+}
+
+CSettingsGroup::CSettingsGroup(const SettingsName& name) : m_Name(PoolSettingsName(name))
+{
+}
+
+CSettingsGroup::CSettingsGroup(const char* name) : m_Name(PoolSettingsName(name))
+{
+}
+
+const CSettingsGroup& CSettingsGroup::GetEmptyGroup()
+{
+    static const CSettingsGroup empty;
+    return empty;
+}
+
+const std::string& CSettingsGroup::GetEmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
+
+const SettingsName& CSettingsGroup::GetEmptyName()
+{
+    return *EmptyPooledName();
+}
+
+void CSettingsGroup::AddGroup(const SettingsGroupPtr& child, const SettingsName& indexName)
+{
+    if (!child)
+        return;
+    child->m_Parent = this;
+    m_Children.push_back(child);
+    if (!indexName.IsEmpty())
+        m_NamedIndex.push_back(NamedEntry{PoolSettingsName(indexName), child});
+}
+
+void CSettingsGroup::RemoveGroup(const CSettingsGroup* child)
+{
+    auto it = std::find_if(m_Children.begin(), m_Children.end(),
+                           [child](const SettingsGroupPtr& g) { return g.get() == child; });
+    if (it == m_Children.end())
+        return;
+    SettingsGroupPtr keep = *it;
+    m_Children.erase(it);
+    auto named = std::find_if(m_NamedIndex.begin(), m_NamedIndex.end(),
+                              [child](const NamedEntry& e) { return e.group.get() == child; });
+    if (named != m_NamedIndex.end())
+        m_NamedIndex.erase(named);
+    keep->m_Parent = nullptr;
+}
+
+uint32_t CSettingsGroup::GetGroupCount(const SettingsName& name) const
+{
+    if (name.IsEmpty())
+        return static_cast<uint32_t>(m_Children.size());
+    uint32_t count = 0;
+    for (const SettingsGroupPtr& child : m_Children)
+        count += child->m_Name->Equals(name) ? 1 : 0;
+    return count;
+}
+
+const CSettingsGroup& CSettingsGroup::GetFirstGroup() const
+{
+    CSettingsGroup* found = FindFirstGroup();
+    return found != nullptr ? *found : GetEmptyGroup();
+}
+
+CSettingsGroup* CSettingsGroup::FindFirstGroup() const
+{
+    return m_Children.empty() ? nullptr : m_Children.front().get();
+}
+
+bool CSettingsGroup::MatchesWithValue(const SettingsName& name, const SettingsName& key,
+                                      const std::string& text) const
+{
+    if (!m_Name->Equals(name))
+        return false;
+    const Value* value = FindValue(key);
+    return value != nullptr && value->text.str() == text;
+}
+
+CSettingsGroup* CSettingsGroup::FindGroupIf(const SettingsName& name, bool deep, const SettingsName* key,
+                                            const std::string* text) const
+{
+    for (const SettingsGroupPtr& child : m_Children)
+    {
+        const bool match = key != nullptr ? child->MatchesWithValue(name, *key, *text) : child->m_Name->Equals(name);
+        if (match)
+            return child.get();
+        if (deep)
+        {
+            if (CSettingsGroup* found = child->FindGroupIf(name, true, key, text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+const CSettingsGroup& CSettingsGroup::GetGroup(const SettingsName& name, bool deep) const
+{
+    CSettingsGroup* found = FindGroup(name, deep);
+    return found != nullptr ? *found : GetEmptyGroup();
+}
+
+CSettingsGroup* CSettingsGroup::FindGroup(const SettingsName& name, bool deep) const
+{
+    return FindGroupIf(name, deep, nullptr, nullptr);
+}
+
+const CSettingsGroup& CSettingsGroup::GetGroupWithValue(const SettingsName& name, const SettingsName& key,
+                                                        const std::string& text, bool deep) const
+{
+    CSettingsGroup* found = FindGroupWithValue(name, key, text, deep);
+    return found != nullptr ? *found : GetEmptyGroup();
+}
+
+CSettingsGroup* CSettingsGroup::FindGroupWithValue(const SettingsName& name, const SettingsName& key,
+                                                   const std::string& text, bool deep) const
+{
+    return FindGroupIf(name, deep, &key, &text);
+}
+
+const CSettingsGroup& CSettingsGroup::GetNamedGroup(const SettingsName& name, bool deep) const
+{
+    CSettingsGroup* found = FindNamedGroup(name, deep);
+    return found != nullptr ? *found : GetEmptyGroup();
+}
+
+CSettingsGroup* CSettingsGroup::FindNamedGroup(const SettingsName& name, bool deep) const
+{
+    for (const NamedEntry& entry : m_NamedIndex)
+    {
+        if (entry.name->Equals(name))
+            return entry.group.get();
+        if (deep)
+        {
+            if (CSettingsGroup* found = entry.group->FindNamedGroup(name, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+const CSettingsGroup& CSettingsGroup::GetNextGroup() const
+{
+    CSettingsGroup* found = FindNextGroup();
+    return found != nullptr ? *found : GetEmptyGroup();
+}
+
+CSettingsGroup* CSettingsGroup::FindNextGroup() const
+{
+    if (m_Name->IsEmpty() || m_Parent == nullptr)
+        return nullptr;
+    const auto& siblings = m_Parent->m_Children;
+    for (size_t i = 0; i + 1 < siblings.size(); ++i)
+    {
+        if (siblings[i].get() == this)
+            return siblings[i + 1].get();
+    }
+    return nullptr;
+}
+
+void CSettingsGroup::AddValue(const SettingsName& name, const CSettingsRefCountedConstString& text)
+{
+    const SettingsName* pooled = PoolSettingsName(name);
+    // After the last value of an equal or lower name: the same order a stable re-sort gives.
+    auto it = std::upper_bound(m_Values.begin(), m_Values.end(), pooled,
+                               [](const SettingsName* key, const Value& v) { return key->Compare(*v.name) < 0; });
+    m_Values.insert(it, Value{pooled, text});
+}
+
+void CSettingsGroup::AddValueText(const char* name, const char* text)
+{
+    AddValue(SettingsName(name), CSettingsRefCountedConstString(text));
+}
+
+void CSettingsGroup::SetValue(const SettingsName& name, const CSettingsRefCountedConstString& text)
+{
+    for (Value& value : m_Values)
+    {
+        if (value.name->Equals(name))
+        {
+            value.text = text;
+            return;
+        }
+    }
+    AddValue(name, text);
+}
+
+void CSettingsGroup::RemoveValue(const SettingsName& name)
+{
+    m_Values.erase(std::remove_if(m_Values.begin(), m_Values.end(),
+                                  [&name](const Value& v) { return v.name->Equals(name); }),
+                   m_Values.end());
+}
+
+const CSettingsGroup::Value* CSettingsGroup::FindValue(const SettingsName& name) const
+{
+    const int32_t count = static_cast<int32_t>(m_Values.size());
+    int32_t lo = 0;
+    if (count >= 2)
+    {
+        int32_t hi = count - 1;
+        while (hi >= lo)
+        {
+            const int32_t mid = (lo + hi) / 2;
+            const SettingsName& at = *m_Values[static_cast<size_t>(mid)].name;
+            if (at.Equals(name))
+                return &m_Values[static_cast<size_t>(mid)];
+            if (at.Compare(name) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+    }
+    if (lo < count && m_Values[static_cast<size_t>(lo)].name->Equals(name))
+        return &m_Values[static_cast<size_t>(lo)];
+    return nullptr;
+}
+
+const std::string& CSettingsGroup::GetValue(const SettingsName& name) const
+{
+    const Value* value = FindValue(name);
+    return value != nullptr ? value->text.str() : GetEmptyText();
+}
+
+const SettingsName& CSettingsGroup::GetValueName(uint32_t index) const
+{
+    return index < m_Values.size() ? *m_Values[index].name : GetEmptyName();
+}
+
+void CSettingsGroup::Clone(CSettingsGroup& target) const
+{
+    target.m_Name = m_Name;
+    for (const SettingsGroupPtr& child : m_Children)
+    {
+        auto copy = std::make_shared<CSettingsGroup>();
+        child->Clone(*copy);
+        const SettingsName* indexName = nullptr;
+        for (const NamedEntry& entry : m_NamedIndex)
+        {
+            if (entry.group == child)
+            {
+                indexName = entry.name;
+                break;
+            }
+        }
+        target.AddGroup(copy, indexName != nullptr ? *indexName : SettingsName());
+    }
+    target.m_Values = m_Values;
+}
+
+void CSettingsGroup::ClearGroup()
+{
+    for (const SettingsGroupPtr& child : m_Children)
+        child->m_Parent = nullptr;
+    m_Children.clear();
+    m_NamedIndex.clear();
+    m_Values.clear();
+    m_Name = EmptyPooledName();
+}
+
+void CSettingsGroup::ReportBadValue(const SettingsName& name, const std::string& text) const
+{
+    LK_LOG("core", 3, "Settings value '%s' of group '%s' is not valid here: '%s'; the default is kept", name.c_str(),
+           m_Name->c_str(), text.c_str());
+}
+
+bool CSettings::LoadXml(const std::u16string& path)
+{
+    const std::string logPath = LogPath(path);
+    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
+    std::string data;
+    if (!ReadWholeFile(lk::WideToUtf8(path), data) || !LoadXmlBuffer(data.data(), data.size()))
+    {
+        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CSettings::LoadXml(const std::string& pathUtf8)
+{
+    return LoadXml(lk::Utf8ToWide(pathUtf8));
+}
+
+bool CSettings::LoadXmlFile(const std::u16string& path)
+{
+    const std::string logPath = LogPath(path);
+    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
+    bool ok = false;
+    const int fd = ::open(lk::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        {
+            const size_t size = static_cast<size_t>(info.st_size);
+            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED)
+            {
+                ok = LoadXmlBuffer(mapped, size);
+                ::munmap(mapped, size);
+            }
+        }
+        ::close(fd);
+    }
+    if (!ok)
+        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
+    return ok;
+}
+
+bool CSettings::LoadXmlString(const char* text)
+{
+    return text != nullptr && LoadXmlBuffer(text, std::strlen(text));
+}
+
+bool CSettings::LoadXmlBuffer(const void* data, size_t size)
+{
+    SettingsParse parse{this, false};
+    const bool ok = lk::misc::ParseXml(static_cast<const char*>(data), size, &parse, OnSettingsElement,
+                                       OnSettingsAttribute, nullptr, nullptr, nullptr);
+    return ok && !parse.failed;
+}
+
+void CSettings::Clear()
+{
+    ClearGroup();
+}
+
+} // namespace lk::core

@@ -1,0 +1,302 @@
+#include "core/settings/settings.h"
+
+#include "core/misc/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using lk::core::CSettings;
+using lk::core::CSettingsGroup;
+using lk::core::CSettingsRefCountedConstString;
+using lk::core::SettingsName;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+TEST(Settings, LoadsTheSampleGameDescription)
+{
+    CSettings settings;
+    ASSERT_TRUE(settings.LoadXml(std::string(LK_SOURCE_DIR) + "/data/sample/game.xml"));
+    const CSettingsGroup& game = settings.GetGroup("settings");
+    EXPECT_EQ(game.GetValue("company"), "Lantern Works");
+    int32_t version = -1;
+    EXPECT_TRUE(game.GetValueAs("version", version));
+    EXPECT_EQ(version, 100);
+    bool live = false;
+    EXPECT_TRUE(game.GetValueAs("live", live));
+    EXPECT_TRUE(live);
+    std::u16string title;
+    EXPECT_TRUE(game.GetValueAs("window_title", title));
+    EXPECT_EQ(title, u"Lantern Keep");
+    EXPECT_EQ(settings.GetGroup("profile", true).GetValue("lang"), "en");
+    EXPECT_EQ(settings.FindGroup("profile"), nullptr);
+
+    // The mapped form reads the same file.
+    CSettings mapped;
+    ASSERT_TRUE(mapped.LoadXmlFile(lk::Utf8ToWide(std::string(LK_SOURCE_DIR) + "/data/sample/game.xml")));
+    EXPECT_EQ(mapped.GetGroup("settings").GetValue("version"), "100");
+}
+
+TEST(Settings, MissingOrBrokenFilesFail)
+{
+    CSettings settings;
+    EXPECT_FALSE(settings.LoadXml(std::string(LK_SOURCE_DIR) + "/data/sample/no_such_file.xml"));
+    EXPECT_FALSE(settings.LoadXmlFile(u"/proc/no_such_file.xml"));
+    // Groups made before a syntax error stay.
+    EXPECT_FALSE(settings.LoadXmlString((kDecl + "<a x=\"1\"><b y=\"2").c_str()));
+    EXPECT_EQ(settings.GetGroup("a").GetValue("x"), "1");
+}
+
+TEST(Settings, TypedReadsKeepDefaultsOnMissingAndBadValues)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<g n=\"42\" neg=\"-7\" plus=\"+5\" f=\"2.5\" empty=\"\" word=\"abc\" "
+                                         "partial=\"12x\" blank=\" 1\" big=\"300\" yes=\"true\" two=\"2\"/>")
+                                    .c_str()));
+    const CSettingsGroup& g = s.GetGroup("g");
+
+    int32_t i = 9;
+    EXPECT_TRUE(g.GetValueAs("n", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(g.GetValueAs("plus", i));
+    EXPECT_EQ(i, 5);
+    EXPECT_TRUE(g.GetValueAs("empty", i));
+    EXPECT_EQ(i, 0);
+
+    for (const char* key : {"word", "partial", "blank", "missing"})
+    {
+        int32_t v = 77;
+        EXPECT_FALSE(g.GetValueAs(key, v)) << key;
+        EXPECT_EQ(v, 77) << key;
+    }
+    uint32_t u = 3;
+    EXPECT_FALSE(g.GetValueAs("neg", u));
+    EXPECT_EQ(u, 3u);
+    uint8_t small = 1;
+    EXPECT_FALSE(g.GetValueAs("big", small));
+    EXPECT_EQ(small, 1);
+    float f = 0;
+    EXPECT_TRUE(g.GetValueAs("f", f));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    EXPECT_FALSE(g.GetValueAs("word", f));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    bool b = false;
+    EXPECT_TRUE(g.GetValueAs("yes", b));
+    EXPECT_TRUE(b);
+    EXPECT_FALSE(g.GetValueAs("two", b));
+    EXPECT_TRUE(b);
+    SettingsName id;
+    EXPECT_TRUE(g.GetValueAs("word", id));
+    EXPECT_STREQ(id.c_str(), "abc");
+}
+
+TEST(Settings, DeepSearchIsPreOrder)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<r><a><x id=\"grandchild\"/></a><x id=\"child\"/></r>").c_str()));
+    const CSettingsGroup& r = s.GetGroup("r");
+    EXPECT_EQ(r.GetGroup("x", true).GetValue("id"), "grandchild");
+    EXPECT_EQ(r.GetGroup("x").GetValue("id"), "child");
+    EXPECT_EQ(r.GetGroupCount(), 2u);
+    EXPECT_EQ(r.GetGroupCount("x"), 1u);
+}
+
+TEST(Settings, GroupWithValueMatchesTheExactText)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString(
+        (kDecl + "<r><i v=\"1 \" n=\"a\"/><i v=\"01\" n=\"b\"/><i v=\"1\" n=\"c\"/><i v=\"1\" n=\"d\"/></r>").c_str()));
+    const CSettingsGroup& r = s.GetGroup("r");
+    EXPECT_EQ(r.GetGroupWithValue("i", "v", "1").GetValue("n"), "c");
+    EXPECT_EQ(r.FindGroupWithValue("i", "v", "2"), nullptr);
+    EXPECT_EQ(r.FindGroupWithValue("j", "v", "1"), nullptr);
+}
+
+TEST(Settings, NextGroupWalksSiblings)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<r><a/><b/></r>").c_str()));
+    const CSettingsGroup& a = s.GetGroup("r").GetFirstGroup();
+    EXPECT_STREQ(a.GetName().c_str(), "a");
+    EXPECT_STREQ(a.GetNextGroup().GetName().c_str(), "b");
+    EXPECT_EQ(&a.GetNextGroup().GetNextGroup(), &CSettingsGroup::GetEmptyGroup());
+    EXPECT_EQ(&CSettingsGroup::GetEmptyGroup().GetNextGroup(), &CSettingsGroup::GetEmptyGroup());
+    EXPECT_EQ(s.GetGroup("r").GetFirstGroup().GetFirstGroup().FindFirstGroup(), nullptr);
+}
+
+TEST(Settings, NamedObjectsIndexTheirChildren)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<settings debug=\"1\"><named_object name=\"ma&amp;in\" lost=\"x\">"
+                                         "<item a=\"1\"/></named_object><NAMED_OBJECT NAME=\"deep\"><x/></NAMED_OBJECT>"
+                                         "<other><named_object name=\"inner\"><leaf b=\"2\"/></named_object></other>"
+                                         "</settings>")
+                                    .c_str()));
+    const CSettingsGroup& root = s.GetGroup("settings");
+    EXPECT_EQ(root.GetValue("debug"), "1");
+    // The named_object makes no group; its child hangs on the group above it, indexed by the name.
+    EXPECT_EQ(root.GetGroupCount(), 3u);
+    EXPECT_EQ(root.GetNamedGroup("ma&in").GetValue("a"), "1");
+    EXPECT_EQ(&root.GetGroup("item"), &root.GetNamedGroup("ma&in"));
+    EXPECT_FALSE(root.GetNamedGroup("ma&in").HasValue("lost"));
+    // Names are matched without regard to case.
+    EXPECT_STREQ(root.GetNamedGroup("deep").GetName().c_str(), "x");
+    EXPECT_EQ(root.FindNamedGroup("inner"), nullptr);
+    EXPECT_EQ(s.GetNamedGroup("inner", true).GetValue("b"), "");
+    EXPECT_EQ(root.GetGroup("other").GetNamedGroup("inner").GetValue("b"), "2");
+}
+
+TEST(Settings, NamedObjectsWithoutAGroupAreRefused)
+{
+    for (const std::string& doc : {kDecl + "<named_object name=\"top\"><item a=\"1\"/></named_object>",
+                                  kDecl + "<r><named_object name=\"a\"><named_object name=\"b\"><i/>"
+                                          "</named_object></named_object></r>"})
+    {
+        CSettings s;
+        EXPECT_FALSE(s.LoadXmlString(doc.c_str())) << doc;
+        EXPECT_EQ(s.FindGroup("item", true), nullptr);
+        EXPECT_EQ(s.FindGroup("i", true), nullptr);
+    }
+}
+
+TEST(Settings, DeepNamedSearchGoesThroughIndexedGroups)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<r><named_object name=\"outer\"><g><named_object name=\"inner\">"
+                                         "<h v=\"deep\"/></named_object></g></named_object></r>")
+                                    .c_str()));
+    const CSettingsGroup& r = s.GetGroup("r");
+    EXPECT_EQ(r.FindNamedGroup("inner"), nullptr);
+    EXPECT_EQ(r.GetNamedGroup("inner", true).GetValue("v"), "deep");
+}
+
+TEST(Settings, DuplicateValuesAreKeptSorted)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<g b=\"1\" a=\"2\" b=\"3\" c=\"4\"/>").c_str()));
+    CSettingsGroup& g = *s.FindGroup("g");
+    EXPECT_EQ(g.GetValueCount(), 4u);
+    const std::string b = g.GetValue("b");
+    EXPECT_TRUE(b == "1" || b == "3");
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < g.GetValueCount(); ++i)
+        names.push_back(g.GetValueName(i).c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "b", "c"}));
+    EXPECT_STREQ(g.GetValueName(9).c_str(), "");
+
+    g.RemoveValue("b");
+    EXPECT_EQ(g.GetValueCount(), 2u);
+    EXPECT_FALSE(g.HasValue("b"));
+    EXPECT_EQ(g.GetValue("a"), "2");
+    EXPECT_EQ(g.GetValue("c"), "4");
+
+    g.SetValue("a", "20");
+    g.SetValue("d", "5");
+    EXPECT_EQ(g.GetValue("a"), "20");
+    EXPECT_EQ(g.GetValue("d"), "5");
+    EXPECT_EQ(g.GetValueCount(), 3u);
+}
+
+TEST(Settings, FindValueOverManyNames)
+{
+    CSettingsGroup g("g");
+    for (int i = 99; i >= 0; --i)
+        g.AddValueText(("k" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(g.GetValue(("k" + std::to_string(i)).c_str()), std::to_string(i));
+    EXPECT_FALSE(g.HasValue("k100"));
+    EXPECT_FALSE(g.HasValue(""));
+}
+
+TEST(Settings, LoadsAppendAndClearEmpties)
+{
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<first/>").c_str()));
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<second/><third/>").c_str()));
+    EXPECT_STREQ(s.GetFirstGroup().GetName().c_str(), "first");
+    EXPECT_STREQ(s.GetFirstGroup().GetNextGroup().GetNextGroup().GetName().c_str(), "third");
+    s.Clear();
+    EXPECT_EQ(s.GetGroupCount(), 0u);
+    EXPECT_TRUE(s.GetName().IsEmpty());
+}
+
+TEST(Settings, AddRemoveAndClone)
+{
+    CSettingsGroup root("root");
+    auto child = std::make_shared<CSettingsGroup>("child");
+    child->AddValueText("v", "1");
+    root.AddGroup(child, "idx");
+    root.AddGroup(std::make_shared<CSettingsGroup>("plain"));
+    EXPECT_EQ(child->GetParent(), &root);
+
+    CSettingsGroup copy;
+    root.Clone(copy);
+    EXPECT_STREQ(copy.GetName().c_str(), "root");
+    EXPECT_EQ(copy.GetNamedGroup("idx").GetValue("v"), "1");
+    EXPECT_NE(&copy.GetNamedGroup("idx"), child.get());
+    EXPECT_EQ(copy.GetGroupCount(), 2u);
+
+    root.RemoveGroup(child.get());
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(root.FindNamedGroup("idx"), nullptr);
+    EXPECT_EQ(root.GetGroupCount(), 1u);
+    EXPECT_EQ(copy.GetGroupCount(), 2u);
+}
+
+TEST(Settings, NamesArePooled)
+{
+    const SettingsName* a = lk::core::PoolSettingsName("pooled_name");
+    const SettingsName* b = lk::core::PoolSettingsName(std::string("pooled_name_x").c_str(), 11);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a->GetCachedHash(), 0);
+    CSettingsGroup g1("same"), g2("same");
+    EXPECT_EQ(&g1.GetName(), &g2.GetName());
+}
+
+TEST(Settings, TextPoolCountsAndCollects)
+{
+    const uint32_t pooled0 = CSettingsRefCountedConstString::GetPooledBytes();
+    {
+        CSettingsRefCountedConstString a("pool test text");
+        CSettingsRefCountedConstString b(std::string("pool test text"));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(&a.str(), &b.str());
+        EXPECT_TRUE(a == std::string("pool test text"));
+    }
+    std::vector<CSettingsRefCountedConstString> many;
+    for (int i = 0; i < 300; ++i)
+        many.emplace_back("a long unique text to fill the pool, number " + std::to_string(i));
+    const uint32_t filled = CSettingsRefCountedConstString::GetPooledBytes();
+    EXPECT_GE(filled, pooled0 + 300 * 45);
+    EXPECT_GE(CSettingsRefCountedConstString::GetUsedBytes(), 300u * 45);
+    many.clear();
+    // Releasing them leaves far more than 11 % unused, so a collection has run.
+    EXPECT_LT(CSettingsRefCountedConstString::GetPooledBytes(), filled - 200 * 45);
+}
+
+TEST(Settings, ParallelLoadsDoNotInterfere)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+            {
+                CSettings s;
+                const std::string doc = kDecl + "<r t=\"" + std::to_string(t) + "\" n" + std::to_string(i % 37) +
+                                        "=\"" + std::to_string(i) + "\"><c v=\"text " + std::to_string(i) + "\"/></r>";
+                ASSERT_TRUE(s.LoadXmlString(doc.c_str()));
+                ASSERT_EQ(s.GetGroup("r").GetValue("t"), std::to_string(t));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+}
+
+} // namespace
