@@ -26,6 +26,10 @@ bool CSampleApplication::Init()
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
 {
-    renderer.Clear(lk::misc::Color{30, 42, 58, 255});
+    const lk::misc::IntVector size = renderer.GetSourceSize();
+    const float w = static_cast<float>(size.x);
+    const float h = static_cast<float>(size.y);
+    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     CApplication::OnRender(renderer);
 }

@@ -78,6 +78,8 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
       m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
       m_FrameStatistics(std::make_unique<lk::graphics::CFrameStatistics>())
 {
+    m_Renderer->SetResizeRequestHandler(
+        [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
     // A process is DPI-aware on this platform without asking: SDL reports the real display scale.
     CGameDescription* description = GetGameDescription();
     lk::fs::CPath logPath = lk::fs::CPath::Combine(description->GetUserFolder(), u"log.lklog");
@@ -230,27 +232,25 @@ void CApplication::OnRender(lk::graphics::CRenderer& renderer)
 
 void CApplication::DrawBorders()
 {
-    int32_t width = 0;
-    int32_t height = 0;
-    m_Renderer->GetSourceSize(width, height);
-    const lk::graphics::Vec2 k = *m_Renderer->GetAspectK();
-    const lk::graphics::Viewport viewport = m_Renderer->GetAspectViewport();
-    const lk::misc::Color black{0, 0, 0, 255};
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
+    const lk::misc::IntVector source = m_Renderer->GetSourceSize();
+    const lk::misc::FloatVector k = *m_Renderer->GetAspectK();
+    const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
+    const lk::misc::Color black(0, 0, 0, 255);
+    const float w = static_cast<float>(source.x);
+    const float h = static_cast<float>(source.y);
     if (viewport.x > 0)
     {
         const float b = static_cast<float>(viewport.x) / k.x;
-        const lk::graphics::Vec2 left[4] = {{-b, 0.0f}, {0.0f, 0.0f}, {0.0f, h}, {-b, h}};
-        const lk::graphics::Vec2 right[4] = {{w, 0.0f}, {w + b, 0.0f}, {w + b, h}, {w, h}};
+        const lk::misc::FloatVector left[4] = {{-b, 0.0f}, {0.0f, 0.0f}, {0.0f, h}, {-b, h}};
+        const lk::misc::FloatVector right[4] = {{w, 0.0f}, {w + b, 0.0f}, {w + b, h}, {w, h}};
         m_Renderer->FillQuad(left, black);
         m_Renderer->FillQuad(right, black);
     }
     else if (viewport.y > 0)
     {
         const float b = static_cast<float>(viewport.y) / k.y;
-        const lk::graphics::Vec2 top[4] = {{0.0f, -b}, {w, -b}, {w, 0.0f}, {0.0f, 0.0f}};
-        const lk::graphics::Vec2 bottom[4] = {{0.0f, h}, {w, h}, {w, h + b}, {0.0f, h + b}};
+        const lk::misc::FloatVector top[4] = {{0.0f, -b}, {w, -b}, {w, 0.0f}, {0.0f, 0.0f}};
+        const lk::misc::FloatVector bottom[4] = {{0.0f, h}, {w, h}, {w, h + b}, {0.0f, h + b}};
         m_Renderer->FillQuad(top, black);
         m_Renderer->FillQuad(bottom, black);
     }
@@ -395,8 +395,8 @@ void CApplication::ApplyCursorClip()
 {
     if (!m_IsCursorClipped)
         return;
-    const lk::graphics::Vec2 k = *m_Renderer->GetAspectK();
-    const lk::graphics::Viewport viewport = m_Renderer->GetAspectViewport();
+    const lk::misc::FloatVector k = *m_Renderer->GetAspectK();
+    const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
     Point topLeft{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x) * k.x + static_cast<float>(viewport.x)),
                   static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y) * k.y + static_cast<float>(viewport.y))};
     Point bottomRight{
@@ -477,7 +477,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
         if (renderer.m_IsFullscreen)
         {
             renderer.ResetDevice(true);
-            renderer.CreateOrResetDevice(GetMainWindowHandle(), width, height, false);
+            renderer.GetDevice().CreateOrReset(renderer.GetWindow(), width, height, false);
         }
         FitWindowedClientSize(width, height);
     }
@@ -486,7 +486,6 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
     bool changed = false;
     if (m_SystemIntegration && m_SystemIntegration->SetWindowMode(fullscreen, colour32, width, height))
     {
-        renderer.SetWindow(GetMainWindowHandle());
         if (renderer.SetScreenMode(fullscreen, colour32, width, height))
         {
             changed = renderer.m_IsFullscreen != wasFullscreen || renderer.m_IsColour32 != wasColour32 ||
@@ -524,10 +523,8 @@ void CApplication::FitWindowedClientSize(int32_t& width, int32_t& height)
     {
         width = static_cast<int32_t>(static_cast<float>(width - scaledWidth + work.width) - kWorkAreaMargin * sx);
         height = static_cast<int32_t>(static_cast<float>(height - scaledHeight + work.height) - kWorkAreaMargin * sy);
-        int32_t sourceWidth = 0;
-        int32_t sourceHeight = 0;
-        m_Renderer->GetSourceSize(sourceWidth, sourceHeight);
-        const float aspect = static_cast<float>(sourceWidth) / static_cast<float>(sourceHeight);
+        const lk::misc::IntVector source = m_Renderer->GetSourceSize();
+        const float aspect = static_cast<float>(source.x) / static_cast<float>(source.y);
         if (static_cast<float>(width) / static_cast<float>(height) > aspect)
             width = static_cast<int32_t>(static_cast<float>(height) * aspect);
         else
@@ -645,7 +642,7 @@ std::shared_ptr<lk::graphics::IFrameUpdater> CApplication::GetUpdater(size_t ind
 
 void CApplication::ClipCursor(const Rect* screenRect)
 {
-    lk::plat::WindowHandle window = GetMainWindowHandle();
+    lk::plat::WindowHandle window = m_Renderer->GetWindow();
     if (!window)
         return;
     SDL_Window* sdlWindow = window->GetSdlWindow();
@@ -670,7 +667,7 @@ void CApplication::PostRestore(lk::plat::WindowHandle window)
 
 void CApplication::GetDpiScale(float& scaleX, float& scaleY)
 {
-    lk::plat::WindowHandle window = GetMainWindowHandle();
+    lk::plat::WindowHandle window = m_Renderer->GetWindow();
     lk::plat::GetDisplayScale(window ? window->GetDisplayIndex() : 0, scaleX, scaleY);
     if (scaleX <= 0.0f || scaleY <= 0.0f)
     {
@@ -682,10 +679,5 @@ void CApplication::GetDpiScale(float& scaleX, float& scaleY)
 void CApplication::SleepMs(uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-lk::plat::WindowHandle CApplication::GetMainWindowHandle()
-{
-    return nullptr;
 }
 } // namespace lk::core

@@ -103,8 +103,6 @@ protected:
     // Logical pixels per inch over 96, horizontally and vertically.
     virtual void GetDpiScale(float& scaleX, float& scaleY);
     virtual void SleepMs(uint32_t milliseconds);
-    // The shell's main window, null when the shell has none.
-    virtual lk::plat::WindowHandle GetMainWindowHandle();
 
     // The windowed client size that fits the work area for a requested client size.
     void FitWindowedClientSize(int32_t& width, int32_t& height);

@@ -1,5 +1,7 @@
 #include "app_fakes.h"
 
+#include "graphics/renderer.h"
+
 #include "res/resource_manager.h"
 #include "sound/audio_manager.h"
 
@@ -41,9 +43,8 @@ void CFakeShell::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
 CTestApplication::CTestApplication(std::vector<std::string>* journal)
     : CApplication(lk::String<char, 88>(""), 1), m_Journal(journal)
 {
-    auto device = std::make_unique<lk::plat::gpu::CNullDevice>(1366, 768);
-    m_Device = device.get();
-    m_Renderer->SetDevice(std::move(device));
+    m_Renderer->GetDevice().UseNullBackend(true);
+    m_Renderer->SetScreenMode(false, true, 1366, 768);
 }
 
 void CTestApplication::ClipCursor(const lk::core::Rect* rect)

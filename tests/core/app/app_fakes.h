@@ -92,7 +92,10 @@ public:
         m_Journal->push_back(running ? "OnRunningChanged(1)" : "OnRunningChanged(0)");
     }
 
-    lk::plat::gpu::CNullDevice& Device() { return *m_Device; }
+    lk::plat::gpu::CNullDevice& Device()
+    {
+        return *static_cast<lk::plat::gpu::CNullDevice*>(m_Renderer->GetDevice().Get());
+    }
     bool IsMinimized() const { return m_IsMinimized; }
     bool IsActive() const { return m_IsActive; }
     bool ForceRedraw() const { return m_ForceRedraw; }
@@ -113,6 +116,5 @@ protected:
 
 private:
     std::vector<std::string>* m_Journal;
-    lk::plat::gpu::CNullDevice* m_Device = nullptr;
 };
 } // namespace lk::test

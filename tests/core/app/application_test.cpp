@@ -260,11 +260,10 @@ TEST_F(ApplicationFixture, RestoredWindowIsRedrawnOnce)
 TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
 {
     // A window taller than the design aspect: bars above and below the scaled design area.
-    app->m_Renderer->SetDevice(std::make_unique<lk::plat::gpu::CNullDevice>(1366, 868));
-    auto* device = static_cast<lk::plat::gpu::CNullDevice*>(app->m_Renderer->GetDevice());
+    ASSERT_TRUE(app->m_Renderer->SetScreenMode(false, true, 1366, 868));
     app->Render();
     std::vector<const lk::plat::gpu::RecordedCall*> draws;
-    for (const auto& call : device->GetCalls())
+    for (const auto& call : app->Device().GetCalls())
     {
         if (call.kind == lk::plat::gpu::CallKind::Draw)
             draws.push_back(&call);
@@ -281,8 +280,9 @@ TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
             bottom = std::max(bottom, v.y);
         }
     }
-    EXPECT_NEAR(top, 0.0f, 0.01f);
-    EXPECT_NEAR(bottom, 868.0f, 0.01f);
+    // Window pixels carry the half-pixel shift of the device's pixel centres.
+    EXPECT_NEAR(top, -0.5f, 0.01f);
+    EXPECT_NEAR(bottom, 867.5f, 0.01f);
 }
 
 TEST_F(ApplicationFixture, CursorClipFollowsTheDesignScale)
