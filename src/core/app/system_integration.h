@@ -5,26 +5,18 @@
 #include <functional>
 
 #include "core/misc/fixed_string.h"
+#include "core/misc/int_vector.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
 
 namespace lk::core
 {
 // The arrow among the system cursors.
 inline constexpr int32_t IDC_ARROW = 32512;
 
-struct Rect
-{
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-struct Point
-{
-    int32_t x = 0;
-    int32_t y = 0;
-};
+// Rectangles are x, y, width, height; points are x, y.
+using Rect = lk::plat::Rect;
+using Point = lk::misc::IntVector;
 
 // The system cursor id, or a named cursor when the name is not empty.
 struct CursorDesc
