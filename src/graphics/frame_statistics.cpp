@@ -1,13 +1,12 @@
 #include "graphics/frame_statistics.h"
 
-#include "core/diag/log.h"
+#include "core/time/time_system.h"
 
 namespace lk::graphics
 {
 void CFrameStatistics::Update()
 {
-    // The time system's elapsed clock replaces the tick counter once it is in.
-    Update(lk::diag::GetTickCount());
+    Update(static_cast<uint32_t>(lk::core::GetTimeSystem()->m_Elapsed));
 }
 
 void CFrameStatistics::Update(uint32_t elapsedMs)

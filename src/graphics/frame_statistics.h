@@ -11,7 +11,7 @@ public:
 
     // Once per active frame.
     void Update();
-    // The same with the elapsed time given (milliseconds).
+    // The same with the time system's elapsed time given (milliseconds).
     void Update(uint32_t elapsedMs);
 
     float GetFps() const { return m_Fps; }

@@ -80,7 +80,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 {
     m_Renderer->SetResizeRequestHandler(
         [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
-    // A process is DPI-aware on this platform without asking: SDL reports the real display scale.
+    // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
     lk::fs::CPath logPath = lk::fs::CPath::Combine(description->GetUserFolder(), u"log.lklog");
     lk::diag::GetLog()->Open(logPath.GetNarrow());
