@@ -1,39 +1,67 @@
 #include "core/diag/log.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sys/plat_log.h"
+#include "platform/sys/sys_paths.h"
 
 namespace lk::diag
 {
 
 namespace
 {
-CLog* g_Log = nullptr;
-std::once_flag g_LogOnce;
+std::atomic<CLog*> g_Log{nullptr};
+std::mutex g_LogCreation;
 
 void PlatformSink(int level, const char* text)
 {
     GetLog()->Print("platform", level, "%s", text);
 }
+
+// The log files lie in folders of the user, but a planted link must still not redirect them.
+std::FILE* OpenLogFile(const std::string& pathUtf8)
+{
+    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "w");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
 } // namespace
 
 uint32_t GetTickCount()
 {
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    // CLOCK_MONOTONIC is what steady_clock reads; the crash handler reads it the same way.
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 CLog::CLog() : m_StartTick(GetTickCount())
 {
+    const std::string folder = lk::plat::GetPrivateTempFolder();
+    if (!folder.empty())
+        m_File = OpenLogFile(folder + "startup.lklog");
+    m_Fd.store(m_File ? fileno(m_File) : -1);
 }
 
 CLog::~CLog()
 {
     WriteLine("log", 1, "log destroyed");
+    CloseFile();
+}
+
+void CLog::CloseFile()
+{
+    m_Fd.store(-1);
     if (m_File)
         std::fclose(m_File);
+    m_File = nullptr;
 }
 
 bool CLog::Open(const std::string& pathUtf8)
@@ -41,12 +69,12 @@ bool CLog::Open(const std::string& pathUtf8)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (m_Opened)
         return false;
-    m_StartTick = GetTickCount();
-    if (m_File)
-        std::fclose(m_File);
-    m_File = std::fopen(pathUtf8.c_str(), "wt");
+    m_StartTick.store(GetTickCount());
+    CloseFile();
+    m_File = OpenLogFile(pathUtf8);
+    m_Fd.store(m_File ? fileno(m_File) : -1);
     m_Opened = m_File != nullptr;
-    Print("log", 1, "log created");
+    WriteLine("log", 1, "log created");
     return m_Opened;
 }
 
@@ -68,12 +96,12 @@ void CLog::Print(const char* channel, int level, const char* format, ...)
 
 void CLog::PrintV(const char* channel, int level, const char* format, va_list args)
 {
-    if (level < m_MinLevel)
+    if (level < m_MinLevel.load())
         return;
     char small[512];
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof(small), format, copy);
+    const int n = std::vsnprintf(small, sizeof(small), format, copy);
     va_end(copy);
     if (n < 0)
         return;
@@ -89,23 +117,21 @@ void CLog::PrintV(const char* channel, int level, const char* format, va_list ar
 
 void CLog::WriteLine(const char* channel, int level, const char* text)
 {
-    if (level < m_MinLevel)
+    if (level < m_MinLevel.load())
         return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    const uint32_t elapsed = GetTickCount() - m_StartTick;
+    if (m_File == nullptr)
+        return;
+    const uint32_t elapsed = GetTickCount() - m_StartTick.load();
     const int h = static_cast<int>(elapsed / 3600000u);
     const int m = static_cast<int>(elapsed / 60000u % 60u);
     const int s = static_cast<int>(elapsed / 1000u % 60u);
     const int ms = static_cast<int>(elapsed % 1000u);
-    if (m_File)
-    {
-        std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        if (level >= 3)
-            std::fflush(m_File);
-    }
+    std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
     if (level >= 3)
     {
         std::fprintf(stderr, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
+        std::fflush(m_File);
         std::fflush(stderr);
     }
 }
@@ -118,20 +144,41 @@ void CLog::Flush()
     std::fflush(stderr);
 }
 
+int FilePrintf(std::FILE* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vfprintf(stream, format, args);
+    va_end(args);
+    return n;
+}
+
 CLog* GetLog()
 {
-    std::call_once(g_LogOnce, [] {
-        g_Log = new CLog();
+    CLog* log = g_Log.load(std::memory_order_acquire);
+    if (log)
+        return log;
+    std::lock_guard<std::mutex> guard(g_LogCreation);
+    log = g_Log.load();
+    if (log == nullptr)
+    {
+        log = new CLog();
+        g_Log.store(log, std::memory_order_release);
         lk::plat::SetLogSink(&PlatformSink);
-    });
-    return g_Log;
+    }
+    return log;
+}
+
+CLog* FindLog()
+{
+    return g_Log.load(std::memory_order_acquire);
 }
 
 void DestroyLog()
 {
+    std::lock_guard<std::mutex> guard(g_LogCreation);
     lk::plat::SetLogSink(nullptr);
-    delete g_Log;
-    g_Log = nullptr;
+    delete g_Log.exchange(nullptr);
 }
 
 } // namespace lk::diag

@@ -1,6 +1,8 @@
 #pragma once
 // The one log of the process: every line carries the time since the log was opened, a channel and a level
-// (0 detail, 1 information, 2 warning, 3 error).
+// (0 detail, 1 information, 2 warning, 3 error). It starts in "startup.lklog" in the temporary folder and is
+// re-targeted once, by the application, to "log.lklog" in the user data folder.
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -20,31 +22,46 @@ public:
 
     // Re-targets the log once; a second call does nothing and returns false.
     bool Open(const std::string& pathUtf8);
+    // With force, re-targets even after a successful Open.
     bool Reopen(const std::string& pathUtf8, bool force);
 
     void Print(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void PrintV(const char* channel, int level, const char* format, va_list args);
     // Wide format and wide arguments, formatted by the engine's wide formatter.
     void PrintW(const char* channel, int level, const char16_t* format, ...);
+    void PrintWV(const char* channel, int level, const char16_t* format, va_list args);
     void Flush();
 
-    void SetMinLevel(int level) { m_MinLevel = level; }
-    int GetMinLevel() const { return m_MinLevel; }
+    void SetMinLevel(int level) { m_MinLevel.store(level); }
+    int GetMinLevel() const { return m_MinLevel.load(); }
     bool IsOpened() const { return m_Opened; }
+
+    // For the crash handler, which may only write to a descriptor: -1 when there is no file.
+    int GetFileDescriptor() const { return m_Fd.load(); }
+    uint32_t GetStartTick() const { return m_StartTick.load(); }
 
 private:
     void WriteLine(const char* channel, int level, const char* text);
+    void CloseFile();
 
     std::FILE* m_File = nullptr;
-    uint32_t m_StartTick = 0;
-    int m_MinLevel = 0;
+    std::atomic<uint32_t> m_StartTick{0};
+    std::atomic<int> m_MinLevel{0};
     bool m_Opened = false;
-    // Worker threads log too: one line is written under the lock.
+    std::atomic<int> m_Fd{-1};
+    // Worker threads log too: each line (prefix, text, line break) is written under the lock.
     std::recursive_mutex m_Lock;
 };
 
+// The log, created on first use.
 CLog* GetLog();
+// The log when it exists, without creating it (the crash handler may not allocate).
+CLog* FindLog();
+// Writes "log destroyed", closes and deletes the log; the next GetLog creates a new one (tests).
 void DestroyLog();
+
+// fprintf to a given stream.
+int FilePrintf(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Milliseconds of the process tick counter (monotonic), the origin of the log's line times.
 uint32_t GetTickCount();

@@ -1,0 +1,81 @@
+#include "core/diag/assertion.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include "core/diag/log.h"
+
+namespace lk::diag
+{
+namespace
+{
+std::atomic<int> g_AssertLevel{4};
+constexpr int kMaxFrames = 100;
+} // namespace
+
+__attribute__((noinline)) void AssertFailed(int level, const char* format, const char* file, int line, ...)
+{
+    char message[100];
+    va_list args;
+    va_start(args, line);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    GetLog()->Print("assert", 3, "Assertion failed \"%s\", file \"%s\" line %i", message, file, line);
+    if (level >= g_AssertLevel.load())
+        DumpBacktrace();
+}
+
+void SetAssertLevel(int level)
+{
+    g_AssertLevel.store(level);
+}
+
+int GetAssertLevel()
+{
+    return g_AssertLevel.load();
+}
+
+__attribute__((noinline)) void DumpBacktrace()
+{
+    void* frames[kMaxFrames];
+    const int count = backtrace(frames, kMaxFrames);
+    // This function and the assertion that called it are not shown. Tools that wrap backtrace() (sanitizers) add
+    // a frame of their own in front, so this function's frame is looked up rather than assumed first.
+    int first = 2;
+    for (int i = 0; i < count && i < 4; ++i)
+    {
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_saddr == reinterpret_cast<void*>(&DumpBacktrace))
+        {
+            first = i + 2;
+            break;
+        }
+    }
+    CLog* log = GetLog();
+    log->Print("backtrace", 0, "Backtrace() returned %d addresses:", count - first);
+    for (int i = first; i < count; ++i)
+    {
+        const int number = count - i - 1;
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr)
+        {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            const char* name = status == 0 && demangled ? demangled : info.dli_sname;
+            const auto address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(info.dli_saddr) & 0xFFFFFFFFu);
+            log->Print("backtrace", 0, "\t%d %s - 0x%0X", number, name, address);
+            std::free(demangled);
+        }
+        else
+        {
+            log->Print("backtrace", 0, "\t%d \"unknown address\"", number);
+        }
+    }
+}
+} // namespace lk::diag

@@ -1,0 +1,14 @@
+#pragma once
+// Assertion reports: one error line on channel "assert", and a back-trace from the assert level up.
+// Execution continues after a report.
+namespace lk::diag
+{
+// The message is formatted into 100 characters; the line is always logged at level 3.
+void AssertFailed(int level, const char* format, const char* file, int line, ...);
+
+void SetAssertLevel(int level);
+int GetAssertLevel();
+
+// Logs the caller's stack on channel "backtrace" at level 0, outermost frame numbered 0.
+void DumpBacktrace();
+} // namespace lk::diag

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+
+#include "core/diag/crash_handler.h"
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
+
+// Kept out of line with frame pointers so that the report's stack trace shows them by name.
+extern "C" __attribute__((noinline, optimize("no-omit-frame-pointer"))) void LkCrashTestWriteThroughBadPointer()
+{
+    volatile int* bad = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+    *bad = 1;
+}
+
+__attribute__((noinline)) void LkCrashTestThrow()
+{
+    throw std::runtime_error("nobody catches this");
+}
+
+// The exception ends at this noexcept frame, which calls std::terminate.
+extern "C" __attribute__((noinline, optimize("no-omit-frame-pointer"))) void LkCrashTestThrowUncaught() noexcept
+{
+    LkCrashTestThrow();
+}
+
+namespace
+{
+using lk::test::ReadWholeFile;
+
+std::vector<std::string> ListReports(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+struct CrashCase
+{
+    const char* name;
+    void (*crash)();
+    int signal;
+    const char* header;
+    const char* function;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CrashHandlerTest : public ::testing::TestWithParam<CrashCase>
+{
+};
+
+TEST_P(CrashHandlerTest, ReportNamesSignalAndCrashingFunction)
+{
+    // A forked child (not a re-run program) so that it writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const CrashCase& c = GetParam();
+    lk::test::TempDir dir;
+    lk::test::EnvOverride env;
+    env.Set("XDG_RUNTIME_DIR", dir.Path());
+    const std::string reports = dir / "reports";
+    std::filesystem::create_directory(reports);
+
+    EXPECT_EXIT(
+        {
+            lk::diag::DestroyLog();
+            lk::diag::GetLog()->Open(dir / "log.lklog");
+            lk::diag::InstallCrashHandler(reports);
+            c.crash();
+        },
+        testing::KilledBySignal(c.signal), "");
+
+    const std::vector<std::string> names = ListReports(reports);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(crashdump-\d{4}-\d{2}-\d{2}-\d{2}-\d{2}\.dmp)")));
+    struct stat st;
+    ASSERT_EQ(stat((reports + "/" + names[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string report = ReadWholeFile(reports + "/" + names[0]);
+    EXPECT_TRUE(std::regex_search(report, std::regex(c.header))) << report.substr(0, 400);
+    EXPECT_NE(report.find(c.function), std::string::npos) << report.substr(0, 3000);
+    EXPECT_NE(report.find("Memory map:"), std::string::npos);
+
+    // The trace is copied to the log as well.
+    const std::string log = ReadWholeFile(dir / "log.lklog");
+    EXPECT_NE(log.find("][crash][3]: Signal '"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.function), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CrashHandlerTest,
+    ::testing::Values(
+        CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
+                  R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
+                  "LkCrashTestWriteThroughBadPointer"},
+        CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
+                  R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
+                  "LkCrashTestThrowUncaught"}),
+    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+TEST(CrashReportName, DateAndTimeToTheMinute)
+{
+    EXPECT_EQ(lk::diag::MakeCrashReportName(2026, 12, 16, 16, 30), "crashdump-2026-12-16-16-30.dmp");
+    EXPECT_EQ(lk::diag::MakeCrashReportName(2027, 1, 2, 3, 4), "crashdump-2027-01-02-03-04.dmp");
+}
+
+TEST(CrashReportName, HandlerUsesLocalTime)
+{
+    // A forked child (not a re-run program) so that it writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    lk::test::TempDir dir;
+    auto nameNow = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return lk::diag::MakeCrashReportName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                             local.tm_min);
+    };
+    const std::string before = nameNow();
+    EXPECT_EXIT(
+        {
+            lk::diag::InstallCrashHandler(dir.Path());
+            raise(SIGBUS);
+        },
+        testing::KilledBySignal(SIGBUS), "");
+    const std::string after = nameNow();
+    const std::vector<std::string> names = ListReports(dir.Path());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0] == before || names[0] == after) << names[0];
+}
+} // namespace

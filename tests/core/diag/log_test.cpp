@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
+
+namespace
+{
+using lk::test::ReadWholeFile;
+
+// Every test starts with no log and a temporary folder of its own, so the next GetLog makes the start-up file.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lk::diag::DestroyLog();
+        m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
+    }
+    void TearDown() override { lk::diag::DestroyLog(); }
+
+    lk::test::TempDir m_Dir;
+    lk::test::EnvOverride m_Env;
+};
+
+const std::regex kPrefix(R"(^\[\d{2}:\d{2}:\d{2}:\d{3}\]\[([^\]]+)\]\[(\d)\]: )");
+
+TEST_F(LogTest, StartsInTemporaryFolderAndIsRetargetedOnce)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    log->Print("core", 1, "early %d", 7);
+    log->Flush();
+    const std::string startup = m_Dir / "startup.lklog";
+    EXPECT_TRUE(std::regex_search(ReadWholeFile(startup), std::regex(R"(\]\[core\]\[1\]: early 7\n)")));
+    struct stat st;
+    ASSERT_EQ(stat(startup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string first = m_Dir / "log.lklog";
+    const std::string second = m_Dir / "other.lklog";
+    ASSERT_TRUE(log->Open(first));
+    EXPECT_TRUE(log->IsOpened());
+    EXPECT_FALSE(log->Open(second));
+    EXPECT_FALSE(log->Reopen(second, false));
+    log->Print("res", 2, "still first");
+    log->Flush();
+    const std::string firstText = ReadWholeFile(first);
+    EXPECT_TRUE(std::regex_search(firstText, std::regex(R"(^\[00:00:00:\d{3}\]\[log\]\[1\]: log created\n)")));
+    EXPECT_NE(firstText.find("[res][2]: still first\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(startup).find("still first"), std::string::npos);
+
+    ASSERT_TRUE(log->Reopen(second, true));
+    log->Print("res", 2, "now second");
+    log->Flush();
+    EXPECT_NE(ReadWholeFile(second).find("now second"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(first).find("now second"), std::string::npos);
+}
+
+TEST_F(LogTest, EveryLineHasThePrefixAndMultiLineTextContinuesWithout)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    log->Print("message", 2, "caption: %s\nmessage: %s", "Warning", "text");
+    log->Flush();
+    std::istringstream lines(ReadWholeFile(m_Dir / "log.lklog"));
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line))
+        all.push_back(line);
+    ASSERT_EQ(all.size(), 3u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(all[1], m, kPrefix));
+    EXPECT_EQ(m[1], "message");
+    EXPECT_EQ(m[2], "2");
+    EXPECT_EQ(m.suffix(), "caption: Warning");
+    EXPECT_EQ(all[2], "message: text");
+}
+
+TEST_F(LogTest, ErrorsAreFlushedAndCopiedToStandardErrorAtOnce)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    testing::internal::CaptureStderr();
+    log->Print("core", 2, "a warning");
+    EXPECT_EQ(ReadWholeFile(m_Dir / "log.lklog").find("a warning"), std::string::npos) << "level 2 is buffered";
+    log->Print("core", 3, "an error");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string text = ReadWholeFile(m_Dir / "log.lklog");
+    EXPECT_NE(text.find("[core][2]: a warning\n"), std::string::npos);
+    EXPECT_NE(text.find("[core][3]: an error\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(err, std::regex(R"(^\[\d{2}:\d{2}:\d{2}:\d{3}\]\[core\]\[3\]: an error\n$)")));
+}
+
+TEST_F(LogTest, MinimumLevelDropsLowerLinesIncludingLogCreated)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    log->SetMinLevel(2);
+    EXPECT_EQ(log->GetMinLevel(), 2);
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    log->Print("core", 0, "detail");
+    log->Print("core", 1, "info");
+    log->Print("core", 2, "warning");
+    log->Flush();
+    EXPECT_EQ(ReadWholeFile(m_Dir / "log.lklog").find("log created"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(m_Dir / "log.lklog").find("info"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_Dir / "log.lklog").find("[core][2]: warning"), std::string::npos);
+}
+
+TEST_F(LogTest, PlantedLinkInTemporaryFolderIsNotFollowed)
+{
+    const std::string victim = m_Dir / "victim.txt";
+    lk::test::WriteWholeFile(victim, "keep me");
+    ASSERT_EQ(symlink(victim.c_str(), (m_Dir / "startup.lklog").c_str()), 0);
+    lk::diag::GetLog()->Print("core", 3, "goes nowhere");
+    lk::diag::GetLog()->Flush();
+    EXPECT_EQ(ReadWholeFile(victim), "keep me");
+    EXPECT_EQ(lk::diag::GetLog()->GetFileDescriptor(), -1);
+}
+
+TEST_F(LogTest, LinesOfManyThreadsStayWhole)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([log, t] {
+            for (int i = 0; i < 200; ++i)
+                log->Print("mt", 1, "thread %d line %d end", t, i);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    log->Flush();
+    std::istringstream lines(ReadWholeFile(m_Dir / "log.lklog"));
+    std::string line;
+    int count = 0;
+    const std::regex whole(R"(^\[\d{2}:\d{2}:\d{2}:\d{3}\]\[mt\]\[1\]: thread \d line \d+ end$)");
+    while (std::getline(lines, line))
+    {
+        if (line.find("[mt]") == std::string::npos)
+            continue;
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, 800);
+}
+} // namespace
