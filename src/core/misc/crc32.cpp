@@ -1,15 +1,8 @@
 #include "core/misc/crc32.h"
 
-#include "core/diag/log.h"
-#include "core/misc/text.h"
+#include "core/fs/file_manager.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lk::misc
 {
@@ -44,26 +37,12 @@ uint32_t Crc32(const void* bytes, uint32_t count)
 
 uint32_t GetFileCrc32(const std::u16string& path)
 {
-    const std::string utf8 = lk::WideToUtf8(path);
-    const int fd = ::open(utf8.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        LK_LOG("core", 3, "Cannot open file %s: %s", utf8.c_str(), std::strerror(errno));
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    lk::fs::FileData data;
+    if (!files->MapFile(lk::fs::CPath(path), data))
         return 0xFFFFFFFF;
-    }
-    uint32_t crc = 0xFFFFFFFF;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<uint64_t>(info.st_size) <= UINT32_MAX)
-    {
-        const size_t size = static_cast<size_t>(info.st_size);
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED)
-        {
-            crc = Crc32(mapped, static_cast<uint32_t>(size));
-            ::munmap(mapped, size);
-        }
-    }
-    ::close(fd);
+    const uint32_t crc = Crc32(data.data, data.size);
+    files->UnmapFile(data);
     return crc;
 }
 

@@ -8,7 +8,8 @@ namespace lk::misc
 {
 
 uint32_t Crc32(const void* bytes, uint32_t count);
-// Checksum of a whole file read through a mapping; 0xFFFFFFFF when it can't be mapped (empty files included).
+// Checksum of a whole file mapped by the file manager; 0xFFFFFFFF when it can't be mapped (empty files
+// included).
 uint32_t GetFileCrc32(const std::u16string& path);
 
 } // namespace lk::misc

@@ -1,5 +1,7 @@
 #include "core/misc/virtual_keys.h"
 
+#include "platform/window/keys.h"
+
 namespace lk::core
 {
 
@@ -7,45 +9,45 @@ int32_t TranslateVirtualKey(uint32_t virtualKey)
 {
     if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
         return static_cast<int32_t>(virtualKey);
-    if (virtualKey >= 112 && virtualKey <= 123)
-        return kKeyF1 + static_cast<int32_t>(virtualKey - 112);
+    if (virtualKey >= plat::VK_F1 && virtualKey <= plat::VK_F12)
+        return kKeyF1 + static_cast<int32_t>(virtualKey - plat::VK_F1);
     switch (virtualKey)
     {
-    case 37:
+    case plat::VK_LEFT:
         return kKeyLeft;
-    case 39:
+    case plat::VK_RIGHT:
         return kKeyRight;
-    case 38:
+    case plat::VK_UP:
         return kKeyUp;
-    case 40:
+    case plat::VK_DOWN:
         return kKeyDown;
-    case 36:
+    case plat::VK_HOME:
         return kKeyHome;
-    case 35:
+    case plat::VK_END:
         return kKeyEnd;
-    case 33:
+    case plat::VK_PRIOR:
         return kKeyPageUp;
-    case 34:
+    case plat::VK_NEXT:
         return kKeyPageDown;
-    case 45:
+    case plat::VK_INSERT:
         return kKeyInsert;
-    case 46:
+    case plat::VK_DELETE:
         return kKeyDelete;
-    case 32:
+    case plat::VK_SPACE:
         return kKeySpace;
-    case 8:
+    case plat::VK_BACK:
         return kKeyBackspace;
-    case 13:
+    case plat::VK_RETURN:
         return kKeyReturn;
-    case 9:
+    case plat::VK_TAB:
         return kKeyTab;
-    case 27:
+    case plat::VK_ESCAPE:
         return kKeyEscape;
-    case 191:
+    case plat::VK_OEM_2:
         return kKeySlash;
-    case 189:
+    case plat::VK_OEM_MINUS:
         return kKeyMinus;
-    case 187:
+    case plat::VK_OEM_PLUS:
         return kKeyPlus;
     default:
         return 0;
