@@ -5,13 +5,12 @@
 #include "core/misc/text.h"
 #include "core/misc/virtual_keys.h"
 
+#include "core/fs/temp_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,28 +22,11 @@ using lk::misc::FloatPoint;
 class UtilsFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lk_utils_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Dir); }
+    std::u16string Path(const std::string& name) const { return lk::Utf8ToWide(m_Dir / name); }
+    void Put(const std::string& name, const std::string& bytes) const { lk::test::WriteWholeFile(m_Dir / name, bytes); }
+    std::string Get(const std::string& name) const { return lk::test::ReadWholeFile(m_Dir / name); }
 
-    std::u16string Path(const std::string& name) const { return lk::Utf8ToWide((m_Dir / name).string()); }
-    void Put(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(m_Dir / name, std::ios::binary) << bytes;
-    }
-    std::string Get(const std::string& name) const
-    {
-        std::ifstream in(m_Dir / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::filesystem::path m_Dir;
+    lk::test::TempDir m_Dir;
 };
 
 TEST(Crc32, StartsAtZeroWithoutFinalInversion)

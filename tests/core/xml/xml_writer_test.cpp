@@ -3,14 +3,13 @@
 #include "core/misc/text.h"
 #include "core/settings/settings.h"
 
+#include "core/fs/temp_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -28,25 +27,10 @@ std::string Text(const CXmlWriter& writer)
     return text;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class XmlWriterFiles : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lk_xml_writer_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Dir); }
-    std::filesystem::path m_Dir;
+    lk::test::TempDir m_Dir;
 };
 
 TEST(XmlWriter, WritesOneElementPerLine)
@@ -104,7 +88,7 @@ TEST_F(XmlWriterFiles, SavedOutputReadsBackAsSettings)
         CXmlWriterElement profile(&root, "profile");
         profile.WriteAttribute("id", "7");
     }
-    const std::string path = (m_Dir / "settings.xml").string();
+    const std::string path = m_Dir / "settings.xml";
     ASSERT_TRUE(writer.SaveToFile(path));
     ASSERT_TRUE(writer.Save(lk::Utf8ToWide(path))); // saving twice gives the same file
 
@@ -123,22 +107,21 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
 {
     CXmlWriter writer(true);
     CXmlWriterElement(&writer, "e").Close();
-    EXPECT_FALSE(writer.SaveToFile((m_Dir / "missing" / "settings.xml").string()));
+    EXPECT_FALSE(writer.SaveToFile(m_Dir / "missing/settings.xml"));
     EXPECT_FALSE(writer.SaveToFile("/proc/lk_no_such_dir/settings.xml"));
 
     // The rename over a folder fails after the whole text was written: the target stays, no temporary is left.
-    const auto target = m_Dir / "occupied";
-    std::filesystem::create_directory(target);
-    std::ofstream(target / "keep") << "old";
-    EXPECT_FALSE(writer.SaveToFile(target.string()));
-    EXPECT_EQ(ReadFile(target / "keep"), "old");
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+    const std::string target = m_Dir / "occupied";
+    lk::test::WriteWholeFile(target + "/keep", "old");
+    EXPECT_FALSE(writer.SaveToFile(target));
+    EXPECT_EQ(lk::test::ReadWholeFile(target + "/keep"), "old");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
 
     // A good save replaces the old file whole.
-    const auto file = m_Dir / "file.xml";
-    std::ofstream(file) << "previous content that is longer than the new one";
-    ASSERT_TRUE(writer.SaveToFile(file.string()));
-    EXPECT_EQ(ReadFile(file), Text(writer));
+    const std::string file = m_Dir / "file.xml";
+    lk::test::WriteWholeFile(file, "previous content that is longer than the new one");
+    ASSERT_TRUE(writer.SaveToFile(file));
+    EXPECT_EQ(lk::test::ReadWholeFile(file), Text(writer));
 }
 
 } // namespace
