@@ -1,0 +1,29 @@
+#pragma once
+// The lock, sleep and detached thread of the audio source pool and its streaming thread.
+#include <cstdint>
+#include <mutex>
+
+#include "core/mt/thread.h"
+
+namespace lk::sound
+{
+
+// A bare recursive lock, set up and torn down explicitly by its owner.
+class CPoolLock
+{
+public:
+    void Init() {}
+    void Destroy() {}
+    void Enter() { m_Mutex.lock(); }
+    bool TryEnter() { return m_Mutex.try_lock(); }
+    void Leave() { m_Mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_Mutex;
+};
+
+void PoolSleep(uint32_t ms);
+// Starts a detached thread on the function; false when the thread cannot be made.
+bool StartPoolThread(lk::mt::ThreadFunction function, void* argument);
+
+} // namespace lk::sound
