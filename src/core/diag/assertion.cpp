@@ -4,12 +4,15 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cassert>
 #include <cstdlib>
+#include <string>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
 #include "core/diag/log.h"
+#include "core/misc/text.h"
 
 namespace lk::diag
 {
@@ -29,6 +32,23 @@ __attribute__((noinline)) void AssertFailed(int level, const char* format, const
     GetLog()->Print("assert", 3, "Assertion failed \"%s\", file \"%s\" line %i", message, file, line);
     if (level >= g_AssertLevel.load())
         DumpBacktrace();
+}
+
+__attribute__((noinline)) void AssertFailedW(int level, const char16_t* format, const char16_t* file, int line, ...)
+{
+    char16_t message[100];
+    va_list args;
+    va_start(args, line);
+    lk::FormatWideV(message, 100, format, args);
+    va_end(args);
+    GetLog()->PrintW("assert", 3, u"Assertion failed \"%ls\", file \"%ls\" line %i", message, file, line);
+    if (level < g_AssertLevel.load())
+        return;
+    DumpBacktrace();
+    GetLog()->Flush();
+    const std::string narrowMessage = lk::WideToUtf8(message);
+    const std::string narrowFile = lk::WideToUtf8(file ? file : u"");
+    __assert_fail(narrowMessage.c_str(), narrowFile.c_str(), static_cast<unsigned>(line), "AssertFailedW");
 }
 
 void SetAssertLevel(int level)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/misc/text.h"
 #include "platform/sys/plat_log.h"
 #include "platform/sys/sys_paths.h"
 
@@ -113,6 +114,41 @@ void CLog::PrintV(const char* channel, int level, const char* format, va_list ar
     std::vector<char> big(static_cast<size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
     WriteLine(channel, level, big.data());
+}
+
+void CLog::PrintW(const char* channel, int level, const char16_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintWV(channel, level, format, args);
+    va_end(args);
+}
+
+void CLog::PrintWV(const char* channel, int level, const char16_t* format, va_list args)
+{
+    if (level < m_MinLevel.load() || format == nullptr)
+        return;
+    // The wide formatter reports a text that did not fit; the line itself has no limit, so the buffer grows.
+    std::u16string text(512, u'\0');
+    for (;;)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = lk::VSnprintfW(text.data(), text.size(), format, copy);
+        va_end(copy);
+        if (n >= 0)
+        {
+            text.resize(static_cast<size_t>(n));
+            break;
+        }
+        if (text.size() >= (1u << 20))
+        {
+            text.resize(std::char_traits<char16_t>::length(text.c_str()));
+            break;
+        }
+        text.assign(text.size() * 4, u'\0');
+    }
+    WriteLine(channel, level, lk::WideToUtf8(text).c_str());
 }
 
 void CLog::WriteLine(const char* channel, int level, const char* text)

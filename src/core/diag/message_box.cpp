@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/diag/log.h"
+#include "core/misc/text.h"
 #include "platform/sys/message_box.h"
 
 namespace lk::diag
@@ -36,6 +37,22 @@ int ShowMessage(int level, const char* caption, const char* format, ...)
     if (level < g_MessageBoxLevel.load())
         return 0;
     return ShowBox(level, caption, message);
+}
+
+int ShowMessageW(int level, const char16_t* caption, const char16_t* format, ...)
+{
+    char16_t message[2048];
+    va_list args;
+    va_start(args, format);
+    lk::FormatWideV(message, 2048, format, args);
+    va_end(args);
+
+    CLog* log = GetLog();
+    log->PrintW("message", level, u"caption: %ls\nmessage: %ls", caption, message);
+    log->Flush();
+    if (level < g_MessageBoxLevel.load())
+        return 0;
+    return ShowBox(level, lk::WideToUtf8(caption).c_str(), lk::WideToUtf8(message).c_str());
 }
 
 void SetMessageBoxLevel(int level)

@@ -7,6 +7,9 @@ namespace lk::diag
 // Returns the box's result (1 for OK), or 0 when no box was shown.
 int ShowMessage(int level, const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// The same for wide texts: the message is formatted by the engine's wide formatter into 2,048 characters.
+int ShowMessageW(int level, const char16_t* caption, const char16_t* format, ...);
+
 void SetMessageBoxLevel(int level);
 int GetMessageBoxLevel();
 

@@ -475,8 +475,10 @@ bool CFileManager::SetWorkingFolder(const CPath& path)
     const std::string narrow = Resolve(path.GetNarrow());
     if (chdir(narrow.c_str()) != 0)
     {
+        const int error = errno;
         if (m_LogErrors)
-            LK_LOG(kChannel, 3, "SetCurrentDirectoryW for path \"%s\". GetLastError = %d", narrow.c_str(), errno);
+            lk::diag::GetLog()->PrintW(kChannel, 3, u"SetCurrentDirectoryW for path \"%ls\". GetLastError = %d",
+                                       path.GetSlashed().c_str(), error);
         return false;
     }
     return true;

@@ -111,6 +111,22 @@ TEST_F(LogTest, MinimumLevelDropsLowerLinesIncludingLogCreated)
     EXPECT_NE(ReadWholeFile(m_Dir / "log.lklog").find("[core][2]: warning"), std::string::npos);
 }
 
+TEST_F(LogTest, WideLinesAreFormattedByTheWideFormatterWithoutLengthLimit)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    log->PrintW("core", 1, u"%ls has %d items, %hs", u"Caf\u00E9", 3, "narrow");
+    const std::u16string longText(3000, u'w');
+    log->PrintW("core", 1, u"[%ls]", longText.c_str());
+    log->SetMinLevel(2);
+    log->PrintW("core", 1, u"dropped");
+    log->Flush();
+    const std::string text = ReadWholeFile(m_Dir / "log.lklog");
+    EXPECT_NE(text.find("[core][1]: Caf\xC3\xA9 has 3 items, narrow\n"), std::string::npos);
+    EXPECT_NE(text.find("[core][1]: [" + std::string(3000, 'w') + "]\n"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
 TEST_F(LogTest, PlantedLinkInTemporaryFolderIsNotFollowed)
 {
     const std::string victim = m_Dir / "victim.txt";

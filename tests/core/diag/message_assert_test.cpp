@@ -83,6 +83,22 @@ TEST_F(DiagTest, MessagesAreLoggedAndShownFromTheMessageBoxLevel)
     EXPECT_EQ(g_Shown.size(), 2u);
 }
 
+TEST_F(DiagTest, WideMessagesAreLoggedAndShownAsUtf8)
+{
+    EXPECT_EQ(lk::diag::ShowMessageW(1, u"Info", u"%ls", u"quiet"), 0);
+    EXPECT_EQ(lk::diag::ShowMessageW(3, u"Fehler", u"Objekt '%ls' fehlt (%d).", u"T\u00FCr", 2), 1);
+    ASSERT_EQ(g_Shown.size(), 1u);
+    EXPECT_EQ(g_Shown[0].caption, "Fehler");
+    EXPECT_EQ(g_Shown[0].text, "Objekt 'T\xC3\xBCr' fehlt (2).");
+    EXPECT_NE(LogText().find("[message][3]: caption: Fehler\nmessage: Objekt 'T\xC3\xBCr' fehlt (2).\n"),
+              std::string::npos);
+
+    const std::u16string longText(3000, u'x');
+    lk::diag::ShowMessageW(2, u"Warning", u"%ls", longText.c_str());
+    ASSERT_EQ(g_Shown.size(), 2u);
+    EXPECT_EQ(g_Shown[1].text, std::string(2047, 'x'));
+}
+
 TEST_F(DiagTest, LongMessagesAreCutTo2047Characters)
 {
     const std::string longText(3000, 'x');
@@ -106,6 +122,23 @@ TEST_F(DiagTest, AssertionBelowTheAssertLevelLogsOneErrorLine)
     EXPECT_NE(text.find("[assert][3]: Assertion failed \"count == 5\", file \"scene.cpp\" line 42\n"),
               std::string::npos);
     EXPECT_EQ(text.find("[backtrace]"), std::string::npos);
+}
+
+TEST_F(DiagTest, WideAssertionBelowTheAssertLevelContinues)
+{
+    lk::diag::AssertFailedW(3, u"%ls != %d", u"scene.cpp", 7, u"n", 2);
+    const std::string text = LogText();
+    EXPECT_NE(text.find("[assert][3]: Assertion failed \"n != 2\", file \"scene.cpp\" line 7\n"), std::string::npos);
+    EXPECT_EQ(text.find("[backtrace]"), std::string::npos);
+}
+
+TEST_F(DiagTest, WideAssertionAtTheAssertLevelDumpsTheBacktraceAndEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(lk::diag::AssertFailedW(4, u"%ls", u"w.cpp", 9, u"broken"), "broken");
+    const std::string text = LogText();
+    EXPECT_NE(text.find("[assert][3]: Assertion failed \"broken\", file \"w.cpp\" line 9\n"), std::string::npos);
+    EXPECT_NE(text.find("[backtrace][0]: Backtrace() returned"), std::string::npos);
 }
 
 TEST_F(DiagTest, AssertionAtTheAssertLevelLogsTheBacktrace)
