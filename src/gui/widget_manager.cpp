@@ -49,8 +49,22 @@ void CWidgetManager::OnWindowMessage(uint32_t /*message*/, uintptr_t /*wParam*/,
 {
 }
 
+void CWidgetManager::SetCapture()
+{
+    if (m_CaptureCount++ == 0 && m_CaptureMouse)
+        m_CaptureMouse();
+}
+
 void CWidgetManager::ReleaseCapture()
 {
     m_CaptureCount = 0;
+    if (m_ReleaseMouse)
+        m_ReleaseMouse();
+}
+
+void CWidgetManager::SetMouseCaptureHooks(std::function<void()> capture, std::function<void()> release)
+{
+    m_CaptureMouse = std::move(capture);
+    m_ReleaseMouse = std::move(release);
 }
 } // namespace lk::gui

@@ -2,6 +2,7 @@
 // The application's widget manager: owns the main window (switched in on the next update), updates and draws
 // the window tree and takes the window messages meant for widgets.
 #include <cstdint>
+#include <functional>
 
 #include "gui/base_widget.h"
 
@@ -36,11 +37,16 @@ class CWidgetManager : public CWidgetManagerBase
 public:
     // Keyboard, character and mouse messages become widget input; no widget takes input yet.
     void OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // The first capture takes the mouse from the system; releasing drops every capture at once.
+    void SetCapture();
     void ReleaseCapture();
     int32_t GetCaptureCount() const { return m_CaptureCount; }
-    void SetCapture() { ++m_CaptureCount; }
+    // How the manager takes and gives back the system's mouse capture; installed by the application.
+    void SetMouseCaptureHooks(std::function<void()> capture, std::function<void()> release);
 
 private:
     int32_t m_CaptureCount = 0;
+    std::function<void()> m_CaptureMouse;
+    std::function<void()> m_ReleaseMouse;
 };
 } // namespace lk::gui

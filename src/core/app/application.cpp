@@ -5,9 +5,8 @@
 #include <ctime>
 #include <thread>
 
-#include <SDL2/SDL.h>
-
 #include "core/app/game_description.h"
+#include "core/app/standalone_application_windows.h"
 #include "core/diag/log.h"
 #include "core/fs/game_pack_manager.h"
 #include "core/fs/path.h"
@@ -570,6 +569,26 @@ void CApplication::Shutdown()
 void CApplication::SetSystemIntegration(CSystemIntegration* shell)
 {
     m_SystemIntegration = shell;
+    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+    {
+        ShellApplicationHooks hooks;
+        hooks.update = [this]() { Update(); };
+        hooks.render = [this]() { Render(); };
+        hooks.onWindowMessage = [this]() { OnWindowMessage(); };
+        hooks.getTitle = [this]() { return m_Title; };
+        hooks.getRenderer = [this]() { return m_Renderer.get(); };
+        desktop->SetApplicationHooks(std::move(hooks));
+        desktop->SetProductName(GetGameDescription()->GetProduct());
+    }
+    m_WidgetManager->SetMouseCaptureHooks(
+        [this]() {
+            if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+                desktop->SetCapture();
+        },
+        [this]() {
+            if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+                desktop->ReleaseCapture();
+        });
     lk::gui::CCursorManager::Instance().Attach(
         [this](bool show) {
             if (m_SystemIntegration)
@@ -640,29 +659,21 @@ std::shared_ptr<lk::graphics::IFrameUpdater> CApplication::GetUpdater(size_t ind
     return index < m_Updaters.size() ? m_Updaters[index] : nullptr;
 }
 
-void CApplication::ClipCursor(const Rect* screenRect)
+CStandaloneApplicationWindows* CApplication::GetDesktopShell() const
 {
-    lk::plat::WindowHandle window = m_Renderer->GetWindow();
-    if (!window)
-        return;
-    SDL_Window* sdlWindow = window->GetSdlWindow();
-    if (!screenRect)
-    {
-        SDL_SetWindowMouseRect(sdlWindow, nullptr);
-        return;
-    }
-    // SDL confines the mouse within one window, in client coordinates.
-    int32_t x = 0;
-    int32_t y = 0;
-    window->GetPosition(x, y);
-    const SDL_Rect rect{screenRect->x - x, screenRect->y - y, screenRect->width, screenRect->height};
-    SDL_SetWindowMouseRect(sdlWindow, &rect);
+    return dynamic_cast<CStandaloneApplicationWindows*>(m_SystemIntegration);
 }
 
-void CApplication::PostRestore(lk::plat::WindowHandle window)
+void CApplication::ClipCursor(const Rect* screenRect)
 {
-    if (window)
-        window->Restore();
+    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+        desktop->ClipCursor(screenRect);
+}
+
+void CApplication::PostRestore(lk::plat::WindowHandle /*window*/)
+{
+    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+        desktop->PostWindowMessage(lk::plat::WM_SYSCOMMAND, lk::plat::SC_RESTORE, 0);
 }
 
 void CApplication::GetDpiScale(float& scaleX, float& scaleY)

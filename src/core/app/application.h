@@ -27,6 +27,7 @@ class CWidgetManager;
 namespace lk::core
 {
 class CTimeSystem;
+class CStandaloneApplicationWindows;
 
 // The main window's caption: the expanded description title, or else the product, a blank and the full
 // version (or version / 100 "." version % 100).
@@ -98,12 +99,14 @@ protected:
     // Where the application meets the machine directly; tests replace these.
     // Confines the cursor to a screen rectangle, or frees it (null).
     virtual void ClipCursor(const Rect* screenRect);
-    // Asks the window to leave the maximised state.
+    // Posts the window the request to leave the maximised state.
     virtual void PostRestore(lk::plat::WindowHandle window);
     // Logical pixels per inch over 96, horizontally and vertically.
     virtual void GetDpiScale(float& scaleX, float& scaleY);
     virtual void SleepMs(uint32_t milliseconds);
 
+    // The desktop shell when that is the installed shell, else null (tests install their own).
+    CStandaloneApplicationWindows* GetDesktopShell() const;
     // The windowed client size that fits the work area for a requested client size.
     void FitWindowedClientSize(int32_t& width, int32_t& height);
     void DrawBorders();
