@@ -184,3 +184,18 @@ TEST(FrameStatistics, FramesPerSecondOncePerSecond)
     stats.Update(2000);
     EXPECT_FLOAT_EQ(stats.GetFps(), 100.0f);
 }
+
+TEST(WidgetManager, MouseCaptureIsTakenOnceAndReleasedAtOnce)
+{
+    lk::gui::CWidgetManager manager;
+    int captures = 0;
+    int releases = 0;
+    manager.SetMouseCaptureHooks([&] { ++captures; }, [&] { ++releases; });
+    manager.SetCapture();
+    manager.SetCapture();
+    EXPECT_EQ(manager.GetCaptureCount(), 2);
+    EXPECT_EQ(captures, 1);
+    manager.ReleaseCapture();
+    EXPECT_EQ(manager.GetCaptureCount(), 0);
+    EXPECT_EQ(releases, 1);
+}
