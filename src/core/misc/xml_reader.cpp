@@ -196,9 +196,8 @@ bool Contains(std::string_view text, std::string_view what)
 
 } // namespace
 
-bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElement,
-              XmlAttributeCallback onAttribute, XmlElementCallback onHeadEnd, XmlElementCallback onElementEnd,
-              XmlTextCallback onText)
+bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElement, XmlAttributeCallback onAttribute,
+              XmlElementCallback onHeadEnd, XmlElementCallback onElementEnd, XmlTextCallback onText)
 {
     if (data == nullptr || size == 0 || size > UINT32_MAX)
         return false;

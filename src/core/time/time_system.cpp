@@ -234,7 +234,7 @@ void CTimeSystem::DestroyTimer(CTimer* timer)
 CTimeLine* CTimeSystem::CreateTimeLine(const TimeLineName& name, CTimeLine* parent)
 {
     CTimeLine* line = new CTimeLine(this);
-    line->m_Name = name.substr(0, 23);
+    line->m_Name = name;
     line->m_Parent = parent ? parent : m_Root;
     m_TimeLines.insert(line);
     if (!line->m_Name.empty())

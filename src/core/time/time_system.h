@@ -5,13 +5,14 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
+
+#include "core/misc/fixed_string.h"
 
 namespace lk::core
 {
 
-// Time line names hold at most 23 characters.
-using TimeLineName = std::string;
+// At most 23 characters.
+using TimeLineName = lk::String<char, 24>;
 
 // Where the time system reads its milliseconds from; tests put in a clock they drive by hand.
 class ITimeSource

@@ -66,6 +66,11 @@ std::string GetVideoDriverName()
     return name ? name : "";
 }
 
+uint32_t GetTicks()
+{
+    return SDL_GetTicks();
+}
+
 bool HasDisplay()
 {
     const std::string name = GetVideoDriverName();
@@ -258,7 +263,8 @@ bool GetDesktopMode(int32_t displayIndex, DisplayMode& mode)
         return false;
     mode.width = m.w;
     mode.height = m.h;
-    mode.bitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(m.format));
+    // Bytes, not colour bits: a 24-bit colour desktop in 32-bit pixels counts as 32, as on Windows.
+    mode.bitsPerPixel = static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8);
     mode.refreshRate = m.refresh_rate;
     return true;
 }
@@ -281,7 +287,7 @@ std::vector<DisplayMode> GetDisplayModes(int32_t displayIndex)
         SDL_DisplayMode m{};
         if (SDL_GetDisplayMode(displayIndex, i, &m) != 0)
             continue;
-        modes.push_back({m.w, m.h, static_cast<int32_t>(SDL_BITSPERPIXEL(m.format)), m.refresh_rate});
+        modes.push_back({m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8), m.refresh_rate});
     }
     return modes;
 }

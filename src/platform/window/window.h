@@ -15,6 +15,8 @@ bool InitVideo();
 void ShutdownVideo();
 // The video driver in use ("x11", "wayland", "offscreen", ...), empty before InitVideo.
 std::string GetVideoDriverName();
+// Milliseconds since the video layer started: the clock of message time stamps.
+uint32_t GetTicks();
 // Whether a display server is reachable (a real driver rather than the offscreen one).
 bool HasDisplay();
 

@@ -1,0 +1,43 @@
+#pragma once
+// Mouse cursor, pointer position and clipboard of the desktop session.
+#include <cstdint>
+#include <string>
+
+#include "platform/window/window.h"
+
+namespace lk::plat
+{
+enum class SystemCursor : uint8_t
+{
+    Arrow,
+    IBeam,
+    Wait,
+    Crosshair,
+    WaitArrow,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Hand,
+};
+
+// Shows the system cursor of that shape over the program's windows.
+void SetSystemCursor(SystemCursor cursor);
+void ShowCursor(bool show);
+bool IsCursorShown();
+
+// Pointer position in screen coordinates.
+void GetGlobalMousePosition(int32_t& x, int32_t& y);
+void WarpMouseGlobal(int32_t x, int32_t y);
+// Keeps delivering mouse input to the program while a button is held outside its window.
+void SetMouseCapture(bool capture);
+// Confines the pointer to a rectangle of the window's client area; null frees it.
+bool SetWindowMouseRect(CWindow& window, const Rect* clientRect);
+
+bool HasClipboardText();
+// UTF-8 text of the clipboard; false when it has no text or can't be read.
+bool GetClipboardTextUtf8(std::string& text);
+bool SetClipboardTextUtf8(const std::string& text);
+} // namespace lk::plat
