@@ -109,15 +109,15 @@ struct BuiltInEffectShader
     BuiltInShaderSource source;
 };
 
+// The declarations every effect shares: the image sampler, the inputs and the output.
+#define LK_EFFECT_PREAMBLE                                                                                             \
+    "#version 330 core\nuniform sampler2D sam0;\nin vec2 tex;\nin vec4 vColor;\nout vec4 fragColor;\n"
+
 // The built-in effects: fragment programs only (the device's built-in vertex program feeds them), GLSL 330.
 // Common to all: sampler "sam0" on unit 0 holds the drawn image, inputs "tex" (texture coordinate) and "vColor"
 // (vertex colour); the texel is the sample of sam0 at tex times vColor.
-inline constexpr const char* kColorizeFragment = R"(#version 330 core
-uniform sampler2D sam0;
+inline constexpr const char* kColorizeFragment = LK_EFFECT_PREAMBLE R"(
 uniform vec4 blend_color;
-in vec2 tex;
-in vec4 vColor;
-out vec4 fragColor;
 void main()
 {
     vec4 texel = texture(sam0, tex) * vColor;
@@ -125,12 +125,8 @@ void main()
 }
 )";
 
-inline constexpr const char* kGrayscaleFragment = R"(#version 330 core
-uniform sampler2D sam0;
+inline constexpr const char* kGrayscaleFragment = LK_EFFECT_PREAMBLE R"(
 uniform vec4 blend_color;
-in vec2 tex;
-in vec4 vColor;
-out vec4 fragColor;
 void main()
 {
     vec4 texel = texture(sam0, tex) * vColor;
@@ -139,13 +135,9 @@ void main()
 }
 )";
 
-inline constexpr const char* kSaturationFragment = R"(#version 330 core
-uniform sampler2D sam0;
+inline constexpr const char* kSaturationFragment = LK_EFFECT_PREAMBLE R"(
 uniform vec4 blend_color;
 uniform vec4 saturation;
-in vec2 tex;
-in vec4 vColor;
-out vec4 fragColor;
 void main()
 {
     vec4 texel = texture(sam0, tex) * vColor;
@@ -156,16 +148,12 @@ void main()
 )";
 
 // weights[i]: x, y offset (scaled by tex_scale) and z weight; size of them are used.
-inline constexpr const char* kOutlineFragment = R"(#version 330 core
-uniform sampler2D sam0;
+inline constexpr const char* kOutlineFragment = LK_EFFECT_PREAMBLE R"(
 uniform vec3 weights[169];
 uniform int size;
 uniform vec2 tex_scale;
 uniform vec4 outline_color;
 uniform float threshold;
-in vec2 tex;
-in vec4 vColor;
-out vec4 fragColor;
 void main()
 {
     vec4 s = texture(sam0, tex);
@@ -183,14 +171,10 @@ void main()
 
 // The screen position is the pixel's position counted from the top-left corner in whole pixels, as the mask
 // transform expects; p = (x, y, 1) as a row vector times mask_view.
-inline constexpr const char* kMaskFragment = R"(#version 330 core
+inline constexpr const char* kMaskFragment = LK_EFFECT_PREAMBLE R"(
 layout(origin_upper_left, pixel_center_integer) in vec4 gl_FragCoord;
-uniform sampler2D sam0;
 uniform sampler2D sam1;
 uniform mat3 mask_view;
-in vec2 tex;
-in vec4 vColor;
-out vec4 fragColor;
 void main()
 {
     vec4 texel = texture(sam0, tex) * vColor;
@@ -207,3 +191,5 @@ inline constexpr std::array<BuiltInEffectShader, 5> kBuiltInEffectShaders = {{
     {"__default_mask_shader__", {"", kMaskFragment, "", "", "main", "ps_3_0"}},
 }};
 } // namespace lk::core
+
+#undef LK_EFFECT_PREAMBLE

@@ -107,9 +107,7 @@ std::vector<FileEntry> CFapFileManager::FindFiles(const CPath& path, const std::
     return entries;
 }
 
-CFapAppDataDir::CFapAppDataDir() : CFapFileManager(kSourceAppDataDir, GetFileManager()->GetUserDataFolder())
-{
-}
+CFapAppDataDir::CFapAppDataDir() : CFapFileManager(kSourceAppDataDir, GetFileManager()->GetUserDataFolder()) {}
 
 CFapCommonAppDataDir::CFapCommonAppDataDir()
     : CFapFileManager(kSourceCommonAppDataDir, GetFileManager()->GetCommonDataFolder())

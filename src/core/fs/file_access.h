@@ -117,8 +117,7 @@ public:
     // index: a registry position that alone serves the request, or -1 for none.
     bool Exists(const CPath& path, int32_t index = -1);
     bool ReadFile(const CPath& path, FileData& data, int32_t index = -1);
-    std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive,
-                                     int32_t index = -1);
+    std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive, int32_t index = -1);
     std::vector<FileEntry> FindFilesIn(const CPath& path, const std::u16string& mask, bool recursive,
                                        const std::vector<int32_t>& indices);
     bool ExistsIn(const CPath& path, const std::vector<int32_t>& indices);

@@ -79,8 +79,8 @@ public:
     virtual CPath GetExecutableFolder();
 
     // Mobile application packages do not exist here: empty answers.
-    virtual std::vector<FileEntry> FindFilesInAppPackage(const CPath& path, const std::u16string& mask,
-                                                         bool recursive, int32_t package);
+    virtual std::vector<FileEntry> FindFilesInAppPackage(const CPath& path, const std::u16string& mask, bool recursive,
+                                                         int32_t package);
     virtual bool ExistsInAppPackage(const CPath& path, int32_t package);
     virtual bool ReadFileFromAppPackage(const CPath& path, FileData& data, int32_t package);
     virtual bool ReleaseAppPackageFile(FileData& data);

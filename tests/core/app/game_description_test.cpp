@@ -5,9 +5,9 @@
 
 #include "core/app/game_description.h"
 #include "core/diag/log.h"
+#include "core/fs/engine_folders_fixture.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
-#include "core/fs/temp_tree.h"
 
 namespace
 {
@@ -33,37 +33,13 @@ std::string Xml(const std::string& body)
 }
 
 // Each test runs in a working folder of its own, with the user and all-users data folders below it.
-class GameDescriptionTest : public ::testing::Test
+class GameDescriptionTest : public lk::test::EngineFoldersTest
 {
 protected:
     void SetUp() override
     {
-        m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
-        m_Env.Set("XDG_DATA_HOME", m_Dir / "home");
+        EngineFoldersTest::SetUp();
         m_Env.Set("XDG_DATA_DIRS", m_Dir / "system");
-        m_Env.Unset("LK_COMMON_DATA_DIR");
-        std::filesystem::create_directories(m_Dir / "work");
-        m_OldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir / "work");
-        Reset();
-        ASSERT_TRUE(lk::diag::GetLog()->Open(m_Dir / "log.lklog"));
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_OldCwd);
-        Reset();
-    }
-    static void Reset()
-    {
-        lk::core::DestroyGameDescription();
-        lk::fs::DestroyFileAccess();
-        lk::fs::DestroyFileManager();
-        lk::diag::DestroyLog();
-    }
-    std::string LogText()
-    {
-        lk::diag::GetLog()->Flush();
-        return ReadWholeFile(m_Dir / "log.lklog");
     }
     // The all-users layer of the sample company and product, as the system would install it.
     std::string MakeCommonFolder()
@@ -74,10 +50,6 @@ protected:
             chmod(f.c_str(), 0755);
         return folder;
     }
-
-    lk::test::TempDir m_Dir;
-    lk::test::EnvOverride m_Env;
-    std::filesystem::path m_OldCwd;
 };
 
 TEST_F(GameDescriptionTest, WithoutGameXmlTheDefaultsStay)
@@ -154,13 +126,14 @@ TEST_F(GameDescriptionTest, LiveFlag)
         const char* profiles;
         bool live;
     };
-    for (const Case& c : {Case{R"(<resources_profiles live="true"/>)", true},
-                          Case{R"(<resources_profiles live="True"/>)", false},
-                          Case{R"(<resources_profiles live="false"/>)", false},
-                          Case{R"(<resources_profiles default="en"/>)", true}, Case{"", true}})
+    for (const Case& c :
+         {Case{R"(<resources_profiles live="true"/>)", true}, Case{R"(<resources_profiles live="True"/>)", false},
+          Case{R"(<resources_profiles live="false"/>)", false}, Case{R"(<resources_profiles default="en"/>)", true},
+          Case{"", true}})
     {
         Reset();
-        WriteWholeFile(m_Dir / "work/game.xml", Xml(std::string(R"(<settings product="P">)") + c.profiles + "</settings>"));
+        WriteWholeFile(m_Dir / "work/game.xml",
+                       Xml(std::string(R"(<settings product="P">)") + c.profiles + "</settings>"));
         EXPECT_EQ(lk::core::GetGameDescription()->IsLive(), c.live) << c.profiles;
     }
 }

@@ -4,33 +4,24 @@
 #include <sys/stat.h>
 
 #include "core/diag/log.h"
+#include "core/fs/engine_folders_fixture.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
-#include "core/fs/temp_tree.h"
 
 namespace
 {
 using lk::fs::CPath;
 using lk::fs::FileData;
-using lk::test::ReadWholeFile;
+using lk::test::CountOf;
 using lk::test::WriteWholeFile;
 
-size_t CountOf(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++count;
-    return count;
-}
-
 // An all-users layer ("common") and a working folder ("work") holding files of the same names.
-class FileAccessTest : public ::testing::Test
+class FileAccessTest : public lk::test::EngineFoldersTest
 {
 protected:
     void SetUp() override
     {
-        m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
-        m_Env.Set("XDG_DATA_HOME", m_Dir / "home");
+        EngineFoldersTest::SetUp();
         m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "common");
         WriteWholeFile(m_Dir / "common/a.xml", "common a");
         WriteWholeFile(m_Dir / "common/sub/x.xml", "common x");
@@ -40,21 +31,6 @@ protected:
         WriteWholeFile(m_Dir / "outside.txt", "outside");
         for (const char* folder : {"common", "common/sub"})
             chmod((m_Dir / folder).c_str(), 0755);
-        m_OldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(m_Dir / "work");
-        Reset();
-        ASSERT_TRUE(lk::diag::GetLog()->Open(m_Dir / "log.lklog"));
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_OldCwd);
-        Reset();
-    }
-    static void Reset()
-    {
-        lk::fs::DestroyFileAccess();
-        lk::fs::DestroyFileManager();
-        lk::diag::DestroyLog();
     }
     std::string Read(const CPath& path, int32_t index = -1)
     {
@@ -69,15 +45,6 @@ protected:
         lk::fs::ReleaseFileData(&data);
         return text;
     }
-    std::string LogText()
-    {
-        lk::diag::GetLog()->Flush();
-        return ReadWholeFile(m_Dir / "log.lklog");
-    }
-
-    lk::test::TempDir m_Dir;
-    lk::test::EnvOverride m_Env;
-    std::filesystem::path m_OldCwd;
 };
 
 TEST_F(FileAccessTest, SourcesAnswerInTheirOrder)
@@ -156,7 +123,6 @@ TEST_F(FileAccessTest, WritableAllUsersFilesAreRefused)
     {
         SCOPED_TRACE(c.what);
         Reset();
-        ASSERT_TRUE(lk::diag::GetLog()->Open(m_Dir / "log.lklog"));
         chmod((m_Dir / c.path).c_str(), c.mode);
         EXPECT_EQ(Read(CPath(u"a.xml")), "work a");
         EXPECT_FALSE(lk::fs::GetFileAccess()->Exists(CPath(u"a.xml"), 0));
