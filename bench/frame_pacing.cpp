@@ -1,7 +1,9 @@
 // Frame pacing: the frame limiter at 60 fps against a plain sleep_for loop, measured in the same run.
 // Reports the median and 99th percentile of |frame interval - 1000/60 ms|, and for the limiter also against its
 // own interval (60 fps gives whole 16 ms, i.e. 62.5 fps, so 0.67 ms of every error against 1000/60 is that
-// rounding, not jitter). Each loop runs idle and with 4 ms of work per frame.
+// rounding, not jitter), next to a plain 16 ms sleep loop. Each loop runs idle and with 4 ms of work per frame.
+// The limiter keeps absolute deadlines: one late wake-up shows as a long frame followed by a short one, where a
+// plain loop shows one long frame and stays behind for good (see the mean intervals).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -80,9 +82,13 @@ int main()
         const std::vector<double> plain = Measure(
             [] { std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(Ms(kTarget))); }, work);
 
+        const std::vector<double> plain16 =
+            Measure([] { std::this_thread::sleep_for(std::chrono::milliseconds(16)); }, work);
+
         Report("frame limiter 60 fps", paced, kTarget);
         Report("frame limiter 60 fps (own 16 ms interval)", paced, 16.0);
         Report("plain sleep_for(1000/60 ms) loop", plain, kTarget);
+        Report("plain sleep_for(16 ms) loop", plain16, 16.0);
     }
     return 0;
 }

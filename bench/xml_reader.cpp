@@ -20,10 +20,13 @@ std::string MakeDocument(size_t targetBytes)
     {
         const std::string n = std::to_string(i++);
         xml += "  <named_object name=\"window_" + n + "\">\n";
-        xml += "    <widget id=\"button_" + n + "\" type=\"button\" x=\"" + n + "\" y=\"240\" width=\"128\" "
+        xml += "    <widget id=\"button_" + n + "\" type=\"button\" x=\"" + n +
+               "\" y=\"240\" width=\"128\" "
                "height=\"48\" anchor=\"left|top\" image=\"ui_button_normal\" pressed=\"ui_button_pressed\"/>\n";
-        xml += "    <label id=\"caption_" + n + "\" font=\"main_font\" color=\"#255 255 255 255\" text=\"Caption &amp; "
-               "title " + n + "\" align=\"center\"/>\n";
+        xml += "    <label id=\"caption_" + n +
+               "\" font=\"main_font\" color=\"#255 255 255 255\" text=\"Caption &amp; "
+               "title " +
+               n + "\" align=\"center\"/>\n";
         xml += "    <string id=\"" + n + "\">A line of text for string " + n + " with &lt;markup&gt;</string>\n";
         xml += "    <!-- a comment between the widgets -->\n";
         xml += "    <sound file=\"sounds/click_" + n + ".ogg\" volume=\"80\" group=\"sound\"/>\n";
@@ -86,8 +89,8 @@ int main()
     bool ok = true;
     const double ours = BestSeconds(runs, [&] {
         counts = Counts{};
-        ok = lk::misc::ParseXml(xml.data(), xml.size(), &counts, OnElement, OnAttribute, nullptr, nullptr, OnText) &&
-             ok;
+        ok =
+            lk::misc::ParseXml(xml.data(), xml.size(), &counts, OnElement, OnAttribute, nullptr, nullptr, OnText) && ok;
     });
 
     size_t pugiElements = 0;
@@ -95,8 +98,8 @@ int main()
         pugi::xml_document doc;
         const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
         ok = ok && result;
-        pugiElements = static_cast<size_t>(std::distance(doc.first_child().children().begin(),
-                                                         doc.first_child().children().end()));
+        pugiElements = static_cast<size_t>(
+            std::distance(doc.first_child().children().begin(), doc.first_child().children().end()));
     });
 
     if (!ok)

@@ -18,8 +18,8 @@ bool OnElement(void*, lk::misc::XmlLevel* levels, uint32_t depth)
     return true;
 }
 
-bool OnAttribute(void*, lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,
-                 const lk::misc::XmlSpan& value, bool)
+bool OnAttribute(void*, lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name, const lk::misc::XmlSpan& value,
+                 bool)
 {
     volatile uint8_t sum = 0;
     for (uint32_t i = 0; i < name.length; ++i)

@@ -1,6 +1,7 @@
 #include "core/settings/settings.h"
 
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
 #include "core/misc/text.h"
 #include "core/misc/xml_reader.h"
 
@@ -9,10 +10,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lk::core
 {
@@ -25,8 +22,7 @@ const SettingsName* EmptyPooledName()
     return name;
 }
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out)
+template <class T> bool ParseNumber(const std::string& text, T& out)
 {
     if (text.empty())
     {
@@ -173,7 +169,7 @@ bool ParseSettingsValue(const std::string& text, bool& out)
 }
 
 template <class T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 bool ParseSettingsValue(const std::string& text, T& out)
 {
     return ParseNumber(text, out);
@@ -206,13 +202,9 @@ bool ParseSettingsValue(const std::string& text, SettingsName& out)
     return true;
 }
 
-CSettingsGroup::CSettingsGroup(const SettingsName& name) : m_Name(PoolSettingsName(name))
-{
-}
+CSettingsGroup::CSettingsGroup(const SettingsName& name) : m_Name(PoolSettingsName(name)) {}
 
-CSettingsGroup::CSettingsGroup(const char* name) : m_Name(PoolSettingsName(name))
-{
-}
+CSettingsGroup::CSettingsGroup(const char* name) : m_Name(PoolSettingsName(name)) {}
 
 const CSettingsGroup& CSettingsGroup::GetEmptyGroup()
 {
@@ -277,8 +269,7 @@ CSettingsGroup* CSettingsGroup::FindFirstGroup() const
     return m_Children.empty() ? nullptr : m_Children.front().get();
 }
 
-bool CSettingsGroup::MatchesWithValue(const SettingsName& name, const SettingsName& key,
-                                      const std::string& text) const
+bool CSettingsGroup::MatchesWithValue(const SettingsName& name, const SettingsName& key, const std::string& text) const
 {
     if (!m_Name->Equals(name))
         return false;
@@ -396,9 +387,9 @@ void CSettingsGroup::SetValue(const SettingsName& name, const CSettingsRefCounte
 
 void CSettingsGroup::RemoveValue(const SettingsName& name)
 {
-    m_Values.erase(std::remove_if(m_Values.begin(), m_Values.end(),
-                                  [&name](const Value& v) { return v.name->Equals(name); }),
-                   m_Values.end());
+    m_Values.erase(
+        std::remove_if(m_Values.begin(), m_Values.end(), [&name](const Value& v) { return v.name->Equals(name); }),
+        m_Values.end());
 }
 
 const CSettingsGroup::Value* CSettingsGroup::FindValue(const SettingsName& name) const
@@ -495,22 +486,13 @@ bool CSettings::LoadXmlFile(const std::u16string& path)
 {
     const std::string logPath = LogPath(path);
     LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    lk::fs::FileData data;
     bool ok = false;
-    const int fd = ::open(lk::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
+    if (files->MapFile(lk::fs::CPath(path), data))
     {
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        {
-            const size_t size = static_cast<size_t>(info.st_size);
-            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED)
-            {
-                ok = LoadXmlBuffer(mapped, size);
-                ::munmap(mapped, size);
-            }
-        }
-        ::close(fd);
+        ok = LoadXmlBuffer(data.data, data.size);
+        files->UnmapFile(data);
     }
     if (!ok)
         LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());

@@ -21,7 +21,7 @@ using SettingsGroupPtr = std::shared_ptr<CSettingsGroup>;
 bool ParseSettingsValue(const std::string& text, bool& out);
 // Numbers: instantiated for the fixed-width integers, float and double.
 template <class T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 bool ParseSettingsValue(const std::string& text, T& out);
 bool ParseSettingsValue(const std::string& text, std::string& out);
 bool ParseSettingsValue(const std::string& text, std::u16string& out);
@@ -63,8 +63,8 @@ public:
     // deep: pre-order depth-first search (a child, then its subtree, then the next sibling).
     const CSettingsGroup& GetGroup(const SettingsName& name, bool deep = false) const;
     CSettingsGroup* FindGroup(const SettingsName& name, bool deep = false) const;
-    const CSettingsGroup& GetGroupWithValue(const SettingsName& name, const SettingsName& key,
-                                            const std::string& text, bool deep = false) const;
+    const CSettingsGroup& GetGroupWithValue(const SettingsName& name, const SettingsName& key, const std::string& text,
+                                            bool deep = false) const;
     CSettingsGroup* FindGroupWithValue(const SettingsName& name, const SettingsName& key, const std::string& text,
                                        bool deep = false) const;
     // Through the named index; deep goes on through the indexed groups' own indexes.
@@ -86,8 +86,7 @@ public:
 
     // Typed read: when the value exists and converts, var takes it and the result is true. A missing value
     // leaves var as it is (the caller's default); a value that does not convert leaves it too and is logged.
-    template <class T>
-    bool GetValueAs(const SettingsName& name, T& var) const
+    template <class T> bool GetValueAs(const SettingsName& name, T& var) const
     {
         const Value* value = FindValue(name);
         if (value == nullptr)
@@ -136,7 +135,7 @@ public:
     // (absolute or relative to the working folder).
     bool LoadXml(const std::u16string& path);
     bool LoadXml(const std::string& pathUtf8);
-    // The same through a read-only mapping of the file.
+    // The same through a read-only mapping made by the file manager.
     bool LoadXmlFile(const std::u16string& path);
     // Documents held in memory; no log line for a syntax error.
     bool LoadXmlString(const char* text);

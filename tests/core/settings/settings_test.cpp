@@ -154,8 +154,8 @@ TEST(Settings, NamedObjectsIndexTheirChildren)
 TEST(Settings, NamedObjectsWithoutAGroupAreRefused)
 {
     for (const std::string& doc : {kDecl + "<named_object name=\"top\"><item a=\"1\"/></named_object>",
-                                  kDecl + "<r><named_object name=\"a\"><named_object name=\"b\"><i/>"
-                                          "</named_object></named_object></r>"})
+                                   kDecl + "<r><named_object name=\"a\"><named_object name=\"b\"><i/>"
+                                           "</named_object></named_object></r>"})
     {
         CSettings s;
         EXPECT_FALSE(s.LoadXmlString(doc.c_str())) << doc;

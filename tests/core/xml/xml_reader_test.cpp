@@ -29,8 +29,7 @@ struct Recorder
         return static_cast<Recorder*>(user)->Add("E" + std::to_string(depth) + ":" +
                                                  std::string(levels[depth].name, levels[depth].nameLength));
     }
-    static bool OnAttribute(void* user, XmlLevel*, uint32_t depth, const XmlSpan& name, const XmlSpan& value,
-                            bool utf8)
+    static bool OnAttribute(void* user, XmlLevel*, uint32_t depth, const XmlSpan& name, const XmlSpan& value, bool utf8)
     {
         auto* self = static_cast<Recorder*>(user);
         self->utf8 = utf8;
@@ -49,8 +48,7 @@ struct Recorder
     {
         auto* self = static_cast<Recorder*>(user);
         self->utf8 = utf8;
-        return self->Add("T" + std::to_string(depth) + ":" +
-                         std::string(levels[depth].text, levels[depth].textLength));
+        return self->Add("T" + std::to_string(depth) + ":" + std::string(levels[depth].text, levels[depth].textLength));
     }
 
     bool Parse(const std::string& xml)
@@ -86,18 +84,28 @@ std::vector<ReaderCase> Cases()
     return {
         {"self closing", kDecl + "<a x=\"1\" y='2'/>", true, {"E0:a", "A0:x=1", "A0:y=2", "H0", "X0"}},
         {"leaf text", kDecl + "<a>plain</a>", true, {"E0:a", "H0", "T0:plain", "X0"}},
-        {"empty and blank texts", kDecl + "<r><a></a><b> x </b></r>", true,
+        {"empty and blank texts",
+         kDecl + "<r><a></a><b> x </b></r>",
+         true,
          {"E0:r", "H0", "E1:a", "H1", "T1:", "X1", "E1:b", "H1", "T1: x ", "X1", "X0"}},
         {"entities in text", kDecl + "<a>x &amp; y</a>", true, {"E0:a", "H0", "T0:x & y", "X0"}},
         {"mixed content reports no text", kDecl + "<a>t<b/>u</a>", true, {"E0:a", "H0", "E1:b", "H1", "X1", "X0"}},
         {"comment hides text", kDecl + "<a><!-- c <x> -->t</a>", true, {"E0:a", "H0", "X0"}},
-        {"quotes and blanks", kDecl + "<a x = 'say \"hi\"' y=\"it's\"/>", true,
+        {"quotes and blanks",
+         kDecl + "<a x = 'say \"hi\"' y=\"it's\"/>",
+         true,
          {"E0:a", "A0:x=say \"hi\"", "A0:y=it's", "H0", "X0"}},
-        {"predefined entities", kDecl + "<a v=\"&lt;&gt;&amp;&quot;&apos;\"/>", true,
+        {"predefined entities",
+         kDecl + "<a v=\"&lt;&gt;&amp;&quot;&apos;\"/>",
+         true,
          {"E0:a", "A0:v=<>&\"'", "H0", "X0"}},
-        {"character references", kDecl + "<a v=\"&#65;&#x41;&#x4a;&#x4A;&#126;&#x0a;\"/>", true,
+        {"character references",
+         kDecl + "<a v=\"&#65;&#x41;&#x4a;&#x4A;&#126;&#x0a;\"/>",
+         true,
          {"E0:a", "A0:v=AAJJ~\n", "H0", "X0"}},
-        {"references above ASCII become UTF-8", kDecl + "<a v=\"&#233;&#x20AC;&#x1F600;\"/>", true,
+        {"references above ASCII become UTF-8",
+         kDecl + "<a v=\"&#233;&#x20AC;&#x1F600;\"/>",
+         true,
          {"E0:a", "A0:v=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "H0", "X0"}},
         {"empty end tag reports nothing", kDecl + "<a><b>t</></a>", true, {"E0:a", "H0", "E1:b", "H1", "X0"}},
         {"end tag names are not checked", kDecl + "<a>t</zzz>", true, {"E0:a", "H0", "T0:t", "X0"}},

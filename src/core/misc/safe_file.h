@@ -1,0 +1,41 @@
+#pragma once
+// Replacing a file without ever leaving it half written: the bytes go to "<path>.tmp" in the same folder,
+// which is flushed to disk and then renamed over the target. A failed write leaves the old file as it was.
+#include <cstddef>
+#include <string>
+
+namespace lk::misc
+{
+
+class CSafeFileWriter
+{
+public:
+    CSafeFileWriter() = default;
+    ~CSafeFileWriter();
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    // Creates the temporary file; false (with errno set) when it can't be created.
+    bool Open(const std::string& pathUtf8);
+    // Writes all bytes; false on any error, after which Commit fails too.
+    bool Write(const void* data, size_t size);
+    // Flushes, closes and renames over the target; on any failure removes the temporary file.
+    bool Commit();
+    // Drops the temporary file.
+    void Abort();
+
+    // The open descriptor of the temporary file (-1 when none), for writers that need one.
+    int GetFd() const { return m_Fd; }
+    // errno of the first failure, 0 when none.
+    int GetError() const { return m_Error; }
+
+private:
+    void Fail();
+
+    std::string m_Target;
+    std::string m_Temp;
+    int m_Fd = -1;
+    int m_Error = 0;
+};
+
+} // namespace lk::misc

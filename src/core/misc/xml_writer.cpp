@@ -1,0 +1,165 @@
+#include "core/misc/xml_writer.h"
+
+#include "core/diag/log.h"
+#include "core/misc/safe_file.h"
+#include "core/misc/text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace lk::misc
+{
+
+CXmlWriter::CXmlWriter(bool withHeader)
+{
+    m_Chunks.reserve(16);
+    m_Chunks.emplace_back(new char[kBlockSize]);
+    if (withHeader)
+        Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+}
+
+CXmlWriter::~CXmlWriter() = default;
+
+void CXmlWriter::Write(const char* text, int32_t length)
+{
+    if (text == nullptr)
+        return;
+    size_t remaining = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    while (kBlockSize - m_Used < remaining)
+    {
+        const size_t room = kBlockSize - m_Used;
+        std::memcpy(m_Chunks.back().get() + m_Used, text, room);
+        text += room;
+        remaining -= room;
+        m_Chunks.emplace_back(new char[kBlockSize]);
+        m_Used = 0;
+    }
+    std::memcpy(m_Chunks.back().get() + m_Used, text, remaining);
+    m_Used += static_cast<uint32_t>(remaining);
+}
+
+void CXmlWriter::WriteText(const std::u16string& text)
+{
+    const std::string escaped = lk::EscapeXmlW(text);
+    Write(escaped.data(), static_cast<int32_t>(escaped.size()));
+}
+
+size_t CXmlWriter::GetSize() const
+{
+    return m_Chunks.empty() ? 0 : (m_Chunks.size() - 1) * size_t(kBlockSize) + m_Used;
+}
+
+bool CXmlWriter::SaveToFile(const std::string& pathUtf8) const
+{
+    if (m_Chunks.empty())
+        return false;
+    std::string logPath = pathUtf8;
+    std::replace(logPath.begin(), logPath.end(), '\\', '/');
+    CSafeFileWriter file;
+    if (!file.Open(pathUtf8))
+    {
+        LK_LOG("xmlwriter", 3, "Cannot open file to save (\"%s\")", logPath.c_str());
+        return false;
+    }
+    bool ok = true;
+    for (size_t i = 0; i < m_Chunks.size() && ok; ++i)
+        ok = file.Write(m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kBlockSize : m_Used);
+    if (!ok || !file.Commit())
+    {
+        LK_LOG("xmlwriter", 3, "Cannot save file (\"%s\"): %s", logPath.c_str(), std::strerror(file.GetError()));
+        return false;
+    }
+    return true;
+}
+
+bool CXmlWriter::Save(const std::u16string& path) const
+{
+    return SaveToFile(lk::WideToUtf8(path));
+}
+
+bool CXmlWriter::CopyToBuffer(void** data, uint32_t* size) const
+{
+    if (m_Chunks.empty() || data == nullptr || size == nullptr)
+        return false;
+    const size_t total = GetSize();
+    char* out = static_cast<char*>(std::malloc(total > 0 ? total : 1));
+    if (out == nullptr)
+        return false;
+    for (size_t i = 0; i < m_Chunks.size(); ++i)
+        std::memcpy(out + i * size_t(kBlockSize), m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kBlockSize : m_Used);
+    *data = out;
+    *size = static_cast<uint32_t>(total);
+    return true;
+}
+
+CXmlWriterElement::CXmlWriterElement(CXmlWriter* writer, const char* name) : m_Name(name), m_Writer(writer)
+{
+    WriteStartTag();
+}
+
+CXmlWriterElement::CXmlWriterElement(CXmlWriterElement* parent, const char* name)
+    : m_Name(name), m_Writer(parent->m_Writer)
+{
+    parent->EndStartTag();
+    WriteStartTag();
+}
+
+CXmlWriterElement::~CXmlWriterElement()
+{
+    Close();
+}
+
+CXmlWriterElement CXmlWriterElement::BeginChild(CXmlWriterElement* parent, const char* name)
+{
+    return CXmlWriterElement(parent, name);
+}
+
+void CXmlWriterElement::WriteAttribute(const char* name, const char* value)
+{
+    m_Writer->Write(name);
+    m_Writer->Write("=\"", 2);
+    m_Writer->Write(value);
+    m_Writer->Write("\" ", 2);
+}
+
+void CXmlWriterElement::WriteAttributeW(const char* name, const std::u16string& value)
+{
+    m_Writer->Write(name);
+    m_Writer->Write("=\"", 2);
+    m_Writer->WriteText(value);
+    m_Writer->Write("\" ", 2);
+}
+
+void CXmlWriterElement::EndStartTag()
+{
+    if (!m_HasChildren)
+    {
+        m_Writer->Write(">\n", 2);
+        m_HasChildren = true;
+    }
+}
+
+void CXmlWriterElement::WriteStartTag()
+{
+    m_Writer->Write("<", 1);
+    m_Writer->Write(m_Name);
+    m_Writer->Write(" ", 1);
+}
+
+void CXmlWriterElement::Close()
+{
+    if (m_Closed)
+        return;
+    m_Closed = true;
+    if (m_HasChildren)
+    {
+        m_Writer->Write("</", 2);
+        m_Writer->Write(m_Name);
+        m_Writer->Write(">\n", 2);
+    }
+    else
+        m_Writer->Write("/>\n", 3);
+}
+
+} // namespace lk::misc

@@ -1,0 +1,212 @@
+#include "core/misc/crc32.h"
+#include "core/misc/gzip.h"
+#include "core/misc/quad.h"
+#include "core/misc/shell_open.h"
+#include "core/misc/text.h"
+#include "core/misc/virtual_keys.h"
+
+#include "core/fs/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using lk::misc::FloatPoint;
+
+class UtilsFiles : public ::testing::Test
+{
+protected:
+    std::u16string Path(const std::string& name) const { return lk::Utf8ToWide(m_Dir / name); }
+    void Put(const std::string& name, const std::string& bytes) const { lk::test::WriteWholeFile(m_Dir / name, bytes); }
+    std::string Get(const std::string& name) const { return lk::test::ReadWholeFile(m_Dir / name); }
+
+    lk::test::TempDir m_Dir;
+};
+
+TEST(Crc32, StartsAtZeroWithoutFinalInversion)
+{
+    EXPECT_EQ(lk::misc::Crc32("", 0), 0u);
+    EXPECT_EQ(lk::misc::Crc32("abc", 3), 0xCA6598D0u);
+}
+
+TEST_F(UtilsFiles, FileChecksum)
+{
+    Put("abc.bin", "abc");
+    Put("empty.bin", "");
+    EXPECT_EQ(lk::misc::GetFileCrc32(Path("abc.bin")), 0xCA6598D0u);
+    EXPECT_EQ(lk::misc::GetFileCrc32(Path("empty.bin")), 0xFFFFFFFFu);
+    EXPECT_EQ(lk::misc::GetFileCrc32(Path("missing.bin")), 0xFFFFFFFFu);
+}
+
+TEST_F(UtilsFiles, GzipRoundTrip)
+{
+    std::string data;
+    for (int i = 0; i < 20000; ++i)
+        data += "line " + std::to_string(i * 7919 % 1000) + "\n"; // several 32 KiB steps
+    Put("plain.txt", data);
+    ASSERT_TRUE(lk::misc::GzipFile(Path("plain.txt"), Path("packed.gz")));
+    const std::string packed = Get("packed.gz");
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1F);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x8B);
+    EXPECT_LT(packed.size(), data.size());
+    ASSERT_TRUE(lk::misc::GunzipFile(Path("packed.gz"), Path("unpacked.txt")));
+    EXPECT_EQ(Get("unpacked.txt"), data);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "unpacked.txt.tmp"));
+}
+
+TEST_F(UtilsFiles, GzipFailuresAreReportedAndLeaveNothing)
+{
+    Put("plain.txt", "some text");
+    EXPECT_FALSE(lk::misc::GzipFile(Path("missing.txt"), Path("out.gz")));
+    EXPECT_FALSE(lk::misc::GzipFile(Path("plain.txt"), Path("no_folder/out.gz")));
+    EXPECT_FALSE(lk::misc::GzipFile(Path("plain.txt"), u"/proc/lk_no_such_dir/out.gz"));
+    EXPECT_FALSE(lk::misc::GunzipFile(Path("missing.gz"), Path("out.txt")));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "out.gz"));
+
+    // A stream cut short fails and keeps the previous destination.
+    ASSERT_TRUE(lk::misc::GzipFile(Path("plain.txt"), Path("packed.gz")));
+    std::string packed = Get("packed.gz");
+    Put("cut.gz", packed.substr(0, packed.size() - 6));
+    Put("out.txt", "previous");
+    EXPECT_FALSE(lk::misc::GunzipFile(Path("cut.gz"), Path("out.txt")));
+    EXPECT_EQ(Get("out.txt"), "previous");
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "out.txt.tmp"));
+}
+
+void ExpectPoint(const FloatPoint& p, float x, float y, const char* what)
+{
+    EXPECT_NEAR(p.x, x, 1e-3f) << what;
+    EXPECT_NEAR(p.y, y, 1e-3f) << what;
+}
+
+TEST(Quad, MapToQuadCornersAndCentre)
+{
+    const FloatPoint rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+    ExpectPoint(lk::misc::MapToQuad(rect, {0, 0}), 10, 20, "q0");
+    ExpectPoint(lk::misc::MapToQuad(rect, {1, 0}), 110, 20, "q1");
+    ExpectPoint(lk::misc::MapToQuad(rect, {1, 1}), 110, 70, "q2");
+    ExpectPoint(lk::misc::MapToQuad(rect, {0, 1}), 10, 70, "q3");
+    ExpectPoint(lk::misc::MapToQuad(rect, {0.5f, 0.5f}), 60, 45, "centre");
+    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    ExpectPoint(lk::misc::MapToQuad(skew, {1, 1}), 12, 10, "skewed q2");
+}
+
+TEST(Quad, MapFromQuad)
+{
+    const FloatPoint rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const FloatPoint uv = lk::misc::MapFromQuad(rect, rect[i]);
+        EXPECT_EQ(uv.x, (i == 1 || i == 2) ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(uv.y, (i >= 2) ? 1.0f : 0.0f) << i;
+    }
+    const FloatPoint inside = lk::misc::MapFromQuad(rect, {35, 60});
+    EXPECT_NEAR(inside.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(inside.y, 0.8f, 1e-4f);
+    EXPECT_LT(lk::misc::MapFromQuad(rect, {0, 40}).x, 0.0f);
+
+    // A skewed quad maps back through its forward mapping.
+    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    const FloatPoint there = lk::misc::MapToQuad(skew, {0.3f, 0.6f});
+    const FloatPoint back = lk::misc::MapFromQuad(skew, there);
+    EXPECT_NEAR(back.x, 0.3f, 1e-3f);
+    EXPECT_NEAR(back.y, 0.6f, 1e-3f);
+}
+
+TEST(Quad, NoRealRootGivesAFiniteParameter)
+{
+    // Far outside this quad the edge equation has no real root (negative discriminant): the vertex of the
+    // parabola, -M / 2H, is given instead of the square root of a negative number.
+    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    const float u = lk::misc::GetQuadParameter(skew[0], skew[1], skew[3], skew[2], {-6, -6});
+    EXPECT_TRUE(std::isfinite(u));
+    EXPECT_NEAR(u, -0.525f, 1e-3f);
+}
+
+TEST(Geometry, Helpers)
+{
+    FloatPoint out{};
+    lk::misc::FootOfPerpendicular(out, {0, 0}, {10, 10}, {10, 0});
+    ExpectPoint(out, 5, 5, "diagonal foot");
+    lk::misc::FootOfPerpendicular(out, {3, 0}, {3, 10}, {8, 4});
+    ExpectPoint(out, 3, 4, "vertical foot");
+    lk::misc::NearestPointOnSegment(out, {0, 0}, {10, 0}, {15, 3});
+    ExpectPoint(out, 10, 0, "beyond the end");
+    FloatPoint untouched{7, 7};
+    EXPECT_FALSE(lk::misc::IntersectLines({0, 0}, {1, 0}, {0, 1}, {1, 1}, untouched));
+    ExpectPoint(untouched, 7, 7, "parallel");
+    EXPECT_TRUE(lk::misc::IntersectLines({0, 0}, {2, 2}, {0, 2}, {2, 0}, out));
+    ExpectPoint(out, 1, 1, "crossing");
+}
+
+TEST(VirtualKeys, Table)
+{
+    const std::vector<std::pair<uint32_t, int32_t>> cases = {
+        {65, 65},    {90, 90},    {48, 48},    {57, 57},     {37, 10000},  {39, 10001},  {38, 10002},  {40, 10003},
+        {36, 10004}, {35, 10005}, {33, 10006}, {34, 10007},  {45, 10008},  {46, 10009},  {32, 10010},  {8, 10011},
+        {13, 10012}, {9, 10013},  {27, 10014}, {112, 10015}, {123, 10026}, {191, 10027}, {189, 10029}, {187, 10030},
+        {16, 0},     {97, 0},     {124, 0},    {0, 0},       {1000, 0},
+    };
+    for (const auto& [vk, key] : cases)
+        EXPECT_EQ(lk::core::TranslateVirtualKey(vk), key) << vk;
+}
+
+std::vector<std::string> g_Launched;
+
+bool RecordLaunch(const std::string& argument)
+{
+    g_Launched.push_back(argument);
+    return true;
+}
+
+TEST_F(UtilsFiles, ShellOpenOpensOnlyLinksAndDocuments)
+{
+    g_Launched.clear();
+    lk::misc::SetShellLauncher(RecordLaunch);
+    Put("doc.txt", "text");
+    Put("tool.sh", "#!/bin/sh\n");
+    std::filesystem::create_directory(m_Dir / "sub");
+    std::filesystem::permissions(m_Dir / "tool.sh", std::filesystem::perms::owner_all);
+
+    EXPECT_GT(lk::misc::ShellOpen(u"https://example.com/a?b=c"), 32);
+    EXPECT_GT(lk::misc::ShellOpen(u"HTTP://example.com"), 32);
+    EXPECT_GT(lk::misc::ShellOpen(u"mailto:someone@example.com"), 32);
+    EXPECT_GT(lk::misc::ShellOpen(Path("doc.txt")), 32);
+    EXPECT_GT(lk::misc::ShellOpen(Path("sub/../doc.txt")), 32);
+
+    const std::vector<std::u16string> refused = {
+        u"file;rm -rf",
+        u"javascript:alert(1)",
+        u"file:///etc/passwd",
+        u"ftp://example.com",
+        u"https://a b",
+        u"https://a\nb",
+        u"",
+        Path("missing.txt"),
+        Path("tool.sh"),
+        u"-x",
+    };
+    for (const auto& target : refused)
+        EXPECT_LE(lk::misc::ShellOpen(target), 32) << lk::WideToUtf8(target);
+
+    const std::string doc = std::filesystem::canonical(m_Dir / "doc.txt").string();
+    EXPECT_EQ(g_Launched, (std::vector<std::string>{"https://example.com/a?b=c", "HTTP://example.com",
+                                                    "mailto:someone@example.com", doc, doc}));
+    lk::misc::SetShellLauncher(nullptr);
+}
+
+TEST(ShellOpen, FailedLaunchIsReported)
+{
+    lk::misc::SetShellLauncher([](const std::string&) { return false; });
+    EXPECT_EQ(lk::misc::ShellOpen(u"https://example.com"), lk::misc::kShellOpenNoLauncher);
+    lk::misc::SetShellLauncher(nullptr);
+}
+
+} // namespace

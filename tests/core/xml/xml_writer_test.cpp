@@ -1,0 +1,127 @@
+#include "core/misc/xml_writer.h"
+
+#include "core/misc/text.h"
+#include "core/settings/settings.h"
+
+#include "core/fs/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using lk::misc::CXmlWriter;
+using lk::misc::CXmlWriterElement;
+
+std::string Text(const CXmlWriter& writer)
+{
+    void* data = nullptr;
+    uint32_t size = 0;
+    EXPECT_TRUE(writer.CopyToBuffer(&data, &size));
+    std::string text(static_cast<const char*>(data), size);
+    std::free(data);
+    return text;
+}
+
+class XmlWriterFiles : public ::testing::Test
+{
+protected:
+    lk::test::TempDir m_Dir;
+};
+
+TEST(XmlWriter, WritesOneElementPerLine)
+{
+    CXmlWriter writer(true);
+    {
+        CXmlWriterElement root(&writer, "root");
+        root.WriteAttribute("a", "1");
+        {
+            CXmlWriterElement item = CXmlWriterElement::BeginChild(&root, "item");
+            item.WriteAttribute("x", "y");
+        }
+        root.Close();
+        root.Close(); // the end is written once
+    }
+    EXPECT_EQ(Text(writer), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root a=\"1\" >\n<item x=\"y\" />\n</root>\n");
+
+    CXmlWriter bare(false);
+    EXPECT_EQ(Text(bare), "");
+    CXmlWriterElement(&bare, "e").Close();
+    EXPECT_EQ(Text(bare), "<e />\n");
+}
+
+TEST(XmlWriter, AttributeEscaping)
+{
+    CXmlWriter writer(false);
+    {
+        CXmlWriterElement e(&writer, "e");
+        e.WriteAttribute("raw", "a\"b");
+        e.WriteAttributeW("esc", u"a\"b<&\u00e9");
+    }
+    EXPECT_EQ(Text(writer), "<e raw=\"a\"b\" esc=\"a&quot;b&lt;&amp;\xC3\xA9\" />\n");
+}
+
+TEST(XmlWriter, TextIsSplitAcrossBlocks)
+{
+    CXmlWriter writer(false);
+    const std::string full(CXmlWriter::kBlockSize - 3, 'a');
+    writer.Write(full.c_str());
+    writer.Write("bcd", 3); // fills the first block exactly
+    EXPECT_EQ(writer.GetSize(), CXmlWriter::kBlockSize);
+    writer.Write("efg", 1);
+    const std::string text = Text(writer);
+    ASSERT_EQ(text.size(), CXmlWriter::kBlockSize + 1);
+    EXPECT_EQ(text.substr(text.size() - 4), "bcde");
+}
+
+TEST_F(XmlWriterFiles, SavedOutputReadsBackAsSettings)
+{
+    CXmlWriter writer(true);
+    {
+        CXmlWriterElement root(&writer, "GameSettings");
+        root.WriteAttribute("fullscreen", "true");
+        root.WriteAttributeW("current_profile_uid", u"<Bob & \"Alice\">\n");
+        CXmlWriterElement profile(&root, "profile");
+        profile.WriteAttribute("id", "7");
+    }
+    const std::string path = m_Dir / "settings.xml";
+    ASSERT_TRUE(writer.SaveToFile(path));
+    ASSERT_TRUE(writer.Save(lk::Utf8ToWide(path))); // saving twice gives the same file
+
+    lk::core::CSettings settings;
+    ASSERT_TRUE(settings.LoadXml(path));
+    const lk::core::CSettingsGroup& root = settings.GetGroup("GameSettings");
+    EXPECT_EQ(root.GetValue("current_profile_uid"), "<Bob & \"Alice\">\n");
+    bool fullscreen = false;
+    EXPECT_TRUE(root.GetValueAs("fullscreen", fullscreen));
+    EXPECT_TRUE(fullscreen);
+    EXPECT_EQ(root.GetGroup("profile").GetValue("id"), "7");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
+{
+    CXmlWriter writer(true);
+    CXmlWriterElement(&writer, "e").Close();
+    EXPECT_FALSE(writer.SaveToFile(m_Dir / "missing/settings.xml"));
+    EXPECT_FALSE(writer.SaveToFile("/proc/lk_no_such_dir/settings.xml"));
+
+    // The rename over a folder fails after the whole text was written: the target stays, no temporary is left.
+    const std::string target = m_Dir / "occupied";
+    lk::test::WriteWholeFile(target + "/keep", "old");
+    EXPECT_FALSE(writer.SaveToFile(target));
+    EXPECT_EQ(lk::test::ReadWholeFile(target + "/keep"), "old");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+
+    // A good save replaces the old file whole.
+    const std::string file = m_Dir / "file.xml";
+    lk::test::WriteWholeFile(file, "previous content that is longer than the new one");
+    ASSERT_TRUE(writer.SaveToFile(file));
+    EXPECT_EQ(lk::test::ReadWholeFile(file), Text(writer));
+}
+
+} // namespace
