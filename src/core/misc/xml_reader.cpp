@@ -45,6 +45,15 @@ inline uint32_t SeqLen(char c)
     return kTables.seqLen[static_cast<uint8_t>(c)];
 }
 
+// No byte from 0x80 up in [from, to); written as a reduction so that it vectorises.
+inline bool IsAscii(const char* from, const char* to)
+{
+    uint8_t bits = 0;
+    for (const char* p = from; p < to; ++p)
+        bits |= static_cast<uint8_t>(*p);
+    return (bits & 0x80) == 0;
+}
+
 // One heap block per parse, taken only when something holds an entity.
 class DecodeBuffer
 {
@@ -322,7 +331,12 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 return false;
             const char quote = *p++;
             const char* const value = p;
-            if (utf8)
+            const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
+            if (close == nullptr)
+                return false;
+            // In UTF-8 mode the search steps over whole sequences, so a quote byte inside a (malformed)
+            // sequence does not end the value. Plain ASCII values, the common case, need no walk.
+            if (utf8 && !IsAscii(p, close))
             {
                 while (p < end && *p != quote)
                 {
@@ -333,13 +347,9 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 }
                 if (p == end)
                     return false;
+                close = p;
             }
-            else
-            {
-                p = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
-                if (p == nullptr)
-                    return false;
-            }
+            p = close;
             XmlSpan valueSpan{value, static_cast<uint32_t>(p - value)};
             ++p;
             if (onAttribute != nullptr)

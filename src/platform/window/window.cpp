@@ -71,12 +71,6 @@ uint32_t GetTicks()
     return SDL_GetTicks();
 }
 
-bool HasDisplay()
-{
-    const std::string name = GetVideoDriverName();
-    return !name.empty() && name != "offscreen" && name != "dummy";
-}
-
 std::unique_ptr<CWindow> CWindow::Create(const WindowDesc& desc)
 {
     Uint32 flags = 0;
