@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "core/app/engine_constants.h"
+#include "core/app/system_info.h"
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/text.h"
-#include "platform/sys/user_language.h"
 
 namespace lk::core
 {
@@ -38,7 +38,9 @@ bool CGameDescription::Load()
     if (m_CommonFolder.IsEmpty())
         return true;
     lk::fs::CFileManager* fm = lk::fs::GetFileManager();
-    lk::fs::CPath additional = lk::fs::CPath::Combine(m_CommonFolder, kAdditionalDescriptionFile);
+    lk::fs::CPath additional(kAdditionalDescriptionFile);
+    if (IsPathRelative(additional.m_Text))
+        additional = lk::fs::CPath::Combine(m_CommonFolder, additional.m_Text);
     if (!fm->Exists(additional))
         additional = lk::fs::CPath::Combine(m_CommonFolder, u"game.xml");
     if (!fm->Exists(additional))
@@ -136,8 +138,8 @@ const CSettingsGroup& CGameDescription::GetResourceProfiles() const
 
 const CSettingsGroup* CGameDescription::FindLanguageProfile() const
 {
-    const std::string language = lk::plat::GetUserLanguageName();
-    if (language.empty())
+    char language[64];
+    if (!GetUILanguageName(language))
         return nullptr;
     return FindLanguageProfile(language);
 }

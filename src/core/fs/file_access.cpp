@@ -62,7 +62,13 @@ bool IsTrustedEntry(const std::string& path, std::string& reason)
 
 bool IsAbsolutePath(const std::u16string& path)
 {
-    return !path.empty() && (path[0] == u'/' || path[0] == u'\\');
+    if (path.empty())
+        return false;
+    if (path[0] == u'/' || path[0] == u'\\')
+        return true;
+    // A drive letter: data written on the original system; served unchanged, so it is simply not found here.
+    const char16_t c = path[0];
+    return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && path.size() >= 2 && path[1] == u':';
 }
 
 CFapFileManager::CFapFileManager(int32_t sourceId, CPath baseFolder)

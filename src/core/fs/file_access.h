@@ -149,6 +149,6 @@ FileAccessProxyPtr GetDefaultSource(int32_t id);
 // Fills the default slot of an id (the game packs' source).
 void SetDefaultSource(int32_t id, const FileAccessProxyPtr& source);
 
-// An absolute path is served as it is, never through the sources.
+// An absolute path ('/' or '\' first, or a drive letter and colon) is served as it is, never through the sources.
 bool IsAbsolutePath(const std::u16string& path);
 } // namespace lk::fs

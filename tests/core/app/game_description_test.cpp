@@ -160,6 +160,7 @@ TEST_F(GameDescriptionTest, ProfileLookupByLanguageIsASubstringMatch)
         EXPECT_EQ(profile->GetValue(lk::core::SettingsName("id")), c.id);
     }
 
+    m_Env.Unset("LANGUAGE");
     m_Env.Unset("LC_ALL");
     m_Env.Unset("LC_MESSAGES");
     m_Env.Set("LANG", "de_DE.UTF-8");

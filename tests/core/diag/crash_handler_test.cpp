@@ -106,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 "LkCrashTestThrowUncaught"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
+TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    lk::test::TempDir dir;
+    const std::string missing = dir / "missing";
+    EXPECT_EXIT(
+        {
+            lk::diag::InstallCrashHandler(missing);
+            LkCrashTestWriteThroughBadPointer();
+        },
+        testing::KilledBySignal(SIGSEGV), "crash report could not be written");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(CrashReportName, DateAndTimeToTheMinute)
 {
     EXPECT_EQ(lk::diag::MakeCrashReportName(2026, 12, 16, 16, 30), "crashdump-2026-12-16-16-30.dmp");
