@@ -98,13 +98,12 @@ TEST_P(CrashHandlerTest, ReportNamesSignalAndCrashingFunction)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, CrashHandlerTest,
-    ::testing::Values(
-        CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
-                  R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
-                  "LkCrashTestWriteThroughBadPointer"},
-        CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
-                  R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
-                  "LkCrashTestThrowUncaught"}),
+    ::testing::Values(CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
+                                R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
+                                "LkCrashTestWriteThroughBadPointer"},
+                      CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
+                                R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
+                                "LkCrashTestThrowUncaught"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 TEST(CrashReportName, DateAndTimeToTheMinute)
