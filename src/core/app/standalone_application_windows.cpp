@@ -59,9 +59,18 @@ lk::plat::SystemCursor CursorFromName(const std::u16string& name)
         int32_t id;
     };
     static const Entry kNames[] = {
-        {"arrow", IDC_ARROW},       {"ibeam", IDC_IBEAM},     {"wait", IDC_WAIT},       {"cross", IDC_CROSS},
-        {"uparrow", IDC_UPARROW},   {"sizenwse", IDC_SIZENWSE}, {"sizenesw", IDC_SIZENESW}, {"sizewe", IDC_SIZEWE},
-        {"sizens", IDC_SIZENS},     {"sizeall", IDC_SIZEALL}, {"no", IDC_NO},           {"hand", IDC_HAND},
+        {"arrow", IDC_ARROW},
+        {"ibeam", IDC_IBEAM},
+        {"wait", IDC_WAIT},
+        {"cross", IDC_CROSS},
+        {"uparrow", IDC_UPARROW},
+        {"sizenwse", IDC_SIZENWSE},
+        {"sizenesw", IDC_SIZENESW},
+        {"sizewe", IDC_SIZEWE},
+        {"sizens", IDC_SIZENS},
+        {"sizeall", IDC_SIZEALL},
+        {"no", IDC_NO},
+        {"hand", IDC_HAND},
         {"appstarting", IDC_APPSTARTING},
     };
     for (const Entry& e : kNames)
@@ -69,8 +78,7 @@ lk::plat::SystemCursor CursorFromName(const std::u16string& name)
         if (key == e.name)
             return CursorFromId(e.id);
     }
-    lk::plat::LogOnce("shell.cursor-name", 2, "cursor '%s' is not a system cursor; the arrow is shown",
-                      key.c_str());
+    lk::plat::LogOnce("shell.cursor-name", 2, "cursor '%s' is not a system cursor; the arrow is shown", key.c_str());
     return lk::plat::SystemCursor::Arrow;
 }
 } // namespace
@@ -152,8 +160,8 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
     return false;
 }
 
-void CStandaloneApplicationWindows::CentreOnWorkArea(const Rect& workArea, int32_t windowWidth,
-                                                     int32_t windowHeight, int32_t& x, int32_t& y)
+void CStandaloneApplicationWindows::CentreOnWorkArea(const Rect& workArea, int32_t windowWidth, int32_t windowHeight,
+                                                     int32_t& x, int32_t& y)
 {
     x = workArea.width / 2 - windowWidth / 2 + workArea.x;
     y = workArea.height / 2 - windowHeight / 2 + workArea.y;

@@ -96,7 +96,7 @@ TEST(ShellArithmetic, CentringOnTheWorkArea)
     };
     const Case cases[] = {
         {{0, 0, 1920, 1040}, 1366, 768, 277, 136},
-        {{0, 0, 1366, 728}, 1372, 797, -3, -34},   // larger than the work area: halves round toward zero
+        {{0, 0, 1366, 728}, 1372, 797, -3, -34},     // larger than the work area: halves round toward zero
         {{100, 30, 1280, 1024}, 641, 481, 420, 302}, // a work area that does not start at 0, 0
         {{-1920, 0, 1920, 1080}, 800, 600, -1360, 240},
     };
