@@ -72,8 +72,7 @@ bool CRenderer::InitGraphics()
         m_Window->GetClientSize(m_Width, m_Height);
     // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
     const bool modeSize = m_IsFullscreen || !m_Window;
-    const bool ok =
-        m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
+    const bool ok = m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
     UpdateAspect();
     return ok;
 }

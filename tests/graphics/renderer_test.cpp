@@ -2,6 +2,8 @@
 
 #include "graphics/renderer.h"
 #include "platform/gpu/null_device.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
 
 using lk::graphics::CRenderer;
 using lk::misc::FloatVector;
@@ -16,8 +18,8 @@ TEST(Letterbox, ScaleAndOffsetsCentreTheDesignArea)
         float k, ox, oy;
     };
     const Case cases[] = {
-        {1366, 768, 1.0f, 0, 0},      {2732, 1536, 2.0f, 0, 0},  {1366, 868, 1.0f, 0, 50},
-        {1566, 768, 1.0f, 100, 0},    {683, 768, 0.5f, 0, 192},  {1024, 768, 1024.0f / 1366.0f, 0, 96},
+        {1366, 768, 1.0f, 0, 0},   {2732, 1536, 2.0f, 0, 0}, {1366, 868, 1.0f, 0, 50},
+        {1566, 768, 1.0f, 100, 0}, {683, 768, 0.5f, 0, 192}, {1024, 768, 1024.0f / 1366.0f, 0, 96},
     };
     for (const Case& c : cases)
     {
@@ -100,4 +102,49 @@ TEST(Renderer, PendingResizeAsksTheApplicationOnlyWhenWindowed)
     EXPECT_FALSE(renderer.m_ResizePending);
     renderer.ApplyPendingResize();
     EXPECT_EQ(asked, 1);
+}
+
+TEST(Renderer, DesignAreaLandsOnTheLetterboxedPixelsOnOpenGL)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    {
+        lk::plat::WindowDesc desc;
+        desc.titleUtf8 = "renderer";
+        desc.width = 200;
+        desc.height = 150;
+        desc.hidden = true;
+        auto window = lk::plat::CWindow::Create(desc);
+        ASSERT_NE(window, nullptr);
+        CRenderer renderer;
+        ASSERT_TRUE(renderer.PrepareGraphics());
+        EXPECT_FALSE(renderer.m_ScreenModes.empty());
+        renderer.SetWindow(window.get());
+        ASSERT_TRUE(renderer.SetScreenMode(false, true, 200, 150));
+        lk::test::PinLoadedModules();
+        EXPECT_EQ(renderer.m_Width, 200);
+        EXPECT_EQ(renderer.m_Height, 150);
+        const lk::graphics::ViewportRect viewport = renderer.GetAspectViewport();
+        EXPECT_EQ(viewport.x, 0);
+        EXPECT_EQ(viewport.width, 200);
+        EXPECT_EQ(viewport.y, (150 - viewport.height) / 2);
+
+        ASSERT_TRUE(renderer.BeginFrame());
+        const FloatVector design[4] = {{0, 0}, {1366, 0}, {1366, 768}, {0, 768}};
+        renderer.FillQuad(design, lk::misc::Color(255, 255, 255, 255));
+        std::vector<uint32_t> pixels;
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_EQ(renderer.GetDevice().Get()->ReadRenderTarget(pixels, w, h), lk::plat::gpu::Result::Ok);
+        renderer.EndFrame();
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
+        const int top = viewport.y;
+        const int bottom = viewport.y + viewport.height - 1;
+        EXPECT_EQ(at(0, top), 0xFFFFFFFFu);
+        EXPECT_EQ(at(199, bottom), 0xFFFFFFFFu);
+        EXPECT_EQ(at(100, top - 1), 0xFF000000u);
+        EXPECT_EQ(at(100, bottom + 1), 0xFF000000u);
+        renderer.SetWindow(nullptr);
+        EXPECT_EQ(renderer.GetDevice().Get(), nullptr);
+    }
+    lk::plat::ShutdownVideo();
 }

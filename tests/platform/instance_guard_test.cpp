@@ -22,10 +22,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Dir = pattern;
     }
-    void TearDown() override
-    {
-        std::system(("rm -rf '" + m_Dir + "'").c_str());
-    }
+    void TearDown() override { std::system(("rm -rf '" + m_Dir + "'").c_str()); }
     // Runs body in a child process and returns its exit code.
     template <class F> int InChild(F body)
     {

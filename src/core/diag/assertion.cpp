@@ -1,15 +1,15 @@
 #include "core/diag/assertion.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cassert>
 #include <cstdlib>
-#include <string>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <string>
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"

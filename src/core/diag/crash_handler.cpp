@@ -83,12 +83,18 @@ const char* SignalName(int sig)
 {
     switch (sig)
     {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return nullptr;
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    default:
+        return nullptr;
     }
 }
 
@@ -296,7 +302,9 @@ bool InstallCrashHandler(const std::string& reportFolderUtf8)
         if (sigaltstack(&stack, nullptr) != 0)
             LK_LOG("core", 2, "sigaltstack failed (errno %d): stack overflows are not reported", errno);
 
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_sigaction = &OnFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
         sigemptyset(&action.sa_mask);

@@ -40,7 +40,8 @@ uint32_t GetTickCount()
     // CLOCK_MONOTONIC is what steady_clock reads; the crash handler reads it the same way.
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 CLog::CLog() : m_StartTick(GetTickCount())

@@ -11,8 +11,7 @@
 
 namespace lk::fs
 {
-template <typename T>
-class StaticElementContainer
+template <typename T> class StaticElementContainer
 {
 public:
     explicit StaticElementContainer(size_t count) : m_Free(count) {}
@@ -53,8 +52,7 @@ public:
     }
 
     // The element in use for which the predicate holds, or null.
-    template <typename Pred>
-    T* FindUsed(Pred pred)
+    template <typename Pred> T* FindUsed(Pred pred)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         for (T& element : m_Used)

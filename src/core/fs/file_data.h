@@ -9,12 +9,12 @@ namespace lk::fs
 // Who owns FileData bytes.
 enum : int32_t
 {
-    kFileDataNone = 0,     // empty record
-    kFileDataHeap = 1,     // heap block owned by the record (malloc)
-    kFileDataMapped = 2,   // read-only mapping made by CFileManager::MapFile
-    kFileDataPackView = 3, // view into a mapped game pack, owned by the pack
-    kFileDataHeapArray = 4,// heap block owned by the record (made by AllocateFileData, like kind 1)
-    kFileDataAppPackage = 5// file of a mobile application package (none on this platform)
+    kFileDataNone = 0,      // empty record
+    kFileDataHeap = 1,      // heap block owned by the record (malloc)
+    kFileDataMapped = 2,    // read-only mapping made by CFileManager::MapFile
+    kFileDataPackView = 3,  // view into a mapped game pack, owned by the pack
+    kFileDataHeapArray = 4, // heap block owned by the record (made by AllocateFileData, like kind 1)
+    kFileDataAppPackage = 5 // file of a mobile application package (none on this platform)
 };
 
 struct FileData

@@ -415,8 +415,8 @@ void CFileManager::ListFolder(const std::u16string& folderText, int32_t source, 
             LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/%s\". GetLastError = %d", printFolder.c_str(),
                    narrowMask.c_str(), error);
             if (recursive)
-                LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/*\". GetLastError = %d",
-                       printFolder.c_str(), error);
+                LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/*\". GetLastError = %d", printFolder.c_str(),
+                       error);
         }
         return;
     }

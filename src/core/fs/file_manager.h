@@ -79,8 +79,8 @@ public:
     virtual CPath GetExecutableFolder();
 
     // Mobile application packages do not exist here: empty answers.
-    virtual std::vector<FileEntry> FindFilesInAppPackage(const CPath& path, const std::u16string& mask,
-                                                         bool recursive, int32_t package);
+    virtual std::vector<FileEntry> FindFilesInAppPackage(const CPath& path, const std::u16string& mask, bool recursive,
+                                                         int32_t package);
     virtual bool ExistsInAppPackage(const CPath& path, int32_t package);
     virtual bool ReadFileFromAppPackage(const CPath& path, FileData& data, int32_t package);
     virtual bool ReleaseAppPackageFile(FileData& data);
@@ -105,6 +105,10 @@ public:
     // $XDG_DATA_DIRS. Empty when there is none; never created.
     CPath GetCommonDataFolder();
 
+    // The existing path, or the path whose components match it but for letter case (logged once); the path
+    // unchanged when neither exists.
+    std::string Resolve(const std::string& pathUtf8);
+
     // The pools (for diagnostics and tests).
     static StaticElementContainer<FileDescription>* GetFilePool();
     static StaticElementContainer<MemMappingDescription>* GetMappingPool();
@@ -114,8 +118,6 @@ private:
                     bool filesOnly, std::vector<FileEntry>& out);
     CPath ProductFolderUnder(const CPath& base);
     bool MakeFolders(const CPath& path, uint32_t mode);
-    // The existing path, or the path whose components match it but for letter case (logged once).
-    std::string Resolve(const std::string& pathUtf8);
 
     int32_t m_LogErrors = 1;
     std::mutex m_Lock;

@@ -9,11 +9,11 @@ namespace lk::plat::gpu
 bool GLFunctions::Load()
 {
     bool ok = true;
-#define LK_GL_LOAD(type, name)                                                                                        \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                \
+#define LK_GL_LOAD(type, name)                                                                                         \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                                                  \
     if (!name)                                                                                                         \
     {                                                                                                                  \
-        Log(3, "OpenGL function gl%s is missing", #name);                                                             \
+        Log(3, "OpenGL function gl%s is missing", #name);                                                              \
         ok = false;                                                                                                    \
     }
     LK_GL_FUNCTIONS(LK_GL_LOAD)

@@ -89,8 +89,7 @@ void CMessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
 {
     switch (event.type)
     {
-    case SDL_QUIT:
-    {
+    case SDL_QUIT: {
         WindowMessage msg;
         msg.window = m_DefaultWindow;
         msg.message = WM_QUIT;
@@ -108,8 +107,7 @@ void CMessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
     case SDL_KEYUP:
         TranslateKey(event, out);
         break;
-    case SDL_TEXTINPUT:
-    {
+    case SDL_TEXTINPUT: {
         const std::u16string units = Utf8ToUtf16(event.text.text);
         for (char16_t unit : units)
         {
@@ -123,8 +121,7 @@ void CMessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
         }
         break;
     }
-    case SDL_MOUSEMOTION:
-    {
+    case SDL_MOUSEMOTION: {
         m_Buttons = ButtonsFromSdlMask(event.motion.state);
         WindowMessage msg;
         msg.window = ResolveWindow(event.motion.windowID);
@@ -139,8 +136,7 @@ void CMessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMes
     case SDL_MOUSEBUTTONUP:
         TranslateButton(event, out);
         break;
-    case SDL_MOUSEWHEEL:
-    {
+    case SDL_MOUSEWHEEL: {
         int32_t delta = event.wheel.y * WHEEL_DELTA;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             delta = -delta;

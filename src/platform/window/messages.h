@@ -56,6 +56,8 @@ inline constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 inline constexpr uint32_t WM_WTSSESSION_CHANGE = 0x02B1;
 inline constexpr uint32_t WM_DWMNCRENDERINGCHANGED = 0x031F;
 inline constexpr uint32_t WM_DWMSENDICONICTHUMBNAIL = 0x0323;
+// First code a program may use for its own messages.
+inline constexpr uint32_t WM_USER = 0x0400;
 // First code of the range handed out for registered (named) messages.
 inline constexpr uint32_t WM_REGISTERED_FIRST = 0xC000;
 

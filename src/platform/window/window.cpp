@@ -13,6 +13,13 @@ namespace
 const char* const kWindowDataKey = "lk.window";
 int g_VideoRefs = 0;
 
+// Bytes, not colour bits: a 24-bit colour desktop in 32-bit pixels counts as 32, as on Windows. Virtual
+// displays that name no format count as 32-bit.
+int32_t BitsPerPixel(Uint32 format)
+{
+    return format == SDL_PIXELFORMAT_UNKNOWN ? 32 : static_cast<int32_t>(SDL_BYTESPERPIXEL(format) * 8);
+}
+
 bool EnvSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -69,12 +76,6 @@ std::string GetVideoDriverName()
 uint32_t GetTicks()
 {
     return SDL_GetTicks();
-}
-
-bool HasDisplay()
-{
-    const std::string name = GetVideoDriverName();
-    return !name.empty() && name != "offscreen" && name != "dummy";
 }
 
 std::unique_ptr<CWindow> CWindow::Create(const WindowDesc& desc)
@@ -263,8 +264,7 @@ bool GetDesktopMode(int32_t displayIndex, DisplayMode& mode)
         return false;
     mode.width = m.w;
     mode.height = m.h;
-    // Bytes, not colour bits: a 24-bit colour desktop in 32-bit pixels counts as 32, as on Windows.
-    mode.bitsPerPixel = static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8);
+    mode.bitsPerPixel = BitsPerPixel(m.format);
     mode.refreshRate = m.refresh_rate;
     return true;
 }
@@ -287,7 +287,7 @@ std::vector<DisplayMode> GetDisplayModes(int32_t displayIndex)
         SDL_DisplayMode m{};
         if (SDL_GetDisplayMode(displayIndex, i, &m) != 0)
             continue;
-        modes.push_back({m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format) * 8), m.refresh_rate});
+        modes.push_back({m.w, m.h, BitsPerPixel(m.format), m.refresh_rate});
     }
     return modes;
 }

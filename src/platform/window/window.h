@@ -17,8 +17,6 @@ void ShutdownVideo();
 std::string GetVideoDriverName();
 // Milliseconds since the video layer started: the clock of message time stamps.
 uint32_t GetTicks();
-// Whether a display server is reachable (a real driver rather than the offscreen one).
-bool HasDisplay();
 
 enum class WindowMode : uint8_t
 {

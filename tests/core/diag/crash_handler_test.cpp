@@ -98,14 +98,27 @@ TEST_P(CrashHandlerTest, ReportNamesSignalAndCrashingFunction)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, CrashHandlerTest,
-    ::testing::Values(
-        CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
-                  R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
-                  "LkCrashTestWriteThroughBadPointer"},
-        CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
-                  R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
-                  "LkCrashTestThrowUncaught"}),
+    ::testing::Values(CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
+                                R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
+                                "LkCrashTestWriteThroughBadPointer"},
+                      CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
+                                R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
+                                "LkCrashTestThrowUncaught"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    lk::test::TempDir dir;
+    const std::string missing = dir / "missing";
+    EXPECT_EXIT(
+        {
+            lk::diag::InstallCrashHandler(missing);
+            LkCrashTestWriteThroughBadPointer();
+        },
+        testing::KilledBySignal(SIGSEGV), "crash report could not be written");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
 
 TEST(CrashReportName, DateAndTimeToTheMinute)
 {

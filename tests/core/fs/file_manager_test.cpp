@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "core/diag/log.h"
+#include "core/fs/engine_folders_fixture.h"
 #include "core/fs/file_manager.h"
-#include "core/fs/temp_tree.h"
 #include "core/misc/text.h"
 
 namespace
@@ -18,6 +18,7 @@ namespace
 using lk::fs::CFileManager;
 using lk::fs::CPath;
 using lk::fs::FileData;
+using lk::test::CountOf;
 using lk::test::ReadWholeFile;
 using lk::test::WriteWholeFile;
 
@@ -26,41 +27,14 @@ CPath P(const std::string& utf8)
     return CPath::FromNarrow(utf8);
 }
 
-size_t CountOf(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-        ++count;
-    return count;
-}
-
 // A fresh file manager and log per test, working inside a temporary folder.
-class FileManagerTest : public ::testing::Test
+class FileManagerTest : public lk::test::EngineFoldersTest
 {
 protected:
     void SetUp() override
     {
-        m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
-        m_Env.Set("XDG_DATA_HOME", m_Dir / "home");
-        m_Env.Unset("LK_COMMON_DATA_DIR");
-        lk::diag::DestroyLog();
-        ASSERT_TRUE(lk::diag::GetLog()->Open(m_Dir / "log.lklog"));
-        lk::fs::DestroyFileManager();
+        EngineFoldersTest::SetUp();
         m_Fm = lk::fs::GetFileManager();
-        m_OldCwd = std::filesystem::current_path();
-        std::filesystem::create_directories(m_Dir / "work");
-        std::filesystem::current_path(m_Dir / "work");
-    }
-    void TearDown() override
-    {
-        std::filesystem::current_path(m_OldCwd);
-        lk::fs::DestroyFileManager();
-        lk::diag::DestroyLog();
-    }
-    std::string LogText()
-    {
-        lk::diag::GetLog()->Flush();
-        return ReadWholeFile(m_Dir / "log.lklog");
     }
     std::vector<std::string> Names(const std::vector<lk::fs::FileEntry>& entries)
     {
@@ -70,10 +44,7 @@ protected:
         return names;
     }
 
-    lk::test::TempDir m_Dir;
-    lk::test::EnvOverride m_Env;
     CFileManager* m_Fm = nullptr;
-    std::filesystem::path m_OldCwd;
 };
 
 TEST_F(FileManagerTest, WriteThenReadSeekAndSize)
@@ -178,8 +149,8 @@ TEST_F(FileManagerTest, ReleaseByKind)
 
 TEST_F(FileManagerTest, ListingIsSortedByNameFiltersByMaskAndSkipsHiddenEntries)
 {
-    for (const char* name : {"b.xml", "A.xml", "c.txt", "_u.xml", ".hidden.xml", "sub/d.xml", "sub/e.txt",
-                             "Zed/z.XML", ".hid/h.xml", "sub/.inner/i.xml"})
+    for (const char* name : {"b.xml", "A.xml", "c.txt", "_u.xml", ".hidden.xml", "sub/d.xml", "sub/e.txt", "Zed/z.XML",
+                             ".hid/h.xml", "sub/.inner/i.xml"})
         WriteWholeFile(m_Dir / "work/" + name, "x");
 
     EXPECT_EQ(Names(m_Fm->FindFiles(CPath(), u"*.xml", false, true)),

@@ -31,8 +31,8 @@ TEST(PathTest, NamesThatLeaveTheirFolderAreRefused)
 {
     for (const char* name : {"logo.png", "sub/dir/file.xml", "a..b", "..hidden", "x/...", "./here"})
         EXPECT_TRUE(lk::fs::IsSafeRelativeName(std::string(name))) << name;
-    for (const char* name : {"", "/etc/passwd", "\\server\\share", "C:/x", "c:x", "..", "../x", "a/../../x",
-                             "a\\..\\x", "a/.."})
+    for (const char* name :
+         {"", "/etc/passwd", "\\server\\share", "C:/x", "c:x", "..", "../x", "a/../../x", "a\\..\\x", "a/.."})
         EXPECT_FALSE(lk::fs::IsSafeRelativeName(std::string(name))) << name;
 }
 } // namespace
