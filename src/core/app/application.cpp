@@ -10,7 +10,6 @@
 #include "core/diag/log.h"
 #include "core/fs/game_pack_manager.h"
 #include "core/fs/path.h"
-#include "core/misc/text.h"
 #include "core/mt/frame_limiter.h"
 #include "core/mt/thread_pool.h"
 #include "core/time/time_system.h"
@@ -48,23 +47,14 @@ const char* const kGamePack = "game.pack";
 // Margin kept between a shrunk window and the work area's edges, in logical pixels.
 constexpr float kWorkAreaMargin = 15.0f;
 
-std::u16string FormatInt(int32_t value)
-{
-    return lk::Utf8ToWide(std::to_string(value));
-}
 } // namespace
 
 std::u16string MakeApplicationTitle(const std::u16string& expandedTitle, const std::u16string& product,
-                                    const std::u16string& fullVersion, int32_t version)
+                                    const std::u16string& versionText)
 {
     if (!expandedTitle.empty())
         return expandedTitle;
-    std::u16string title = product + u" ";
-    if (!fullVersion.empty())
-        title += fullVersion;
-    else
-        title += FormatInt(version / 100) + u"." + FormatInt(version % 100);
-    return title;
+    return product + u" " + versionText;
 }
 
 CApplication* GetApplication()
@@ -124,8 +114,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 
     std::u16string expanded =
         lk::res::CStringsFactory::GetInstance()->ExpandStringReferences(description->GetWindowTitle());
-    m_Title = MakeApplicationTitle(expanded, description->GetProduct(), description->GetFullVersion(),
-                                   description->GetVersion());
+    m_Title = MakeApplicationTitle(expanded, description->GetProduct(), description->GetVersionText());
     LK_LOG("app", 1, "app created");
 }
 

@@ -29,10 +29,10 @@ namespace lk::core
 class CTimeSystem;
 class CStandaloneApplicationWindows;
 
-// The main window's caption: the expanded description title, or else the product, a blank and the full
-// version (or version / 100 "." version % 100).
+// The main window's caption: the expanded description title, or else the product, a blank and the version
+// text (the full version, or version / 100 "." version % 100).
 std::u16string MakeApplicationTitle(const std::u16string& expandedTitle, const std::u16string& product,
-                                    const std::u16string& fullVersion, int32_t version);
+                                    const std::u16string& versionText);
 
 class CApplication
 {

@@ -47,23 +47,11 @@ int32_t AudioPauses()
 }
 } // namespace
 
-TEST(ApplicationTitle, VersionAndTitleRules)
+TEST(ApplicationTitle, ExpandedTitleElseProductAndVersion)
 {
-    const struct
-    {
-        std::u16string expanded;
-        std::u16string fullVersion;
-        int32_t version;
-        std::u16string expected;
-    } cases[] = {
-        {u"", u"", 105, u"Keep 1.5"},
-        {u"", u"", 120, u"Keep 1.20"},
-        {u"", u"", 7, u"Keep 0.7"},
-        {u"", u"2.0.1", 120, u"Keep 2.0.1"},
-        {u"Lantern", u"2.0.1", 120, u"Lantern"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(lk::core::MakeApplicationTitle(c.expanded, u"Keep", c.fullVersion, c.version), c.expected);
+    EXPECT_EQ(lk::core::MakeApplicationTitle(u"", u"Keep", u"1.5"), u"Keep 1.5");
+    EXPECT_EQ(lk::core::MakeApplicationTitle(u"", u"Keep", u"2.0.1"), u"Keep 2.0.1");
+    EXPECT_EQ(lk::core::MakeApplicationTitle(u"Lantern", u"Keep", u"1.20"), u"Lantern");
 }
 
 TEST_F(ApplicationFixture, ConstructionBringsServicesUp)
