@@ -1,6 +1,7 @@
 #include "core/settings/settings.h"
 
 #include "core/diag/log.h"
+#include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/text.h"
 #include "core/misc/xml_reader.h"
@@ -125,27 +126,6 @@ bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth,
         level.user[1] = reinterpret_cast<uintptr_t>(PoolSettingsName(value.text, value.length));
     }
     return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = true;
-    char buffer[65536];
-    for (;;)
-    {
-        const size_t n = std::fread(buffer, 1, sizeof(buffer), file);
-        out.append(buffer, n);
-        if (n < sizeof(buffer))
-        {
-            ok = std::ferror(file) == 0;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
 }
 
 std::string LogPath(const std::u16string& path)
@@ -468,8 +448,15 @@ bool CSettings::LoadXml(const std::u16string& path)
 {
     const std::string logPath = LogPath(path);
     LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
-    std::string data;
-    if (!ReadWholeFile(lk::WideToUtf8(path), data) || !LoadXmlBuffer(data.data(), data.size()))
+    // Relative paths are read through the file sources (all-users data first, then the working folder).
+    lk::fs::FileData data;
+    bool ok = lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path), data);
+    if (ok)
+    {
+        ok = LoadXmlBuffer(data.data, data.size);
+        lk::fs::ReleaseFileData(&data);
+    }
+    if (!ok)
     {
         LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
         return false;
