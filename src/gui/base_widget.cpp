@@ -36,10 +36,11 @@ void CBaseWidget::Render(lk::graphics::CRenderer& renderer)
     }
 }
 
-lk::res::Result CBaseWidget::CollectDependencies(std::vector<std::string>& outIds, const std::string& /*name*/)
+lk::res::Result CBaseWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                 const lk::String<char, 88>& /*name*/)
 {
     for (const WidgetPtr& child : m_Children)
-        child->CollectDependencies(outIds, std::string());
+        child->CollectDependencies(outIds, lk::String<char, 88>());
     return lk::res::kOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
+#include "core/misc/fixed_string.h"
 #include "gui/ref_counted_obj.h"
 #include "res/asset_dependencies.h"
 #include "res/packages_holder.h"
@@ -37,8 +38,8 @@ public:
     CBaseWidget() = default;
     ~CBaseWidget() override = default;
 
-    const std::string& GetId() const { return m_Id; }
-    void SetId(const std::string& id) { m_Id = id; }
+    const lk::String<char, 88>& GetId() const { return m_Id; }
+    void SetId(const lk::String<char, 88>& id) { m_Id = id; }
 
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags);
@@ -55,10 +56,11 @@ public:
     virtual void OnDisabledChanged() {}
 
     // The widget and its children name no asset yet.
-    lk::res::Result CollectDependencies(std::vector<std::string>& outIds, const std::string& name) override;
+    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                        const lk::String<char, 88>& name) override;
 
 private:
-    std::string m_Id;
+    lk::String<char, 88> m_Id;
     uint32_t m_Flags = 0;
     std::vector<WidgetPtr> m_Children;
 };

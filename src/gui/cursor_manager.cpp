@@ -26,7 +26,5 @@ void CCursorManager::ApplyCursor()
         m_ShowSystemCursor(true);
 }
 
-void CCursorManager::Draw(lk::graphics::CRenderer& /*renderer*/)
-{
-}
+void CCursorManager::Draw(lk::graphics::CRenderer& /*renderer*/) {}
 } // namespace lk::gui

@@ -45,9 +45,7 @@ void CWidgetManagerBase::Clear()
     m_MainWindow.reset();
 }
 
-void CWidgetManager::OnWindowMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/)
-{
-}
+void CWidgetManager::OnWindowMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
 
 void CWidgetManager::SetCapture()
 {

@@ -3,9 +3,7 @@
 #include "core/app/standalone_application_windows.h"
 #include "graphics/renderer.h"
 
-CSampleApplication::CSampleApplication() : CApplication(lk::String<char, 88>(""), 1)
-{
-}
+CSampleApplication::CSampleApplication() : CApplication(lk::String<char, 88>(""), 1) {}
 
 CSampleApplication::~CSampleApplication()
 {

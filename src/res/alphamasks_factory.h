@@ -7,6 +7,6 @@ namespace lk::res
 class CAlphamasksFactory : public CEmptyResourceFactory, public CFactorySingleton<CAlphamasksFactory>
 {
 public:
-    CAlphamasksFactory() : CEmptyResourceFactory(std::vector<std::string>{"Alphamasks"}) {}
+    CAlphamasksFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Alphamasks"}) {}
 };
 } // namespace lk::res

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/fixed_string.h"
 #include "res/result_codes.h"
 
 namespace lk::res
@@ -13,6 +14,6 @@ class IAssetDependencies
 public:
     virtual ~IAssetDependencies() = default;
     // Appends the ids of the assets the named asset (or the object itself, for an empty name) needs.
-    virtual Result CollectDependencies(std::vector<std::string>& outIds, const std::string& name) = 0;
+    virtual Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) = 0;
 };
 } // namespace lk::res

@@ -7,6 +7,6 @@ namespace lk::res
 class CClipsFactory : public CEmptyResourceFactory, public CFactorySingleton<CClipsFactory>
 {
 public:
-    CClipsFactory() : CEmptyResourceFactory(std::vector<std::string>{"Clip"}) {}
+    CClipsFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Clip"}) {}
 };
 } // namespace lk::res

@@ -7,6 +7,6 @@ namespace lk::res
 class CFilesFactory : public CEmptyResourceFactory, public CFactorySingleton<CFilesFactory>
 {
 public:
-    CFilesFactory() : CEmptyResourceFactory(std::vector<std::string>{"File"}) {}
+    CFilesFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"File"}) {}
 };
 } // namespace lk::res

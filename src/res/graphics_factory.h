@@ -7,6 +7,10 @@ namespace lk::res
 class CGraphicsFactory : public CEmptyResourceFactory, public CFactorySingleton<CGraphicsFactory>
 {
 public:
-    CGraphicsFactory() : CEmptyResourceFactory(std::vector<std::string>{"Image", "AnimatedImage", "AnimatedImage.2", "AnimatedImage.3", "Atlas"}) {}
+    CGraphicsFactory()
+        : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Image", "AnimatedImage", "AnimatedImage.2",
+                                                                  "AnimatedImage.3", "Atlas"})
+    {
+    }
 };
 } // namespace lk::res

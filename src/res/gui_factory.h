@@ -7,6 +7,6 @@ namespace lk::res
 class CGuiFactory : public CEmptyResourceFactory, public CFactorySingleton<CGuiFactory>
 {
 public:
-    CGuiFactory() : CEmptyResourceFactory(std::vector<std::string>{"Gui"}) {}
+    CGuiFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Gui"}) {}
 };
 } // namespace lk::res

@@ -2,9 +2,7 @@
 
 namespace lk::res
 {
-CPackage::CPackage(std::string name) : m_Name(std::move(name))
-{
-}
+CPackage::CPackage(lk::String<char, 88> name) : m_Name(std::move(name)) {}
 
 Result CPackage::Load(bool stepByStep)
 {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/misc/fixed_string.h"
 #include "res/result_codes.h"
 
 namespace lk::res
@@ -21,10 +22,10 @@ public:
         ReleasingStepByStep,
     };
 
-    explicit CPackage(std::string name);
+    explicit CPackage(lk::String<char, 88> name);
     virtual ~CPackage() = default;
 
-    const std::string& GetName() const { return m_Name; }
+    const lk::String<char, 88>& GetName() const { return m_Name; }
     State GetState() const { return m_State; }
     bool IsLoaded() const { return m_State == State::Loaded; }
     uint32_t GetLoadCount() const { return m_LoadCount; }
@@ -39,7 +40,7 @@ public:
     void FinishPendingOperation();
 
 private:
-    std::string m_Name;
+    lk::String<char, 88> m_Name;
     State m_State = State::Unloaded;
     // Outstanding loads; 32 bits so that many holders of one package cannot wrap it.
     uint32_t m_LoadCount = 0;

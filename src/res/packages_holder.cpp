@@ -16,14 +16,14 @@ CPackagePrefetchCtx::~CPackagePrefetchCtx()
     }
 }
 
-CPackagesHolder::CPackagesHolder(const std::vector<std::string>& names)
+CPackagesHolder::CPackagesHolder(const std::vector<lk::String<char, 88>>& names)
 {
     AddPackages(names);
 }
 
-void CPackagesHolder::AddPackages(const std::vector<std::string>& names)
+void CPackagesHolder::AddPackages(const std::vector<lk::String<char, 88>>& names)
 {
-    for (const std::string& name : names)
+    for (const lk::String<char, 88>& name : names)
     {
         if (!name.empty() && std::find(m_Names.begin(), m_Names.end(), name) == m_Names.end())
             m_Names.push_back(name);
@@ -37,7 +37,7 @@ void CPackagesHolder::LoadPackages(bool stepByStep)
         m_LoadedList = std::make_shared<CPackagePrefetchCtx>();
     if (manager)
     {
-        for (const std::string& name : m_Names)
+        for (const lk::String<char, 88>& name : m_Names)
         {
             if (manager->FindPackage(name, false) >= 0)
                 manager->LoadPackage(name, m_LoadedList);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/fixed_string.h"
+
 namespace lk::res
 {
 class CPackage;
@@ -26,11 +28,11 @@ class CPackagesHolder
 {
 public:
     CPackagesHolder() = default;
-    explicit CPackagesHolder(const std::vector<std::string>& names);
+    explicit CPackagesHolder(const std::vector<lk::String<char, 88>>& names);
     virtual ~CPackagesHolder() = default;
 
-    void AddPackages(const std::vector<std::string>& names);
-    const std::vector<std::string>& GetPackageNames() const { return m_Names; }
+    void AddPackages(const std::vector<lk::String<char, 88>>& names);
+    const std::vector<lk::String<char, 88>>& GetPackageNames() const { return m_Names; }
     const PackageList& GetLoadedList() const { return m_LoadedList; }
 
     // Loads the named packages that are registered (step by step when asked).
@@ -46,7 +48,7 @@ public:
     virtual void OnUnregistered() {}
 
 private:
-    std::vector<std::string> m_Names;
+    std::vector<lk::String<char, 88>> m_Names;
     PackageList m_LoadedList;
 };
 } // namespace lk::res

@@ -7,6 +7,6 @@ namespace lk::res
 class CParticlesFactory : public CEmptyResourceFactory, public CFactorySingleton<CParticlesFactory>
 {
 public:
-    CParticlesFactory() : CEmptyResourceFactory(std::vector<std::string>{"ParticlesSystem"}) {}
+    CParticlesFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"ParticlesSystem"}) {}
 };
 } // namespace lk::res

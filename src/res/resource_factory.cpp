@@ -4,15 +4,16 @@
 
 namespace lk::res
 {
-CResourceFactory::CResourceFactory(const std::string& typeName) : CResourceFactory(std::vector<std::string>{typeName})
+CResourceFactory::CResourceFactory(const lk::String<char, 88>& typeName)
+    : CResourceFactory(std::vector<lk::String<char, 88>>{typeName})
 {
 }
 
-CResourceFactory::CResourceFactory(const std::vector<std::string>& typeNames) : m_TypeNames(typeNames)
+CResourceFactory::CResourceFactory(const std::vector<lk::String<char, 88>>& typeNames) : m_TypeNames(typeNames)
 {
     if (CResourceManager* manager = CResourceManager::GetInstance())
     {
-        for (const std::string& name : m_TypeNames)
+        for (const lk::String<char, 88>& name : m_TypeNames)
             manager->RegisterFactory(name, this);
     }
 }
@@ -21,7 +22,7 @@ CResourceFactory::~CResourceFactory()
 {
     if (CResourceManager* manager = CResourceManager::GetInstance())
     {
-        for (const std::string& name : m_TypeNames)
+        for (const lk::String<char, 88>& name : m_TypeNames)
             manager->UnregisterFactory(name, this);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/fixed_string.h"
 #include "res/asset_dependencies.h"
 
 namespace lk::res
@@ -11,21 +12,21 @@ namespace lk::res
 class CResourceFactory : public IAssetDependencies
 {
 public:
-    explicit CResourceFactory(const std::string& typeName);
-    explicit CResourceFactory(const std::vector<std::string>& typeNames);
+    explicit CResourceFactory(const lk::String<char, 88>& typeName);
+    explicit CResourceFactory(const std::vector<lk::String<char, 88>>& typeNames);
     ~CResourceFactory() override;
     CResourceFactory(const CResourceFactory&) = delete;
     CResourceFactory& operator=(const CResourceFactory&) = delete;
 
-    virtual bool IsLoaded(const std::string& name) = 0;
-    virtual Result ReleaseResource(const std::string& name) = 0;
+    virtual bool IsLoaded(const lk::String<char, 88>& name) = 0;
+    virtual Result ReleaseResource(const lk::String<char, 88>& name) = 0;
     virtual void ReleaseAllResources() = 0;
     virtual void Update() {}
 
-    const std::vector<std::string>& GetTypeNames() const { return m_TypeNames; }
+    const std::vector<lk::String<char, 88>>& GetTypeNames() const { return m_TypeNames; }
 
 private:
-    std::vector<std::string> m_TypeNames;
+    std::vector<lk::String<char, 88>> m_TypeNames;
 };
 
 // A factory whose asset kind is not loadable yet: it holds no resource.
@@ -33,9 +34,9 @@ class CEmptyResourceFactory : public CResourceFactory
 {
 public:
     using CResourceFactory::CResourceFactory;
-    Result CollectDependencies(std::vector<std::string>&, const std::string&) override { return kOk; }
-    bool IsLoaded(const std::string&) override { return false; }
-    Result ReleaseResource(const std::string&) override { return kInvalidAsset; }
+    Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override { return kOk; }
+    bool IsLoaded(const lk::String<char, 88>&) override { return false; }
+    Result ReleaseResource(const lk::String<char, 88>&) override { return kInvalidAsset; }
     void ReleaseAllResources() override {}
 };
 

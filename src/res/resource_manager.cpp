@@ -35,13 +35,13 @@ CResourceManager::~CResourceManager()
         m_Packages.clear();
 }
 
-Result CResourceManager::InitForProfile(const std::string& profile, bool live)
+Result CResourceManager::InitForProfile(const lk::String<char, 88>& profile, bool live)
 {
     if (ReleaseAllResources() != kOk)
         return kFail;
     // The profiles file and the description's default profile come with their readers; until then the
     // default profile stays unnamed.
-    m_Profile = (profile == kDefaultProfile) ? std::string() : profile;
+    m_Profile = (profile == lk::String<char, 88>(kDefaultProfile)) ? lk::String<char, 88>() : profile;
     m_ProfileChain.assign(1, m_Profile);
     m_LiveMode = live;
     LK_LOG("res", 1, "Init resource system for profile '%s'.", m_Profile.c_str());
@@ -55,7 +55,7 @@ Result CResourceManager::InitForProfile(const std::string& profile, bool live)
     return kOk;
 }
 
-int CResourceManager::FindPackage(const std::string& name, bool onlyLoaded) const
+int CResourceManager::FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const
 {
     for (size_t i = 0; i < m_Packages.size(); ++i)
     {
@@ -68,7 +68,7 @@ int CResourceManager::FindPackage(const std::string& name, bool onlyLoaded) cons
     return -1;
 }
 
-Result CResourceManager::LoadPackage(const std::string& name, const PackageList& holderList)
+Result CResourceManager::LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList)
 {
     if (!holderList)
         return kNotAvailable;
@@ -86,7 +86,7 @@ Result CResourceManager::LoadPackage(const std::string& name, const PackageList&
     return kOk;
 }
 
-Result CResourceManager::ReleasePackage(const std::string& name, bool force, bool stepByStep)
+Result CResourceManager::ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep)
 {
     int index = FindPackage(name, false);
     if (index < 0)
@@ -118,19 +118,19 @@ Result CResourceManager::ReleaseAllResources()
     return kOk;
 }
 
-void CResourceManager::RegisterFactory(const std::string& typeName, CResourceFactory* factory)
+void CResourceManager::RegisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory)
 {
     m_Factories[typeName] = factory;
 }
 
-void CResourceManager::UnregisterFactory(const std::string& typeName, CResourceFactory* factory)
+void CResourceManager::UnregisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory)
 {
     auto it = m_Factories.find(typeName);
     if (it != m_Factories.end() && it->second == factory)
         m_Factories.erase(it);
 }
 
-CResourceFactory* CResourceManager::FindFactory(const std::string& typeName) const
+CResourceFactory* CResourceManager::FindFactory(const lk::String<char, 88>& typeName) const
 {
     auto it = m_Factories.find(typeName);
     return it == m_Factories.end() ? nullptr : it->second;

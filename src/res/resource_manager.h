@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/fixed_string.h"
 #include "res/packages_holder.h"
 #include "res/result_codes.h"
 
@@ -28,21 +29,21 @@ public:
     CResourceManager(const CResourceManager&) = delete;
     CResourceManager& operator=(const CResourceManager&) = delete;
 
-    Result InitForProfile(const std::string& profile, bool live);
-    const std::string& GetProfile() const { return m_Profile; }
+    Result InitForProfile(const lk::String<char, 88>& profile, bool live);
+    const lk::String<char, 88>& GetProfile() const { return m_Profile; }
     bool IsLiveMode() const { return m_LiveMode; }
 
     // Position of the first registered package of that name, or -1.
-    int FindPackage(const std::string& name, bool onlyLoaded) const;
-    Result LoadPackage(const std::string& name, const PackageList& holderList);
-    Result ReleasePackage(const std::string& name, bool force, bool stepByStep);
+    int FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const;
+    Result LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList);
+    Result ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep);
     Result ReleaseAllPackages(bool force, bool stepByStep);
     Result ReleaseAllResources();
 
-    void RegisterFactory(const std::string& typeName, CResourceFactory* factory);
+    void RegisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory);
     // Removes the entry only while it still names this factory, so a newer registration survives.
-    void UnregisterFactory(const std::string& typeName, CResourceFactory* factory);
-    CResourceFactory* FindFactory(const std::string& typeName) const;
+    void UnregisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory);
+    CResourceFactory* FindFactory(const lk::String<char, 88>& typeName) const;
 
     void RegisterPackagesHolder(CPackagesHolder* holder);
     void UnregisterPackagesHolder(CPackagesHolder* holder, bool immediately);
@@ -51,10 +52,10 @@ public:
 
 private:
     bool m_LiveMode = false;
-    std::string m_Profile;
-    std::vector<std::string> m_ProfileChain;
+    lk::String<char, 88> m_Profile;
+    std::vector<lk::String<char, 88>> m_ProfileChain;
     std::vector<std::shared_ptr<CPackage>> m_Packages;
-    std::map<std::string, CResourceFactory*> m_Factories;
+    std::map<lk::String<char, 88>, CResourceFactory*> m_Factories;
     std::set<CPackagesHolder*> m_Holders;
     std::set<CPackagesHolder*> m_ToRegister;
     std::set<CPackagesHolder*> m_ToUnregister;

@@ -7,6 +7,6 @@ namespace lk::res
 class CShadersFactory : public CEmptyResourceFactory, public CFactorySingleton<CShadersFactory>
 {
 public:
-    CShadersFactory() : CEmptyResourceFactory(std::vector<std::string>{"Shader"}) {}
+    CShadersFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Shader"}) {}
 };
 } // namespace lk::res

@@ -7,6 +7,6 @@ namespace lk::res
 class CSoundsFactory : public CEmptyResourceFactory, public CFactorySingleton<CSoundsFactory>
 {
 public:
-    CSoundsFactory() : CEmptyResourceFactory(std::vector<std::string>{"Sound"}) {}
+    CSoundsFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Sound"}) {}
 };
 } // namespace lk::res

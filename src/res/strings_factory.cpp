@@ -6,9 +6,7 @@
 
 namespace lk::res
 {
-CStringsFactory::CStringsFactory() : CEmptyResourceFactory(std::vector<std::string>{"Strings", "Strings.2"})
-{
-}
+CStringsFactory::CStringsFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Strings", "Strings.2"}) {}
 
 const char16_t* CStringsFactory::GetString(int32_t id)
 {

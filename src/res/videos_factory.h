@@ -7,6 +7,6 @@ namespace lk::res
 class CVideosFactory : public CEmptyResourceFactory, public CFactorySingleton<CVideosFactory>
 {
 public:
-    CVideosFactory() : CEmptyResourceFactory(std::vector<std::string>{"Video"}) {}
+    CVideosFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Video"}) {}
 };
 } // namespace lk::res

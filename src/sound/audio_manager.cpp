@@ -15,17 +15,11 @@ void CBaseAudioManager::SetAllPaused(bool pause)
         --m_PauseCount;
 }
 
-void CBaseAudioManager::StopAllSounds()
-{
-}
+void CBaseAudioManager::StopAllSounds() {}
 
-void CBaseAudioManager::StopSoundsOfType(CSoundType* /*type*/)
-{
-}
+void CBaseAudioManager::StopSoundsOfType(CSoundType* /*type*/) {}
 
-void CAudioManager::Update()
-{
-}
+void CAudioManager::Update() {}
 
 CAudioManager* GetAudioManager()
 {

@@ -269,8 +269,7 @@ void CApplication::OnWindowMessage()
         if (!m_Renderer->m_IsFullscreen)
             ApplyCursorClip();
         break;
-    case lk::plat::WM_SIZE:
-    {
+    case lk::plat::WM_SIZE: {
         if (wParam == lk::plat::SIZE_MAXIMIZED)
         {
             // A maximised window is restored at once: the window keeps the size of its mode.
@@ -387,11 +386,10 @@ void CApplication::ApplyCursorClip()
     const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
     Point topLeft{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x) * k.x + static_cast<float>(viewport.x)),
                   static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y) * k.y + static_cast<float>(viewport.y))};
-    Point bottomRight{
-        static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x + m_CursorClipRect.width) * k.x +
-                             static_cast<float>(viewport.x)),
-        static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y + m_CursorClipRect.height) * k.y +
-                             static_cast<float>(viewport.y))};
+    Point bottomRight{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x + m_CursorClipRect.width) * k.x +
+                                           static_cast<float>(viewport.x)),
+                      static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y + m_CursorClipRect.height) * k.y +
+                                           static_cast<float>(viewport.y))};
     if (m_SystemIntegration)
     {
         m_SystemIntegration->ClientToScreen(topLeft);
@@ -431,8 +429,8 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
         bool otherDepth = false;
         for (const lk::graphics::ScreenMode& mode : renderer.m_ScreenModes)
         {
-            const bool sizeMatches = (mode.width == width && mode.height == height) ||
-                                     (mode.width == height && mode.height == width);
+            const bool sizeMatches =
+                (mode.width == width && mode.height == height) || (mode.width == height && mode.height == width);
             if (!sizeMatches)
                 continue;
             if (mode.colour32 == colour32)

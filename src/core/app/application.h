@@ -53,8 +53,7 @@ public:
     // Handles the message the shell is dispatching.
     virtual void OnWindowMessage();
     virtual void OnScreenModeChanged(bool /*fullscreen*/, bool /*colour32*/, int32_t /*width*/, int32_t /*height*/) {}
-    virtual void OnBeforeScreenModeChange(bool /*fullscreen*/, bool /*colour32*/, int32_t /*width*/,
-                                          int32_t /*height*/)
+    virtual void OnBeforeScreenModeChange(bool /*fullscreen*/, bool /*colour32*/, int32_t /*width*/, int32_t /*height*/)
     {
     }
     virtual void OnRunningChanged(bool /*running*/) {}

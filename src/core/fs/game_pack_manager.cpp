@@ -10,20 +10,14 @@ CGamePackManager& CGamePackManager::GetInstance()
     return manager;
 }
 
-void CGamePackManager::ScanPacks()
-{
-}
+void CGamePackManager::ScanPacks() {}
 
 bool CGamePackManager::HasPack(const std::string& id) const
 {
     return std::find(m_PackIds.begin(), m_PackIds.end(), id) != m_PackIds.end();
 }
 
-void CGamePackManager::AddPackagesFromPack(const std::string& /*id*/)
-{
-}
+void CGamePackManager::AddPackagesFromPack(const std::string& /*id*/) {}
 
-void CGamePackManager::RemovePackagesOfPack(const std::string& /*id*/)
-{
-}
+void CGamePackManager::RemovePackagesOfPack(const std::string& /*id*/) {}
 } // namespace lk::fs

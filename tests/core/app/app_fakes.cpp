@@ -20,8 +20,8 @@ void CFakeShell::DestroyMainWindow()
 
 bool CFakeShell::SetWindowMode(bool fullscreen, bool colour32, int32_t width, int32_t height)
 {
-    Note("SetWindowMode(" + std::to_string(fullscreen) + "," + std::to_string(colour32) + "," +
-         std::to_string(width) + "x" + std::to_string(height) + ")");
+    Note("SetWindowMode(" + std::to_string(fullscreen) + "," + std::to_string(colour32) + "," + std::to_string(width) +
+         "x" + std::to_string(height) + ")");
     if (!fullscreen)
     {
         m_ClientWidth = width;

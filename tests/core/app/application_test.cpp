@@ -107,8 +107,8 @@ TEST_F(ApplicationFixture, SessionLockStopsAndAnySessionEventResumes)
     shell.Send(plat::WM_WTSSESSION_CHANGE, 0x1); // a console connect also clears the lock
     EXPECT_TRUE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 0);
-    EXPECT_EQ(journal, (std::vector<std::string>{"ClipCursor(none) audio", "ShowSystemCursor(1)",
-                                                 "OnRunningChanged(0)", "OnRunningChanged(1)"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"ClipCursor(none) audio", "ShowSystemCursor(1)", "OnRunningChanged(0)",
+                                                 "OnRunningChanged(1)"}));
 }
 
 TEST_F(ApplicationFixture, MessageTable)
@@ -151,8 +151,8 @@ TEST_F(ApplicationFixture, FullscreenModeLookups)
         const char* expected;
     } cases[] = {
         {true, true, 1366, 768, "SetWindowMode(1,1,1366x768)"},
-        {true, true, 1024, 768, "SetWindowMode(1,0,1024x768)"}, // only the other depth exists
-        {true, true, 768, 1366, "SetWindowMode(1,1,768x1366)"}, // portrait matches swapped
+        {true, true, 1024, 768, "SetWindowMode(1,0,1024x768)"},  // only the other depth exists
+        {true, true, 768, 1366, "SetWindowMode(1,1,768x1366)"},  // portrait matches swapped
         {true, true, 1000, 700, "SetWindowMode(1,1,1920x1080)"}, // no match: the last mode
         {true, false, 0, 0, "SetWindowMode(1,1,800x600)"},       // desktop, colour32 forced
         {false, false, 0, 0, "SetWindowMode(1,1,800x600)"},

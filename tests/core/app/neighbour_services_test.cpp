@@ -54,15 +54,9 @@ TEST_F(ResourceFixture, StringReferencesExpand)
         const char* text;
         std::u16string expected;
     } cases[] = {
-        {"plain", u"plain"},
-        {"$12", u"twelve"},
-        {"a$12b", u"atwelveb"},
-        {"$$12", u"$12"},
-        {"cost $", u"cost $"},
-        {"$x", u"$x"},
-        {"$0", u"$"},
-        {"$7", u"$1"},
-        {"$99", u"! string 99 is not found !"},
+        {"plain", u"plain"}, {"$12", u"twelve"},    {"a$12b", u"atwelveb"},
+        {"$$12", u"$12"},    {"cost $", u"cost $"}, {"$x", u"$x"},
+        {"$0", u"$"},        {"$7", u"$1"},         {"$99", u"! string 99 is not found !"},
         {"", u""},
     };
     for (const auto& c : cases)
