@@ -336,3 +336,26 @@ TEST_F(ApplicationFixture, UpdatersAreIndexAddressed)
     app->Update();
     EXPECT_EQ(counter->count, 2);
 }
+
+TEST_F(ApplicationFixture, TopWindowFollowsModalWindows)
+{
+    EXPECT_FALSE(app->GetTopWindow());
+    lk::gui::WindowPtr main(new lk::gui::CWindow());
+    lk::gui::WindowPtr dialog(new lk::gui::CWindow());
+    lk::gui::WindowPtr question(new lk::gui::CWindow());
+    main->SetModalWindow(dialog);
+    dialog->SetModalWindow(question);
+    app->SetMainWindow(main);
+    app->Update();
+    EXPECT_EQ(app->GetMainWindow(), main);
+    EXPECT_EQ(app->GetTopWindow(), question);
+}
+
+TEST_F(ApplicationFixture, RequestedShutdownEndsTheNextUpdate)
+{
+    app->RequestShutdown();
+    EXPECT_FALSE(app->IsShutDown());
+    app->Update();
+    EXPECT_TRUE(app->IsShutDown());
+    EXPECT_EQ(lk::res::CResourceManager::GetInstance(), nullptr);
+}
