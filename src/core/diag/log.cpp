@@ -1,6 +1,9 @@
 #include "core/diag/log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -22,16 +25,35 @@ void PlatformSink(int level, const char* text)
     GetLog()->Print("platform", level, "%s", text);
 }
 
-// The log files lie in folders of the user, but a planted link must still not redirect them.
-std::FILE* OpenLogFile(const std::string& pathUtf8)
+// The log files lie in folders of the user, but a planted link must still not redirect them. A log file is
+// locked while it is written: a second instance of the game finds it locked and leaves it alone instead of
+// truncating the running instance's log.
+std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr)
 {
-    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (busy)
+        *busy = false;
+    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    std::FILE* file = fdopen(fd, "w");
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (busy)
+            *busy = errno == EWOULDBLOCK;
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
     if (file == nullptr)
         close(fd);
     return file;
+}
+
+bool IsSameFile(std::FILE* file, const std::string& pathUtf8)
+{
+    struct stat a;
+    struct stat b;
+    return file != nullptr && fstat(fileno(file), &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 } // namespace
 
@@ -71,9 +93,20 @@ bool CLog::Open(const std::string& pathUtf8)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (m_Opened)
         return false;
+    // Re-targeting to the file already written: release its lock first.
+    if (IsSameFile(m_File, pathUtf8))
+        CloseFile();
+    bool busy = false;
+    std::FILE* file = OpenLogFile(pathUtf8, &busy);
+    if (file == nullptr && busy)
+    {
+        // Another running instance writes there; this one stays on its current file.
+        WriteLine("log", 2, ("log file '" + pathUtf8 + "' is in use by another process").c_str());
+        return false;
+    }
     m_StartTick.store(GetTickCount());
     CloseFile();
-    m_File = OpenLogFile(pathUtf8);
+    m_File = file;
     m_Fd.store(m_File ? fileno(m_File) : -1);
     m_Opened = m_File != nullptr;
     WriteLine("log", 1, "log created");

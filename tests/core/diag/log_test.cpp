@@ -61,6 +61,31 @@ TEST_F(LogTest, StartsInTemporaryFolderAndIsRetargetedOnce)
     EXPECT_EQ(ReadWholeFile(first).find("now second"), std::string::npos);
 }
 
+// A second instance of the game must not truncate the log the running one writes.
+TEST_F(LogTest, LogFileInUseByAnotherWriterIsLeftAlone)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    const std::string path = m_Dir / "log.lklog";
+    ASSERT_TRUE(log->Open(path));
+    log->Print("core", 1, "first instance line");
+    log->Flush();
+
+    {
+        lk::diag::CLog second;
+        EXPECT_FALSE(second.Open(path));
+        EXPECT_FALSE(second.IsOpened());
+    }
+    EXPECT_NE(ReadWholeFile(path).find("first instance line"), std::string::npos);
+
+    // Re-targeting the same log to its own file still works, and starts the file afresh.
+    ASSERT_TRUE(log->Reopen(path, true));
+    log->Print("core", 1, "after reopen");
+    log->Flush();
+    const std::string text = ReadWholeFile(path);
+    EXPECT_EQ(text.find("first instance line"), std::string::npos);
+    EXPECT_NE(text.find("after reopen"), std::string::npos);
+}
+
 TEST_F(LogTest, EveryLineHasThePrefixAndMultiLineTextContinuesWithout)
 {
     lk::diag::CLog* log = lk::diag::GetLog();
