@@ -114,3 +114,20 @@ TEST(InstanceGuardPeer, OnlyTheSameUserIsHeard)
     close(fds[0]);
     close(fds[1]);
 }
+
+TEST_F(InstanceGuardTest, NotifyingAnInstanceThatStoppedListeningDoesNotBlock)
+{
+    CInstanceGuard first;
+    ASSERT_TRUE(first.Acquire(m_Dir, "Busy"));
+    // Nobody accepts: the pending connections fill the queue; later notifications fail instead of waiting.
+    int sent = 0;
+    for (int i = 0; i < 64; ++i)
+    {
+        CInstanceGuard other;
+        EXPECT_FALSE(other.Acquire(m_Dir, "Busy"));
+        sent += other.NotifyFirst() ? 1 : 0;
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 64);
+    EXPECT_TRUE(first.PollNotify());
+}

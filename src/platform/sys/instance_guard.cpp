@@ -128,7 +128,8 @@ bool CInstanceGuard::NotifyFirst()
     sockaddr_un address{};
     if (m_SocketPath.empty() || !FillAddress(m_SocketPath, address))
         return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a running instance that stopped taking notifications must not hold this start up.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     bool sent = false;
