@@ -1,9 +1,14 @@
 #include "main/sample_application.h"
 
+#include "core/app/game_description.h"
 #include "core/app/standalone_application_windows.h"
 #include "graphics/renderer.h"
 
-CSampleApplication::CSampleApplication() : CApplication(lk::String<char, 88>(""), 1) {}
+// The profile of the user's language from the description, and its live flag, as a game would choose them.
+CSampleApplication::CSampleApplication()
+    : CApplication(lk::core::GetGameDescription()->GetProfileId(), lk::core::GetGameDescription()->IsLive() ? 1 : 0)
+{
+}
 
 CSampleApplication::~CSampleApplication()
 {

@@ -359,3 +359,24 @@ TEST_F(ApplicationFixture, RequestedShutdownEndsTheNextUpdate)
     EXPECT_TRUE(app->IsShutDown());
     EXPECT_EQ(lk::res::CResourceManager::GetInstance(), nullptr);
 }
+
+TEST_F(ApplicationFixture, CursorIsAppliedOverTheClientAreaAndOnSetCursor)
+{
+    shell.m_Cursor = lk::core::Point{100 + 1365, 50 + 767}; // the client's last pixel on the screen
+    app->Update();
+    EXPECT_EQ(Count("ShowSystemCursor(1)"), 1u);
+    shell.m_Cursor = lk::core::Point{100 + 1366, 50};
+    app->Update();
+    EXPECT_EQ(Count("ShowSystemCursor(1)"), 1u) << "outside the client area the cursor is left alone";
+
+    journal.clear();
+    shell.Send(plat::WM_SETCURSOR, 0, 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"ShowSystemCursor(1)", "DefaultMessage"}));
+
+    journal.clear();
+    app->SetCursorClip(true, lk::core::Rect{0, 0, 10, 10});
+    journal.clear();
+    shell.Send(plat::WM_MOVE);
+    EXPECT_EQ(journal, (std::vector<std::string>{"ClipCursor(100,50,10x10)", "DefaultMessage"}))
+        << "a moved window keeps the cursor confined";
+}
