@@ -194,7 +194,12 @@ void CApplication::Update()
             lk::gui::CCursorManager::Instance().ApplyCursor();
     }
     if (m_ShutdownRequested)
+    {
         Shutdown();
+        // With the services gone and the frame limiter stopped, a loop left running would spin.
+        if (m_SystemIntegration)
+            m_SystemIntegration->RequestQuit();
+    }
 }
 
 void CApplication::Render()

@@ -358,6 +358,7 @@ TEST_F(ApplicationFixture, RequestedShutdownEndsTheNextUpdate)
     app->Update();
     EXPECT_TRUE(app->IsShutDown());
     EXPECT_EQ(lk::res::CResourceManager::GetInstance(), nullptr);
+    EXPECT_EQ(Count("RequestQuit"), 1u) << "the loop ends with the shut-down application";
 }
 
 TEST_F(ApplicationFixture, CursorIsAppliedOverTheClientAreaAndOnSetCursor)
