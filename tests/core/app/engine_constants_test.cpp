@@ -68,7 +68,7 @@ TEST(EngineConstants, EffectShadersCarryTheirNamesAndConstants)
 // The sources must compile as they are: a GL 3.3 core context on SDL's off-screen driver compiles each.
 TEST(EngineConstants, EffectShadersCompile)
 {
-    DriverAllocations ignored;
+    [[maybe_unused]] DriverAllocations ignored;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         GTEST_SKIP() << "no video driver: " << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -13,7 +13,9 @@
 // Kept out of line with frame pointers so that the report's stack trace shows them by name.
 extern "C" __attribute__((noinline, optimize("no-omit-frame-pointer"))) void LkCrashTestWriteThroughBadPointer()
 {
-    volatile int* bad = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16));
+    // Read through a volatile so the compiler cannot see (and warn about) the bad address.
+    volatile uintptr_t address = 16;
+    volatile int* bad = reinterpret_cast<volatile int*>(address);
     *bad = 1;
 }
 
