@@ -25,9 +25,9 @@ void PlatformSink(int level, const char* text)
     GetLog()->Print("platform", level, "%s", text);
 }
 
-// The log files lie in folders of the user, but a planted link must still not redirect them. A log file is
-// locked while it is written: a second instance of the game finds it locked and leaves it alone instead of
-// truncating the running instance's log.
+// The log files lie in folders of the user, but a planted link must still not redirect them. The re-targeted
+// log is locked while it is written: a second instance of the game finds it locked and leaves it alone instead
+// of truncating the running instance's log. The start-up file is every run's scratch file and is not locked.
 std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr)
 {
     if (busy)
@@ -35,10 +35,9 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr)
     const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (busy != nullptr && flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        if (busy)
-            *busy = errno == EWOULDBLOCK;
+        *busy = errno == EWOULDBLOCK;
         close(fd);
         return nullptr;
     }
