@@ -29,10 +29,6 @@ float Dist2(const FloatPoint& a, const FloatPoint& b)
     return dx * dx + dy * dy;
 }
 
-FloatPoint Rotate(const FloatPoint& p, float c, float s)
-{
-    return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
 
 } // namespace
 
@@ -119,29 +115,17 @@ float GetQuadParameter(const FloatPoint& a0, const FloatPoint& b0, const FloatPo
         return Dist2(p, q) > ap2 && Dist2(p, q) > aq2 ? -t : t;
     }
 
-    FloatPoint a = a0, b = b0, c = c0, d = d0, pt = point;
-    float h = 0, m = 0, k = 0;
-    const float cs = std::cos(0.17452778f);
-    const float sn = std::sin(0.17452778f);
-    for (int rotations = 0;; ++rotations)
-    {
-        const FloatPoint e = Sub(b, a);
-        const FloatPoint g = Sub(c, a);
-        const FloatPoint f = Sub(pt, a);
-        const FloatPoint hv = Sub(Sub(d, c), e);
-        h = Cross(hv, e);
-        m = Cross(f, hv) - Cross(e, g);
-        k = Cross(f, g);
-        if (std::fabs(h) >= 0.001f)
-            break;
-        if (rotations == 10)
-            return 0.5f;
-        a = Rotate(a, cs, sn);
-        b = Rotate(b, cs, sn);
-        c = Rotate(c, cs, sn);
-        d = Rotate(d, cs, sn);
-        pt = Rotate(pt, cs, sn);
-    }
+    // H is a cross product, which no rotation changes: when it vanishes (the two edges are parallel, a
+    // trapezoid) the equation is linear, M t + K = 0, and has its one root.
+    const FloatPoint e = Sub(b0, a0);
+    const FloatPoint g = Sub(c0, a0);
+    const FloatPoint f = Sub(point, a0);
+    const FloatPoint hv = Sub(Sub(d0, c0), e);
+    const float h = Cross(hv, e);
+    const float m = Cross(f, hv) - Cross(e, g);
+    const float k = Cross(f, g);
+    if (std::fabs(h) < 0.001f)
+        return std::fabs(m) < 1e-6f ? 0.5f : -k / m;
 
     const float disc = m * m - 4.0f * h * k;
     if (disc < 0.0f)
@@ -157,8 +141,8 @@ float GetQuadParameter(const FloatPoint& a0, const FloatPoint& b0, const FloatPo
 
     auto distance = [&](float t) {
         FloatPoint nearest;
-        NearestPointOnSegment(nearest, Lerp(a, b, t), Lerp(c, d, t), pt);
-        return Dist2(nearest, pt);
+        NearestPointOnSegment(nearest, Lerp(a0, b0, t), Lerp(c0, d0, t), point);
+        return Dist2(nearest, point);
     };
     return distance(t1) < distance(t2) ? t1 : t2;
 }

@@ -120,6 +120,18 @@ TEST(Quad, MapFromQuad)
     EXPECT_NEAR(back.y, 0.6f, 1e-3f);
 }
 
+TEST(Quad, TrapezoidMapsBack)
+{
+    // Top and bottom edges parallel: the edge equation for u is linear and must still be solved.
+    const FloatPoint trapezoid[4] = {{0, 0}, {10, 0}, {8, 10}, {2, 10}};
+    for (const FloatPoint uv : {FloatPoint{0.25f, 0.5f}, FloatPoint{0.8f, 0.1f}, FloatPoint{0.5f, 0.9f}})
+    {
+        const FloatPoint back = lk::misc::MapFromQuad(trapezoid, lk::misc::MapToQuad(trapezoid, uv));
+        EXPECT_NEAR(back.x, uv.x, 1e-4f);
+        EXPECT_NEAR(back.y, uv.y, 1e-4f);
+    }
+}
+
 TEST(Quad, NoRealRootGivesAFiniteParameter)
 {
     // Far outside this quad the edge equation has no real root (negative discriminant): the vertex of the
