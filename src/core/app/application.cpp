@@ -127,7 +127,11 @@ CApplication::~CApplication()
     m_Packages.reset();
     m_Title.clear();
     if (g_Application == this)
+    {
         g_Application = nullptr;
+        // The cursor manager outlives the application: it must not call back into it.
+        lk::gui::CCursorManager::Instance().Attach(nullptr, nullptr);
+    }
 }
 
 bool CApplication::Init()

@@ -426,6 +426,10 @@ void CStandaloneApplicationWindows::MessageLoop()
         lk::plat::PumpMessages(m_Translator, batch);
         for (const MessageRecord& message : batch)
         {
+            // Nothing is dispatched after the message that asked to quit (closing the window also brings
+            // a quit message: the application must not be asked to quit twice).
+            if (m_Quit)
+                break;
             m_LastMessageTime = message.time;
             DispatchWindowMessage(message);
         }

@@ -192,6 +192,15 @@ void CMessageTranslator::TranslateWindowEvent(const SDL_Event& event, std::vecto
         msg.wParam = SIZE_MAXIMIZED;
         msg.lParam = ClientSizeLParam(msg.window);
         break;
+    case SDL_WINDOWEVENT_SHOWN:
+        // A window that appears has its size, as on Windows; a minimised window coming back may report only
+        // this (see CWindow::Restore).
+        if (msg.window && msg.window->IsMinimized())
+            return;
+        msg.message = WM_SIZE;
+        msg.wParam = SIZE_RESTORED;
+        msg.lParam = ClientSizeLParam(msg.window);
+        break;
     case SDL_WINDOWEVENT_RESTORED:
         msg.message = WM_SIZE;
         msg.wParam = SIZE_RESTORED;

@@ -234,7 +234,13 @@ void CWindow::Hide()
 
 void CWindow::Restore()
 {
+    const Uint32 flags = SDL_GetWindowFlags(m_Window);
     SDL_RestoreWindow(m_Window);
+    // On X11 the restore maps the minimised window but SDL does not learn of it: the window would count as
+    // minimised and hidden from then on, and its next minimising would go unreported. Showing it puts SDL's
+    // state right and reports the window as shown.
+    if ((flags & SDL_WINDOW_MINIMIZED) && !(flags & SDL_WINDOW_SHOWN))
+        SDL_ShowWindow(m_Window);
 }
 
 void CWindow::Raise()

@@ -8,6 +8,7 @@
 #include "core/time/time_system.h"
 #include "graphics/flash.h"
 #include "graphics/frame_updater.h"
+#include "gui/cursor_manager.h"
 #include "gui/widget_manager.h"
 #include "res/resource_manager.h"
 #include "res/shaders_factory.h"
@@ -380,4 +381,14 @@ TEST_F(ApplicationFixture, CursorIsAppliedOverTheClientAreaAndOnSetCursor)
     shell.Send(plat::WM_MOVE);
     EXPECT_EQ(journal, (std::vector<std::string>{"ClipCursor(100,50,10x10)", "DefaultMessage"}))
         << "a moved window keeps the cursor confined";
+}
+
+TEST_F(ApplicationFixture, CursorManagerForgetsADestroyedApplication)
+{
+    app.reset();
+    journal.clear();
+    // The shell stays; the cursor manager must not reach it through the destroyed application.
+    lk::gui::CCursorManager::Instance().ApplyCursor();
+    lk::gui::CCursorManager::Instance().OnSetCursor();
+    EXPECT_TRUE(journal.empty());
 }

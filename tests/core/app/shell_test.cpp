@@ -354,6 +354,32 @@ TEST_F(ShellTest, LoopDrainsEveryPendingMessageBeforeEachFrame)
     EXPECT_GT(m_Shell->GetLastMessageTime(), 0u);
 }
 
+TEST_F(ShellTest, ClosingTheWindowAsksTheApplicationToQuitOnce)
+{
+    ASSERT_TRUE(OpenWindow(320, 200));
+    // Closing the last window brings a close and a quit event in the same pass.
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = m_Shell->GetWindowHandle()->GetId();
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    int quitRequests = 0;
+    m_OnMessage = [&](const MessageRecord& record) {
+        if (record.message == WM_CLOSE || record.message == WM_QUIT)
+        {
+            ++quitRequests;
+            m_Shell->RequestQuit();
+        }
+        m_Shell->DefaultMessage();
+    };
+    m_Shell->Run();
+    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(m_Updates, 0);
+}
+
 TEST_F(ShellTest, NestedLoopsLeaveOnExitLoopAndAllEndOnQuit)
 {
     std::vector<int> depthAtUpdate;
