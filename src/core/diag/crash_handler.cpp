@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <cxxabi.h>
 #include <exception>
 #include <execinfo.h>
@@ -31,14 +32,15 @@ constexpr size_t kAltStackSize = 64 * 1024;
 char g_Folder[PATH_MAX];
 long g_UtcOffsetSeconds = 0;
 char g_Reason[512];
-volatile sig_atomic_t g_Reporting = 0;
+// The thread that writes the report; 0 while none does (a lock-free atomic is safe in a signal handler).
+std::atomic<pid_t> g_ReportingThread{0};
 bool g_Installed = false;
 alignas(16) char g_AltStack[kAltStackSize];
 
-// Async-signal-safe text building: no allocation, no locale, no stdio.
-struct ReportText
+// Async-signal-safe text building: no allocation, no locale, no stdio. Text beyond the room is dropped.
+template <size_t Room> struct ReportText
 {
-    char text[1024];
+    char text[Room];
     size_t length = 0;
 
     void Add(const char* s)
@@ -47,13 +49,14 @@ struct ReportText
             text[length++] = *s++;
         text[length] = 0;
     }
-    void AddNumber(uint64_t value, unsigned base, int width)
+    void AddNumber(uint64_t value, unsigned base, int width, bool lowerCase = false)
     {
+        const char* symbols = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
         char digits[24];
         int n = 0;
         do
         {
-            digits[n++] = "0123456789ABCDEF"[value % base];
+            digits[n++] = symbols[value % base];
             value /= base;
         } while (value != 0 && n < 24);
         while (n < width && n < 24)
@@ -78,6 +81,71 @@ struct ReportText
         }
     }
 };
+
+// The names the report gives a fault, after the system exceptions they stand for.
+struct ExceptionName
+{
+    const char* name;
+    uint32_t code;
+};
+constexpr ExceptionName kExceptionNames[] = {
+    {"EXCEPTION_ACCESS_VIOLATION", 0xC0000005u},      {"EXCEPTION_ARRAY_BOUNDS_EXCEEDED", 0xC000008Cu},
+    {"EXCEPTION_BREAKPOINT", 0x80000003u},            {"EXCEPTION_DATATYPE_MISALIGNMENT", 0x80000002u},
+    {"EXCEPTION_FLT_DENORMAL_OPERAND", 0xC000008Du},  {"EXCEPTION_FLT_DIVIDE_BY_ZERO", 0xC000008Eu},
+    {"EXCEPTION_FLT_INEXACT_RESULT", 0xC000008Fu},    {"EXCEPTION_FLT_INVALID_OPERATION", 0xC0000090u},
+    {"EXCEPTION_FLT_OVERFLOW", 0xC0000091u},          {"EXCEPTION_FLT_STACK_CHECK", 0xC0000092u},
+    {"EXCEPTION_FLT_UNDERFLOW", 0xC0000093u},         {"EXCEPTION_ILLEGAL_INSTRUCTION", 0xC000001Du},
+    {"EXCEPTION_IN_PAGE_ERROR", 0xC0000006u},         {"EXCEPTION_INT_DIVIDE_BY_ZERO", 0xC0000094u},
+    {"EXCEPTION_INT_OVERFLOW", 0xC0000095u},          {"EXCEPTION_INVALID_DISPOSITION", 0xC0000026u},
+    {"EXCEPTION_NONCONTINUABLE_EXCEPTION", 0xC0000025u}, {"EXCEPTION_PRIV_INSTRUCTION", 0xC0000096u},
+    {"EXCEPTION_SINGLE_STEP", 0x80000004u},           {"EXCEPTION_STACK_OVERFLOW", 0xC00000FDu},
+};
+
+// The exception code a signal stands for; 0 for a signal without one (an abort).
+uint32_t ExceptionCodeOf(int sig, int code)
+{
+    switch (sig)
+    {
+    case SIGSEGV:
+        return 0xC0000005u;
+    case SIGBUS:
+        return code == BUS_ADRALN ? 0x80000002u : 0xC0000006u;
+    case SIGILL:
+        return code == ILL_PRVOPC || code == ILL_PRVREG ? 0xC0000096u : 0xC000001Du;
+    case SIGFPE:
+        switch (code)
+        {
+        case FPE_INTDIV:
+            return 0xC0000094u;
+        case FPE_INTOVF:
+            return 0xC0000095u;
+        case FPE_FLTDIV:
+            return 0xC000008Eu;
+        case FPE_FLTOVF:
+            return 0xC0000091u;
+        case FPE_FLTUND:
+            return 0xC0000093u;
+        case FPE_FLTRES:
+            return 0xC000008Fu;
+        case FPE_FLTSUB:
+            return 0xC000008Cu;
+        default:
+            return 0xC0000090u;
+        }
+    default:
+        return 0;
+    }
+}
+
+const char* ExceptionNameOf(uint32_t code)
+{
+    for (const ExceptionName& entry : kExceptionNames)
+    {
+        if (entry.code == code)
+            return entry.name;
+    }
+    return nullptr;
+}
 
 const char* SignalName(int sig)
 {
@@ -112,7 +180,7 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day)
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-void AddReportName(ReportText& out)
+template <size_t Room> void AddReportName(ReportText<Room>& out)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
@@ -156,42 +224,57 @@ void CopyMemoryMap(int fd)
 
 void OnFatalSignal(int sig, siginfo_t* info, void*)
 {
-    if (g_Reporting)
+    const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t reporter = 0;
+    if (!g_ReportingThread.compare_exchange_strong(reporter, thread))
     {
         // A fault while reporting: give up on the report and let the default action happen.
-        signal(sig, SIG_DFL);
-        raise(sig);
-        return;
+        if (reporter == thread)
+        {
+            signal(sig, SIG_DFL);
+            raise(sig);
+            return;
+        }
+        // Another thread writes its report and then ends the process; this one must not end it before that.
+        for (;;)
+            pause();
     }
-    g_Reporting = 1;
 
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
 
-    ReportText path;
+    ReportText<PATH_MAX> path;
     path.Add(g_Folder);
     AddReportName(path);
 
-    ReportText header;
-    const char* name = SignalName(sig);
-    if (name)
+    ReportText<1024> header;
+    const int signalCode = info ? info->si_code : 0;
+    const uint32_t code = ExceptionCodeOf(sig, signalCode);
+    if (const char* name = ExceptionNameOf(code))
     {
-        header.Add("Signal '");
+        header.Add("Exception '");
         header.Add(name);
         header.Add("' (code 0x");
+        header.AddNumber(code, 16, 1, true);
     }
     else
     {
-        header.Add("Unknown signal ");
-        header.AddNumber(static_cast<uint64_t>(sig), 10, 1);
-        header.Add(" (code 0x");
+        header.Add("Unknown exception (code 0x");
+        header.AddNumber(static_cast<uint64_t>(sig), 16, 1, true);
     }
-    header.AddNumber(static_cast<uint64_t>(static_cast<uint32_t>(info ? info->si_code : 0)), 16, 1);
     header.Add(") at address 0x");
     header.AddNumber(reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr), 16, 8);
     header.Add(" in thread ");
-    header.AddNumber(static_cast<uint64_t>(syscall(SYS_gettid)), 16, 1);
-    header.Add("\n");
+    header.AddNumber(static_cast<uint64_t>(thread), 16, 1);
+    header.Add("\nSignal ");
+    const char* signalName = SignalName(sig);
+    if (signalName)
+        header.Add(signalName);
+    else
+        header.AddNumber(static_cast<uint64_t>(sig), 10, 1);
+    header.Add(" (si_code ");
+    header.AddNumber(static_cast<uint64_t>(static_cast<uint32_t>(signalCode)), 10, 1);
+    header.Add(")\n");
     if (g_Reason[0])
     {
         header.Add(g_Reason);
@@ -204,7 +287,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
     {
         header.WriteTo(fd);
         backtrace_symbols_fd(frames, count, fd);
-        ReportText maps;
+        ReportText<64> maps;
         maps.Add("\nMemory map:\n");
         maps.WriteTo(fd);
         CopyMemoryMap(fd);
@@ -212,7 +295,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
     }
 
     // Best effort copy to the log: written straight to its descriptor, bypassing its buffer and lock.
-    ReportText line;
+    ReportText<1024 + PATH_MAX> line;
     CLog* log = FindLog();
     const int logFd = log ? log->GetFileDescriptor() : -1;
     const uint32_t elapsed = log ? GetTickCount() - log->GetStartTick() : 0;
@@ -269,20 +352,20 @@ bool InstallCrashHandler(const std::string& reportFolderUtf8)
     std::string folder = reportFolderUtf8;
     if (folder.empty())
         folder = lk::fs::GetFileManager()->GetUserDataFolder().GetNarrow();
-    if (folder.empty())
-    {
-        LK_LOG("core", 2, "No user data folder: crash reports are not written");
-    }
-    else if (folder.back() != '/')
-    {
+    if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    }
-    if (folder.size() >= sizeof(g_Folder))
+    // The report's file name must fit after the folder in a path the system accepts.
+    if (folder.size() + sizeof("crashdump-2026-12-16-16-30.dmp") + 16 > sizeof(g_Folder))
     {
         LK_LOG("core", 3, "Crash report folder '%s' is too long", folder.c_str());
         folder.clear();
     }
-    std::memcpy(g_Folder, folder.c_str(), folder.size() + 1);
+    if (!folder.empty())
+        std::memcpy(g_Folder, folder.c_str(), folder.size() + 1);
+    else if (g_Folder[0])
+        LK_LOG("core", 2, "No user data folder: crash reports stay in '%s'", g_Folder);
+    else
+        LK_LOG("core", 2, "No user data folder: crash reports are not written");
 
     // Local time in the handler is UTC plus the offset of now: localtime takes locks.
     const std::time_t now = std::time(nullptr);

@@ -18,7 +18,7 @@ std::array<FileAccessProxyPtr, kSourceIdCount>* g_DefaultSources = nullptr;
 
 std::array<FileAccessProxyPtr, kSourceIdCount>& DefaultSources()
 {
-    // Made once, in id order, at the first use; the base folders of the data folders are fixed then.
+    // Made once, in id order, at the first use; the data-folder sources look their folders up when first needed.
     std::lock_guard<std::mutex> guard(g_TableLock);
     if (g_DefaultSources == nullptr)
     {
@@ -76,12 +76,15 @@ CFapFileManager::CFapFileManager(int32_t sourceId, CPath baseFolder)
 {
 }
 
-bool CFapFileManager::Join(const CPath& path, CPath& joined) const
+bool CFapFileManager::Join(const CPath& path, CPath& joined)
 {
-    // An empty name is the base folder itself (listings).
-    if (!m_BaseFolder.IsEmpty() && !path.m_Text.empty() && !CheckSafeRelativeName(path.m_Text, "CFileAccess"))
+    const CPath base = GetBaseFolder();
+    if (base.IsEmpty() && (m_SourceId == kSourceAppDataDir || m_SourceId == kSourceCommonAppDataDir))
         return false;
-    joined = CPath::Combine(m_BaseFolder, path.m_Text);
+    // An empty name is the base folder itself (listings).
+    if (!base.IsEmpty() && !path.m_Text.empty() && !CheckSafeRelativeName(path.m_Text, "CFileAccess"))
+        return false;
+    joined = CPath::Combine(base, path.m_Text);
     joined.m_Source = path.m_Source;
     return true;
 }
@@ -113,16 +116,25 @@ std::vector<FileEntry> CFapFileManager::FindFiles(const CPath& path, const std::
     return entries;
 }
 
-CFapAppDataDir::CFapAppDataDir() : CFapFileManager(kSourceAppDataDir, GetFileManager()->GetUserDataFolder()) {}
+CFapDataFolder::CFapDataFolder(int32_t sourceId) : CFapFileManager(sourceId, CPath()) {}
 
-CFapCommonAppDataDir::CFapCommonAppDataDir()
-    : CFapFileManager(kSourceCommonAppDataDir, GetFileManager()->GetCommonDataFolder())
+CPath CFapDataFolder::GetBaseFolder()
 {
+    std::lock_guard<std::mutex> lock(m_BaseLock);
+    if (!m_Known)
+    {
+        CFileManager* files = GetFileManager();
+        const CPath user = files->GetUserDataFolder();
+        m_BaseFolder = m_SourceId == kSourceAppDataDir ? user : files->GetCommonDataFolder();
+        // Once company and product are known the answer is final, also when the system has no all-users layer.
+        m_Known = !user.IsEmpty() || !m_BaseFolder.IsEmpty();
+    }
+    return m_BaseFolder;
 }
 
 bool CFapCommonAppDataDir::IsServable(const CPath& joined)
 {
-    return IsTrustedSystemFile(joined, m_BaseFolder);
+    return IsTrustedSystemFile(joined, GetBaseFolder());
 }
 
 bool IsTrustedSystemFile(const CPath& file, const CPath& root)
@@ -155,11 +167,9 @@ bool IsTrustedSystemFile(const CPath& file, const CPath& root)
 
 CFileAccess::CFileAccess()
 {
-    DefaultSources();
-    // The all-users layer exists only where the system has it; without it the source is simply absent.
-    FileAccessProxyPtr common = GetDefaultSource(kSourceCommonAppDataDir);
-    if (!static_cast<CFapFileManager&>(*common).GetBaseFolder().IsEmpty())
-        m_Sources.push_back(common);
+    // The all-users layer is registered even where the system has none (it then has no files), so that the
+    // working folder keeps its position for paths that name their source.
+    AddDefaultSource(kSourceCommonAppDataDir);
     AddDefaultSource(kSourceWorkingDir);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,15 +55,30 @@ public:
     bool ReadFile(const CPath& path, FileData& data) override;
     std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive) override;
 
-    const CPath& GetBaseFolder() const { return m_BaseFolder; }
+    virtual CPath GetBaseFolder() { return m_BaseFolder; }
 
 protected:
-    // The joined path; false (logged) for a relative name that would leave a non-empty base folder.
-    bool Join(const CPath& path, CPath& joined) const;
+    // The joined path; false for a data-folder source whose folder is not known, and (logged) for a relative
+    // name that would leave a non-empty base folder.
+    bool Join(const CPath& path, CPath& joined);
     // Whether a file found below the base may be served (all of them, except for the all-users layer).
     virtual bool IsServable(const CPath&) { return true; }
 
     CPath m_BaseFolder;
+};
+
+// A source on one of the game's data folders. The folder is known only once the application description has
+// named company and product: it is asked of the file manager when first needed and then kept. Until it is
+// known the source has no files, rather than serving the working folder under an empty base.
+class CFapDataFolder : public CFapFileManager
+{
+public:
+    explicit CFapDataFolder(int32_t sourceId);
+    CPath GetBaseFolder() override;
+
+private:
+    std::mutex m_BaseLock;
+    bool m_Known = false;
 };
 
 class CFapUnspecified : public CFapFileManager
@@ -78,19 +94,19 @@ public:
 };
 
 // The user's data folder of the game.
-class CFapAppDataDir : public CFapFileManager
+class CFapAppDataDir : public CFapDataFolder
 {
 public:
-    CFapAppDataDir();
+    CFapAppDataDir() : CFapDataFolder(kSourceAppDataDir) {}
 };
 
 // The all-users game data folder: a read-only system layer. A file is served only when neither it nor a folder
 // between it and the layer's root can be changed by other users (owned by root or the current user, not
 // writable by group or others): otherwise any local user could replace the game's data for everyone.
-class CFapCommonAppDataDir : public CFapFileManager
+class CFapCommonAppDataDir : public CFapDataFolder
 {
 public:
-    CFapCommonAppDataDir();
+    CFapCommonAppDataDir() : CFapDataFolder(kSourceCommonAppDataDir) {}
 
 protected:
     bool IsServable(const CPath& joined) override;
@@ -111,7 +127,8 @@ using FileAccessProxyPtr = std::shared_ptr<CFileAccessProxy>;
 class CFileAccess
 {
 public:
-    // Registers the all-users data-folder source (when that folder exists) and the working-folder source.
+    // Registers the all-users data-folder source (position 0; it has no files while that folder is unknown or
+    // absent) and the working-folder source (position 1).
     CFileAccess();
 
     // index: a registry position that alone serves the request, or -1 for none.

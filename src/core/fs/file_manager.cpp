@@ -427,11 +427,17 @@ void CFileManager::ListFolder(const std::u16string& folderText, int32_t source, 
         bool link;
     };
     std::vector<Item> items;
+    // As on the original system, "." and ".." and hidden entries count as matches that are then skipped: only a
+    // mask that matches nothing at all is an error, so an empty folder listed with "*" is not.
+    bool matched = false;
     while (dirent* entry = readdir(dir))
     {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || IsHiddenName(name))
+        {
+            matched = matched || MatchMask(narrowMask.c_str(), name);
             continue;
+        }
         struct stat st;
         bool folderFlag = false;
         bool link = false;
@@ -447,7 +453,6 @@ void CFileManager::ListFolder(const std::u16string& folderText, int32_t source, 
     closedir(dir);
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return NameLess(a.name, b.name); });
 
-    bool matched = false;
     for (const Item& item : items)
     {
         if (!MatchMask(narrowMask.c_str(), item.name.c_str()))

@@ -8,6 +8,7 @@
 
 #include "core/diag/crash_handler.h"
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
 #include "core/fs/temp_tree.h"
 
 // Kept out of line with frame pointers so that the report's stack trace shows them by name.
@@ -17,6 +18,15 @@ extern "C" __attribute__((noinline, optimize("no-omit-frame-pointer"))) void LkC
     volatile uintptr_t address = 16;
     volatile int* bad = reinterpret_cast<volatile int*>(address);
     *bad = 1;
+}
+
+// The division itself must fault, not be reported by the undefined-behaviour checks first.
+extern "C" __attribute__((noinline, no_sanitize_undefined)) void LkCrashTestDivideByZero()
+{
+    volatile int zero = 0;
+    volatile int seven = 7;
+    volatile int result = seven / zero;
+    (void)result;
 }
 
 __attribute__((noinline)) void LkCrashTestThrow()
@@ -94,17 +104,23 @@ TEST_P(CrashHandlerTest, ReportNamesSignalAndCrashingFunction)
 
     // The trace is copied to the log as well.
     const std::string log = ReadWholeFile(dir / "log.lklog");
-    EXPECT_NE(log.find("][crash][3]: Signal '"), std::string::npos) << log;
+    EXPECT_NE(log.find("][crash][3]: "), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(std::string(c.header).substr(1)))) << log;
     EXPECT_NE(log.find(c.function), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, CrashHandlerTest,
     ::testing::Values(CrashCase{"BadPointer", &LkCrashTestWriteThroughBadPointer, SIGSEGV,
-                                R"(^Signal 'SIGSEGV' \(code 0x[0-9A-F]+\) at address 0x0+10 in thread [0-9A-F]+\n)",
+                                R"(^Exception 'EXCEPTION_ACCESS_VIOLATION' \(code 0xc0000005\) at address 0x0+10 )"
+                                R"(in thread [0-9A-F]+\nSignal SIGSEGV \(si_code \d+\)\n)",
                                 "LkCrashTestWriteThroughBadPointer"},
+                      CrashCase{"DivideByZero", &LkCrashTestDivideByZero, SIGFPE,
+                                R"(^Exception 'EXCEPTION_INT_DIVIDE_BY_ZERO' \(code 0xc0000094\) at address )",
+                                "LkCrashTestDivideByZero"},
                       CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
-                                R"(^Signal 'SIGABRT' .*\nUnhandled C\+\+ exception of type 'std::runtime_error'\n)",
+                                R"(^Unknown exception \(code 0x6\) .*\nSignal SIGABRT .*\n)"
+                                R"(Unhandled C\+\+ exception of type 'std::runtime_error'\n)",
                                 "LkCrashTestThrowUncaught"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
@@ -120,6 +136,38 @@ TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
         },
         testing::KilledBySignal(SIGSEGV), "crash report could not be written");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(CrashHandler, ReportFolderStaysWhenALaterInstallationFindsNone)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    lk::test::TempDir dir;
+    EXPECT_EXIT(
+        {
+            lk::fs::DestroyFileManager();
+            lk::diag::InstallCrashHandler(dir.Path());
+            lk::diag::InstallCrashHandler();
+            LkCrashTestWriteThroughBadPointer();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(ListReports(dir.Path()).size(), 1u);
+}
+
+TEST(CrashHandler, ReportIsWrittenInADeepFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    lk::test::TempDir dir;
+    std::string deep = dir.Path();
+    while (deep.size() < 2000)
+        deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    EXPECT_EXIT(
+        {
+            lk::diag::InstallCrashHandler(deep);
+            LkCrashTestWriteThroughBadPointer();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(ListReports(deep).size(), 1u);
 }
 
 TEST(CrashReportName, DateAndTimeToTheMinute)

@@ -142,13 +142,42 @@ TEST_F(FileAccessTest, WithoutAllUsersFolderOnlyTheWorkingFolderIsAsked)
 {
     Reset();
     m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "absent");
-    EXPECT_EQ(lk::fs::GetFileAccess()->GetSourceCount(), 1);
+    lk::fs::CFileAccess* access = lk::fs::GetFileAccess();
+    ASSERT_EQ(access->GetSourceCount(), 2) << "the working folder keeps its position";
+    EXPECT_EQ(access->GetSource(1)->GetSourceId(), lk::fs::kSourceWorkingDir);
+    EXPECT_EQ(Read(CPath(u"a.xml")), "work a");
+    EXPECT_EQ(Read(CPath(u"a.xml", 1)), "work a");
+    EXPECT_FALSE(access->Exists(CPath(u"a.xml"), 0)) << "the absent layer does not serve the working folder";
+    std::vector<std::string> paths;
+    for (const auto& entry : access->FindFiles(CPath(u"sub"), u"*.xml", false))
+        paths.push_back(entry.path.GetNarrow());
+    EXPECT_EQ(paths, (std::vector<std::string>{"./sub/y.xml"})) << "listed once";
+
+    access->AddCustomFolder(CPath::FromNarrow(m_Dir / "common"));
+    EXPECT_EQ(access->GetSource(2)->GetSourceId(), lk::fs::kSourceCustomDir);
+    EXPECT_EQ(Read(CPath(u"sub/x.xml")), "common x");
+    access->AddDefaultSource(lk::fs::kSourceGamePacks);
+    EXPECT_EQ(access->GetSourceCount(), 3) << "the game packs have not registered a source";
+}
+
+// The registry may be used before the description named company and product: the data-folder sources then have
+// no files, and serve their folders once these are known.
+TEST_F(FileAccessTest, DataFolderSourcesFindTheirFoldersWhenFirstNeeded)
+{
+    Reset();
+    m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "late");
+    lk::fs::FileAccessProxyPtr user = lk::fs::GetDefaultSource(lk::fs::kSourceAppDataDir);
+    EXPECT_FALSE(user->Exists(CPath(u"a.xml"))) << "no base folder: the working folder is not served";
     EXPECT_EQ(Read(CPath(u"a.xml")), "work a");
 
-    lk::fs::GetFileAccess()->AddCustomFolder(CPath::FromNarrow(m_Dir / "common"));
-    EXPECT_EQ(lk::fs::GetFileAccess()->GetSource(1)->GetSourceId(), lk::fs::kSourceCustomDir);
-    EXPECT_EQ(Read(CPath(u"sub/x.xml")), "common x");
-    lk::fs::GetFileAccess()->AddDefaultSource(lk::fs::kSourceGamePacks);
-    EXPECT_EQ(lk::fs::GetFileAccess()->GetSourceCount(), 2) << "the game packs have not registered a source";
+    WriteWholeFile(m_Dir / "late/a.xml", "late a");
+    chmod((m_Dir / "late").c_str(), 0755);
+    WriteWholeFile(m_Dir / "home/Co/Game/u.xml", "user u");
+    lk::fs::GetFileManager()->SetProductFolders(u"Co", u"Game");
+    EXPECT_EQ(Read(CPath(u"a.xml")), "late a");
+    FileData data;
+    ASSERT_TRUE(user->ReadFile(CPath(u"u.xml"), data));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "user u");
+    lk::fs::ReleaseFileData(&data);
 }
 } // namespace

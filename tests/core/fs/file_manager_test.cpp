@@ -175,6 +175,16 @@ TEST_F(FileManagerTest, ListingWithoutMatchLogsAndStillDescends)
     EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"top/*.png\". GetLastError = 2"), std::string::npos);
     EXPECT_TRUE(m_Fm->FindFiles(CPath(u"nowhere"), u"*", true, false).empty());
     EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"nowhere/*\""), std::string::npos);
+
+    // "*" matches the folder's own entries: an empty folder is listed without an error, unlike a mask that
+    // matches nothing (copying a tree with an empty folder logs no error).
+    std::filesystem::create_directories(m_Dir / "work/empty/void");
+    EXPECT_EQ(m_Fm->FindFiles(CPath(u"empty"), u"*", true, false).size(), 1u);
+    EXPECT_TRUE(m_Fm->CopyFolder(CPath(u"copy"), CPath(u"empty")));
+    EXPECT_TRUE(m_Fm->IsDirectory(CPath(u"copy/void")));
+    EXPECT_EQ(LogText().find("empty/void/*"), std::string::npos);
+    EXPECT_TRUE(m_Fm->FindFiles(CPath(u"empty/void"), u"*.png", false, true).empty());
+    EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"empty/void/*.png\""), std::string::npos);
 }
 
 TEST_F(FileManagerTest, FoldersAreCreatedAndCopiesNeverOverwrite)
