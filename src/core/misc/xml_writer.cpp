@@ -1,6 +1,7 @@
 #include "core/misc/xml_writer.h"
 
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
 #include "core/misc/safe_file.h"
 #include "core/misc/text.h"
 
@@ -54,10 +55,15 @@ bool CXmlWriter::SaveToFile(const std::string& pathUtf8) const
 {
     if (m_Chunks.empty())
         return false;
+    // As the file manager writes files: '\' becomes '/', and the folder is found whatever its letter case.
     std::string logPath = pathUtf8;
     std::replace(logPath.begin(), logPath.end(), '\\', '/');
+    std::string target = logPath;
+    const size_t slash = target.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        target = lk::fs::GetFileManager()->Resolve(target.substr(0, slash)) + target.substr(slash);
     CSafeFileWriter file;
-    if (!file.Open(pathUtf8))
+    if (!file.Open(target))
     {
         LK_LOG("xmlwriter", 3, "Cannot open file to save (\"%s\")", logPath.c_str());
         return false;

@@ -279,6 +279,23 @@ TEST(Settings, TextPoolCountsAndCollects)
     EXPECT_LT(CSettingsRefCountedConstString::GetPooledBytes(), filled - 200 * 45);
 }
 
+TEST(Settings, SmallTextPoolKeepsUnreferencedTexts)
+{
+    const uint32_t pooled0 = CSettingsRefCountedConstString::GetPooledBytes();
+    if (pooled0 > 2048)
+        GTEST_SKIP() << "the pool is already large in this process";
+    {
+        CSettingsRefCountedConstString a("a small pool keeps this text");
+        CSettingsRefCountedConstString b("and this one");
+    }
+    // Wholly unreferenced now, but the pool is below 4,096 bytes: nothing is collected.
+    const uint32_t added = sizeof("a small pool keeps this text") + sizeof("and this one");
+    EXPECT_EQ(CSettingsRefCountedConstString::GetPooledBytes(), pooled0 + added);
+    // Interning the text again finds the kept entry.
+    EXPECT_EQ(CSettingsRefCountedConstString::Intern("and this one")->second, 0u);
+    EXPECT_EQ(CSettingsRefCountedConstString::GetPooledBytes(), pooled0 + added);
+}
+
 TEST(Settings, ParallelLoadsDoNotInterfere)
 {
     std::vector<std::thread> threads;

@@ -107,7 +107,12 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
 {
     CXmlWriter writer(true);
     CXmlWriterElement(&writer, "e").Close();
-    EXPECT_FALSE(writer.SaveToFile(m_Dir / "missing/settings.xml"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writer.SaveToFile(m_Dir / "missing\\settings.xml"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[xmlwriter][3]: Cannot open file to save (\"" + m_Dir / "missing/settings.xml\")"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(writer.SaveToFile("/proc/lk_no_such_dir/settings.xml"));
 
     // The rename over a folder fails after the whole text was written: the target stays, no temporary is left.
@@ -122,6 +127,15 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
     lk::test::WriteWholeFile(file, "previous content that is longer than the new one");
     ASSERT_TRUE(writer.SaveToFile(file));
     EXPECT_EQ(lk::test::ReadWholeFile(file), Text(writer));
+}
+
+TEST_F(XmlWriterFiles, PathsTakeEitherSeparatorAndAnyFolderCase)
+{
+    CXmlWriter writer(false);
+    CXmlWriterElement(&writer, "e").Close();
+    std::filesystem::create_directory(m_Dir / "Profiles");
+    ASSERT_TRUE(writer.SaveToFile(m_Dir / "profiles\\settings.xml"));
+    EXPECT_EQ(lk::test::ReadWholeFile(m_Dir / "Profiles/settings.xml"), "<e />\n");
 }
 
 } // namespace
