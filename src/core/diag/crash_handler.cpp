@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <atomic>
+#include <ctime>
 #include <cxxabi.h>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <typeinfo>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "core/diag/log.h"
@@ -137,6 +138,25 @@ uint32_t ExceptionCodeOf(int sig, int code)
     }
 }
 
+// A fault at an address close to the interrupted stack pointer is the stack running into its guard page.
+bool IsStackOverflow(int sig, const siginfo_t* info, const void* context)
+{
+    if (sig != SIGSEGV || info == nullptr || context == nullptr)
+        return false;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    const auto sp = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    const auto sp = static_cast<uintptr_t>(uc->uc_mcontext.sp);
+#else
+    const uintptr_t sp = 0;
+    (void)uc;
+#endif
+    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    constexpr uintptr_t kNear = 64 * 1024;
+    return sp != 0 && address + kNear >= sp && address <= sp + kNear;
+}
+
 const char* ExceptionNameOf(uint32_t code)
 {
     for (const ExceptionName& entry : kExceptionNames)
@@ -222,7 +242,7 @@ void CopyMemoryMap(int fd)
     close(maps);
 }
 
-void OnFatalSignal(int sig, siginfo_t* info, void*)
+void OnFatalSignal(int sig, siginfo_t* info, void* context)
 {
     const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
     pid_t reporter = 0;
@@ -249,7 +269,7 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
 
     ReportText<1024> header;
     const int signalCode = info ? info->si_code : 0;
-    const uint32_t code = ExceptionCodeOf(sig, signalCode);
+    const uint32_t code = IsStackOverflow(sig, info, context) ? 0xC00000FDu : ExceptionCodeOf(sig, signalCode);
     if (const char* name = ExceptionNameOf(code))
     {
         header.Add("Exception '");
@@ -273,7 +293,9 @@ void OnFatalSignal(int sig, siginfo_t* info, void*)
     else
         header.AddNumber(static_cast<uint64_t>(sig), 10, 1);
     header.Add(" (si_code ");
-    header.AddNumber(static_cast<uint64_t>(static_cast<uint32_t>(signalCode)), 10, 1);
+    if (signalCode < 0)
+        header.Add("-");
+    header.AddNumber(static_cast<uint64_t>(signalCode < 0 ? -static_cast<int64_t>(signalCode) : signalCode), 10, 1);
     header.Add(")\n");
     if (g_Reason[0])
     {

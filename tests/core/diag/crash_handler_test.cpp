@@ -29,6 +29,21 @@ extern "C" __attribute__((noinline, no_sanitize_undefined)) void LkCrashTestDivi
     (void)result;
 }
 
+// Each call keeps a large frame alive until the stack runs out.
+extern "C" __attribute__((noinline)) int LkCrashTestRecurse(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth > (1 << 30))
+        return frame[0];
+    return LkCrashTestRecurse(depth + 1) + frame[0];
+}
+
+extern "C" void LkCrashTestOverflowStack()
+{
+    LkCrashTestRecurse(0);
+}
+
 __attribute__((noinline)) void LkCrashTestThrow()
 {
     throw std::runtime_error("nobody catches this");
@@ -118,10 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"DivideByZero", &LkCrashTestDivideByZero, SIGFPE,
                                 R"(^Exception 'EXCEPTION_INT_DIVIDE_BY_ZERO' \(code 0xc0000094\) at address )",
                                 "LkCrashTestDivideByZero"},
+                      CrashCase{"StackOverflow", &LkCrashTestOverflowStack, SIGSEGV,
+                                R"(^Exception 'EXCEPTION_STACK_OVERFLOW' \(code 0xc00000fd\) at address )",
+                                "LkCrashTestRecurse"},
                       CrashCase{"UncaughtException", &LkCrashTestThrowUncaught, SIGABRT,
                                 R"(^Unknown exception \(code 0x6\) .*\nSignal SIGABRT .*\n)"
                                 R"(Unhandled C\+\+ exception of type 'std::runtime_error'\n)",
-                                "LkCrashTestThrowUncaught"}),
+                                "LkCrashTestThrow"}),
     [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
