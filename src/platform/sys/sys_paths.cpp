@@ -45,8 +45,9 @@ std::string GetHomeFolder()
 std::string GetExecutableFolder()
 {
     char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0)
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer));
+    // A result that fills the buffer may have been cut: no folder rather than a wrong one.
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof(buffer))
         return {};
     std::string path(buffer, static_cast<size_t>(n));
     const size_t slash = path.rfind('/');
