@@ -27,6 +27,10 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
         m_Temp.clear();
         return false;
     }
+    // The replacement keeps the permissions of the file it replaces (a private file stays private).
+    struct stat target;
+    if (::stat(m_Target.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+        ::fchmod(m_Fd, target.st_mode & 07777);
     return true;
 }
 

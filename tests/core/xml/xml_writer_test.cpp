@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -125,8 +127,12 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
     // A good save replaces the old file whole.
     const std::string file = m_Dir / "file.xml";
     lk::test::WriteWholeFile(file, "previous content that is longer than the new one");
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
     ASSERT_TRUE(writer.SaveToFile(file));
     EXPECT_EQ(lk::test::ReadWholeFile(file), Text(writer));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the replacement keeps the replaced file's permissions";
 }
 
 TEST_F(XmlWriterFiles, PathsTakeEitherSeparatorAndAnyFolderCase)
