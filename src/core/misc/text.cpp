@@ -516,14 +516,14 @@ namespace
 {
 
 // Formats one numeric directive with the C library and returns the narrow text.
-std::string FormatNarrow(const char* spec, ...)
+std::string FormatNarrow(const char* directive, ...)
 {
     va_list args;
-    va_start(args, spec);
+    va_start(args, directive);
     va_list copy;
     va_copy(copy, args);
     char small[128];
-    const int n = std::vsnprintf(small, sizeof(small), spec, copy);
+    const int n = std::vsnprintf(small, sizeof(small), directive, copy);
     va_end(copy);
     std::string text;
     if (n >= 0 && static_cast<size_t>(n) < sizeof(small))
@@ -531,7 +531,7 @@ std::string FormatNarrow(const char* spec, ...)
     else if (n >= 0)
     {
         text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), spec, args);
+        std::vsnprintf(text.data(), text.size(), directive, args);
         text.resize(static_cast<size_t>(n));
     }
     va_end(args);
@@ -619,11 +619,11 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         }
         ++f;
 
-        std::string spec = "%" + flags;
+        std::string directive = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            directive += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            directive += "." + std::to_string(precision);
 
         std::string narrow;
         switch (conversion)
@@ -647,7 +647,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
                 v = static_cast<short>(v);
             else if (length == "hh")
                 v = static_cast<signed char>(v);
-            narrow = FormatNarrow((spec + "lld").c_str(), v);
+            narrow = FormatNarrow((directive + "lld").c_str(), v);
             break;
         }
         case u'u':
@@ -665,7 +665,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
                 v = static_cast<unsigned short>(v);
             else if (length == "hh")
                 v = static_cast<unsigned char>(v);
-            narrow = FormatNarrow((spec + "ll" + static_cast<char>(conversion)).c_str(), v);
+            narrow = FormatNarrow((directive + "ll" + static_cast<char>(conversion)).c_str(), v);
             break;
         }
         case u'f':
@@ -677,12 +677,12 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         case u'a':
         case u'A':
             if (length == "L")
-                narrow = FormatNarrow((spec + "L" + static_cast<char>(conversion)).c_str(), va_arg(ap, long double));
+                narrow = FormatNarrow((directive + "L" + static_cast<char>(conversion)).c_str(), va_arg(ap, long double));
             else
-                narrow = FormatNarrow((spec + static_cast<char>(conversion)).c_str(), va_arg(ap, double));
+                narrow = FormatNarrow((directive + static_cast<char>(conversion)).c_str(), va_arg(ap, double));
             break;
         case u'p':
-            narrow = FormatNarrow((spec + "p").c_str(), va_arg(ap, void*));
+            narrow = FormatNarrow((directive + "p").c_str(), va_arg(ap, void*));
             break;
         case u'c':
         case u'C': {
@@ -813,15 +813,15 @@ size_t FormatWideSimpleV(char16_t* buffer, size_t size, const char16_t* format, 
             break;
         }
         case u'f': {
-            char16_t spec[32];
-            const size_t specLength = std::min<size_t>(static_cast<size_t>(f - start), 31);
-            std::memcpy(spec, start, specLength * sizeof(char16_t));
-            spec[specLength] = 0;
-            if (spec[specLength - 1] != u'f')
-                std::memcpy(spec, u"%f", 3 * sizeof(char16_t));
+            char16_t directive[32];
+            const size_t directiveLength = std::min<size_t>(static_cast<size_t>(f - start), 31);
+            std::memcpy(directive, start, directiveLength * sizeof(char16_t));
+            directive[directiveLength] = 0;
+            if (directive[directiveLength - 1] != u'f')
+                std::memcpy(directive, u"%f", 3 * sizeof(char16_t));
             char16_t number[32];
             number[0] = 0;
-            SnprintfW(number, 32, spec, va_arg(ap, double));
+            SnprintfW(number, 32, directive, va_arg(ap, double));
             for (size_t i = 0; number[i] && !out.Full(); ++i)
                 out.Put(number[i]);
             break;
