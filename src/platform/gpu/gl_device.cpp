@@ -324,6 +324,9 @@ bool CGLDevice::Present()
 {
     if (!MakeCurrent())
         return false;
+    // Where the surface has no real swap (an off-screen pbuffer), nothing would ever hand the frame's
+    // commands to the driver, and its command queue would grow by every frame.
+    m_Shared->gl.Flush();
     SDL_GL_SwapWindow(m_Window.GetSdlWindow());
     return true;
 }
