@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 
+#include "core/app/engine_constants.h"
 #include "core/app/game_description.h"
 #include "core/app/standalone_application_windows.h"
 #include "core/diag/log.h"
@@ -42,8 +43,6 @@ namespace
 {
 CApplication* g_Application = nullptr;
 
-const char* const kMainPackage = "main_package";
-const char* const kGamePack = "game.pack";
 // Margin kept between a shrunk window and the work area's edges, in logical pixels.
 constexpr float kWorkAreaMargin = 15.0f;
 
@@ -96,12 +95,12 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::res::CFilesFactory::CreateInstance();
     lk::res::CShadersFactory::CreateInstance();
 
-    if (packs.HasPack(kGamePack))
-        packs.AddPackagesFromPack(kGamePack);
+    if (packs.HasPack(kGamePackName.c_str()))
+        packs.AddPackagesFromPack(kGamePackName.c_str());
 
     // The main package is loaded completely before the first frame.
     m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();
-    resources->LoadPackage(kMainPackage, m_Packages);
+    resources->LoadPackage(kMainPackageName, m_Packages);
     for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Packages)
     {
         if (std::shared_ptr<lk::res::CPackage> package = ref.lock())
@@ -544,8 +543,8 @@ void CApplication::Shutdown()
     if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
         resources->ReleaseAllPackages(true, false);
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
-    if (packs.HasPack(kGamePack))
-        packs.RemovePackagesOfPack(kGamePack);
+    if (packs.HasPack(kGamePackName.c_str()))
+        packs.RemovePackagesOfPack(kGamePackName.c_str());
     // Reverse order of creation; the factory of plain files stays.
     lk::res::CShadersFactory::DestroyInstance();
     lk::res::CGuiFactory::DestroyInstance();
