@@ -254,6 +254,9 @@ void CApplication::DrawBorders()
 
 void CApplication::PauseAudio(bool pause)
 {
+    if (pause == m_AudioPausedByApp)
+        return;
+    m_AudioPausedByApp = pause;
     if (lk::sound::HasAudioManager())
         lk::sound::GetAudioManager()->SetAllPaused(pause);
     lk::graphics::CFlash::PauseAll(pause);
@@ -288,23 +291,9 @@ void CApplication::OnWindowMessage()
         if (minimized != m_IsMinimized)
         {
             m_IsMinimized = minimized;
-            if (minimized)
-            {
-                if (!m_AudioPausedByApp)
-                {
-                    PauseAudio(true);
-                    m_AudioPausedByApp = true;
-                }
-            }
-            else
-            {
+            if (!minimized)
                 m_ForceRedraw = true;
-                if (m_AudioPausedByApp)
-                {
-                    PauseAudio(false);
-                    m_AudioPausedByApp = false;
-                }
-            }
+            PauseAudio(minimized);
         }
         UpdateRunningState();
         break;
@@ -349,11 +338,7 @@ void CApplication::UpdateRunningState()
     {
         lk::core::GetTimeSystem()->PauseAll(false);
         ApplyCursorClip();
-        if (m_AudioPausedByApp)
-        {
-            PauseAudio(false);
-            m_AudioPausedByApp = false;
-        }
+        PauseAudio(false);
     }
     else
     {
@@ -361,11 +346,7 @@ void CApplication::UpdateRunningState()
         ClipCursor(nullptr);
         if (m_SystemIntegration)
             m_SystemIntegration->ShowSystemCursor(true);
-        if (!m_AudioPausedByApp)
-        {
-            PauseAudio(true);
-            m_AudioPausedByApp = true;
-        }
+        PauseAudio(true);
     }
     OnRunningChanged(running);
     // Glyph textures may have been lost while the application was in the background.

@@ -109,6 +109,7 @@ protected:
     // The windowed client size that fits the work area for a requested client size.
     void FitWindowedClientSize(int32_t& width, int32_t& height);
     void DrawBorders();
+    // Pauses or resumes sound and Flash movies; nothing when the application's own pause is already so.
     void PauseAudio(bool pause);
 
     bool m_IsMinimized = false;
