@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "core/fs/file_access.h"
+
 namespace lk::core
 {
 uint32_t GetProcessorCount()
@@ -15,13 +17,7 @@ uint32_t GetProcessorCount()
 
 bool IsPathRelative(const std::u16string& path)
 {
-    if (path.empty())
-        return true;
-    if (path[0] == u'/' || path[0] == u'\\')
-        return false;
-    const char16_t c = path[0];
-    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-    return !(letter && path.size() >= 2 && path[1] == u':');
+    return !lk::fs::IsAbsolutePath(path);
 }
 
 bool IsWindowsVersionAtLeast(uint32_t major, uint32_t minor)
