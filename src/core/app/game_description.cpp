@@ -84,17 +84,12 @@ void CGameDescription::MakeFolders()
     lk::fs::CFileManager* fm = lk::fs::GetFileManager();
     fm->SetProductFolders(m_Company, m_Product);
 
-    const lk::fs::CPath base = fm->GetAppDataFolder();
-    if (!base.IsEmpty())
+    m_UserFolder = fm->GetUserDataFolder();
+    if (!m_UserFolder.IsEmpty() && !fm->Exists(m_UserFolder))
     {
-        const lk::fs::CPath company = lk::fs::CPath::Combine(base, m_Company);
-        m_UserFolder = lk::fs::CPath::Combine(company, m_Product);
-        if (!fm->Exists(m_UserFolder))
-        {
-            if (!fm->CreatePrivateFolders(m_UserFolder))
-                LK_LOG("core", 3, "Can not create the user data folder '%s'", m_UserFolder.GetNarrow().c_str());
-            fm->GrantFullAccess(company, true);
-        }
+        if (!fm->CreatePrivateFolders(m_UserFolder))
+            LK_LOG("core", 3, "Can not create the user data folder '%s'", m_UserFolder.GetNarrow().c_str());
+        fm->GrantFullAccess(lk::fs::CPath::Combine(fm->GetAppDataFolder(), m_Company), true);
     }
     m_CommonFolder = fm->GetCommonDataFolder();
 }
