@@ -85,17 +85,22 @@ __attribute__((noinline)) void DumpBacktrace()
         Dl_info info{};
         if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr)
         {
-            int status = 0;
-            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-            const char* name = status == 0 && demangled ? demangled : info.dli_sname;
             const auto address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(info.dli_saddr) & 0xFFFFFFFFu);
-            log->Print("backtrace", 0, "\t%d %s - 0x%0X", number, name, address);
-            std::free(demangled);
+            log->Print("backtrace", 0, "\t%d %s - 0x%0X", number, DemangleName(info.dli_sname).c_str(), address);
         }
         else
         {
             log->Print("backtrace", 0, "\t%d \"unknown address\"", number);
         }
     }
+}
+
+std::string DemangleName(const char* name)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string result = status == 0 && demangled ? demangled : name;
+    std::free(demangled);
+    return result;
 }
 } // namespace lk::diag

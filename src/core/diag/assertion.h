@@ -1,6 +1,8 @@
 #pragma once
 // Assertion reports: one error line on channel "assert", and a back-trace from the assert level up.
 // Execution continues after a report.
+#include <string>
+
 namespace lk::diag
 {
 // The message is formatted into 100 characters; the line is always logged at level 3.
@@ -15,4 +17,7 @@ int GetAssertLevel();
 
 // Logs the caller's stack on channel "backtrace" at level 0, outermost frame numbered 0.
 void DumpBacktrace();
+
+// A compiler's symbol or type name as written in the source; the name itself when it can't be demangled.
+std::string DemangleName(const char* name);
 } // namespace lk::diag

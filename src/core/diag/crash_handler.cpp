@@ -18,6 +18,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "core/diag/assertion.h"
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
 
@@ -351,13 +352,8 @@ void OnTerminate()
 {
     std::snprintf(g_Reason, sizeof(g_Reason), "std::terminate called");
     if (std::type_info* type = abi::__cxa_current_exception_type())
-    {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
         std::snprintf(g_Reason, sizeof(g_Reason), "Unhandled C++ exception of type '%s'",
-                      status == 0 && demangled ? demangled : type->name());
-        std::free(demangled);
-    }
+                      DemangleName(type->name()).c_str());
     std::abort();
 }
 } // namespace

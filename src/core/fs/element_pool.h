@@ -1,12 +1,11 @@
 #pragma once
 // A pool of pre-made elements handed out by pointer: opening files and mapping them allocates nothing in the
 // common case. Both the main thread and the background task thread use the pools, so they are locked.
-#include <cstdlib>
-#include <cxxabi.h>
 #include <list>
 #include <mutex>
 #include <typeinfo>
 
+#include "core/diag/assertion.h"
 #include "core/diag/log.h"
 
 namespace lk::fs
@@ -24,13 +23,10 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Free.empty())
         {
-            int status = 0;
-            char* name = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
             LK_LOG("StaticElementContainer", 2,
                    "no free element for type \"%s\", consider resize StaticElementContainer for this type. Now "
                    "creating element manually",
-                   status == 0 && name ? name : typeid(T).name());
-            std::free(name);
+                   lk::diag::DemangleName(typeid(T).name()).c_str());
             m_Free.emplace_back();
         }
         m_Used.splice(m_Used.begin(), m_Free, m_Free.begin());
