@@ -373,12 +373,14 @@ void CApplication::ApplyCursorClip()
         return;
     const lk::misc::FloatVector k = *m_Renderer->GetAspectK();
     const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
-    Point topLeft{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x) * k.x + static_cast<float>(viewport.x)),
-                  static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y) * k.y + static_cast<float>(viewport.y))};
-    Point bottomRight{static_cast<int32_t>(static_cast<float>(m_CursorClipRect.x + m_CursorClipRect.width) * k.x +
-                                           static_cast<float>(viewport.x)),
-                      static_cast<int32_t>(static_cast<float>(m_CursorClipRect.y + m_CursorClipRect.height) * k.y +
-                                           static_cast<float>(viewport.y))};
+    // A point of the design space in the window's client area.
+    auto toClient = [&k, &viewport](int32_t x, int32_t y) {
+        return Point{static_cast<int32_t>(static_cast<float>(x) * k.x + static_cast<float>(viewport.x)),
+                     static_cast<int32_t>(static_cast<float>(y) * k.y + static_cast<float>(viewport.y))};
+    };
+    const Rect& clip = m_CursorClipRect;
+    Point topLeft = toClient(clip.x, clip.y);
+    Point bottomRight = toClient(clip.x + clip.width, clip.y + clip.height);
     if (m_SystemIntegration)
     {
         m_SystemIntegration->ClientToScreen(topLeft);
