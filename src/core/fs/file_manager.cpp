@@ -322,7 +322,7 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     mapping->m_File = Open(path, kOpenRead);
     if (mapping->m_File == nullptr)
     {
-        g_MappingPool->Release(mapping);
+        ReleaseMapping(mapping);
         return false;
     }
     struct stat st;
@@ -332,9 +332,7 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "mmap CreateFileMapping. GetLastError = %d", statOk ? EINVAL : errno);
-        Close(mapping->m_File);
-        mapping->m_File = nullptr;
-        g_MappingPool->Release(mapping);
+        ReleaseMapping(mapping);
         return false;
     }
     const size_t length = static_cast<size_t>(st.st_size);
@@ -343,9 +341,7 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "mmap MapViewOfFile. GetLastError = %d", errno);
-        Close(mapping->m_File);
-        mapping->m_File = nullptr;
-        g_MappingPool->Release(mapping);
+        ReleaseMapping(mapping);
         return false;
     }
     {
@@ -376,10 +372,15 @@ void CFileManager::UnmapFile(FileData& data)
         mapping->m_Length = 0;
     }
     munmap(const_cast<uint8_t*>(view), length);
+    ReleaseMapping(mapping);
+    data = FileData{};
+}
+
+void CFileManager::ReleaseMapping(MemMappingDescription* mapping)
+{
     Close(mapping->m_File);
     mapping->m_File = nullptr;
     g_MappingPool->Release(mapping);
-    data = FileData{};
 }
 
 std::vector<FileEntry> CFileManager::FindFiles(const CPath& folder, const std::u16string& mask, bool recursive,

@@ -117,6 +117,8 @@ private:
     void ListFolder(const std::u16string& folderText, int32_t source, const std::u16string& mask, bool recursive,
                     bool filesOnly, std::vector<FileEntry>& out);
     CPath ProductFolderUnder(const CPath& base);
+    // Closes the mapping's file (when it has one) and gives the record back to its pool.
+    void ReleaseMapping(MemMappingDescription* mapping);
     bool MakeFolders(const CPath& path, uint32_t mode);
 
     int32_t m_LogErrors = 1;
