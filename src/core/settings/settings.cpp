@@ -3,6 +3,7 @@
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
+#include "core/misc/ascii.h"
 #include "core/misc/text.h"
 #include "core/misc/xml_reader.h"
 
@@ -43,22 +44,6 @@ template <class T> bool ParseNumber(const std::string& text, T& out)
     return true;
 }
 
-bool EqualsNoCase(const char* text, uint32_t length, const char* what)
-{
-    const size_t n = std::strlen(what);
-    if (length != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != what[i])
-            return false;
-    }
-    return true;
-}
-
 // Loading state: the tree and whether the document's structure was refused.
 struct SettingsParse
 {
@@ -72,7 +57,7 @@ bool OnSettingsElement(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
 {
     auto* parse = static_cast<SettingsParse*>(user);
     lk::misc::XmlLevel& level = levels[depth];
-    const bool named = EqualsNoCase(level.name, level.nameLength, "named_object");
+    const bool named = lk::misc::EqualsNoCase({level.name, level.nameLength}, "named_object");
     // A named_object indexes its children in the group that holds it, so it needs a real group as parent.
     CSettingsGroup* parent = nullptr;
     const SettingsName* indexName = nullptr;
@@ -120,7 +105,7 @@ bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth,
         group->AddValue(lk::res::AttributeToString(name.text, name.length),
                         CSettingsRefCountedConstString(std::string_view(value.text, value.length)));
     }
-    else if (EqualsNoCase(name.text, name.length, "name"))
+    else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
     {
         // The value may sit in the reader's decoding buffer: keep the pooled copy, not the span.
         level.user[1] = reinterpret_cast<uintptr_t>(PoolSettingsName(value.text, value.length));
