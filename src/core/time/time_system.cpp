@@ -151,7 +151,6 @@ CTimeSystem::CTimeSystem(std::unique_ptr<ITimeSource> source) : m_Source(std::mo
 {
     Start();
     m_Root = CreateTimeLine(TimeLineName(), nullptr);
-    m_PauseOffset = 20.0f;
     m_Elapsed = static_cast<int32_t>(GetElapsedSourceTime());
 }
 
