@@ -24,6 +24,11 @@ const SettingsName* EmptyPooledName()
     return name;
 }
 
+const CSettingsGroup& OrEmpty(const CSettingsGroup* found)
+{
+    return found != nullptr ? *found : CSettingsGroup::GetEmptyGroup();
+}
+
 template <class T> bool ParseNumber(const std::string& text, T& out)
 {
     if (text.empty())
@@ -225,8 +230,7 @@ uint32_t CSettingsGroup::GetGroupCount(const SettingsName& name) const
 
 const CSettingsGroup& CSettingsGroup::GetFirstGroup() const
 {
-    CSettingsGroup* found = FindFirstGroup();
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindFirstGroup());
 }
 
 CSettingsGroup* CSettingsGroup::FindFirstGroup() const
@@ -261,8 +265,7 @@ CSettingsGroup* CSettingsGroup::FindGroupIf(const SettingsName& name, bool deep,
 
 const CSettingsGroup& CSettingsGroup::GetGroup(const SettingsName& name, bool deep) const
 {
-    CSettingsGroup* found = FindGroup(name, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindGroup(name, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindGroup(const SettingsName& name, bool deep) const
@@ -273,8 +276,7 @@ CSettingsGroup* CSettingsGroup::FindGroup(const SettingsName& name, bool deep) c
 const CSettingsGroup& CSettingsGroup::GetGroupWithValue(const SettingsName& name, const SettingsName& key,
                                                         const std::string& text, bool deep) const
 {
-    CSettingsGroup* found = FindGroupWithValue(name, key, text, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindGroupWithValue(name, key, text, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindGroupWithValue(const SettingsName& name, const SettingsName& key,
@@ -285,8 +287,7 @@ CSettingsGroup* CSettingsGroup::FindGroupWithValue(const SettingsName& name, con
 
 const CSettingsGroup& CSettingsGroup::GetNamedGroup(const SettingsName& name, bool deep) const
 {
-    CSettingsGroup* found = FindNamedGroup(name, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindNamedGroup(name, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindNamedGroup(const SettingsName& name, bool deep) const
@@ -306,8 +307,7 @@ CSettingsGroup* CSettingsGroup::FindNamedGroup(const SettingsName& name, bool de
 
 const CSettingsGroup& CSettingsGroup::GetNextGroup() const
 {
-    CSettingsGroup* found = FindNextGroup();
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindNextGroup());
 }
 
 CSettingsGroup* CSettingsGroup::FindNextGroup() const
