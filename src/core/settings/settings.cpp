@@ -118,11 +118,16 @@ bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth,
     return true;
 }
 
-std::string LogPath(const std::u16string& path)
+// Logs the load of a file and, when load fails, the failure.
+template <class Load> bool LoadLogged(const std::u16string& path, Load load)
 {
-    std::string utf8 = lk::WideToUtf8(path);
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return utf8;
+    std::string logPath = lk::WideToUtf8(path);
+    std::replace(logPath.begin(), logPath.end(), '\\', '/');
+    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
+    const bool ok = load();
+    if (!ok)
+        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
+    return ok;
 }
 
 } // namespace
@@ -431,22 +436,15 @@ void CSettingsGroup::ReportBadValue(const SettingsName& name, const std::string&
 
 bool CSettings::LoadXml(const std::u16string& path)
 {
-    const std::string logPath = LogPath(path);
-    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
-    // Relative paths are read through the file sources (all-users data first, then the working folder).
-    lk::fs::FileData data;
-    bool ok = lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path), data);
-    if (ok)
-    {
-        ok = LoadXmlBuffer(data.data, data.size);
+    return LoadLogged(path, [&] {
+        // Relative paths are read through the file sources (all-users data first, then the working folder).
+        lk::fs::FileData data;
+        if (!lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path), data))
+            return false;
+        const bool ok = LoadXmlBuffer(data.data, data.size);
         lk::fs::ReleaseFileData(&data);
-    }
-    if (!ok)
-    {
-        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
-        return false;
-    }
-    return true;
+        return ok;
+    });
 }
 
 bool CSettings::LoadXml(const std::string& pathUtf8)
@@ -456,19 +454,15 @@ bool CSettings::LoadXml(const std::string& pathUtf8)
 
 bool CSettings::LoadXmlFile(const std::u16string& path)
 {
-    const std::string logPath = LogPath(path);
-    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
-    lk::fs::CFileManager* files = lk::fs::GetFileManager();
-    lk::fs::FileData data;
-    bool ok = false;
-    if (files->MapFile(lk::fs::CPath(path), data))
-    {
-        ok = LoadXmlBuffer(data.data, data.size);
+    return LoadLogged(path, [&] {
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        lk::fs::FileData data;
+        if (!files->MapFile(lk::fs::CPath(path), data))
+            return false;
+        const bool ok = LoadXmlBuffer(data.data, data.size);
         files->UnmapFile(data);
-    }
-    if (!ok)
-        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
-    return ok;
+        return ok;
+    });
 }
 
 bool CSettings::LoadXmlString(const char* text)
