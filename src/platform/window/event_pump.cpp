@@ -343,23 +343,4 @@ std::u16string Utf8ToUtf16(const std::string& text)
     SDL_free(converted);
     return out;
 }
-
-std::string Utf16ToUtf8(const std::u16string& text)
-{
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t unit : text)
-    {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    char* converted = SDL_iconv_string("UTF-8", "UTF-16LE", bytes.data(), bytes.size());
-    if (!converted)
-        return std::string();
-    std::string out(converted);
-    SDL_free(converted);
-    return out;
-}
 } // namespace lk::plat
