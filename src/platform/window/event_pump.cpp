@@ -197,10 +197,7 @@ void CMessageTranslator::TranslateWindowEvent(const SDL_Event& event, std::vecto
         // this (see CWindow::Restore).
         if (msg.window && msg.window->IsMinimized())
             return;
-        msg.message = WM_SIZE;
-        msg.wParam = SIZE_RESTORED;
-        msg.lParam = ClientSizeLParam(msg.window);
-        break;
+        [[fallthrough]];
     case SDL_WINDOWEVENT_RESTORED:
         msg.message = WM_SIZE;
         msg.wParam = SIZE_RESTORED;
