@@ -281,24 +281,25 @@ void CMessageTranslator::TranslateButton(const SDL_Event& event, std::vector<Win
         m_Buttons &= ~bit;
     // Every second click of a series is the double click, as with a window class that asks for them.
     const bool doubleClick = down && button.clicks >= 2 && button.clicks % 2 == 0;
-    uint32_t code = 0;
+    // Each button's down, up and double-click messages follow one another.
+    uint32_t first = 0;
     switch (button.button)
     {
     case SDL_BUTTON_LEFT:
-        code = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        first = WM_LBUTTONDOWN;
         break;
     case SDL_BUTTON_RIGHT:
-        code = down ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        first = WM_RBUTTONDOWN;
         break;
     case SDL_BUTTON_MIDDLE:
-        code = down ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+        first = WM_MBUTTONDOWN;
         break;
     default:
         return;
     }
     WindowMessage msg;
     msg.window = ResolveWindow(button.windowID);
-    msg.message = code;
+    msg.message = first + (down ? (doubleClick ? 2 : 0) : 1);
     msg.wParam = GetMouseKeyState();
     msg.lParam = MakeLParam(button.x, button.y);
     msg.time = button.timestamp;
