@@ -209,6 +209,8 @@ bool CGLDevice::Init(int32_t width, int32_t height, bool fullscreen)
         return false;
     gl.GenVertexArrays(1, &m_VertexArray);
     gl.GenBuffers(1, &m_VertexBuffer);
+    // The context draws with nothing but this program and vertex array, so they stay bound.
+    gl.UseProgram(m_ColourProgram);
     gl.BindVertexArray(m_VertexArray);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ColourVertex), nullptr);
@@ -287,7 +289,9 @@ bool CGLDevice::Reset(int32_t width, int32_t height, bool)
     }
     m_Width = w;
     m_Height = h;
-    m_Shared->gl.Viewport(0, 0, w, h);
+    GLFunctions& gl = m_Shared->gl;
+    gl.Viewport(0, 0, w, h);
+    gl.Uniform2f(m_TargetSizeLocation, static_cast<float>(w), static_cast<float>(h));
     return true;
 }
 
@@ -336,10 +340,6 @@ void CGLDevice::DrawTriangles(const ColourVertex* vertices, uint32_t vertexCount
     if (!vertices || vertexCount < 3 || !MakeCurrent())
         return;
     GLFunctions& gl = m_Shared->gl;
-    gl.UseProgram(m_ColourProgram);
-    gl.Uniform2f(m_TargetSizeLocation, static_cast<float>(m_Width), static_cast<float>(m_Height));
-    gl.BindVertexArray(m_VertexArray);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(ColourVertex)), vertices,
                   GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount - vertexCount % 3));
