@@ -136,7 +136,6 @@ private:
 
     CWindow& m_Window;
     std::shared_ptr<GLShared> m_Shared;
-    SDL_GLContext m_Context = nullptr;
     Caps m_Caps;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -149,7 +148,7 @@ private:
 
 CGLDevice::~CGLDevice()
 {
-    if (m_Context)
+    if (m_Shared->context)
     {
         MakeCurrent();
         GLFunctions& gl = m_Shared->gl;
@@ -161,7 +160,7 @@ CGLDevice::~CGLDevice()
             gl.DeleteVertexArrays(1, &m_VertexArray);
         m_Shared->alive = false;
         SDL_GL_MakeCurrent(m_Window.GetSdlWindow(), nullptr);
-        SDL_GL_DeleteContext(m_Context);
+        SDL_GL_DeleteContext(m_Shared->context);
     }
 }
 
@@ -181,14 +180,13 @@ bool CGLDevice::CheckError(const char* what)
 
 bool CGLDevice::Init(int32_t width, int32_t height, bool fullscreen)
 {
-    m_Context = SDL_GL_CreateContext(m_Window.GetSdlWindow());
-    if (!m_Context)
+    m_Shared->window = m_Window.GetSdlWindow();
+    m_Shared->context = SDL_GL_CreateContext(m_Shared->window);
+    if (!m_Shared->context)
     {
         Log(3, "OpenGL 3.3 context creation failed: %s", SDL_GetError());
         return false;
     }
-    m_Shared->window = m_Window.GetSdlWindow();
-    m_Shared->context = m_Context;
     if (!MakeCurrent())
     {
         Log(3, "OpenGL context activation failed: %s", SDL_GetError());
