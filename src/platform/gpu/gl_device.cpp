@@ -1,7 +1,7 @@
 // OpenGL 3.3 core backend of the graphics device.
 #include <SDL2/SDL.h>
 
-#include <cstring>
+#include <cstddef>
 #include <memory>
 
 #include "platform/gpu/device.h"
