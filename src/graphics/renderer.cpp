@@ -70,11 +70,16 @@ bool CRenderer::InitGraphics()
 {
     if (!m_IsFullscreen && m_Window)
         m_Window->GetClientSize(m_Width, m_Height);
-    // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
-    const bool modeSize = m_IsFullscreen || !m_Window;
-    const bool ok = m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
+    const bool ok = FitDevice();
     UpdateAspect();
     return ok;
+}
+
+bool CRenderer::FitDevice()
+{
+    // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
+    const bool modeSize = m_IsFullscreen || !m_Window;
+    return m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
 }
 
 void CRenderer::UpdateAspect()
@@ -100,10 +105,8 @@ void CRenderer::ResetDevice(bool keepResources)
         m_Device.Release();
         return;
     }
-    if (!m_Device.Get())
-        return;
-    const bool modeSize = m_IsFullscreen || !m_Window;
-    m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
+    if (m_Device.Get())
+        FitDevice();
 }
 
 void CRenderer::ApplyPendingResize()

@@ -89,6 +89,8 @@ public:
 
 private:
     bool InitGraphics();
+    // Creates the device or re-fits it to the current mode.
+    bool FitDevice();
     void UpdateAspect();
 
     CD3D9Device m_Device;

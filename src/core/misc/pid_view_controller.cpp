@@ -139,18 +139,10 @@ void CViewController::ApplyScaleType(bool immediate)
         scale = {both, both};
     }
     ClampScale(scale);
-    if (immediate)
-    {
-        MoveTo(m_Scale, scale, true);
-        ClampPan(pan, false);
-        MoveTo(m_Pan, pan, true);
-    }
-    else
-    {
-        MoveTo(m_Scale, scale, false);
-        ClampPan(pan, true);
-        MoveTo(m_Pan, pan, false);
-    }
+    MoveTo(m_Scale, scale, immediate);
+    // A glide is clamped against the scale it is heading for; a jump has that scale already.
+    ClampPan(pan, !immediate);
+    MoveTo(m_Pan, pan, immediate);
 }
 
 void CViewController::ZoomAt(Vec2 screenPoint, float factor, bool immediate)

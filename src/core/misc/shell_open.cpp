@@ -1,6 +1,7 @@
 #include "core/misc/shell_open.h"
 
 #include "core/diag/log.h"
+#include "core/misc/ascii.h"
 #include "core/misc/text.h"
 
 #include <atomic>
@@ -17,22 +18,6 @@ namespace lk::misc
 {
 namespace
 {
-
-bool StartsWithNoCase(const std::string& text, const char* prefix)
-{
-    size_t i = 0;
-    for (; prefix[i] != 0; ++i)
-    {
-        if (i >= text.size())
-            return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
 
 bool SpawnXdgOpen(const std::string& argument)
 {

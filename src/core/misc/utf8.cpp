@@ -47,31 +47,8 @@ void Utf8ToCodePoints(uint32_t* out, const char* in)
 
 char* CodePointsToUtf8(char* out, const uint32_t* in)
 {
-    auto put = [&out](uint32_t byte) { *out++ = static_cast<char>(static_cast<uint8_t>(byte)); };
     for (; *in != 0; ++in)
-    {
-        const uint32_t c = *in;
-        if (c <= 0x7F)
-            put(c);
-        else if (c <= 0x7FF)
-        {
-            put(0xC0 | (c >> 6));
-            put(0x80 | (c & 0x3F));
-        }
-        else if (c <= 0xFFFF)
-        {
-            put(0xE0 | (c >> 12));
-            put(0x80 | ((c >> 6) & 0x3F));
-            put(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            put(0xF0 | (c >> 18));
-            put(0x80 | ((c >> 12) & 0x3F));
-            put(0x80 | ((c >> 6) & 0x3F));
-            put(0x80 | (c & 0x3F));
-        }
-    }
+        EncodeUtf8(*in, [&out](char byte) { *out++ = byte; });
     *out = 0;
     return out;
 }

@@ -20,4 +20,29 @@ size_t Utf8ToCodePoints(uint32_t* out, const char* in, size_t length);
 // and returns a pointer to the terminating zero byte.
 char* CodePointsToUtf8(char* out, const uint32_t* in);
 
+// Passes the one to four UTF-8 bytes of a code point to put, one char at a time.
+template <class Put> void EncodeUtf8(uint32_t c, Put put)
+{
+    if (c <= 0x7F)
+        put(static_cast<char>(c));
+    else if (c <= 0x7FF)
+    {
+        put(static_cast<char>(0xC0 | (c >> 6)));
+        put(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c <= 0xFFFF)
+    {
+        put(static_cast<char>(0xE0 | (c >> 12)));
+        put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        put(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else
+    {
+        put(static_cast<char>(0xF0 | (c >> 18)));
+        put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        put(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
 } // namespace lk

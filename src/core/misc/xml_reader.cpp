@@ -1,5 +1,7 @@
 #include "core/misc/xml_reader.h"
 
+#include "core/misc/utf8.h"
+
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -95,33 +97,6 @@ inline int HexDigit(char c)
     return -1;
 }
 
-size_t EncodeUtf8(uint32_t cp, char* out)
-{
-    if (cp < 0x80)
-    {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800)
-    {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000)
-    {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
 // Reads "&#NNN;" or "&#xHHH;" starting at src[0] == '&'. Returns the bytes consumed, 0 when malformed.
 size_t ReadCharReference(const char* src, size_t length, uint32_t& value)
 {
@@ -192,7 +167,7 @@ ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
         if (!utf8 && value < 256)
             *o++ = static_cast<char>(value);
         else
-            o += EncodeUtf8(value, o);
+            EncodeUtf8(value, [&o](char byte) { *o++ = byte; });
         i += used;
     }
     return o - out;

@@ -70,7 +70,7 @@ bool CXmlWriter::SaveToFile(const std::string& pathUtf8) const
     }
     bool ok = true;
     for (size_t i = 0; i < m_Chunks.size() && ok; ++i)
-        ok = file.Write(m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kBlockSize : m_Used);
+        ok = file.Write(m_Chunks[i].get(), ChunkSize(i));
     if (!ok || !file.Commit())
     {
         LK_LOG("xmlwriter", 3, "Cannot save file (\"%s\"): %s", logPath.c_str(), std::strerror(file.GetError()));
@@ -93,7 +93,7 @@ bool CXmlWriter::CopyToBuffer(void** data, uint32_t* size) const
     if (out == nullptr)
         return false;
     for (size_t i = 0; i < m_Chunks.size(); ++i)
-        std::memcpy(out + i * size_t(kBlockSize), m_Chunks[i].get(), i + 1 < m_Chunks.size() ? kBlockSize : m_Used);
+        std::memcpy(out + i * size_t(kBlockSize), m_Chunks[i].get(), ChunkSize(i));
     *data = out;
     *size = static_cast<uint32_t>(total);
     return true;

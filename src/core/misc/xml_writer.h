@@ -37,6 +37,9 @@ public:
     size_t GetSize() const;
 
 private:
+    // Bytes held by chunk i: every chunk but the last is full.
+    size_t ChunkSize(size_t i) const { return i + 1 < m_Chunks.size() ? kBlockSize : m_Used; }
+
     std::vector<std::unique_ptr<char[]>> m_Chunks;
     uint32_t m_Used = 0;
 };

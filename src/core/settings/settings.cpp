@@ -3,6 +3,7 @@
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
+#include "core/misc/ascii.h"
 #include "core/misc/text.h"
 #include "core/misc/xml_reader.h"
 
@@ -21,6 +22,11 @@ const SettingsName* EmptyPooledName()
 {
     static const SettingsName* name = PoolSettingsName(SettingsName());
     return name;
+}
+
+const CSettingsGroup& OrEmpty(const CSettingsGroup* found)
+{
+    return found != nullptr ? *found : CSettingsGroup::GetEmptyGroup();
 }
 
 template <class T> bool ParseNumber(const std::string& text, T& out)
@@ -43,22 +49,6 @@ template <class T> bool ParseNumber(const std::string& text, T& out)
     return true;
 }
 
-bool EqualsNoCase(const char* text, uint32_t length, const char* what)
-{
-    const size_t n = std::strlen(what);
-    if (length != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != what[i])
-            return false;
-    }
-    return true;
-}
-
 // Loading state: the tree and whether the document's structure was refused.
 struct SettingsParse
 {
@@ -72,7 +62,7 @@ bool OnSettingsElement(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
 {
     auto* parse = static_cast<SettingsParse*>(user);
     lk::misc::XmlLevel& level = levels[depth];
-    const bool named = EqualsNoCase(level.name, level.nameLength, "named_object");
+    const bool named = lk::misc::EqualsNoCase({level.name, level.nameLength}, "named_object");
     // A named_object indexes its children in the group that holds it, so it needs a real group as parent.
     CSettingsGroup* parent = nullptr;
     const SettingsName* indexName = nullptr;
@@ -120,7 +110,7 @@ bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth,
         group->AddValue(lk::res::AttributeToString(name.text, name.length),
                         CSettingsRefCountedConstString(std::string_view(value.text, value.length)));
     }
-    else if (EqualsNoCase(name.text, name.length, "name"))
+    else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
     {
         // The value may sit in the reader's decoding buffer: keep the pooled copy, not the span.
         level.user[1] = reinterpret_cast<uintptr_t>(PoolSettingsName(value.text, value.length));
@@ -128,11 +118,16 @@ bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth,
     return true;
 }
 
-std::string LogPath(const std::u16string& path)
+// Logs the load of a file and, when load fails, the failure.
+template <class Load> bool LoadLogged(const std::u16string& path, Load load)
 {
-    std::string utf8 = lk::WideToUtf8(path);
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return utf8;
+    std::string logPath = lk::WideToUtf8(path);
+    std::replace(logPath.begin(), logPath.end(), '\\', '/');
+    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
+    const bool ok = load();
+    if (!ok)
+        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
+    return ok;
 }
 
 } // namespace
@@ -240,8 +235,7 @@ uint32_t CSettingsGroup::GetGroupCount(const SettingsName& name) const
 
 const CSettingsGroup& CSettingsGroup::GetFirstGroup() const
 {
-    CSettingsGroup* found = FindFirstGroup();
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindFirstGroup());
 }
 
 CSettingsGroup* CSettingsGroup::FindFirstGroup() const
@@ -276,8 +270,7 @@ CSettingsGroup* CSettingsGroup::FindGroupIf(const SettingsName& name, bool deep,
 
 const CSettingsGroup& CSettingsGroup::GetGroup(const SettingsName& name, bool deep) const
 {
-    CSettingsGroup* found = FindGroup(name, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindGroup(name, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindGroup(const SettingsName& name, bool deep) const
@@ -288,8 +281,7 @@ CSettingsGroup* CSettingsGroup::FindGroup(const SettingsName& name, bool deep) c
 const CSettingsGroup& CSettingsGroup::GetGroupWithValue(const SettingsName& name, const SettingsName& key,
                                                         const std::string& text, bool deep) const
 {
-    CSettingsGroup* found = FindGroupWithValue(name, key, text, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindGroupWithValue(name, key, text, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindGroupWithValue(const SettingsName& name, const SettingsName& key,
@@ -300,8 +292,7 @@ CSettingsGroup* CSettingsGroup::FindGroupWithValue(const SettingsName& name, con
 
 const CSettingsGroup& CSettingsGroup::GetNamedGroup(const SettingsName& name, bool deep) const
 {
-    CSettingsGroup* found = FindNamedGroup(name, deep);
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindNamedGroup(name, deep));
 }
 
 CSettingsGroup* CSettingsGroup::FindNamedGroup(const SettingsName& name, bool deep) const
@@ -321,8 +312,7 @@ CSettingsGroup* CSettingsGroup::FindNamedGroup(const SettingsName& name, bool de
 
 const CSettingsGroup& CSettingsGroup::GetNextGroup() const
 {
-    CSettingsGroup* found = FindNextGroup();
-    return found != nullptr ? *found : GetEmptyGroup();
+    return OrEmpty(FindNextGroup());
 }
 
 CSettingsGroup* CSettingsGroup::FindNextGroup() const
@@ -446,22 +436,15 @@ void CSettingsGroup::ReportBadValue(const SettingsName& name, const std::string&
 
 bool CSettings::LoadXml(const std::u16string& path)
 {
-    const std::string logPath = LogPath(path);
-    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
-    // Relative paths are read through the file sources (all-users data first, then the working folder).
-    lk::fs::FileData data;
-    bool ok = lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path), data);
-    if (ok)
-    {
-        ok = LoadXmlBuffer(data.data, data.size);
+    return LoadLogged(path, [&] {
+        // Relative paths are read through the file sources (all-users data first, then the working folder).
+        lk::fs::FileData data;
+        if (!lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path), data))
+            return false;
+        const bool ok = LoadXmlBuffer(data.data, data.size);
         lk::fs::ReleaseFileData(&data);
-    }
-    if (!ok)
-    {
-        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
-        return false;
-    }
-    return true;
+        return ok;
+    });
 }
 
 bool CSettings::LoadXml(const std::string& pathUtf8)
@@ -471,19 +454,15 @@ bool CSettings::LoadXml(const std::string& pathUtf8)
 
 bool CSettings::LoadXmlFile(const std::u16string& path)
 {
-    const std::string logPath = LogPath(path);
-    LK_LOG("core", 0, "CSettings::LoadXml loading %s", logPath.c_str());
-    lk::fs::CFileManager* files = lk::fs::GetFileManager();
-    lk::fs::FileData data;
-    bool ok = false;
-    if (files->MapFile(lk::fs::CPath(path), data))
-    {
-        ok = LoadXmlBuffer(data.data, data.size);
+    return LoadLogged(path, [&] {
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        lk::fs::FileData data;
+        if (!files->MapFile(lk::fs::CPath(path), data))
+            return false;
+        const bool ok = LoadXmlBuffer(data.data, data.size);
         files->UnmapFile(data);
-    }
-    if (!ok)
-        LK_LOG("core", 3, "CSettings::LoadXml failed on file %s", logPath.c_str());
-    return ok;
+        return ok;
+    });
 }
 
 bool CSettings::LoadXmlString(const char* text)

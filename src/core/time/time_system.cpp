@@ -31,6 +31,18 @@ template <typename T> void CopyClockState(const T& from, T& to)
     to.m_Speed = from.m_Speed;
 }
 
+// A paused clock stands still for the frame; a running one moves by the parent's step at its own speed.
+template <typename T> void AdvanceClock(T& clock, int32_t ms)
+{
+    if (clock.m_PauseCount != 0)
+    {
+        clock.m_Delta = 0;
+        return;
+    }
+    clock.m_Delta = static_cast<int32_t>(static_cast<float>(ms) * clock.m_Speed);
+    clock.m_Time += clock.m_Delta;
+}
+
 // Moves an item out of its old owner's set into the new owner's (either may be null).
 template <typename Item, typename Owner>
 void MoveTo(Item* item, Owner*& owner, Owner* to, std::set<Item*> Owner::*members)
@@ -125,27 +137,9 @@ CTimeLine* CTimeLine::FindChild(const TimeLineName& name) const
 
 void CTimeLine::Advance(int32_t ms)
 {
-    if (m_PauseCount != 0)
-    {
-        m_Delta = 0;
-    }
-    else
-    {
-        m_Delta = static_cast<int32_t>(static_cast<float>(ms) * m_Speed);
-        m_Time += m_Delta;
-    }
+    AdvanceClock(*this, ms);
     for (CTimer* timer : m_Timers)
-    {
-        if (timer->m_PauseCount != 0)
-        {
-            timer->m_Delta = 0;
-        }
-        else
-        {
-            timer->m_Delta = static_cast<int32_t>(static_cast<float>(m_Delta) * timer->m_Speed);
-            timer->m_Time += timer->m_Delta;
-        }
-    }
+        AdvanceClock(*timer, m_Delta);
     for (CTimeLine* child : m_Children)
         child->Advance(m_Delta);
 }
@@ -157,7 +151,6 @@ CTimeSystem::CTimeSystem(std::unique_ptr<ITimeSource> source) : m_Source(std::mo
 {
     Start();
     m_Root = CreateTimeLine(TimeLineName(), nullptr);
-    m_PauseOffset = 20.0f;
     m_Elapsed = static_cast<int32_t>(GetElapsedSourceTime());
 }
 

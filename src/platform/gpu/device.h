@@ -31,8 +31,10 @@ bool IsKnownFormat(uint16_t code);
 bool IsBlockCompressed(Format format);
 // Bits per pixel (4 for DXT1, 8 for DXT3/DXT5).
 uint32_t BitsPerPixel(Format format);
-// Bytes of one row of pixels (one row of 4x4 blocks for the compressed formats) and of the whole image.
+// Bytes of one row of pixels (one row of 4x4 blocks for the compressed formats), the number of such rows,
+// and the bytes of the whole image.
 uint32_t RowPitch(Format format, uint32_t width);
+uint32_t RowCount(Format format, uint32_t height);
 uint32_t ImageSize(Format format, uint32_t width, uint32_t height);
 
 enum class Result : uint8_t

@@ -51,10 +51,14 @@ uint32_t RowPitch(Format format, uint32_t width)
     return width * (BitsPerPixel(format) / 8);
 }
 
+uint32_t RowCount(Format format, uint32_t height)
+{
+    return IsBlockCompressed(format) ? (height + 3) / 4 : height;
+}
+
 uint32_t ImageSize(Format format, uint32_t width, uint32_t height)
 {
-    const uint32_t rows = IsBlockCompressed(format) ? (height + 3) / 4 : height;
-    return RowPitch(format, width) * rows;
+    return RowPitch(format, width) * RowCount(format, height);
 }
 
 const char* ResultName(Result result)

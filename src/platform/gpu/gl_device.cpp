@@ -1,7 +1,7 @@
 // OpenGL 3.3 core backend of the graphics device.
 #include <SDL2/SDL.h>
 
-#include <cstring>
+#include <cstddef>
 #include <memory>
 
 #include "platform/gpu/device.h"
@@ -136,7 +136,6 @@ private:
 
     CWindow& m_Window;
     std::shared_ptr<GLShared> m_Shared;
-    SDL_GLContext m_Context = nullptr;
     Caps m_Caps;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -149,7 +148,7 @@ private:
 
 CGLDevice::~CGLDevice()
 {
-    if (m_Context)
+    if (m_Shared->context)
     {
         MakeCurrent();
         GLFunctions& gl = m_Shared->gl;
@@ -161,7 +160,7 @@ CGLDevice::~CGLDevice()
             gl.DeleteVertexArrays(1, &m_VertexArray);
         m_Shared->alive = false;
         SDL_GL_MakeCurrent(m_Window.GetSdlWindow(), nullptr);
-        SDL_GL_DeleteContext(m_Context);
+        SDL_GL_DeleteContext(m_Shared->context);
     }
 }
 
@@ -181,14 +180,13 @@ bool CGLDevice::CheckError(const char* what)
 
 bool CGLDevice::Init(int32_t width, int32_t height, bool fullscreen)
 {
-    m_Context = SDL_GL_CreateContext(m_Window.GetSdlWindow());
-    if (!m_Context)
+    m_Shared->window = m_Window.GetSdlWindow();
+    m_Shared->context = SDL_GL_CreateContext(m_Shared->window);
+    if (!m_Shared->context)
     {
         Log(3, "OpenGL 3.3 context creation failed: %s", SDL_GetError());
         return false;
     }
-    m_Shared->window = m_Window.GetSdlWindow();
-    m_Shared->context = m_Context;
     if (!MakeCurrent())
     {
         Log(3, "OpenGL context activation failed: %s", SDL_GetError());
@@ -209,6 +207,8 @@ bool CGLDevice::Init(int32_t width, int32_t height, bool fullscreen)
         return false;
     gl.GenVertexArrays(1, &m_VertexArray);
     gl.GenBuffers(1, &m_VertexBuffer);
+    // The context draws with nothing but this program and vertex array, so they stay bound.
+    gl.UseProgram(m_ColourProgram);
     gl.BindVertexArray(m_VertexArray);
     gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ColourVertex), nullptr);
@@ -287,7 +287,9 @@ bool CGLDevice::Reset(int32_t width, int32_t height, bool)
     }
     m_Width = w;
     m_Height = h;
-    m_Shared->gl.Viewport(0, 0, w, h);
+    GLFunctions& gl = m_Shared->gl;
+    gl.Viewport(0, 0, w, h);
+    gl.Uniform2f(m_TargetSizeLocation, static_cast<float>(w), static_cast<float>(h));
     return true;
 }
 
@@ -336,10 +338,6 @@ void CGLDevice::DrawTriangles(const ColourVertex* vertices, uint32_t vertexCount
     if (!vertices || vertexCount < 3 || !MakeCurrent())
         return;
     GLFunctions& gl = m_Shared->gl;
-    gl.UseProgram(m_ColourProgram);
-    gl.Uniform2f(m_TargetSizeLocation, static_cast<float>(m_Width), static_cast<float>(m_Height));
-    gl.BindVertexArray(m_VertexArray);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(ColourVertex)), vertices,
                   GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount - vertexCount % 3));

@@ -136,7 +136,7 @@ Result CNullDevice::UpdateTexture(ITexture& texture, const void* pixels, uint32_
     const uint32_t rowBytes = RowPitch(t.GetFormat(), t.GetWidth());
     if (!pixels || pitch < rowBytes || t.m_Locked)
         return Result::InvalidArgument;
-    const uint32_t rows = IsBlockCompressed(t.GetFormat()) ? (t.GetHeight() + 3) / 4 : t.GetHeight();
+    const uint32_t rows = RowCount(t.GetFormat(), t.GetHeight());
     const auto* src = static_cast<const uint8_t*>(pixels);
     for (uint32_t y = 0; y < rows; ++y)
         std::memcpy(t.m_Pixels.data() + static_cast<size_t>(y) * rowBytes, src + static_cast<size_t>(y) * pitch,

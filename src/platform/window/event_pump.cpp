@@ -197,10 +197,7 @@ void CMessageTranslator::TranslateWindowEvent(const SDL_Event& event, std::vecto
         // this (see CWindow::Restore).
         if (msg.window && msg.window->IsMinimized())
             return;
-        msg.message = WM_SIZE;
-        msg.wParam = SIZE_RESTORED;
-        msg.lParam = ClientSizeLParam(msg.window);
-        break;
+        [[fallthrough]];
     case SDL_WINDOWEVENT_RESTORED:
         msg.message = WM_SIZE;
         msg.wParam = SIZE_RESTORED;
@@ -284,24 +281,25 @@ void CMessageTranslator::TranslateButton(const SDL_Event& event, std::vector<Win
         m_Buttons &= ~bit;
     // Every second click of a series is the double click, as with a window class that asks for them.
     const bool doubleClick = down && button.clicks >= 2 && button.clicks % 2 == 0;
-    uint32_t code = 0;
+    // Each button's down, up and double-click messages follow one another.
+    uint32_t first = 0;
     switch (button.button)
     {
     case SDL_BUTTON_LEFT:
-        code = down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+        first = WM_LBUTTONDOWN;
         break;
     case SDL_BUTTON_RIGHT:
-        code = down ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        first = WM_RBUTTONDOWN;
         break;
     case SDL_BUTTON_MIDDLE:
-        code = down ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+        first = WM_MBUTTONDOWN;
         break;
     default:
         return;
     }
     WindowMessage msg;
     msg.window = ResolveWindow(button.windowID);
-    msg.message = code;
+    msg.message = first + (down ? (doubleClick ? 2 : 0) : 1);
     msg.wParam = GetMouseKeyState();
     msg.lParam = MakeLParam(button.x, button.y);
     msg.time = button.timestamp;
@@ -340,25 +338,6 @@ std::u16string Utf8ToUtf16(const std::string& text)
             break;
         out.push_back(unit);
     }
-    SDL_free(converted);
-    return out;
-}
-
-std::string Utf16ToUtf8(const std::u16string& text)
-{
-    std::string bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t unit : text)
-    {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    char* converted = SDL_iconv_string("UTF-8", "UTF-16LE", bytes.data(), bytes.size());
-    if (!converted)
-        return std::string();
-    std::string out(converted);
     SDL_free(converted);
     return out;
 }

@@ -38,7 +38,6 @@ private:
 // Takes every event pending now and appends its messages.
 void PumpMessages(CMessageTranslator& translator, std::vector<WindowMessage>& out);
 
-// UTF-8 and UTF-16 conversions of the text SDL hands over (malformed input becomes U+FFFD).
+// UTF-16 of the UTF-8 text SDL hands over (malformed input becomes U+FFFD).
 std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
 } // namespace lk::plat
