@@ -8,9 +8,7 @@
 #include "core/misc/xml_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
 namespace lk::core
