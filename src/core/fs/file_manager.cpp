@@ -180,6 +180,12 @@ std::string CFileManager::Resolve(const std::string& pathUtf8)
     return resolved;
 }
 
+std::string CFileManager::ResolveForCreation(const std::string& pathUtf8)
+{
+    const std::string parent = ParentOf(pathUtf8);
+    return parent.empty() ? pathUtf8 : Resolve(parent) + pathUtf8.substr(parent.size());
+}
+
 FileDescription* CFileManager::Open(const CPath& path, uint32_t flags)
 {
     std::string narrow = path.GetNarrow();
@@ -187,12 +193,7 @@ FileDescription* CFileManager::Open(const CPath& path, uint32_t flags)
     if (flags & kOpenCreate)
     {
         oflags |= O_CREAT | O_TRUNC;
-        const std::string parent = ParentOf(narrow);
-        if (!parent.empty())
-        {
-            const std::string resolvedParent = Resolve(parent);
-            narrow = resolvedParent + narrow.substr(parent.size());
-        }
+        narrow = ResolveForCreation(narrow);
     }
     else
     {

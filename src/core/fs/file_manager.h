@@ -108,6 +108,8 @@ public:
     // The existing path, or the path whose components match it but for letter case (logged once); the path
     // unchanged when neither exists.
     std::string Resolve(const std::string& pathUtf8);
+    // The path of a file about to be created: its folder found as Resolve finds it, the name kept as given.
+    std::string ResolveForCreation(const std::string& pathUtf8);
 
     // The pools (for diagnostics and tests).
     static StaticElementContainer<FileDescription>* GetFilePool();

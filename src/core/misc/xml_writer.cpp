@@ -58,10 +58,7 @@ bool CXmlWriter::SaveToFile(const std::string& pathUtf8) const
     // As the file manager writes files: '\' becomes '/', and the folder is found whatever its letter case.
     std::string logPath = pathUtf8;
     std::replace(logPath.begin(), logPath.end(), '\\', '/');
-    std::string target = logPath;
-    const size_t slash = target.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        target = lk::fs::GetFileManager()->Resolve(target.substr(0, slash)) + target.substr(slash);
+    const std::string target = lk::fs::GetFileManager()->ResolveForCreation(logPath);
     CSafeFileWriter file;
     if (!file.Open(target))
     {
