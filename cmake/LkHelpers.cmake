@@ -1,3 +1,9 @@
+# The warnings our own code is held to; the test build turns them into errors.
+set(LK_WARNINGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast)
+if(LK_WERROR)
+    list(APPEND LK_WARNINGS -Werror)
+endif()
+
 # One static library per subsystem folder: every .cpp below src/<dir> belongs to it, except the
 # sub-folders named after EXCLUDE (they form libraries of their own).
 function(lk_add_library name dir)
@@ -14,7 +20,7 @@ function(lk_add_library name dir)
     endif()
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    target_compile_options(${name} PRIVATE ${LK_WARNINGS})
 endfunction()
 
 # One test executable per subsystem folder under tests/; each GoogleTest case becomes a CTest test.
@@ -23,7 +29,7 @@ function(lk_add_test name dir)
     list(FILTER _srcs EXCLUDE REGEX "/fuzz/")
     add_executable(${name} ${_srcs})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    target_compile_options(${name} PRIVATE ${LK_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -78,7 +78,7 @@ Result CResourceManager::LoadPackage(const lk::String<char, 88>& name, const Pac
         LK_LOG("res", 3, "Package '%s' is not registered", name.c_str());
         return kNotRegistered;
     }
-    const std::shared_ptr<CPackage>& package = m_Packages[index];
+    const std::shared_ptr<CPackage>& package = m_Packages[static_cast<size_t>(index)];
     Result code = package->Load(true);
     if (code != kOk)
         return code;
@@ -94,7 +94,7 @@ Result CResourceManager::ReleasePackage(const lk::String<char, 88>& name, bool f
         LK_LOG("res", 3, "Package '%s' is not registered", name.c_str());
         return kNotRegistered;
     }
-    return m_Packages[index]->Release(force, stepByStep);
+    return m_Packages[static_cast<size_t>(index)]->Release(force, stepByStep);
 }
 
 Result CResourceManager::ReleaseAllPackages(bool force, bool stepByStep)

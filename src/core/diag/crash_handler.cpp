@@ -407,7 +407,7 @@ bool InstallCrashHandler(const std::string& reportFolderUtf8)
         {
         };
         action.sa_sigaction = &OnFatalSignal;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
         sigemptyset(&action.sa_mask);
         for (const int sig : kSignals)
             sigaction(sig, &action, nullptr);

@@ -539,7 +539,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         size_t length = text.size();
         if (precision >= 0)
             length = std::min(length, static_cast<size_t>(precision));
-        const size_t blanks = width > 0 && static_cast<size_t>(width) > length ? width - length : 0;
+        const size_t blanks = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
         const bool left = flags.find('-') != std::string::npos;
         if (!left)
             for (size_t i = 0; i < blanks; ++i)

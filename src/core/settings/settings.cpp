@@ -227,7 +227,7 @@ uint32_t CSettingsGroup::GetGroupCount(const SettingsName& name) const
         return static_cast<uint32_t>(m_Children.size());
     uint32_t count = 0;
     for (const SettingsGroupPtr& child : m_Children)
-        count += child->m_Name->Equals(name) ? 1 : 0;
+        count += child->m_Name->Equals(name) ? 1u : 0u;
     return count;
 }
 

@@ -35,7 +35,7 @@ struct ApplicationFixture : ::testing::Test
     {
         return std::find(journal.begin(), journal.end(), entry) != journal.end();
     }
-    size_t Count(const std::string& entry) const { return std::count(journal.begin(), journal.end(), entry); }
+    size_t Count(const std::string& entry) const { return static_cast<size_t>(std::count(journal.begin(), journal.end(), entry)); }
 
     std::vector<std::string> journal;
     CFakeShell shell{&journal};

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 R"(^Unknown exception \(code 0x6\) .*\nSignal SIGABRT .*\n)"
                                 R"(Unhandled C\+\+ exception of type 'std::runtime_error'\n)",
                                 "LkCrashTestThrow"}),
-    [](const testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CrashCase>& param) { return std::string(param.param.name); });
 
 TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
 {

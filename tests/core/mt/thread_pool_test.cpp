@@ -253,7 +253,7 @@ TEST(ThreadPool, ManyProducersAndRemovalsUnderLoad)
             producers.emplace_back([&, p] {
                 for (int i = p; i < 40; i += 4)
                 {
-                    if (!WaitUntil([&] { return pool->Enqueue(tasks[i].get()) >= 0; }))
+                    if (!WaitUntil([&] { return pool->Enqueue(tasks[static_cast<size_t>(i)].get()) >= 0; }))
                         return;
                     ++accepted;
                 }
@@ -263,7 +263,7 @@ TEST(ThreadPool, ManyProducersAndRemovalsUnderLoad)
             producer.join();
         ASSERT_EQ(accepted.load(), 40);
         for (int i = 0; i < 40; ++i)
-            EXPECT_TRUE(WaitUntil([&] { return tasks[i]->m_Runs.load() == i % 3 + 1; })) << i;
+            EXPECT_TRUE(WaitUntil([&] { return tasks[static_cast<size_t>(i)]->m_Runs.load() == i % 3 + 1; })) << i;
         EXPECT_TRUE(pool->Stop());
     }
 }
