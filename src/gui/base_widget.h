@@ -8,7 +8,7 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "core/misc/fixed_string.h"
-#include "gui/ref_counted_obj.h"
+#include "core/misc/ref_counted_obj.h"
 #include "res/asset_dependencies.h"
 #include "res/packages_holder.h"
 

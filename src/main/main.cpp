@@ -1,6 +1,6 @@
 // Program entry: what must exist before the application object (crash handler, working folder, resource
 // manager and strings factory), then one application for the life of the process.
-#include "core/app/game_description.h"
+#include "core/system/game_description.h"
 #include "core/diag/crash_handler.h"
 #include "core/fs/file_manager.h"
 #include "main/sample_application.h"

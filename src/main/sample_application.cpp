@@ -1,6 +1,6 @@
 #include "main/sample_application.h"
 
-#include "core/app/game_description.h"
+#include "core/system/game_description.h"
 #include "core/app/standalone_application_windows.h"
 #include "graphics/renderer.h"
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <thread>
 
-#include "core/app/engine_constants.h"
-#include "core/app/game_description.h"
+#include "core/system/engine_constants.h"
+#include "core/system/game_description.h"
 #include "core/app/standalone_application_windows.h"
 #include "core/diag/log.h"
 #include "core/fs/game_pack_manager.h"

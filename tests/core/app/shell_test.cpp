@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/app/clipboard.h"
+#include "core/system/clipboard.h"
 #include "core/app/standalone_application_windows.h"
-#include "core/app/system_info.h"
+#include "core/system/system_info.h"
 #include "core/fs/temp_tree.h"
 #include "graphics/renderer.h"
 #include "platform/pin_modules.h"

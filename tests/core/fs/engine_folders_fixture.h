@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/game_description.h"
+#include "core/system/game_description.h"
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"

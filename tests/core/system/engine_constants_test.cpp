@@ -4,7 +4,7 @@
 #include <SDL_opengl.h>
 #include <string>
 
-#include "core/app/engine_constants.h"
+#include "core/system/engine_constants.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "core/app/game_description.h"
+#include "core/system/game_description.h"
 #include "core/diag/log.h"
 #include "core/fs/engine_folders_fixture.h"
 #include "core/fs/file_access.h"

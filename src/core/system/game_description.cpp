@@ -1,9 +1,9 @@
-#include "core/app/game_description.h"
+#include "core/system/game_description.h"
 
 #include <mutex>
 
-#include "core/app/engine_constants.h"
-#include "core/app/system_info.h"
+#include "core/system/engine_constants.h"
+#include "core/system/system_info.h"
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"

@@ -1,4 +1,4 @@
-#include "core/app/clipboard.h"
+#include "core/system/clipboard.h"
 
 #include "core/misc/text.h"
 #include "platform/window/input.h"

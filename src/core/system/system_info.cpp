@@ -1,4 +1,4 @@
-#include "core/app/system_info.h"
+#include "core/system/system_info.h"
 
 #include <cctype>
 #include <cstdlib>
