@@ -31,7 +31,7 @@ CRenderer::CRenderer() = default;
 
 CRenderer::~CRenderer()
 {
-    m_Device.Release();
+    GetDevice().Release(false);
 }
 
 bool CRenderer::PrepareGraphics()
@@ -55,7 +55,7 @@ void CRenderer::SetSourceSize(int32_t width, int32_t height)
 
 bool CRenderer::SetScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height)
 {
-    if (!m_ResetOnNextModeChange && m_Device.Get() && fullscreen == m_IsFullscreen && colour32 == m_IsColour32 &&
+    if (!m_ResetOnNextModeChange && GetDevice().Get() && fullscreen == m_IsFullscreen && colour32 == m_IsColour32 &&
         width == m_Width && height == m_Height)
         return true;
     m_ResetOnNextModeChange = false;
@@ -79,7 +79,17 @@ bool CRenderer::FitDevice()
 {
     // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
     const bool modeSize = m_IsFullscreen || !m_Window;
-    return m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
+    CD3D9Device& device = GetDevice();
+    if (!device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen))
+        return false;
+    // Quads are drawn over what is there by their alpha.
+    namespace gpu = lk::plat::gpu;
+    gpu::IDevice* d = device.Get();
+    d->SetRenderState(gpu::RenderState::AlphaBlendEnable, 1);
+    d->SetRenderState(gpu::RenderState::SrcBlend, gpu::kBlendSrcAlpha);
+    d->SetRenderState(gpu::RenderState::DestBlend, gpu::kBlendInvSrcAlpha);
+    d->SetTextureStageState(0, gpu::TextureStageState::AlphaOp, gpu::kTopModulate);
+    return true;
 }
 
 void CRenderer::UpdateAspect()
@@ -102,10 +112,10 @@ void CRenderer::ResetDevice(bool keepResources)
     m_CurrentColor = lk::misc::Color();
     if (!keepResources)
     {
-        m_Device.Release();
+        GetDevice().Release(false);
         return;
     }
-    if (m_Device.Get())
+    if (GetDevice().Get())
         FitDevice();
 }
 
@@ -124,14 +134,14 @@ void CRenderer::SetWindow(lk::plat::CWindow* window)
     if (window == m_Window)
         return;
     // The device belongs to the old window's surface.
-    m_Device.Release();
+    GetDevice().Release(false);
     m_Window = window;
 }
 
 bool CRenderer::BeginFrame()
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
-    if (!device || m_InFrame || !device->BeginScene())
+    lk::plat::gpu::IDevice* device = GetDevice().Get();
+    if (!device || m_InFrame || lk::plat::gpu::Failed(device->BeginScene()))
         return false;
     m_InFrame = true;
     m_CurrentColor = lk::misc::Color();
@@ -141,7 +151,7 @@ bool CRenderer::BeginFrame()
 
 void CRenderer::EndFrame()
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
+    lk::plat::gpu::IDevice* device = GetDevice().Get();
     if (!device || !m_InFrame)
         return;
     m_InFrame = false;
@@ -151,7 +161,7 @@ void CRenderer::EndFrame()
 
 void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color)
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
+    lk::plat::gpu::IDevice* device = GetDevice().Get();
     if (!device || !points)
         return;
     auto modulate = [](uint16_t a, uint16_t b) {
@@ -160,15 +170,16 @@ void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::
     const lk::misc::Color c(modulate(color.r, m_CurrentColor.r), modulate(color.g, m_CurrentColor.g),
                             modulate(color.b, m_CurrentColor.b), modulate(color.a, m_CurrentColor.a));
     const uint32_t argb = c.ToArgb();
-    lk::plat::gpu::ColourVertex v[4];
+    lk::plat::gpu::Vertex v[4];
     for (int i = 0; i < 4; ++i)
     {
         // Window pixels with the half-pixel shift that lines pixel edges up with design edges.
         v[i].x = points[i].x * m_AspectK.x + m_AspectOffset.x - 0.5f;
         v[i].y = points[i].y * m_AspectK.y + m_AspectOffset.y - 0.5f;
-        v[i].colour = argb;
+        v[i].diffuse = argb;
     }
-    const lk::plat::gpu::ColourVertex triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-    device->DrawTriangles(triangles, 6);
+    const lk::plat::gpu::Vertex triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    device->SetTexture(0, nullptr);
+    device->DrawPrimitiveUP(lk::plat::gpu::PrimitiveType::TriangleList, 2, triangles, sizeof(lk::plat::gpu::Vertex));
 }
 } // namespace lk::graphics

@@ -74,7 +74,8 @@ public:
     using ResizeRequest = std::function<void(bool colour32)>;
     void SetResizeRequestHandler(ResizeRequest handler) { m_ResizeRequest = std::move(handler); }
 
-    CD3D9Device& GetDevice() { return m_Device; }
+    // The process-wide device wrapper the renderer drives.
+    CD3D9Device& GetDevice() { return CD3D9Device::Instance(); }
 
     // Read and written by the application and the shell.
     bool m_IsFullscreen = false;
@@ -93,7 +94,6 @@ private:
     bool FitDevice();
     void UpdateAspect();
 
-    CD3D9Device m_Device;
     lk::plat::CWindow* m_Window = nullptr;
     ResizeRequest m_ResizeRequest;
     lk::misc::FloatVector m_AspectK{1.0f, 1.0f};

@@ -59,7 +59,10 @@ TEST(Renderer, FramesAndQuadsOnTheNullDevice)
     const FloatVector quad[4] = {{0, -50}, {1366, -50}, {1366, 0}, {0, 0}};
     renderer.FillQuad(quad, lk::misc::Color(0, 0, 0, 255));
     renderer.EndFrame();
-    const auto& calls = device->GetCalls();
+    std::vector<lk::plat::gpu::RecordedCall> calls;
+    for (const auto& call : device->GetCalls())
+        if (call.kind != CallKind::SetTexture)
+            calls.push_back(call);
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].kind, CallKind::BeginScene);
     EXPECT_EQ(calls[1].kind, CallKind::Clear);
@@ -73,11 +76,12 @@ TEST(Renderer, FramesAndQuadsOnTheNullDevice)
     EXPECT_FLOAT_EQ(calls[2].vertices[2].x, 1365.5f);
     EXPECT_FLOAT_EQ(calls[2].vertices[2].y, 49.5f);
     // Modulated by the current colour's alpha.
-    EXPECT_EQ(calls[2].vertices[0].colour, 0x80000000u);
+    EXPECT_EQ(calls[2].vertices[0].diffuse, 0x80000000u);
 
     renderer.ResetDevice(false);
     EXPECT_EQ(renderer.GetDevice().Get(), nullptr);
     EXPECT_FALSE(renderer.BeginFrame());
+    lk::graphics::CD3D9Device::Destroy();
 }
 
 TEST(Renderer, PendingResizeAsksTheApplicationOnlyWhenWindowed)
@@ -134,7 +138,7 @@ TEST(Renderer, DesignAreaLandsOnTheLetterboxedPixelsOnOpenGL)
         std::vector<uint32_t> pixels;
         int32_t w = 0;
         int32_t h = 0;
-        ASSERT_EQ(renderer.GetDevice().Get()->ReadRenderTarget(pixels, w, h), lk::plat::gpu::Result::Ok);
+        ASSERT_EQ(renderer.GetDevice().Get()->GetBackBufferData(pixels, w, h), lk::plat::gpu::kOk);
         renderer.EndFrame();
         auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
         const int top = viewport.y;

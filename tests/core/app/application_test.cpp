@@ -264,7 +264,7 @@ TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
     {
         for (const auto& v : draw->vertices)
         {
-            EXPECT_EQ(v.colour, 0xFF000000u);
+            EXPECT_EQ(v.diffuse, 0xFF000000u);
             top = std::min(top, v.y);
             bottom = std::max(bottom, v.y);
         }

@@ -55,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        lk::graphics::CD3D9Device::Destroy();
         m_Shell->DestroyMainWindow();
         m_Shell.reset();
     }
