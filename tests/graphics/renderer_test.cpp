@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/renderer.h"
+#include "graphics_fixture.h"
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
@@ -112,12 +113,7 @@ TEST(Renderer, DesignAreaLandsOnTheLetterboxedPixelsOnOpenGL)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        lk::plat::WindowDesc desc;
-        desc.titleUtf8 = "renderer";
-        desc.width = 200;
-        desc.height = 150;
-        desc.hidden = true;
-        auto window = lk::plat::CWindow::Create(desc);
+        auto window = lk::test::CreateHiddenWindow("renderer", 200, 150);
         ASSERT_NE(window, nullptr);
         CRenderer renderer;
         ASSERT_TRUE(renderer.PrepareGraphics());
