@@ -66,7 +66,12 @@ bool CD3D9Device::CreateOrReset(lk::plat::CWindow* window, int32_t width, int32_
         gpu::HResult result = gpu::kNotAvailable;
         if (m_UseNullBackend)
         {
-            m_Device = gpu::CreateNullDevice(parameters.width, parameters.height);
+            // The memory back buffer has no surface to follow: a windowed one takes the window's client size.
+            int32_t w = parameters.width;
+            int32_t h = parameters.height;
+            if (window && !fullscreen)
+                window->GetClientSize(w, h);
+            m_Device = gpu::CreateNullDevice(w, h);
             result = gpu::kOk;
         }
         else if (window)
