@@ -32,6 +32,8 @@ public:
     virtual void SubVideoMemory(uint32_t bytes) = 0;
     // A surface whose reference count reached 0.
     virtual void QueueRelease(CSurface& surface) = 0;
+    // The surface whose device texture this is, or null (the render log names textures by it).
+    virtual CSurface* FindSurfaceByTexture(const lk::plat::gpu::ITexture* texture) = 0;
 };
 
 class CSurface
@@ -98,6 +100,8 @@ public:
     bool IsInvalid() const { return m_Invalid; }
     bool IsRenderTargetReady() const { return m_RenderTargetReady; }
     bool HasDeviceTexture() const { return m_Texture != nullptr; }
+    // The device texture as it is, without restoring or touching it.
+    const lk::plat::gpu::ITexture* PeekDeviceTexture() const { return m_Texture.get(); }
     const uint8_t* GetPixels() const { return m_Pixels.get(); }
     uint8_t* GetPixels() { return m_Pixels.get(); }
     const std::u16string& GetSourcePath() const { return m_SourcePath; }

@@ -29,6 +29,7 @@ public:
     void AddVideoMemory(uint32_t bytes) override { videoMemory += bytes; }
     void SubVideoMemory(uint32_t bytes) override { videoMemory -= bytes; }
     void QueueRelease(CSurface& surface) override { released.push_back(&surface); }
+    CSurface* FindSurfaceByTexture(const gpu::ITexture*) override { return nullptr; }
 
     int restores = 0;
     int64_t videoMemory = 0;

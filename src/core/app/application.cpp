@@ -15,7 +15,7 @@
 #include "core/mt/thread_pool.h"
 #include "core/time/time_system.h"
 #include "graphics/flash.h"
-#include "graphics/frame_statistics.h"
+#include "graphics/frame_rate_counter.h"
 #include "graphics/frame_updater.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
@@ -64,7 +64,7 @@ CApplication* GetApplication()
 CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     : m_Renderer(std::make_unique<lk::graphics::CRenderer>()),
       m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
-      m_FrameStatistics(std::make_unique<lk::graphics::CFrameStatistics>())
+      m_FrameStatistics(std::make_unique<lk::graphics::CFrameRateCounter>())
 {
     m_Renderer->SetResizeRequestHandler(
         [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
@@ -175,7 +175,7 @@ void CApplication::Update()
         if (updater)
             updater->Update();
     }
-    m_FrameStatistics->Update();
+    m_FrameStatistics->Tick();
     m_WidgetManager->Update();
     lk::core::GetTimeSystem()->Tick();
     // After Shutdown the services are gone and stay gone.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "graphics/flash.h"
-#include "graphics/frame_statistics.h"
 #include "gui/base_widget.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
@@ -166,17 +165,6 @@ TEST(Pauses, NestAndNeverGoBelowZero)
     lk::graphics::CFlash::PauseAll(false);
     lk::graphics::CFlash::PauseAll(false);
     EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), before > 0 ? before - 1 : 0);
-}
-
-TEST(FrameStatistics, FramesPerSecondOncePerSecond)
-{
-    lk::graphics::CFrameStatistics stats;
-    stats.Update(1000);
-    for (uint32_t t = 1010; t < 2000; t += 10)
-        stats.Update(t);
-    EXPECT_EQ(stats.GetFps(), 0.0f) << "no full second measured yet";
-    stats.Update(2000);
-    EXPECT_FLOAT_EQ(stats.GetFps(), 100.0f);
 }
 
 TEST(WidgetManager, MouseCaptureIsTakenOnceAndReleasedAtOnce)
