@@ -80,16 +80,10 @@ bool CRenderer::FitDevice()
     // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
     const bool modeSize = m_IsFullscreen || !m_Window;
     CD3D9Device& device = GetDevice();
+    m_Batcher.OnDeviceChanging();
     if (!device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen))
         return false;
-    // Quads are drawn over what is there by their alpha.
-    namespace gpu = lk::plat::gpu;
-    gpu::IDevice* d = device.Get();
-    d->SetRenderState(gpu::RenderState::AlphaBlendEnable, 1);
-    d->SetRenderState(gpu::RenderState::SrcBlend, gpu::kBlendSrcAlpha);
-    d->SetRenderState(gpu::RenderState::DestBlend, gpu::kBlendInvSrcAlpha);
-    d->SetTextureStageState(0, gpu::TextureStageState::AlphaOp, gpu::kTopModulate);
-    return true;
+    return m_Batcher.InitDeviceStates();
 }
 
 void CRenderer::UpdateAspect()
@@ -140,29 +134,29 @@ void CRenderer::SetWindow(lk::plat::CWindow* window)
 
 bool CRenderer::BeginFrame()
 {
-    lk::plat::gpu::IDevice* device = GetDevice().Get();
-    if (!device || m_InFrame || lk::plat::gpu::Failed(device->BeginScene()))
+    if (!GetDevice().Get() || m_InFrame || !m_Batcher.BeginScene())
         return false;
     m_InFrame = true;
     m_CurrentColor = lk::misc::Color();
-    device->Clear(0xFF000000u);
     return true;
 }
 
 void CRenderer::EndFrame()
 {
-    lk::plat::gpu::IDevice* device = GetDevice().Get();
-    if (!device || !m_InFrame)
+    if (!GetDevice().Get() || !m_InFrame)
         return;
     m_InFrame = false;
-    device->EndScene();
-    device->Present();
+    m_Batcher.EndSceneAndPresent();
+}
+
+void CRenderer::Flush()
+{
+    m_Batcher.Flush();
 }
 
 void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color)
 {
-    lk::plat::gpu::IDevice* device = GetDevice().Get();
-    if (!device || !points)
+    if (!GetDevice().Get() || !points)
         return;
     auto modulate = [](uint16_t a, uint16_t b) {
         return static_cast<uint16_t>(std::min<uint32_t>(a, 255) * std::min<uint32_t>(b, 255) / 255);
@@ -179,7 +173,7 @@ void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::
         v[i].diffuse = argb;
     }
     const lk::plat::gpu::Vertex triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-    device->SetTexture(0, nullptr);
-    device->DrawPrimitiveUP(lk::plat::gpu::PrimitiveType::TriangleList, 2, triangles, sizeof(lk::plat::gpu::Vertex));
+    m_Batcher.SetStageTexture(0, nullptr);
+    m_Batcher.AddEngineVertices(static_cast<uint32_t>(lk::plat::gpu::PrimitiveType::TriangleList), triangles, 6);
 }
 } // namespace lk::graphics

@@ -9,6 +9,7 @@
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
 #include "graphics/d3d9_device.h"
+#include "graphics/vertex_batcher.h"
 
 namespace lk::plat
 {
@@ -55,6 +56,8 @@ public:
     bool BeginFrame();
     // Ends the frame and presents it.
     void EndFrame();
+    // Draws what the batcher has queued.
+    void Flush();
     // A solid quadrilateral in design coordinates, modulated by the current colour.
     void FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color);
 
@@ -76,6 +79,7 @@ public:
 
     // The process-wide device wrapper the renderer drives.
     CD3D9Device& GetDevice() { return CD3D9Device::Instance(); }
+    CVertexBatcher& GetBatcher() { return m_Batcher; }
 
     // Read and written by the application and the shell.
     bool m_IsFullscreen = false;
@@ -94,6 +98,7 @@ private:
     bool FitDevice();
     void UpdateAspect();
 
+    CVertexBatcher m_Batcher;
     lk::plat::CWindow* m_Window = nullptr;
     ResizeRequest m_ResizeRequest;
     lk::misc::FloatVector m_AspectK{1.0f, 1.0f};

@@ -62,7 +62,8 @@ TEST(Renderer, FramesAndQuadsOnTheNullDevice)
     renderer.EndFrame();
     std::vector<lk::plat::gpu::RecordedCall> calls;
     for (const auto& call : device->GetCalls())
-        if (call.kind != CallKind::SetTexture)
+        if (call.kind == CallKind::BeginScene || call.kind == CallKind::Clear || call.kind == CallKind::Draw ||
+            call.kind == CallKind::EndScene || call.kind == CallKind::Present)
             calls.push_back(call);
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].kind, CallKind::BeginScene);
@@ -131,6 +132,7 @@ TEST(Renderer, DesignAreaLandsOnTheLetterboxedPixelsOnOpenGL)
         ASSERT_TRUE(renderer.BeginFrame());
         const FloatVector design[4] = {{0, 0}, {1366, 0}, {1366, 768}, {0, 768}};
         renderer.FillQuad(design, lk::misc::Color(255, 255, 255, 255));
+        renderer.Flush();
         std::vector<uint32_t> pixels;
         int32_t w = 0;
         int32_t h = 0;

@@ -257,7 +257,11 @@ TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
         if (call.kind == lk::plat::gpu::CallKind::Draw)
             draws.push_back(&call);
     }
-    ASSERT_EQ(draws.size(), 2u);
+    // Both bars share one state: one draw of two quads.
+    size_t vertices = 0;
+    for (const auto* draw : draws)
+        vertices += draw->vertices.size();
+    ASSERT_EQ(vertices, 12u);
     float top = 1e9f;
     float bottom = -1e9f;
     for (const auto* draw : draws)
