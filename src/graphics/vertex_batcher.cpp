@@ -385,7 +385,7 @@ bool CVertexBatcher::StatesDiffer() const
     return false;
 }
 
-void CVertexBatcher::EnumDisplayModes(std::vector<ScreenModeEntry>& modes)
+void CVertexBatcher::EnumDisplayModes(std::vector<ScreenMode>& modes)
 {
     modes.clear();
     gpu::IDevice* d = Device();

@@ -42,7 +42,8 @@ struct StageRecord
     bool operator==(const StageRecord&) const = default;
 };
 
-struct ScreenModeEntry
+// A display mode as the renderer lists them.
+struct ScreenMode
 {
     int32_t width = 0;
     int32_t height = 0;
@@ -91,7 +92,7 @@ public:
     void ApplyBlendModes(bool force);
     bool StatesDiffer() const;
 
-    void EnumDisplayModes(std::vector<ScreenModeEntry>& modes);
+    void EnumDisplayModes(std::vector<ScreenMode>& modes);
 
     // The next frame is recorded by the render log and written as a snapshot at its end.
     void RequestCapture() { m_Capture = true; }

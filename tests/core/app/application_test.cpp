@@ -140,7 +140,7 @@ TEST_F(ApplicationFixture, MessageTable)
 
 TEST_F(ApplicationFixture, FullscreenModeLookups)
 {
-    app->m_Renderer->m_ScreenModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
+    app->m_Renderer->m_DisplayModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
     shell.m_DesktopWidth = 800;
     shell.m_DesktopHeight = 600;
     const struct
@@ -174,14 +174,14 @@ TEST_F(ApplicationFixture, FullscreenModeLookups)
 
 TEST_F(ApplicationFixture, FullscreenWithoutAdapterModesChangesNothing)
 {
-    app->m_Renderer->m_ScreenModes.clear();
+    app->m_Renderer->m_DisplayModes.clear();
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(ApplicationFixture, ModeChangeReportsChangeOnlyWhenSomethingChanged)
 {
-    app->m_Renderer->m_ScreenModes = {{1366, 768, true}};
+    app->m_Renderer->m_DisplayModes = {{1366, 768, true}};
     EXPECT_TRUE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     shell.m_WindowModeResult = false;
