@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/diag/log.h"
+#include "core/misc/crc32.h"
 #include "graphics/surface.h"
 #include "platform/window/window.h"
 
@@ -66,12 +68,38 @@ void CRenderer::SetSourceSize(int32_t width, int32_t height)
     m_SourceWidth = width;
     m_SourceHeight = height;
     UpdateAspect();
+    UpdateConfigStamp();
 }
 
 void CRenderer::SetKeepAspect(bool keep)
 {
     m_KeepAspect = keep;
     UpdateAspect();
+    UpdateConfigStamp();
+}
+
+void CRenderer::UpdateConfigStamp()
+{
+    uint32_t words[10] = {m_KeepAspect ? 1u : 0u,
+                          m_IsFullscreen ? 1u : 0u,
+                          static_cast<uint32_t>(m_Width),
+                          static_cast<uint32_t>(m_Height),
+                          static_cast<uint32_t>(m_SourceWidth),
+                          static_cast<uint32_t>(m_SourceHeight)};
+    const float floats[4] = {m_AspectK.x, m_AspectK.y, m_AspectOffset.x, m_AspectOffset.y};
+    std::memcpy(words + 6, floats, sizeof(floats));
+    uint8_t bytes[sizeof(words)];
+    for (size_t i = 0; i < 10; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+    m_ConfigStamp = lk::misc::Crc32(bytes, sizeof(bytes));
+}
+
+bool CRenderer::IsConfigCurrent(uint32_t& stamp) const
+{
+    const bool current = stamp == m_ConfigStamp && m_ConfigStamp != 0;
+    stamp = m_ConfigStamp;
+    return current;
 }
 
 bool CRenderer::SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height)
@@ -114,6 +142,7 @@ bool CRenderer::InitGraphics()
     if (device.Get())
         m_Batcher.InitDeviceStates();
     m_NeedsReinit = false;
+    UpdateConfigStamp();
     return true;
 }
 

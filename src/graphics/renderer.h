@@ -74,6 +74,10 @@ public:
     const lk::misc::FloatVector* GetAspectK() const { return &m_AspectK; }
     const lk::misc::FloatVector& GetAspectOffset() const { return m_AspectOffset; }
     ViewportRect GetAspectViewport() const;
+    // A checksum of the window configuration (sizes, mode, aspect), for caches that must notice changes.
+    uint32_t GetConfigStamp() const { return m_ConfigStamp; }
+    // True when stamp is the current, non-zero stamp; stamp becomes the current one in any case.
+    bool IsConfigCurrent(uint32_t& stamp) const;
 
     // State (the top entries of the stacks).
     void PushState() { m_StateStack.PushAll(); }
@@ -135,6 +139,7 @@ public:
 private:
     bool CheckDevice();
     void UpdateAspect();
+    void UpdateConfigStamp();
     // Sends a convex polygon of window pixels, clipped to the current region, as triangles.
     void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb);
     uint32_t Modulate(const lk::misc::Color& color) const;
@@ -147,6 +152,7 @@ private:
     lk::misc::FloatVector m_AspectK{1.0f, 1.0f};
     lk::misc::FloatVector m_AspectOffset{0.0f, 0.0f};
     CSurface* m_RenderTarget = nullptr;
+    uint32_t m_ConfigStamp = 0;
     bool m_NeedsReinit = false;
     bool m_InFrame = false;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "graphics/renderer.h"
+#include "graphics/surface.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
@@ -175,6 +177,21 @@ TEST_F(RendererTest, StateStacksRefuseOverflowAndUnderflow)
     m_Renderer.SetStageTexture(nullptr, 8); // ignored
 }
 
+TEST_F(RendererTest, ConfigStampFollowsTheWindowConfiguration)
+{
+    uint32_t stamp = 0;
+    EXPECT_FALSE(m_Renderer.IsConfigCurrent(stamp)); // a stamp of 0 is never current
+    Start(800, 600);
+    EXPECT_NE(m_Renderer.GetConfigStamp(), 0u);
+    EXPECT_FALSE(m_Renderer.IsConfigCurrent(stamp));
+    EXPECT_TRUE(m_Renderer.IsConfigCurrent(stamp));
+    m_Renderer.SetSourceSize(1920, 1080);
+    EXPECT_FALSE(m_Renderer.IsConfigCurrent(stamp));
+    EXPECT_TRUE(m_Renderer.IsConfigCurrent(stamp));
+    m_Renderer.SetKeepAspect(false);
+    EXPECT_FALSE(m_Renderer.IsConfigCurrent(stamp));
+}
+
 TEST_F(RendererTest, PendingDisplayChangeAsksTheApplicationOnlyWhenWindowed)
 {
     int asked = 0;
@@ -255,6 +272,14 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         int32_t bh = 0;
         ASSERT_EQ(renderer.GetDevice().Get()->GetBackBufferData(back, bw, bh), gpu::kOk);
         EXPECT_EQ(shot, back);
+        // A design rectangle of it: 20 x 20 from (10, 10), the top-left of the first red quad.
+        std::vector<uint32_t> part;
+        int32_t pw = 0;
+        int32_t ph = 0;
+        ASSERT_TRUE(renderer.TakeScreenshot(part, pw, ph, 10, 10, 20, 20));
+        EXPECT_EQ(pw, 20);
+        EXPECT_EQ(ph, 20);
+        EXPECT_EQ(part[0], shot[static_cast<size_t>(35 * w + 10)]);
         renderer.EndFrame();
 
         auto at = [&](int x, int y) { return shot[static_cast<size_t>((y + 25) * w + x)]; };
@@ -280,11 +305,28 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         EXPECT_EQ(at(95, 45), 0xFF404040u);
         EXPECT_EQ(at(170, 45), 0xFF404040u);
 
-        // A design rectangle of the screenshot.
-        ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h, 10, 10, 20, 20));
-        EXPECT_EQ(w, 20);
-        EXPECT_EQ(h, 20);
-        EXPECT_TRUE(near(shot[0], 0xFFFF0000u));
+        // Into a render target: drawn there, read back with row 0 at the top.
+        lk::graphics::CSurface target(32, 16, lk::graphics::CSurface::kFlagRenderTarget, 1);
+        ASSERT_TRUE(renderer.BeginFrame());
+        renderer.SetRenderTarget(&target);
+        renderer.Clear(lk::misc::Color(0, 0, 0, 0));
+        renderer.SetViewTransform(lk::misc::Matrix3x3{}); // target pixels, not the window's
+        const FloatVector corner[4] = {{0, 0}, {8, 0}, {8, 4}, {0, 4}};
+        renderer.FillQuad(corner, lk::misc::Color(255, 128, 0, 255));
+        renderer.Flush();
+        renderer.SetRenderTarget(nullptr);
+        renderer.Flush();
+        renderer.EndFrame();
+        target.AllocPixels();
+        target.ReadPixels(true);
+        std::vector<uint32_t> rt(32 * 16);
+        std::memcpy(rt.data(), target.GetPixels(), rt.size() * 4);
+        EXPECT_EQ(rt[0], 0xFFFF8000u);
+        EXPECT_EQ(rt[3 * 32 + 7], 0xFFFF8000u);
+        EXPECT_EQ(rt[4 * 32 + 7], 0x00000000u);
+        EXPECT_EQ(rt[3 * 32 + 8], 0x00000000u);
+        target.ReleaseDeviceTexture();
+
         renderer.SetWindow(nullptr);
         EXPECT_EQ(renderer.GetDevice().Get(), nullptr);
     }
