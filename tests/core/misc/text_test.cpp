@@ -35,6 +35,10 @@ TEST(TextConversion, MalformedInputBecomesReplacementCharacter)
     EXPECT_EQ(lk::Utf8ToWide("\xC3"), u"\uFFFD");
     EXPECT_EQ(lk::Utf8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");           // overlong
     EXPECT_EQ(lk::Utf8ToWide("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // surrogate
+    // Beyond U+10FFFF: no UTF-16 pair exists, every byte is replaced; U+10FFFF itself is the last pair.
+    EXPECT_EQ(lk::Utf8ToWide("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(lk::Utf8ToWide("\xF7\xBF\xBF\xBF"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(lk::Utf8ToWide("\xF4\x8F\xBF\xBF"), (std::u16string{0xDBFF, 0xDFFF}));
     EXPECT_EQ(lk::WideToUtf8(std::u16string{u'x', char16_t(0xD800), u'y'}), "x\xEF\xBF\xBDy");
     EXPECT_EQ(lk::Utf8ToAnsi("ok\xFF"), "ok\xEF\xBF\xBD");
     // Only the text before the first zero character counts.
