@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -102,7 +103,7 @@ TEST_F(XmlWriterFiles, SavedOutputReadsBackAsSettings)
     EXPECT_TRUE(root.GetValueAs("fullscreen", fullscreen));
     EXPECT_TRUE(fullscreen);
     EXPECT_EQ(root.GetGroup("profile").GetValue("id"), "7");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()), std::vector<std::string>{"settings.xml"});
 }
 
 TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
@@ -122,7 +123,7 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
     lk::test::WriteWholeFile(target + "/keep", "old");
     EXPECT_FALSE(writer.SaveToFile(target));
     EXPECT_EQ(lk::test::ReadWholeFile(target + "/keep"), "old");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()), std::vector<std::string>{"occupied"});
 
     // A good save replaces the old file whole.
     const std::string file = m_Dir / "file.xml";
