@@ -50,3 +50,33 @@ function(lk_add_bench name)
     target_link_libraries(bench_${name} PRIVATE ${ARGN})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# A libFuzzer target: tests/fuzz/<name>.cpp linked with the given libraries, seed inputs in tests/fuzz/<name>_seeds.
+# The fuzz build (LK_FUZZ) makes the program; the test build, given that build's folder (LK_FUZZ_DIR), runs it for
+# LK_FUZZ_SECONDS from the seeds, new inputs going to a corpus folder of its own.
+function(lk_add_fuzzer name)
+    set(_seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_seeds)
+    if(NOT IS_DIRECTORY ${_seeds})
+        message(FATAL_ERROR "fuzz target ${name}: no seed corpus ${_seeds}")
+    endif()
+    if(LK_FUZZ)
+        add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.cpp)
+        target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+        target_compile_options(fuzz_${name} PRIVATE ${LK_WARNINGS})
+        target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+        set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        add_dependencies(lk_fuzzers fuzz_${name})
+    elseif(LK_FUZZ_DIR)
+        set(_work ${CMAKE_BINARY_DIR}/fuzz/${name})
+        file(MAKE_DIRECTORY ${_work}/corpus)
+        # The first folder receives new inputs, so the checked-in seeds stay as they are; crashes land in _work.
+        add_test(NAME fuzz_${name}
+            COMMAND ${LK_FUZZ_DIR}/fuzz/fuzz_${name} -max_total_time=${LK_FUZZ_SECONDS} -timeout=10
+                    -print_final_stats=1 -artifact_prefix=${_work}/ ${_work}/corpus ${_seeds})
+        math(EXPR _timeout "${LK_FUZZ_SECONDS} + 120")
+        # A high cost starts the fuzz targets first, so that they run beside the unit tests.
+        set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT ${_timeout} COST 10000
+            ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
+endfunction()
