@@ -23,14 +23,18 @@ function(lk_add_library name dir)
     target_compile_options(${name} PRIVATE ${LK_WARNINGS})
 endfunction()
 
-# One test executable per subsystem folder under tests/; each GoogleTest case becomes a CTest test.
+# One test executable per library, from its folder under tests/ (less the sub-folders named after EXCLUDE, which
+# belong to libraries of their own); each GoogleTest case becomes a CTest test. LIBS are what it links.
 function(lk_add_test name dir)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    list(FILTER _srcs EXCLUDE REGEX "/fuzz/")
+    foreach(_ex IN LISTS ARG_EXCLUDE)
+        list(FILTER _srcs EXCLUDE REGEX "/tests/${dir}/${_ex}/")
+    endforeach()
     add_executable(${name} ${_srcs})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_options(${name} PRIVATE ${LK_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${name}
