@@ -19,8 +19,9 @@ build: configure
 run: build
 	cd $(BUILD_DIR)/game && ./lkgame
 
-# The fuzz targets first (clang, their own folder); the tests run them beside the unit tests.
+# Layer check first; then the fuzz targets (clang, their own folder), which the tests run beside the unit tests.
 test: deps
+	@python3 scripts/check-layers.py src
 	@command -v clang++ >/dev/null || { echo "make test: clang++ is missing; scripts/install-deps.sh installs it" >&2; exit 1; }
 	@cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLK_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lk_fuzzers
