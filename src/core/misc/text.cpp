@@ -638,6 +638,10 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         std::string length;
         while (*f == u'h' || *f == u'l' || *f == u'L' || *f == u'z' || *f == u'j' || *f == u't' || *f == u'q')
             length += static_cast<char>(*f++);
+        // size_t, ptrdiff_t and intmax_t are as wide as long or long long here.
+        const IntSize intSize = length == "ll" || length == "q" || length == "j" || length == "L" ? IntSize::LongLong
+                                : length == "l" || length == "z" || length == "t"                 ? IntSize::Long
+                                                                                                  : IntSize::Int;
         const char16_t conversion = *f;
         if (conversion == 0)
         {
@@ -664,13 +668,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
             continue;
         case u'd':
         case u'i': {
-            long long v;
-            if (length == "ll" || length == "q" || length == "j" || length == "L")
-                v = va_arg(ap, long long);
-            else if (length == "l" || length == "z" || length == "t")
-                v = va_arg(ap, long);
-            else
-                v = va_arg(ap, int);
+            long long v = TakeSigned(&ap, intSize);
             if (length == "h")
                 v = static_cast<short>(v);
             else if (length == "hh")
@@ -682,13 +680,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         case u'o':
         case u'x':
         case u'X': {
-            unsigned long long v;
-            if (length == "ll" || length == "q" || length == "j" || length == "L")
-                v = va_arg(ap, unsigned long long);
-            else if (length == "l" || length == "z" || length == "t")
-                v = va_arg(ap, unsigned long);
-            else
-                v = va_arg(ap, unsigned int);
+            unsigned long long v = TakeUnsigned(&ap, intSize);
             if (length == "h")
                 v = static_cast<unsigned short>(v);
             else if (length == "hh")
