@@ -13,8 +13,8 @@ FloatVector ProjectPointOnLine(const FloatVector& a, const FloatVector& b, const
 // The foot when it lies between a and b, else the nearer end point (ties give b).
 FloatVector ClosestPointOnSegment(const FloatVector& a, const FloatVector& b, const FloatVector& p);
 // False when lines ab and cd are parallel within 0.001 (out untouched); else their intersection.
-bool IntersectLines(const FloatVector& a, const FloatVector& b, const FloatVector& c, const FloatVector& d,
-                    FloatVector& out);
+[[nodiscard]] bool IntersectLines(const FloatVector& a, const FloatVector& b, const FloatVector& c,
+                                  const FloatVector& d, FloatVector& out);
 // Writes the lines' intersection to out; true only when it lies strictly inside both segments.
 bool IntersectSegments(const FloatVector& a, const FloatVector& b, const FloatVector& c, const FloatVector& d,
                        FloatVector& out);

@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // A description that cannot be read leaves the defaults; the settings loader has said why.
+    static_cast<void>(Load());
 }
 
 bool CGameDescription::Load()

@@ -1034,9 +1034,10 @@ void CGLDevice::UploadConstants(Program& program, CGLShader* shader, uint64_t& g
         return;
     generation = shader->m_Generation;
     GLFunctions& gl = m_Shared->gl;
-    for (const auto& [name, values] : shader->m_Values)
+    for (const auto& entry : shader->m_Values)
     {
-        const auto it = program.uniforms.find(name);
+        const std::vector<float>& values = entry.second;
+        const auto it = program.uniforms.find(entry.first);
         if (it == program.uniforms.end())
             continue;
         const Uniform& u = it->second;
