@@ -237,10 +237,13 @@ bool CSurface::WritePixels(const void* pixels, uint32_t byteSize, uint16_t width
         return false;
     const gpu::Format f = m_Texture->GetFormat();
     const uint32_t rowBytes = gpu::RowPitch(f, m_Width);
-    CopyRows(locked.bits, locked.pitch, static_cast<const uint8_t*>(pixels), rowBytes, rowBytes,
-             gpu::RowCount(f, m_Height));
+    // A pitch shorter than a row would make the rows overlap: nothing is written then.
+    const bool fits = locked.pitch >= rowBytes;
+    if (fits)
+        CopyRows(locked.bits, locked.pitch, static_cast<const uint8_t*>(pixels), rowBytes, rowBytes,
+                 gpu::RowCount(f, m_Height));
     CD3D9Device::CheckResult(d->UnlockRect(*m_Texture), "UnlockRect", 3);
-    return true;
+    return fits;
 }
 
 void CSurface::ReadPixels(bool force)
@@ -257,7 +260,8 @@ void CSurface::ReadPixels(bool force)
         gpu::LockedRect locked;
         if (gpu::Failed(d->LockRect(*m_Texture, locked, gpu::kLockReadOnly)))
             return;
-        CopyRows(m_Pixels.get(), rowBytes, locked.bits, locked.pitch, rowBytes, rows);
+        if (locked.pitch >= rowBytes)
+            CopyRows(m_Pixels.get(), rowBytes, locked.bits, locked.pitch, rowBytes, rows);
         d->UnlockRect(*m_Texture);
         return;
     }
