@@ -25,7 +25,12 @@ public:
     bool Push(const char* name);
     // False (nothing changes) when only the bottom entry is left, unless allowEmpty.
     bool Pop(const char* name, bool allowEmpty = false);
-    void Clear() { m_Top = -1; }
+    // Empties the stack; entries left by pops let go of what they hold (shader references).
+    void Clear()
+    {
+        m_Entries.fill(T{});
+        m_Top = -1;
+    }
     void PushValue(const T& value);
     bool IsEmpty() const { return m_Top < 0; }
     int32_t GetTop() const { return m_Top; }

@@ -164,6 +164,21 @@ void CRenderer::ResetDevice(bool keep)
     GetDevice().Release(keep);
 }
 
+void CRenderer::ReleaseGraphics()
+{
+    m_StateStack.Reset();
+    GetDevice().Release(false);
+    m_DisplayModes.clear();
+}
+
+void CRenderer::DropShaderReferences()
+{
+    m_StateStack.Reset();
+    m_Batcher.SetRequestedShader(nullptr);
+    for (uint32_t stage = 1; stage < gpu::kStageCount; ++stage)
+        m_Batcher.SetStageTexture(stage, nullptr);
+}
+
 void CRenderer::ApplyPendingResize()
 {
     if (!m_DisplayChangePending || m_IsFullscreen)
@@ -286,6 +301,7 @@ void CRenderer::RequestDrawState()
 {
     m_Batcher.SetRequestedBlendMode(GetBlendMode());
     m_Batcher.SetRequestedAlphaBlendMode(GetAlphaBlendMode());
+    m_Batcher.SetRequestedShader(m_StateStack.GetShader().get());
     m_Batcher.SetStageTexture(0, nullptr);
     // Stage 0 is the drawn image's; stages 1 to 7 are extra textures for shaders.
     const TextureStages& stages = m_StateStack.m_TextureStages.Top();

@@ -49,6 +49,8 @@ public:
     bool InitGraphics();
     // Keeps the device (true: only the back buffer is let go) or releases it (false, at shutdown).
     void ResetDevice(bool keep);
+    // The complete teardown: state, device and display modes.
+    void ReleaseGraphics();
     // A windowed renderer with a pending display change asks the application to apply the mode again.
     void ApplyPendingResize();
 
@@ -90,6 +92,16 @@ public:
     void PopBlendMode() { m_StateStack.m_BlendMode.Pop("blend mode"); }
     void PushAlphaBlendMode() { m_StateStack.m_AlphaBlendMode.Push("alpha-blend mode"); }
     void PopAlphaBlendMode() { m_StateStack.m_AlphaBlendMode.Pop("alpha-blend mode"); }
+    void PushShader() { m_StateStack.m_Shader.Push("shader"); }
+    void PopShader() { m_StateStack.m_Shader.Pop("shader"); }
+    void PushTextureStages() { m_StateStack.m_TextureStages.Push("texture stages"); }
+    void PopTextureStages() { m_StateStack.m_TextureStages.Pop("texture stages"); }
+    void SetShaderRef(std::shared_ptr<IShaderPrograms> shader) { m_StateStack.SetShader(std::move(shader)); }
+    // The current shader while it still exists, else none.
+    void SetShader(const std::weak_ptr<IShaderPrograms>& shader) { m_StateStack.SetShader(shader.lock()); }
+    // Lets go of every shader and stage texture the stacks and the batcher's requests hold (the shaders
+    // factory calls it before it releases its shaders).
+    void DropShaderReferences();
     void SetTransform(const lk::misc::Matrix3x3& m) { m_StateStack.m_Transform.Top() = m; }
     const lk::misc::Matrix3x3& GetTransform() const { return m_StateStack.m_Transform.Top(); }
     // m applies to a point before the current transform.

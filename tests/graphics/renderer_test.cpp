@@ -177,6 +177,41 @@ TEST_F(RendererTest, StateStacksRefuseOverflowAndUnderflow)
     m_Renderer.SetStageTexture(nullptr, 8); // ignored
 }
 
+TEST_F(RendererTest, ShadersAreRequestedByTheStackAndDroppedOnRequest)
+{
+    CNullDevice& device = Start(64, 64);
+    struct CPrograms : lk::graphics::IShaderPrograms
+    {
+        gpu::IShader* GetVertexProgram() override { return nullptr; }
+        gpu::IShader* GetPixelProgram() override { return pixel.get(); }
+        std::unique_ptr<gpu::IShader> pixel;
+    };
+    auto shader = std::make_shared<CPrograms>();
+    std::string errors;
+    const std::string source = "uniform vec4 blend_color;";
+    ASSERT_EQ(device.CreateShader(gpu::ShaderKind::Pixel, source.data(), source.size(), shader->pixel, errors),
+              gpu::kOk);
+    ASSERT_TRUE(m_Renderer.BeginFrame());
+    m_Renderer.PushShader();
+    m_Renderer.SetShaderRef(shader);
+    const FloatVector quad[4] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    m_Renderer.FillQuad(quad, lk::misc::Color());
+    m_Renderer.Flush();
+    EXPECT_EQ(m_Renderer.GetBatcher().GetRequestedShader(), shader.get());
+    m_Renderer.PopShader();
+    EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), nullptr);
+    m_Renderer.SetShaderRef(shader);
+    m_Renderer.DropShaderReferences();
+    EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), nullptr);
+    EXPECT_EQ(m_Renderer.GetBatcher().GetRequestedShader(), nullptr);
+    EXPECT_EQ(shader.use_count(), 1);
+    m_Renderer.EndFrame();
+    size_t pixelPrograms = 0;
+    for (const auto& call : device.GetCalls())
+        pixelPrograms += call.kind == CallKind::SetPixelShader && call.a == 1 ? 1 : 0;
+    EXPECT_EQ(pixelPrograms, 1u);
+}
+
 TEST_F(RendererTest, ConfigStampFollowsTheWindowConfiguration)
 {
     uint32_t stamp = 0;
