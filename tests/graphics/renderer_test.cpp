@@ -348,6 +348,23 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         renderer.SetViewTransform(lk::misc::Matrix3x3{}); // target pixels, not the window's
         const FloatVector corner[4] = {{0, 0}, {8, 0}, {8, 4}, {0, 4}};
         renderer.FillQuad(corner, lk::misc::Color(255, 128, 0, 255));
+        // Half-transparent red in each blend mode over grey at alpha 128; the alpha adds (the default alpha
+        // mode), so every alpha becomes 128 x 128 / 255 + 128.
+        const FloatVector greyArea[4] = {{10, 0}, {32, 0}, {32, 16}, {10, 16}};
+        renderer.PushState();
+        renderer.SetBlendMode(lk::graphics::BlendNone);
+        renderer.SetAlphaBlendMode(lk::graphics::AlphaBlendNone);
+        renderer.FillQuad(greyArea, lk::misc::Color(64, 64, 64, 128));
+        renderer.PopState();
+        for (int i = 0; i < 3; ++i)
+        {
+            renderer.PushState();
+            renderer.SetBlendMode(modes[i]);
+            const float x = 12.0f + 6.0f * static_cast<float>(i);
+            const FloatVector q[4] = {{x, 2}, {x + 4, 2}, {x + 4, 6}, {x, 6}};
+            renderer.FillQuad(q, lk::misc::Color(255, 0, 0, 128));
+            renderer.PopState();
+        }
         renderer.Flush();
         renderer.SetRenderTarget(nullptr);
         renderer.Flush();
@@ -360,6 +377,16 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         EXPECT_EQ(rt[3 * 32 + 7], 0xFFFF8000u);
         EXPECT_EQ(rt[4 * 32 + 7], 0x00000000u);
         EXPECT_EQ(rt[3 * 32 + 8], 0x00000000u);
+        auto near4 = [](uint32_t a, uint32_t b) {
+            for (int s = 0; s < 32; s += 8)
+                if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > 2)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near4(rt[3 * 32 + 13], 0xC0FF0000u)) << std::hex << rt[3 * 32 + 13]; // none
+        EXPECT_TRUE(near4(rt[3 * 32 + 19], 0xC0A02020u)) << std::hex << rt[3 * 32 + 19]; // normal
+        EXPECT_TRUE(near4(rt[3 * 32 + 25], 0xC0C04040u)) << std::hex << rt[3 * 32 + 25]; // additive
+        EXPECT_EQ(rt[10 * 32 + 13], 0x80404040u);
         target.ReleaseDeviceTexture();
 
         renderer.SetWindow(nullptr);
