@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // A failed load is logged by Load and leaves the defaults, which is what the game then runs with.
+    static_cast<void>(Load());
 }
 
 bool CGameDescription::Load()
