@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/misc/fixed_string.h"
 #include "res/result_codes.h"
@@ -29,6 +30,8 @@ public:
     State GetState() const { return m_State; }
     bool IsLoaded() const { return m_State == State::Loaded; }
     uint32_t GetLoadCount() const { return m_LoadCount; }
+    // The names of the package's profile tables; a package read from XML has none.
+    virtual void GetProfiles(std::vector<lk::String<char, 88>>& out) const { out.clear(); }
 
     // Adds one load reference; the first one starts loading (step by step when asked).
     Result Load(bool stepByStep);

@@ -1,7 +1,10 @@
 #include "res/resource_manager.h"
 
 #include "core/diag/log.h"
+#include "core/system/engine_constants.h"
+#include "core/system/game_description.h"
 #include "res/package.h"
+#include "res/project_profiles.h"
 #include "res/resource_factory.h"
 
 namespace lk::res
@@ -9,7 +12,6 @@ namespace lk::res
 namespace
 {
 CResourceManager* g_ResourceManager = nullptr;
-const char* const kDefaultProfile = "__default_profile";
 } // namespace
 
 void CResourceManager::CreateInstance()
@@ -39,10 +41,14 @@ Result CResourceManager::InitForProfile(const lk::String<char, 88>& profile, boo
 {
     if (ReleaseAllResources() != kOk)
         return kFail;
-    // The profiles file and the description's default profile come with their readers; until then the
-    // default profile stays unnamed.
-    m_Profile = (profile == lk::String<char, 88>(kDefaultProfile)) ? lk::String<char, 88>() : profile;
-    m_ProfileChain.assign(1, m_Profile);
+    CProjectProfiles& profiles = CProjectProfiles::Instance();
+    m_Profile = profile;
+    if (profile.IsEmpty() || profile == lk::core::kDefaultProfileName)
+    {
+        m_Profile =
+            profiles.IsLoaded() ? profiles.GetCurrentProfile() : lk::core::GetGameDescription()->GetDefaultProfileId();
+    }
+    profiles.GetProfileChain(m_ProfileChain, m_Profile);
     m_LiveMode = live;
     LK_LOG("res", 1, "Init resource system for profile '%s'.", m_Profile.c_str());
     if (m_LiveMode)

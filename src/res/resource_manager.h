@@ -31,6 +31,9 @@ public:
 
     Result InitForProfile(const lk::String<char, 88>& profile, bool live);
     const lk::String<char, 88>& GetProfile() const { return m_Profile; }
+    // The profile followed by the profiles it falls back on.
+    const std::vector<lk::String<char, 88>>& GetProfileChain() const { return m_ProfileChain; }
+    const std::vector<std::shared_ptr<CPackage>>& GetPackages() const { return m_Packages; }
     bool IsLiveMode() const { return m_LiveMode; }
 
     // Position of the first registered package of that name, or -1.

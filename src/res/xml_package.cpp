@@ -1,0 +1,45 @@
+#include "res/xml_package.h"
+
+namespace lk::res
+{
+bool CXmlAssetPackageEntry::OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,
+                                        const lk::misc::XmlSpan& value, bool)
+{
+    if (SpanEquals(name, "id"))
+        m_Id = AttributeToString(value);
+    else if (SpanEquals(name, "collection"))
+        m_Collection = AttributeToString(value);
+    return true;
+}
+
+CXmlPackage::CXmlPackage(const lk::String<char, 88>& rootName, const lk::fs::FileData* text)
+{
+    (void)LoadXml(rootName, text);
+}
+
+CXmlPackage::~CXmlPackage()
+{
+    m_Entries.clear();
+}
+
+bool CXmlPackage::OnChildElement(lk::misc::XmlLevel* levels, uint32_t depth, CXmlSelfLoadedData*& handler,
+                                 lk::String<char, 88>& handlerName)
+{
+    if (SpanEquals(ElementName(levels, depth), "res"))
+    {
+        auto entry = std::make_shared<CXmlAssetPackageEntry>();
+        handler = entry.get();
+        handlerName = "res";
+        m_Entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool CXmlPackage::OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,
+                              const lk::misc::XmlSpan& value, bool)
+{
+    if (SpanEquals(name, "id"))
+        m_Name = AttributeToString(value);
+    return true;
+}
+} // namespace lk::res
