@@ -7,7 +7,7 @@
 #include "gui/base_widget.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
-#include "res/fonts_factory.h"
+#include "graphics/fonts_factory.h"
 #include "res/package.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
