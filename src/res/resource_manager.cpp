@@ -1,11 +1,14 @@
 #include "res/resource_manager.h"
 
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
 #include "core/system/engine_constants.h"
 #include "core/system/game_description.h"
+#include "res/collection.h"
 #include "res/package.h"
 #include "res/project_profiles.h"
 #include "res/resource_factory.h"
+#include "res/xml_asset_desc.h"
 
 namespace lk::res
 {
@@ -34,7 +37,10 @@ void CResourceManager::DestroyInstance()
 CResourceManager::~CResourceManager()
 {
     if (ReleaseAllResources() == kOk)
+    {
         m_Packages.clear();
+        m_Collections.clear();
+    }
 }
 
 Result CResourceManager::InitForProfile(const lk::String<char, 88>& profile, bool live)
@@ -54,11 +60,105 @@ Result CResourceManager::InitForProfile(const lk::String<char, 88>& profile, boo
     if (m_LiveMode)
     {
         LK_LOG("res", 1, "CResourceManager::SearchForCollections()");
-        LK_LOG("res", 1, "SearchForCollections returned: 0x%08X", kOk);
+        const Result collections = m_Collections.empty() ? SearchForCollections() : kOk;
+        LK_LOG("res", 1, "SearchForCollections returned: 0x%08X", collections);
     }
     LK_LOG("res", 1, "CResourceManager::SearchForPackages()");
-    LK_LOG("res", 1, "SearchForPackages returned: 0x%08X", kOk);
+    Result packages = kOk;
+    if (!m_Packages.empty())
+    {
+        for (const std::shared_ptr<CPackage>& package : m_Packages)
+        {
+            if (package->ChangeProfile(m_Profile) != kOk)
+            {
+                LK_LOG("res", 3, "Can not change profile for package '%s'", package->GetName().c_str());
+                packages = kFail;
+                break;
+            }
+        }
+    }
+    else if (m_LiveMode)
+    {
+        packages = SearchForXmlPackages();
+    }
+    // Packed packages are found with the game packs.
+    LK_LOG("res", 1, "SearchForPackages returned: 0x%08X", packages);
     return kOk;
+}
+
+Result CResourceManager::SearchForCollections()
+{
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    for (const lk::fs::FileEntry& entry :
+         files->FindFiles(lk::fs::CPath(lk::core::kAssetsFolder), u"*.col", false, false))
+    {
+        if (!entry.IsFolder())
+            continue;
+        const std::string where = entry.path.GetNarrow();
+        lk::fs::FileData text;
+        if (!files->MapFile(lk::fs::CPath::Combine(entry.path, u"collection.xml"), text))
+        {
+            LK_LOG("res", 3, "Can not load collection from '%s'", where.c_str());
+            continue;
+        }
+        auto collection = std::make_shared<CCollection>(entry.path);
+        const Result indexed = collection->LoadIndex(&text);
+        files->UnmapFile(text);
+        if (indexed != kOk)
+        {
+            LK_LOG("res", 3, "Can not load collection from '%s'", where.c_str());
+            continue;
+        }
+        if (FindCollection(collection->GetId()))
+        {
+            LK_LOG("res", 3, "Collection '%s' has non unique id", collection->GetId().c_str());
+            return kAlreadyPresent;
+        }
+        m_Collections.push_back(std::move(collection));
+    }
+    return kOk;
+}
+
+Result CResourceManager::SearchForXmlPackages()
+{
+    LK_LOG("res", 1, "CResourceManager::SearchForXmlPackages()");
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    for (const lk::fs::FileEntry& entry :
+         files->FindFiles(lk::fs::CPath(lk::core::kPackagesFolder), u"*.xml", false, true))
+    {
+        const std::string where = entry.path.GetNarrow();
+        lk::fs::FileData text;
+        if (!files->MapFile(entry.path, text))
+        {
+            LK_LOG("res", 3, "Can not load package from '%s'", where.c_str());
+            continue;
+        }
+        std::shared_ptr<CPackage> package = CPackage::Create(m_Profile, lk::fs::CPath());
+        const Result attached = package->AttachXml(&text);
+        files->UnmapFile(text);
+        if (attached != kOk)
+        {
+            LK_LOG("res", 3, "Can not load package from '%s'", where.c_str());
+            continue;
+        }
+        if (FindPackage(package->GetName(), false) >= 0)
+        {
+            LK_LOG("res", 3, "Package '%s' has non unique id", package->GetName().c_str());
+            return kAlreadyPresent;
+        }
+        m_Packages.push_back(std::move(package));
+    }
+    return kOk;
+}
+
+std::shared_ptr<CCollection> CResourceManager::FindCollection(const lk::String<char, 88>& id) const
+{
+    for (const std::shared_ptr<CCollection>& collection : m_Collections)
+    {
+        if (collection->GetId().Equals(id))
+            return collection;
+    }
+    return nullptr;
 }
 
 int CResourceManager::FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const
@@ -85,7 +185,7 @@ Result CResourceManager::LoadPackage(const lk::String<char, 88>& name, const Pac
         return kNotRegistered;
     }
     const std::shared_ptr<CPackage>& package = m_Packages[static_cast<size_t>(index)];
-    Result code = package->Load(true);
+    Result code = package->Load(&CResourceManager::CreateResource, true);
     if (code != kOk)
         return code;
     holderList->push_back(package);
@@ -140,6 +240,44 @@ CResourceFactory* CResourceManager::FindFactory(const lk::String<char, 88>& type
 {
     auto it = m_Factories.find(typeName);
     return it == m_Factories.end() ? nullptr : it->second;
+}
+
+Result CResourceManager::CreateResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
+{
+    CResourceFactory* factory = (desc && g_ResourceManager) ? g_ResourceManager->FindFactory(desc->GetType()) : nullptr;
+    if (!factory)
+    {
+        if (desc)
+            LK_LOG("res", 3, "No factory for asset '%s' of type '%s'", desc->GetId().c_str(), desc->GetType().c_str());
+        ReleaseAssetDesc(desc);
+        (void)FreeAssetData(std::move(data), true);
+        return kInvalidAsset;
+    }
+    return factory->OnNewResource(desc, std::move(data));
+}
+
+CXmlAssetDesc* CResourceManager::CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& type,
+                                                 const lk::String<char, 88>& profile) const
+{
+    CResourceFactory* factory = FindFactory(type);
+    return factory ? factory->CreateAssetDesc(id, profile, type) : nullptr;
+}
+
+Result CResourceManager::ReleaseResource(const lk::String<char, 88>& name, CResourceFactory* factory)
+{
+    return factory ? factory->ReleaseResource(name) : kNullArgument;
+}
+
+Result CResourceManager::FreeAssetData(std::unique_ptr<AssetData> data, bool freeFiles)
+{
+    if (!data)
+        return kNullArgument;
+    if (freeFiles)
+    {
+        for (uint32_t i = 0; i < data->count && i < 2; ++i)
+            (void)lk::fs::ReleaseFileData(&data->files[i]);
+    }
+    return kOk;
 }
 
 void CResourceManager::RegisterPackagesHolder(CPackagesHolder* holder)
