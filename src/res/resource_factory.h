@@ -60,6 +60,13 @@ public:
     void ReleaseAllResources() override {}
 };
 
+// Live-mode lookups over the collections: 0x80000007 in packed mode, 0x8000000A for an empty id, 0x80000004
+// (logged) for an asset no collection knows.
+[[nodiscard]] Result GetAssetType(const lk::String<char, 88>& id, lk::String<char, 88>& type);
+[[nodiscard]] Result GetAssetCollection(const lk::String<char, 88>& id, lk::String<char, 88>& collection);
+// Releases an asset (when its factory holds it) and loads it again from its collection.
+[[nodiscard]] Result ReloadAsset(const lk::String<char, 88>& id);
+
 // The process-wide instance of a factory, created and destroyed explicitly by the application.
 template <class T> class CFactorySingleton
 {

@@ -151,6 +151,46 @@ Result CResourceManager::SearchForXmlPackages()
     return kOk;
 }
 
+Result CResourceManager::LoadAsset(const lk::String<char, 88>& id)
+{
+    if (!m_LiveMode)
+        return kNotAvailable;
+    if (id.IsEmpty())
+        return kEmptyId;
+    lk::String<char, 88> type, profile;
+    std::shared_ptr<CCollection> found;
+    for (const std::shared_ptr<CCollection>& collection : m_Collections)
+    {
+        if (collection->GetAssetInfo(id, type, profile) == kOk)
+        {
+            found = collection;
+            break;
+        }
+    }
+    if (!found)
+    {
+        LK_LOG("res", 2, "Can not find asset '%s'", id.c_str());
+        return kInvalidAsset;
+    }
+    CXmlAssetDesc* desc = CreateAssetDesc(id, type, profile);
+    if (!desc)
+    {
+        LK_LOG("res", 3, "Error loading asset '%s', unknown type '%s'", id.c_str(), type.c_str());
+        return kInvalidAsset;
+    }
+    LK_LOG("res", 1, "<res id=\"%s\" collection =\"%s\" />", id.c_str(), found->GetId().c_str());
+    std::unique_ptr<AssetData> data;
+    if (found->LoadAsset(id, data, desc) != kOk)
+    {
+        LK_LOG("res", 3, "Error loading asset '%s'", id.c_str());
+        ReleaseAssetDesc(desc);
+        return kInvalidAsset;
+    }
+    if (!desc->GetId().Equals(id))
+        LK_LOG("res", 2, "Asset name mismatch: wanted - \"%s\", got - \"%s\"", id.c_str(), desc->GetId().c_str());
+    return CreateResource(desc, std::move(data));
+}
+
 std::shared_ptr<CCollection> CResourceManager::FindCollection(const lk::String<char, 88>& id) const
 {
     for (const std::shared_ptr<CCollection>& collection : m_Collections)

@@ -37,6 +37,10 @@ public:
     // The profile followed by the profiles it falls back on.
     const std::vector<lk::String<char, 88>>& GetProfileChain() const { return m_ProfileChain; }
     const std::vector<std::shared_ptr<CPackage>>& GetPackages() const { return m_Packages; }
+    // Live mode: creates the resource of one asset from the collections. 0x80000007 in packed mode, 0x8000000A
+    // for an empty id, 0x80000004 for an asset no collection knows or that cannot be loaded.
+    [[nodiscard]] Result LoadAsset(const lk::String<char, 88>& id);
+    const std::vector<std::shared_ptr<CCollection>>& GetCollections() const { return m_Collections; }
     // The first registered collection of that id.
     std::shared_ptr<CCollection> FindCollection(const lk::String<char, 88>& id) const;
     bool IsLiveMode() const { return m_LiveMode; }
