@@ -175,6 +175,7 @@ Result CPackage::Attach(const lk::fs::FileData& data)
     if (m_Header && m_Data.data != data.data)
         ReleaseData();
     m_Xml = std::make_unique<CXmlPackage>(lk::String<char, 88>(), nullptr);
+    m_EntryIndexValid = false;
     m_Layout = layout;
     m_Header = data.data;
     m_Data = data;
@@ -192,6 +193,7 @@ Result CPackage::AttachXml(const lk::fs::FileData* text)
     if (!text || !text->data)
         return kNullArgument;
     m_Xml = std::make_unique<CXmlPackage>("package", text);
+    m_EntryIndexValid = false;
     if (m_Xml->m_Entries.empty())
         return kEmpty;
     m_State = State::Unloaded;
@@ -266,11 +268,8 @@ Result CPackage::GetAssetData(const lk::String<char, 88>& id, std::unique_ptr<As
 {
     if (m_State != State::Loaded)
         return kNotAvailable;
-    const auto& entries = m_Xml->m_Entries;
-    size_t index = 0;
-    while (index < entries.size() && !entries[index]->GetId()->Equals(id))
-        ++index;
-    if (index == entries.size())
+    const size_t index = FindEntry(id);
+    if (index == m_Xml->m_Entries.size())
         return kInvalidAsset;
     if (!m_Header)
         return kNullArgument;
@@ -278,6 +277,21 @@ Result CPackage::GetAssetData(const lk::String<char, 88>& id, std::unique_ptr<As
         return kInvalidAsset;
     data = MakeAssetData(static_cast<uint32_t>(index));
     return kOk;
+}
+
+size_t CPackage::FindEntry(const lk::String<char, 88>& id)
+{
+    const auto& entries = m_Xml->m_Entries;
+    if (!m_EntryIndexValid)
+    {
+        m_EntryIndex.clear();
+        m_EntryIndex.reserve(entries.size() * 2);
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_EntryIndex.emplace(*entries[i]->GetId(), i);
+        m_EntryIndexValid = true;
+    }
+    const auto it = m_EntryIndex.find(id);
+    return it == m_EntryIndex.end() ? entries.size() : it->second;
 }
 
 Result CPackage::ChangeProfile(const lk::String<char, 88>& profile)
@@ -312,6 +326,7 @@ Result CPackage::LoadAssetAt(CreateCallback callback, size_t position, uint32_t 
     IAssetPackageEntry& entry = *m_Xml->m_Entries[position];
     entry.SetType(&type);
     entry.SetId(&id);
+    m_EntryIndexValid = false;
 
     CResourceManager* manager = CResourceManager::GetInstance();
     CXmlAssetDesc* desc = manager ? manager->CreateAssetDesc(id, type, m_Profile) : nullptr;
@@ -470,6 +485,7 @@ void CPackage::ReleaseEntry(size_t position)
     {
         entry.SetId(nullptr);
         entry.SetType(nullptr);
+        m_EntryIndexValid = false;
     }
 }
 

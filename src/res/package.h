@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fs/file_data.h"
@@ -131,6 +133,8 @@ private:
     void CreateXmlAsset(size_t position, CreateCallback callback);
     void ReleaseEntry(size_t position);
     void ReleaseData();
+    // The position of the first entry with the id, or the entry count.
+    size_t FindEntry(const lk::String<char, 88>& id);
 
     const uint8_t* m_Header = nullptr;
     lk::fs::FileData m_Data;
@@ -148,5 +152,16 @@ private:
     // Index into the entry list: the next entry to create while loading, the last one released while releasing.
     size_t m_Position = 0;
     CreateCallback m_Callback = nullptr;
+    // Hashes the whole text: the Strings' own 16-bit hashes collide often for ids that differ in a digit or two.
+    struct TextHash
+    {
+        size_t operator()(const lk::String<char, 88>& s) const noexcept
+        {
+            return std::hash<std::string_view>()(std::string_view(s.c_str(), s.Length()));
+        }
+    };
+    // Entry position by id (the first of equal ids), rebuilt after entries changed their ids.
+    std::unordered_map<lk::String<char, 88>, size_t, TextHash> m_EntryIndex;
+    bool m_EntryIndexValid = false;
 };
 } // namespace lk::res
