@@ -80,7 +80,7 @@ public:
     // Chooses another profile; a loaded packed package keeps its table until it has been released.
     [[nodiscard]] virtual Result ChangeProfile(const lk::String<char, 88>& profile);
     // Creates the asset of an index from the current table through the callback.
-    virtual Result LoadAssetAt(CreateCallback callback, size_t position, uint32_t index);
+    [[nodiscard]] virtual Result LoadAssetAt(CreateCallback callback, size_t position, uint32_t index);
     // Reads a file-backed package's file again when it is unmapped (checked as at Attach).
     virtual void Map();
     // Applies a pending profile; a file-backed package gives its file data back.
@@ -89,7 +89,7 @@ public:
     // Adds one load reference; the first one creates the assets, at once or one per Update.
     [[nodiscard]] Result Load(CreateCallback callback, bool stepByStep);
     // Drops one load reference (every one with all); the last one releases the assets.
-    Result Release(bool all, bool stepByStep);
+    [[nodiscard]] Result Release(bool all, bool stepByStep);
     // One step of a pending step-by-step load or release.
     void Update();
     void FinishPendingOperation();

@@ -12,7 +12,8 @@ CPackagePrefetchCtx::~CPackagePrefetchCtx()
     for (const std::weak_ptr<CPackage>& ref : *this)
     {
         if (std::shared_ptr<CPackage> package = ref.lock())
-            package->Release(false, true);
+            // Another holder may still reference it (0x81000003); the last release starts the step-by-step release.
+            static_cast<void>(package->Release(false, true));
     }
 }
 
@@ -39,8 +40,9 @@ void CPackagesHolder::LoadPackages(bool stepByStep)
     {
         for (const lk::String<char, 88>& name : m_Names)
         {
+            // The manager logs a package that fails; the holder goes on with the others.
             if (manager->FindPackage(name, false) >= 0)
-                manager->LoadPackage(name, m_LoadedList);
+                static_cast<void>(manager->LoadPackage(name, m_LoadedList));
         }
     }
     OnLoadPackages(stepByStep);

@@ -27,17 +27,17 @@ public:
 
     // Creates and registers the resource of an asset. Takes over both objects in every case: the description
     // is released (ReleaseAssetDesc) and the data freed with its files unless the factory keeps them.
-    virtual Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) = 0;
+    [[nodiscard]] virtual Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) = 0;
     virtual bool IsLoaded(const lk::String<char, 88>& name) = 0;
     // A new, empty description of the factory's kind for the asset and profile, owned by the caller; null
     // when the factory makes nothing of that type.
     virtual CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                            const lk::String<char, 88>& type) = 0;
     // 0x80000004 when the factory does not hold the resource.
-    virtual Result ReleaseResource(const lk::String<char, 88>& name) = 0;
+    [[nodiscard]] virtual Result ReleaseResource(const lk::String<char, 88>& name) = 0;
     virtual void ReleaseAllResources() = 0;
     // Converts an asset's data and description for a packed package; the base changes nothing.
-    virtual Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags);
+    [[nodiscard]] virtual Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags);
     virtual void Update() {}
 
     const std::vector<lk::String<char, 88>>& GetTypeNames() const { return m_TypeNames; }

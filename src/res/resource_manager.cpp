@@ -247,15 +247,16 @@ Result CResourceManager::ReleaseAllPackages(bool force, bool stepByStep)
 {
     for (CPackagesHolder* holder : m_Holders)
         holder->ReleasePackages();
+    // Packages that were never loaded answer 0x80000007; that is no failure of releasing all.
     for (const std::shared_ptr<CPackage>& package : m_Packages)
-        package->Release(force, stepByStep);
+        static_cast<void>(package->Release(force, stepByStep));
     return kOk;
 }
 
 Result CResourceManager::ReleaseAllResources()
 {
     LK_LOG("res", 1, "CResourceManager::ReleaseAllResources()");
-    ReleaseAllPackages(true, false);
+    static_cast<void>(ReleaseAllPackages(true, false)); // forced: nothing stays held
     for (CPackagesHolder* holder : m_Holders)
         holder->OnUnregistered();
     m_Holders.clear();

@@ -32,7 +32,7 @@ public:
     CResourceManager(const CResourceManager&) = delete;
     CResourceManager& operator=(const CResourceManager&) = delete;
 
-    Result InitForProfile(const lk::String<char, 88>& profile, bool live);
+    [[nodiscard]] Result InitForProfile(const lk::String<char, 88>& profile, bool live);
     const lk::String<char, 88>& GetProfile() const { return m_Profile; }
     // The profile followed by the profiles it falls back on.
     const std::vector<lk::String<char, 88>>& GetProfileChain() const { return m_ProfileChain; }
@@ -47,10 +47,10 @@ public:
 
     // Position of the first registered package of that name, or -1.
     int FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const;
-    Result LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList);
-    Result ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep);
-    Result ReleaseAllPackages(bool force, bool stepByStep);
-    Result ReleaseAllResources();
+    [[nodiscard]] Result LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList);
+    [[nodiscard]] Result ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep);
+    [[nodiscard]] Result ReleaseAllPackages(bool force, bool stepByStep);
+    [[nodiscard]] Result ReleaseAllResources();
 
     void RegisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory);
     // Removes the entry only while it still names this factory, so a newer registration survives.
@@ -58,14 +58,14 @@ public:
     CResourceFactory* FindFactory(const lk::String<char, 88>& typeName) const;
     // Hands an asset to the factory of its description's type, which takes both over; 0x80000004 (both
     // disposed of) when no factory serves the type. The creation callback of packages.
-    static Result CreateResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data);
+    [[nodiscard]] static Result CreateResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data);
     // A new description for the type from its factory; null when no factory serves it.
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& type,
                                    const lk::String<char, 88>& profile) const;
     // 0x80000002 without a factory; else the factory's release of the named resource.
-    static Result ReleaseResource(const lk::String<char, 88>& name, CResourceFactory* factory);
+    [[nodiscard]] static Result ReleaseResource(const lk::String<char, 88>& name, CResourceFactory* factory);
     // 0x80000002 for no record; with freeFiles, the record's files are released first.
-    static Result FreeAssetData(std::unique_ptr<AssetData> data, bool freeFiles);
+    [[nodiscard]] static Result FreeAssetData(std::unique_ptr<AssetData> data, bool freeFiles);
 
     void RegisterPackagesHolder(CPackagesHolder* holder);
     void UnregisterPackagesHolder(CPackagesHolder* holder, bool immediately);

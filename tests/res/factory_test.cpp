@@ -130,6 +130,6 @@ TEST_F(FactoryTest, FilesFactory)
     EXPECT_EQ(manager->LoadAsset("alias"), lk::res::kOk);
     EXPECT_NE(LogText().find("Asset name mismatch: wanted - \"alias\", got - \"renamed\""), std::string::npos);
     EXPECT_TRUE(files->IsLoaded("renamed"));
-    manager->ReleaseAllResources();
+    EXPECT_EQ(manager->ReleaseAllResources(), lk::res::kOk);
     EXPECT_FALSE(files->IsLoaded("notes"));
 }

@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // Without a readable "game.xml" the description keeps its defaults; the settings reader has logged why.
+    (void)Load();
 }
 
 bool CGameDescription::Load()
