@@ -369,3 +369,17 @@ TEST_F(PackageTest, XmlPackagesLoadFromTheCollectionsInLiveMode)
     EXPECT_EQ(package->Release(false, false), lk::res::kOk);
     EXPECT_EQ(m_Factory->TakeJournal(), (Strings{"-logo"}));
 }
+
+// The fuzzer's seeds must be packages that attach and load, or the fuzzer never gets past the checks.
+TEST_F(PackageTest, FuzzSeedsAreValidPackages)
+{
+    for (const char* name : {"two_tables_alias.pkg", "one_table.pkg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string text =
+            lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR "/tests/fuzz/package_seeds/") + name);
+        ASSERT_EQ(Attach(std::vector<uint8_t>(text.begin(), text.end()), "M"), lk::res::kOk);
+        ASSERT_EQ(m_Package->Load(Create, false), lk::res::kOk);
+        EXPECT_FALSE(m_Factory->TakeJournal().empty());
+    }
+}
