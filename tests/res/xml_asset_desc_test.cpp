@@ -2,6 +2,7 @@
 // stored base record and binary-dump names.
 #include <gtest/gtest.h>
 
+#include "res/common_asset_desc.h"
 #include "res/xml_asset_desc.h"
 #include "res_fixture.h"
 
@@ -212,4 +213,42 @@ TEST(BindumpNames, PrefixRules)
     // A prefixed name that would be cut is refused rather than made to name something else.
     EXPECT_TRUE(lk::res::MakeBindumpName(std::string(86, 'x').c_str()).IsEmpty());
     EXPECT_EQ(lk::res::MakeBindumpName(std::string(84, 'x').c_str()).Length(), 87u);
+}
+
+// The common and GUI kinds: which attribute names which file (exact names only); their record is the base record.
+TEST_F(AssetDescTest, CommonAndGuiKinds)
+{
+    const auto load = [](lk::res::CXmlAssetDesc& desc, const std::string& attributes) {
+        const std::string text = Xml("<" + desc.GetTypeBase().ToStdString() + " id=\"a\"><profile id=\"en\" " +
+                                     attributes + "/></" + desc.GetTypeBase().ToStdString() + ">");
+        const lk::fs::FileData record = TextRecord(text);
+        CXmlAssetLoader loader;
+        return loader.Load(&record, &desc);
+    };
+    const struct
+    {
+        bool gui;
+        const char* attributes;
+        const char* file0;
+        const char* file1;
+    } cases[] = {
+        {false, R"(file="f" file2="g")", "f", "g"},
+        {false, R"(file1="f" templates_file="t" File="x")", "f", ""},
+        {true, R"(file="f" templates_file="t" file2="x")", "f", "t"},
+        {true, R"(file1="x" Templates_file="y")", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        lk::res::CCommonAssetDesc common("File", "a", "en");
+        lk::res::CGuiAssetDesc gui("Gui", "a", "en");
+        lk::res::CXmlAssetDesc& desc = c.gui ? static_cast<lk::res::CXmlAssetDesc&>(gui) : common;
+        ASSERT_EQ(load(desc, c.attributes), lk::res::kOk);
+        EXPECT_EQ(desc.GetFile0().ToStdString(), c.file0);
+        EXPECT_EQ(desc.GetFile1().ToStdString(), c.file1);
+        std::vector<uint8_t> image;
+        EXPECT_EQ(desc.GetBinaryImage(image), 504u);
+        lk::res::CGuiAssetDesc other("Gui", "a", "en");
+        EXPECT_TRUE(desc.IsEqual(other));
+    }
 }
