@@ -20,13 +20,7 @@ bool CXmlAssetCollectionEntry::OnAttribute(lk::misc::XmlLevel*, uint32_t, const 
 bool CXmlCollection::OnChildElement(lk::misc::XmlLevel* levels, uint32_t depth, CXmlSelfLoadedData*& handler,
                                     lk::String<char, 88>& handlerName)
 {
-    if (SpanEquals(ElementName(levels, depth), "res"))
-    {
-        m_Entries.push_back(std::make_unique<CXmlAssetCollectionEntry>());
-        handler = m_Entries.back().get();
-        handlerName = "res";
-    }
-    return true;
+    return AppendChildHandler<CXmlAssetCollectionEntry>(levels, depth, "res", m_Entries, handler, handlerName);
 }
 
 bool CXmlCollection::OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,

@@ -21,13 +21,7 @@ public:
     bool OnChildElement(lk::misc::XmlLevel* levels, uint32_t depth, CXmlSelfLoadedData*& handler,
                         lk::String<char, 88>& handlerName) override
     {
-        if (SpanEquals(ElementName(levels, depth), "profile"))
-        {
-            m_Profiles.push_back(std::make_unique<CXmlProfile>());
-            handler = m_Profiles.back().get();
-            handlerName = "profile";
-        }
-        return true;
+        return AppendChildHandler<CXmlProfile>(levels, depth, "profile", m_Profiles, handler, handlerName);
     }
 
     bool OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name, const lk::misc::XmlSpan& value,

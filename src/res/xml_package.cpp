@@ -25,14 +25,7 @@ CXmlPackage::~CXmlPackage()
 bool CXmlPackage::OnChildElement(lk::misc::XmlLevel* levels, uint32_t depth, CXmlSelfLoadedData*& handler,
                                  lk::String<char, 88>& handlerName)
 {
-    if (SpanEquals(ElementName(levels, depth), "res"))
-    {
-        auto entry = std::make_shared<CXmlAssetPackageEntry>();
-        handler = entry.get();
-        handlerName = "res";
-        m_Entries.push_back(std::move(entry));
-    }
-    return true;
+    return AppendChildHandler<CXmlAssetPackageEntry>(levels, depth, "res", m_Entries, handler, handlerName);
 }
 
 bool CXmlPackage::OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,

@@ -58,4 +58,19 @@ inline lk::misc::XmlSpan ElementName(const lk::misc::XmlLevel* levels, uint32_t 
 {
     return {levels[depth].name, levels[depth].nameLength};
 }
+
+// For a child element named exactly childName: a new T, appended to list (of unique or shared pointers), becomes
+// the child's handler under that name. Other children are left without handler.
+template <class T, class List>
+bool AppendChildHandler(const lk::misc::XmlLevel* levels, uint32_t depth, std::string_view childName, List& list,
+                        CXmlSelfLoadedData*& handler, lk::String<char, 88>& handlerName)
+{
+    if (!SpanEquals(ElementName(levels, depth), childName))
+        return true;
+    T* child = new T();
+    list.emplace_back(child);
+    handler = child;
+    handlerName.AssignCount(childName.data(), childName.size());
+    return true;
+}
 } // namespace lk::res
