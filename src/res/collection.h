@@ -69,7 +69,8 @@ public:
     const lk::fs::CPath& GetFolder() const { return m_Folder; }
     // 0x81000001 before indexing, 0x80000004 for an asset the index does not list.
     [[nodiscard]] Result GetAssetType(const lk::String<char, 88>& id, lk::String<char, 88>& type) const;
-    // As GetAssetType, and the profile whose variant applies along the resource manager's profile chain.
+    // As GetAssetType, and the profile whose variant applies along the resource manager's profile chain;
+    // 0x80000004 also for an asset whose XML could not be indexed (it has no variant to choose).
     [[nodiscard]] Result GetAssetInfo(const lk::String<char, 88>& id, lk::String<char, 88>& type,
                                       lk::String<char, 88>& profile) const;
     // Fills the description from the asset's XML unless it is complete already, then maps its files into a new
