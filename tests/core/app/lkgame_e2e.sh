@@ -48,4 +48,6 @@ FIRST=""
 for line in "app created" "screen mode changed" "shutdown complete"; do
     grep -q "$line" "$LOG" || fail "log.lklog lacks '$line': $(cat "$LOG")"
 done
+# The sample's collection and its package "main_package" are found and loaded in live mode.
+grep -q "is not registered\|Can not load collection\|Can not load package" "$LOG" && fail "the sample's resources did not load: $(cat "$LOG")"
 echo "PASS"
