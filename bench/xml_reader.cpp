@@ -1,11 +1,19 @@
-// Throughput of the streaming XML reader against pugixml's DOM parse of the same document.
+// Throughput of the streaming XML reader against other readers of the same document: pugixml's DOM parse,
+// RapidXML in situ and non-destructive, and expat's SAX parse.
+//
+// RapidXML needs a writable, zero-terminated buffer, and the engine's documents are neither (mapped files, pack
+// entries): both RapidXML figures include copying the document into such a buffer.
 #include "core/misc/xml_reader.h"
 
+#include <expat.h>
 #include <pugixml.hpp>
+#include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -64,6 +72,50 @@ bool OnText(void* user, lk::misc::XmlLevel* levels, uint32_t depth, bool)
     return true;
 }
 
+// The same counting for expat's events.
+void XMLCALL OnExpatStart(void* user, const XML_Char*, const XML_Char** attributes)
+{
+    auto* counts = static_cast<Counts*>(user);
+    ++counts->elements;
+    for (const XML_Char** a = attributes; *a != nullptr; a += 2)
+    {
+        ++counts->attributes;
+        counts->bytes += std::strlen(a[1]);
+    }
+}
+
+void XMLCALL OnExpatText(void* user, const XML_Char*, int length)
+{
+    static_cast<Counts*>(user)->bytes += static_cast<size_t>(length);
+}
+
+// Walks a RapidXML tree so that the parse is not measured alone while the others also hand out every value.
+template <int Flags> size_t CountRapidXml(const rapidxml::xml_node<>* node)
+{
+    size_t bytes = 0;
+    for (const rapidxml::xml_attribute<>* a = node->first_attribute(); a != nullptr; a = a->next_attribute())
+        bytes += a->value_size();
+    for (const rapidxml::xml_node<>* child = node->first_node(); child != nullptr; child = child->next_sibling())
+        bytes += child->type() == rapidxml::node_data ? child->value_size() : CountRapidXml<Flags>(child);
+    return bytes;
+}
+
+template <int Flags> bool ParseRapidXml(const std::string& xml, std::unique_ptr<char[]>& buffer)
+{
+    std::memcpy(buffer.get(), xml.data(), xml.size());
+    buffer[xml.size()] = 0;
+    rapidxml::xml_document<> doc;
+    try
+    {
+        doc.parse<Flags>(buffer.get());
+    }
+    catch (const rapidxml::parse_error&)
+    {
+        return false;
+    }
+    return CountRapidXml<Flags>(&doc) > 0;
+}
+
 template <class F> double BestSeconds(int runs, F&& f)
 {
     double best = 1e30;
@@ -75,6 +127,11 @@ template <class F> double BestSeconds(int runs, F&& f)
         best = std::min(best, took.count());
     }
     return best;
+}
+
+void PrintRatio(const char* name, double ours, double theirs, double mb)
+{
+    std::printf("%-28s: %8.1f MB/s   ParseXml is %5.2fx\n", name, mb / theirs, theirs / ours);
 }
 
 } // namespace
@@ -102,15 +159,37 @@ int main()
             std::distance(doc.first_child().children().begin(), doc.first_child().children().end()));
     });
 
+    std::unique_ptr<char[]> buffer(new char[xml.size() + 1]);
+    const double rapidInSitu =
+        BestSeconds(runs, [&] { ok = ParseRapidXml<rapidxml::parse_default>(xml, buffer) && ok; });
+    const double rapidNonDestructive =
+        BestSeconds(runs, [&] { ok = ParseRapidXml<rapidxml::parse_non_destructive>(xml, buffer) && ok; });
+
+    Counts expatCounts;
+    const double expat = BestSeconds(runs, [&] {
+        expatCounts = Counts{};
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &expatCounts);
+        XML_SetStartElementHandler(parser, OnExpatStart);
+        XML_SetCharacterDataHandler(parser, OnExpatText);
+        ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK && ok;
+        XML_ParserFree(parser);
+    });
+
     if (!ok)
     {
         std::fprintf(stderr, "xml_reader bench: a parse failed\n");
         return 1;
     }
-    std::printf("document: %.2f MB, %zu elements, %zu attributes (pugixml top-level children: %zu)\n", mb,
-                counts.elements, counts.attributes, pugiElements);
-    std::printf("lk::misc::ParseXml      : %8.1f MB/s\n", mb / ours);
-    std::printf("pugixml load_buffer     : %8.1f MB/s\n", mb / pugi);
-    std::printf("ratio ParseXml / pugixml: %8.2f\n", pugi / ours);
+    std::printf("document: %.2f MB, %zu elements, %zu attributes (pugixml top-level children: %zu, expat elements: "
+                "%zu)\n",
+                mb, counts.elements, counts.attributes, pugiElements, expatCounts.elements);
+    std::printf("%-28s: %8.1f MB/s\n", "lk::misc::ParseXml", mb / ours);
+    PrintRatio("pugixml load_buffer", ours, pugi, mb);
+    PrintRatio("RapidXML in situ + copy", ours, rapidInSitu, mb);
+    PrintRatio("RapidXML non-destr. + copy", ours, rapidNonDestructive, mb);
+    PrintRatio("expat SAX", ours, expat, mb);
+    const double fastest = std::min({pugi, rapidInSitu, rapidNonDestructive, expat});
+    std::printf("%-28s: %8.2f\n", "ratio to the fastest other", fastest / ours);
     return 0;
 }
