@@ -11,9 +11,13 @@
 // character references; comments; the text of an element is reported only when it has no child element or
 // comment. End-tag names are not compared with the open element.
 //
+// An '&' that does not begin one of those entities or a reference to a character ("Tom & Jerry", "&nbsp;", a
+// reference cut by the end of its span, with bad digits or naming no character) stays a literal '&': one stray
+// byte of hand-written data must not cost the whole document.
+//
 // Malformed input makes the parse fail instead of reading outside the document or the level table: nesting
-// deeper than the level table, an end tag with no open element, a reference cut by the end of its span or
-// with bad digits, and the end of the document inside a tag, a value or a comment.
+// deeper than the level table, an end tag with no open element, and the end of the document inside a tag, a
+// value or a comment.
 
 namespace lk::misc
 {
@@ -127,8 +131,8 @@ size_t ReadCharReference(const char* src, size_t length, uint32_t& value)
 }
 
 // Decodes entities of src into out (which holds at least length bytes: decoding never grows the text).
-// Returns the decoded length, or -1 for a malformed reference.
-ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
+// Returns the decoded length.
+size_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
 {
     char* o = out;
     size_t i = 0;
@@ -161,7 +165,11 @@ ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
         uint32_t value = 0;
         const size_t used = ReadCharReference(src + i, length - i, value);
         if (used == 0)
-            return -1;
+        {
+            *o++ = '&';
+            ++i;
+            continue;
+        }
         // Below 256 outside UTF-8 mode the reference is one byte of the document's own code page; anything
         // else is written as UTF-8, the engine's narrow encoding.
         if (!utf8 && value < 256)
@@ -170,7 +178,7 @@ ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
             EncodeUtf8(value, [&o](char byte) { *o++ = byte; });
         i += used;
     }
-    return o - out;
+    return static_cast<size_t>(o - out);
 }
 
 bool Contains(std::string_view text, std::string_view what)
@@ -236,9 +244,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                     else
                     {
                         char* out = buffer.Reserve(static_cast<size_t>(textLength) + 1);
-                        const ptrdiff_t decoded = DecodeEntities(text, textLength, utf8, out);
-                        if (decoded < 0)
-                            return false;
+                        const size_t decoded = DecodeEntities(text, textLength, utf8, out);
                         out[decoded] = 0;
                         level.text = out;
                         level.textLength = static_cast<uint32_t>(decoded);
@@ -332,9 +338,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 if (std::memchr(valueSpan.text, '&', valueSpan.length) != nullptr)
                 {
                     char* out = buffer.Reserve(valueSpan.length);
-                    const ptrdiff_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
-                    if (decoded < 0)
-                        return false;
+                    const size_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
                     valueSpan = XmlSpan{out, static_cast<uint32_t>(decoded)};
                 }
                 if (!onAttribute(user, levels, depth, nameSpan, valueSpan, utf8))

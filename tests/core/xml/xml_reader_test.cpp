@@ -117,11 +117,6 @@ std::vector<ReaderCase> Cases()
         {"no tag at all", "xml", false, {}},
         {"65 levels deep", Nested(65), false, {"*"}},
         {"stray end tag", kDecl + "<a/></a>", false, {"E0:a", "H0", "X0"}},
-        {"trailing ampersand", kDecl + "<a v=\"x&\"/>", false, {"E0:a"}},
-        {"reference cut by the value end", kDecl + "<a v=\"&#6\"/>", false, {"E0:a"}},
-        {"text ending inside a reference", kDecl + "<a>x&#12</a>", false, {"E0:a", "H0"}},
-        {"bad reference digit", kDecl + "<a v=\"&#x4G;\"/>", false, {"E0:a"}},
-        {"unknown entity", kDecl + "<a v=\"&nbsp;\"/>", false, {"E0:a"}},
         {"unterminated attribute", kDecl + "<a v=\"abc", false, {"E0:a"}},
         {"attribute without quote", kDecl + "<a v=abc", false, {"E0:a"}},
         {"unterminated comment", kDecl + "<a><!-- x", false, {"E0:a", "H0"}},
@@ -143,6 +138,57 @@ TEST(XmlReader, CaseTable)
         {
             EXPECT_EQ(recorder.events, c.events) << c.title;
         }
+    }
+}
+
+// How a value or a text reads after decoding. An '&' that does not begin a well-formed reference to a character
+// stays a literal '&', and the rest of the document is read on.
+TEST(XmlReader, ReferenceTable)
+{
+    const struct
+    {
+        const char* raw;
+        std::string decoded;
+    } cases[] = {
+        {"Tom & Jerry", "Tom & Jerry"},
+        {"&nbsp;", "&nbsp;"},
+        {"&", "&"},
+        {"x&", "x&"},
+        {"&&amp;&", "&&&"},
+        {"&amp", "&amp"},
+        {"&lt;b&gt; & more", "<b> & more"},
+        {"& #65;", "& #65;"},
+        {"&#65;&#x41;&#X41;", "AAA"},
+        {"&#6", "&#6"},
+        {"x&#12", "x&#12"},
+        {"&#x4G;", "&#x4G;"},
+        {"&#;", "&#;"},
+        {"&#x;", "&#x;"},
+        {"&#-1;", "&#-1;"},
+        // Not characters: the NUL, surrogates, and code points past U+10FFFF, also those that wrap 32 bits.
+        {"&#0;", "&#0;"},
+        {"&#x0;", "&#x0;"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#xDFFF;", "&#xDFFF;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&#1114112;", "&#1114112;"},
+        {"&#x100000041;", "&#x100000041;"},
+        {"&#4294967361;", "&#4294967361;"},
+        // The neighbours of those ranges are characters.
+        {"&#xD7FF;&#xE000;&#x10FFFF;", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+        {"\xC3\xA9&x\xE2\x82\xAC&", "\xC3\xA9&x\xE2\x82\xAC&"},
+    };
+    for (const auto& c : cases)
+    {
+        Recorder attribute;
+        EXPECT_TRUE(attribute.Parse(kDecl + "<a v=\"" + c.raw + "\"/><b/>")) << c.raw;
+        EXPECT_EQ(attribute.events,
+                  (std::vector<std::string>{"E0:a", "A0:v=" + c.decoded, "H0", "X0", "E0:b", "H0", "X0"}))
+            << c.raw;
+        Recorder text;
+        EXPECT_TRUE(text.Parse(kDecl + "<a>" + c.raw + "</a><b/>")) << c.raw;
+        EXPECT_EQ(text.events, (std::vector<std::string>{"E0:a", "H0", "T0:" + c.decoded, "X0", "E0:b", "H0", "X0"}))
+            << c.raw;
     }
 }
 
