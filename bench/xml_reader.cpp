@@ -1,11 +1,15 @@
 // Throughput of the streaming XML reader against other readers of the same document: pugixml's DOM parse,
 // RapidXML in situ and non-destructive, and expat's SAX parse.
 //
+// The DOM readers free and take back megabytes on every run; the allocator keeps that memory (as a running game's
+// heap does), so that their figures measure parsing rather than the kernel handing out fresh pages.
+//
 // RapidXML needs a writable, zero-terminated buffer, and the engine's documents are neither (mapped files, pack
 // entries): both RapidXML figures include copying the document into such a buffer.
 #include "core/misc/xml_reader.h"
 
 #include <expat.h>
+#include <malloc.h>
 #include <pugixml.hpp>
 #include <rapidxml/rapidxml.hpp>
 
@@ -13,8 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -116,65 +122,73 @@ template <int Flags> bool ParseRapidXml(const std::string& xml, std::unique_ptr<
     return CountRapidXml<Flags>(&doc) > 0;
 }
 
-template <class F> double BestSeconds(int runs, F&& f)
+struct Contender
 {
+    const char* name;
+    std::function<void()> parse;
     double best = 1e30;
+};
+
+// The runs of the readers alternate, so that a burst of load on a shared machine slows all of them alike
+// instead of one reader's whole series; each keeps its best run.
+void RunInTurns(std::vector<Contender>& contenders, int runs)
+{
     for (int r = 0; r < runs; ++r)
     {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        for (Contender& c : contenders)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            c.parse();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            c.best = std::min(c.best, took.count());
+        }
     }
-    return best;
-}
-
-void PrintRatio(const char* name, double ours, double theirs, double mb)
-{
-    std::printf("%-28s: %8.1f MB/s   ParseXml is %5.2fx\n", name, mb / theirs, theirs / ours);
 }
 
 } // namespace
 
 int main()
 {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const std::string xml = MakeDocument(8u << 20);
     const double mb = static_cast<double>(xml.size()) / (1024.0 * 1024.0);
     const int runs = 15;
 
-    Counts counts;
     bool ok = true;
-    const double ours = BestSeconds(runs, [&] {
-        counts = Counts{};
-        ok =
-            lk::misc::ParseXml(xml.data(), xml.size(), &counts, OnElement, OnAttribute, nullptr, nullptr, OnText) && ok;
-    });
-
+    Counts counts;
     size_t pugiElements = 0;
-    const double pugi = BestSeconds(runs, [&] {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
-        ok = ok && result;
-        pugiElements = static_cast<size_t>(
-            std::distance(doc.first_child().children().begin(), doc.first_child().children().end()));
-    });
-
-    std::unique_ptr<char[]> buffer(new char[xml.size() + 1]);
-    const double rapidInSitu =
-        BestSeconds(runs, [&] { ok = ParseRapidXml<rapidxml::parse_default>(xml, buffer) && ok; });
-    const double rapidNonDestructive =
-        BestSeconds(runs, [&] { ok = ParseRapidXml<rapidxml::parse_non_destructive>(xml, buffer) && ok; });
-
     Counts expatCounts;
-    const double expat = BestSeconds(runs, [&] {
-        expatCounts = Counts{};
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &expatCounts);
-        XML_SetStartElementHandler(parser, OnExpatStart);
-        XML_SetCharacterDataHandler(parser, OnExpatText);
-        ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK && ok;
-        XML_ParserFree(parser);
-    });
+    std::unique_ptr<char[]> buffer(new char[xml.size() + 1]);
+    std::vector<Contender> contenders;
+    contenders.push_back({"lk::misc::ParseXml", [&] {
+                              counts = Counts{};
+                              ok = lk::misc::ParseXml(xml.data(), xml.size(), &counts, OnElement, OnAttribute, nullptr,
+                                                      nullptr, OnText) &&
+                                   ok;
+                          }});
+    contenders.push_back({"pugixml load_buffer", [&] {
+                              pugi::xml_document doc;
+                              const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+                              ok = ok && result;
+                              pugiElements = static_cast<size_t>(std::distance(doc.first_child().children().begin(),
+                                                                               doc.first_child().children().end()));
+                          }});
+    contenders.push_back(
+        {"RapidXML in situ + copy", [&] { ok = ParseRapidXml<rapidxml::parse_default>(xml, buffer) && ok; }});
+    contenders.push_back({"RapidXML non-destr. + copy",
+                          [&] { ok = ParseRapidXml<rapidxml::parse_non_destructive>(xml, buffer) && ok; }});
+    contenders.push_back(
+        {"expat SAX", [&] {
+             expatCounts = Counts{};
+             XML_Parser parser = XML_ParserCreate(nullptr);
+             XML_SetUserData(parser, &expatCounts);
+             XML_SetStartElementHandler(parser, OnExpatStart);
+             XML_SetCharacterDataHandler(parser, OnExpatText);
+             ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK && ok;
+             XML_ParserFree(parser);
+         }});
+    RunInTurns(contenders, runs);
 
     if (!ok)
     {
@@ -184,12 +198,15 @@ int main()
     std::printf("document: %.2f MB, %zu elements, %zu attributes (pugixml top-level children: %zu, expat elements: "
                 "%zu)\n",
                 mb, counts.elements, counts.attributes, pugiElements, expatCounts.elements);
-    std::printf("%-28s: %8.1f MB/s\n", "lk::misc::ParseXml", mb / ours);
-    PrintRatio("pugixml load_buffer", ours, pugi, mb);
-    PrintRatio("RapidXML in situ + copy", ours, rapidInSitu, mb);
-    PrintRatio("RapidXML non-destr. + copy", ours, rapidNonDestructive, mb);
-    PrintRatio("expat SAX", ours, expat, mb);
-    const double fastest = std::min({pugi, rapidInSitu, rapidNonDestructive, expat});
+    const double ours = contenders[0].best;
+    std::printf("%-28s: %8.1f MB/s\n", contenders[0].name, mb / ours);
+    double fastest = 1e30;
+    for (size_t i = 1; i < contenders.size(); ++i)
+    {
+        const Contender& c = contenders[i];
+        std::printf("%-28s: %8.1f MB/s   ParseXml is %5.2fx\n", c.name, mb / c.best, c.best / ours);
+        fastest = std::min(fastest, c.best);
+    }
     std::printf("%-28s: %8.2f\n", "ratio to the fastest other", fastest / ours);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/misc/xml_reader.h"
 
+#include "core/misc/byte_scan.h"
 #include "core/misc/utf8.h"
 
 #include <cstring>
@@ -49,15 +50,6 @@ inline bool IsNameChar(char c)
 inline uint32_t SeqLen(char c)
 {
     return kTables.seqLen[static_cast<uint8_t>(c)];
-}
-
-// No byte from 0x80 up in [from, to); written as a reduction so that it vectorises.
-inline bool IsAscii(const char* from, const char* to)
-{
-    uint8_t bits = 0;
-    for (const char* p = from; p < to; ++p)
-        bits |= static_cast<uint8_t>(*p);
-    return (bits & 0x80) == 0;
 }
 
 // One heap block per parse, taken only when something holds an entity.
@@ -136,12 +128,20 @@ size_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
 {
     char* o = out;
     size_t i = 0;
+    const ByteSet stops{'&', '&', utf8};
     while (i < length)
     {
+        const size_t run = static_cast<size_t>(FindAny(src + i, src + length, stops) - (src + i));
+        std::memcpy(o, src + i, run);
+        o += run;
+        i += run;
+        if (i == length)
+            break;
         const char c = src[i];
         if (c != '&')
         {
-            size_t n = utf8 ? SeqLen(c) : 1;
+            // In UTF-8 mode a lead byte carries its whole sequence, whatever bytes follow it.
+            size_t n = SeqLen(c);
             if (n > length - i)
                 n = length - i;
             std::memcpy(o, src + i, n);
@@ -210,8 +210,17 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
 
     while (p < end)
     {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (p == nullptr)
+        // Bytes up to the next '<' are skipped; an end tag may report them as its element's text, which then
+        // needs decoding only when it holds an '&'.
+        const char* const textStart = p;
+        bool textHasAmp = false;
+        p = FindAny(p, end, ByteSet{'<', '&', false});
+        if (p < end && *p == '&')
+        {
+            textHasAmp = true;
+            p = FindAny(p + 1, end, ByteSet{'<', '<', false});
+        }
+        if (p == end)
             break;
         if (end - p < 2)
             return false;
@@ -236,7 +245,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 level.textLength = textLength;
                 if (onText != nullptr)
                 {
-                    if (std::memchr(text, '&', textLength) == nullptr)
+                    const bool hasAmp = text == textStart ? textHasAmp : std::memchr(text, '&', textLength) != nullptr;
+                    if (!hasAmp)
                     {
                         if (!onText(user, levels, depth, utf8))
                             return true;
@@ -258,8 +268,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             }
             if (onElementEnd != nullptr && !onElementEnd(user, levels, depth))
                 return true;
-            p = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
-            if (p == nullptr)
+            p = FindAny(p, end, ByteSet{'>', '>', false});
+            if (p == end)
                 return false;
             ++p;
             continue;
@@ -282,8 +292,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         while (p < end && !IsNameChar(*p))
             ++p;
         const char* const name = p;
-        while (p < end && IsNameChar(*p))
-            ++p;
+        p = FindNonWord(p, end);
         if (p == end)
             return false;
         if (depth >= kXmlLevelCount)
@@ -303,8 +312,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             if (*p == '/' || *p == '>')
                 break;
             const char* const attrName = p;
-            while (p < end && IsNameChar(*p))
-                ++p;
+            p = FindNonWord(p, end);
             const XmlSpan nameSpan{attrName, static_cast<uint32_t>(p - attrName)};
             while (p < end && *p != '"' && *p != '\'')
                 ++p;
@@ -312,30 +320,35 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 return false;
             const char quote = *p++;
             const char* const value = p;
-            const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
-            if (close == nullptr)
-                return false;
-            // In UTF-8 mode the search steps over whole sequences, so a quote byte inside a (malformed)
-            // sequence does not end the value. Plain ASCII values, the common case, need no walk.
-            if (utf8 && !IsAscii(p, close))
+            // One pass finds the closing quote and whether the value needs decoding. In UTF-8 mode the search
+            // steps over whole sequences, so a quote byte inside a (malformed) sequence does not end the value.
+            bool hasAmp = false;
+            const ByteSet stops{quote, '&', utf8};
+            for (;;)
             {
-                while (p < end && *p != quote)
-                {
-                    const uint32_t n = SeqLen(*p);
-                    if (static_cast<size_t>(end - p) < n)
-                        return false;
-                    p += n;
-                }
+                p = FindAny(p, end, stops);
                 if (p == end)
                     return false;
-                close = p;
+                if (*p == quote)
+                    break;
+                if (*p == '&')
+                {
+                    hasAmp = true;
+                    ++p;
+                    continue;
+                }
+                const uint32_t n = SeqLen(*p);
+                if (static_cast<size_t>(end - p) < n)
+                    return false;
+                for (uint32_t k = 1; k < n; ++k)
+                    hasAmp = hasAmp || p[k] == '&';
+                p += n;
             }
-            p = close;
             XmlSpan valueSpan{value, static_cast<uint32_t>(p - value)};
             ++p;
             if (onAttribute != nullptr)
             {
-                if (std::memchr(valueSpan.text, '&', valueSpan.length) != nullptr)
+                if (hasAmp)
                 {
                     char* out = buffer.Reserve(valueSpan.length);
                     const size_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
