@@ -53,25 +53,47 @@ inline const char* FindAnyWordwise(const char* p, const char* end, ByteSet set)
     return FindAnyBytewise(p, end, set);
 }
 
-#if defined(__SSE2__)
-// Sixteen bytes at a time; SSE2 is part of every x86-64 processor. Loads stay inside [p, end).
-inline const char* FindAnySse2(const char* p, const char* end, ByteSet set)
+// Sixteen bytes at a time where SSE2 is there (every x86-64 processor), else eight. The set is spread over the
+// vector once, when the finder is made: finders for the searches of a loop are made before it.
+class ByteFinder
 {
-    const __m128i a = _mm_set1_epi8(set.a);
-    const __m128i b = _mm_set1_epi8(set.b);
-    const int high = set.high ? 0xFFFF : 0;
-    while (end - p >= 16)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))) | (_mm_movemask_epi8(v) & high);
-        if (hits != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
-        p += 16;
-    }
-    return FindAnyBytewise(p, end, set);
-}
+public:
+    explicit ByteFinder(ByteSet set)
+        : m_Set(set)
+#if defined(__SSE2__)
+          ,
+          m_A(_mm_set1_epi8(set.a)), m_B(_mm_set1_epi8(set.b)), m_High(set.high ? 0xFFFF : 0)
 #endif
+    {
+    }
+
+    // The first byte of [p, end) in the set, or end. Loads stay inside [p, end).
+    const char* Find(const char* p, const char* end) const
+    {
+#if defined(__SSE2__)
+        while (end - p >= 16)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, m_A), _mm_cmpeq_epi8(v, m_B))) |
+                             (_mm_movemask_epi8(v) & m_High);
+            if (hits != 0)
+                return p + __builtin_ctz(static_cast<unsigned>(hits));
+            p += 16;
+        }
+        return FindAnyBytewise(p, end, m_Set);
+#else
+        return FindAnyWordwise(p, end, m_Set);
+#endif
+    }
+
+private:
+    ByteSet m_Set;
+#if defined(__SSE2__)
+    __m128i m_A;
+    __m128i m_B;
+    int m_High;
+#endif
+};
 
 // Letters, digits and '_' (the ASCII "word" bytes, which make the names of XML elements and attributes).
 constexpr bool IsWordByte(char c)
@@ -94,9 +116,12 @@ inline __m128i InByteRange(__m128i v, char lo, int count)
     const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - static_cast<uint8_t>(lo))));
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
 }
+#endif
 
-inline const char* FindNonWordSse2(const char* p, const char* end)
+// The first byte of [p, end) that is not a word byte, or end. Loads stay inside [p, end).
+inline const char* FindNonWord(const char* p, const char* end)
 {
+#if defined(__SSE2__)
     while (end - p >= 16)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -109,28 +134,8 @@ inline const char* FindNonWordSse2(const char* p, const char* end)
             return p + __builtin_ctz(static_cast<unsigned>(~word));
         p += 16;
     }
+#endif
     return FindNonWordBytewise(p, end);
-}
-#endif
-
-// The first byte of [p, end) that is not a word byte, or end.
-inline const char* FindNonWord(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    return FindNonWordSse2(p, end);
-#else
-    return FindNonWordBytewise(p, end);
-#endif
-}
-
-// The first byte of [p, end) in the set, or end.
-inline const char* FindAny(const char* p, const char* end, ByteSet set)
-{
-#if defined(__SSE2__)
-    return FindAnySse2(p, end, set);
-#else
-    return FindAnyWordwise(p, end, set);
-#endif
 }
 
 } // namespace lk::misc

@@ -34,7 +34,7 @@ struct CharTables
     {
         for (int c = 0; c < 256; ++c)
         {
-            name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            name[c] = IsWordByte(static_cast<char>(c));
             seqLen[c] = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
         }
     }
@@ -71,16 +71,35 @@ private:
     size_t m_Capacity = 0;
 };
 
-struct Entity
+// Reads one of the five predefined entities at src[0] == '&'. Returns the bytes consumed, 0 when there is none.
+size_t ReadEntity(const char* src, size_t length, char& value)
 {
-    const char* text;
-    uint32_t length;
-    char value;
-};
-
-constexpr Entity kEntities[] = {
-    {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
-};
+    const auto is = [src, length](std::string_view entity) {
+        return length >= entity.size() && std::memcmp(src, entity.data(), entity.size()) == 0;
+    };
+    if (length < 4)
+        return 0;
+    switch (src[1])
+    {
+    case 'l':
+        value = '<';
+        return is("&lt;") ? 4 : 0;
+    case 'g':
+        value = '>';
+        return is("&gt;") ? 4 : 0;
+    case 'a':
+        value = '&';
+        if (is("&amp;"))
+            return 5;
+        value = '\'';
+        return is("&apos;") ? 6 : 0;
+    case 'q':
+        value = '"';
+        return is("&quot;") ? 6 : 0;
+    default:
+        return 0;
+    }
+}
 
 inline int HexDigit(char c)
 {
@@ -128,10 +147,10 @@ size_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
 {
     char* o = out;
     size_t i = 0;
-    const ByteSet stops{'&', '&', utf8};
+    const ByteFinder stops(ByteSet{'&', '&', utf8});
     while (i < length)
     {
-        const size_t run = static_cast<size_t>(FindAny(src + i, src + length, stops) - (src + i));
+        const size_t run = static_cast<size_t>(stops.Find(src + i, src + length) - (src + i));
         std::memcpy(o, src + i, run);
         o += run;
         i += run;
@@ -149,19 +168,13 @@ size_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
             i += n;
             continue;
         }
-        bool matched = false;
-        for (const Entity& e : kEntities)
+        char entity = 0;
+        if (const size_t used = ReadEntity(src + i, length - i, entity))
         {
-            if (length - i >= e.length && std::memcmp(src + i, e.text, e.length) == 0)
-            {
-                *o++ = e.value;
-                i += e.length;
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
+            *o++ = entity;
+            i += used;
             continue;
+        }
         uint32_t value = 0;
         const size_t used = ReadCharReference(src + i, length - i, value);
         if (used == 0)
@@ -207,6 +220,11 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
     std::memset(levels, 0, sizeof(levels));
     DecodeBuffer buffer;
     uint32_t depth = 0;
+    const ByteFinder textStops(ByteSet{'<', '&', false});
+    const ByteFinder ltStops(ByteSet{'<', '<', false});
+    const ByteFinder gtStops(ByteSet{'>', '>', false});
+    const ByteFinder doubleQuoteStops(ByteSet{'"', '&', utf8});
+    const ByteFinder apostropheStops(ByteSet{'\'', '&', utf8});
 
     while (p < end)
     {
@@ -214,11 +232,11 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         // needs decoding only when it holds an '&'.
         const char* const textStart = p;
         bool textHasAmp = false;
-        p = FindAny(p, end, ByteSet{'<', '&', false});
+        p = textStops.Find(p, end);
         if (p < end && *p == '&')
         {
             textHasAmp = true;
-            p = FindAny(p + 1, end, ByteSet{'<', '<', false});
+            p = ltStops.Find(p + 1, end);
         }
         if (p == end)
             break;
@@ -268,7 +286,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             }
             if (onElementEnd != nullptr && !onElementEnd(user, levels, depth))
                 return true;
-            p = FindAny(p, end, ByteSet{'>', '>', false});
+            p = gtStops.Find(p, end);
             if (p == end)
                 return false;
             ++p;
@@ -323,10 +341,10 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             // One pass finds the closing quote and whether the value needs decoding. In UTF-8 mode the search
             // steps over whole sequences, so a quote byte inside a (malformed) sequence does not end the value.
             bool hasAmp = false;
-            const ByteSet stops{quote, '&', utf8};
+            const ByteFinder& stops = quote == '"' ? doubleQuoteStops : apostropheStops;
             for (;;)
             {
-                p = FindAny(p, end, stops);
+                p = stops.Find(p, end);
                 if (p == end)
                     return false;
                 if (*p == quote)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,9 @@ TEST(XmlReader, ReferenceTable)
         // The neighbours of those ranges are characters.
         {"&#xD7FF;&#xE000;&#x10FFFF;", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
         {"\xC3\xA9&x\xE2\x82\xAC&", "\xC3\xA9&x\xE2\x82\xAC&"},
+        // Longer than the reader's 16-byte steps, with references on both sides of a step.
+        {"0123456789abcd&amp;ef 0123456789&lt;abcdef & 0123456789abcdef&#x41;", "0123456789abcd&ef 0123456789<abcdef & "
+                                                                                "0123456789abcdefA"},
     };
     for (const auto& c : cases)
     {
@@ -215,9 +220,34 @@ TEST(XmlReader, Utf8SequencesAreSteppedOverWhole)
     Recorder utf8;
     ASSERT_TRUE(utf8.Parse(kDecl + "<a v=\"\xC3\"x\"/>"));
     EXPECT_EQ(utf8.events[1], "A0:v=\xC3\"x");
+    Recorder late;
+    ASSERT_TRUE(late.Parse(kDecl + "<a v=\"0123456789abcdef&amp;\xE2\"\"x&amp;\"/>"));
+    EXPECT_EQ(late.events[1], "A0:v=0123456789abcdef&\xE2\"\"x&");
     // A sequence cut by the end of the document is an error, not a read past it.
     Recorder cut;
     EXPECT_FALSE(cut.Parse(kDecl + "<a v=\"\xE2\x82"));
+}
+
+// Every prefix of a document, each in a heap block of its exact size: the reader ends wherever the document
+// does (true or false) without reading past it.
+TEST(XmlReader, EveryPrefixStaysInsideTheDocument)
+{
+    const std::string xml = kDecl + "<root name=\"a value longer than sixteen bytes\" v='x &amp; \xC3\xA9'>" +
+                            "<!-- a comment --><s>text &lt; more text\xE2\x82\xAC</s><e/><t>long leaf text of a "
+                            "child &#x41;</t></root>";
+    for (size_t size = 1; size <= xml.size(); ++size)
+    {
+        std::unique_ptr<char[]> copy(new char[size]);
+        std::memcpy(copy.get(), xml.data(), size);
+        Recorder recorder;
+        const bool result = lk::misc::ParseXml(copy.get(), size, &recorder, Recorder::OnElement, Recorder::OnAttribute,
+                                               Recorder::OnHeadEnd, Recorder::OnElementEnd, Recorder::OnText);
+        if (size == xml.size())
+        {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(recorder.events.back(), "X0");
+        }
+    }
 }
 
 TEST(XmlReader, PlainSpansPointIntoTheDocument)
