@@ -141,19 +141,45 @@ size_t ReadCharReference(const char* src, size_t length, uint32_t& value)
     return i + 1;
 }
 
-// Decodes entities of src into out (which holds at least length bytes: decoding never grows the text).
-// Returns the decoded length.
-size_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
+// Room the decoding buffer keeps after the longest text it takes, so that plain runs are copied 16 bytes at a
+// time.
+constexpr size_t kDecodeSlack = 16;
+
+// Decodes entities of src into out (which holds at least length + kDecodeSlack bytes: decoding never grows the
+// text). src lies in a document that ends at documentEnd, up to which it may be loaded. Returns the decoded
+// length.
+size_t DecodeEntities(const char* src, size_t length, [[maybe_unused]] const char* documentEnd, bool utf8, char* out)
 {
     char* o = out;
     size_t i = 0;
     const ByteFinder stops(ByteSet{'&', '&', utf8});
     while (i < length)
     {
-        const size_t run = static_cast<size_t>(stops.Find(src + i, src + length) - (src + i));
-        std::memcpy(o, src + i, run);
-        o += run;
-        i += run;
+        size_t run;
+#if defined(__SSE2__)
+        if (documentEnd - (src + i) >= 16)
+        {
+            // Copy 16 bytes and keep those before the first '&' (or UTF-8 byte).
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            const int hits =
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&'))) | (utf8 ? _mm_movemask_epi8(v) : 0);
+            run = hits != 0 ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits))) : 16;
+            if (run > length - i)
+                run = length - i;
+            o += run;
+            i += run;
+            if (hits == 0)
+                continue;
+        }
+        else
+#endif
+        {
+            run = static_cast<size_t>(stops.Find(src + i, src + length) - (src + i));
+            std::memcpy(o, src + i, run);
+            o += run;
+            i += run;
+        }
         if (i == length)
             break;
         const char c = src[i];
@@ -271,8 +297,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                     }
                     else
                     {
-                        char* out = buffer.Reserve(static_cast<size_t>(textLength) + 1);
-                        const size_t decoded = DecodeEntities(text, textLength, utf8, out);
+                        char* out = buffer.Reserve(static_cast<size_t>(textLength) + kDecodeSlack);
+                        const size_t decoded = DecodeEntities(text, textLength, end, utf8, out);
                         out[decoded] = 0;
                         level.text = out;
                         level.textLength = static_cast<uint32_t>(decoded);
@@ -368,8 +394,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             {
                 if (hasAmp)
                 {
-                    char* out = buffer.Reserve(valueSpan.length);
-                    const size_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
+                    char* out = buffer.Reserve(valueSpan.length + kDecodeSlack);
+                    const size_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, end, utf8, out);
                     valueSpan = XmlSpan{out, static_cast<uint32_t>(decoded)};
                 }
                 if (!onAttribute(user, levels, depth, nameSpan, valueSpan, utf8))
