@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // A description that does not load keeps its defaults: the settings reader has logged the failing file.
+    static_cast<void>(Load());
 }
 
 bool CGameDescription::Load()
