@@ -4,38 +4,27 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/diag/log.h"
+#include "fuzz/quiet_fuzz_target.h"
 #include "misc/anim/clip_data.h"
 
 using namespace lk::misc::anim;
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using lk::test::FuzzCheck;
 
 void RoundTrip(const ClipData& clip)
 {
     std::vector<uint8_t> block;
-    Check(WriteClipBlock(clip, block));
+    FuzzCheck(WriteClipBlock(clip, block));
     ClipData again;
-    Check(ReadClipBlock(block.data(), block.size(), again) == lk::res::kOk);
+    FuzzCheck(ReadClipBlock(block.data(), block.size(), again) == lk::res::kOk);
     std::vector<uint8_t> second;
-    Check(WriteClipBlock(again, second));
-    Check(second == block);
-    Check(GetClipRecordsEnd(block.data(), block.size()) + kClipEndMarkerSize == block.size());
+    FuzzCheck(WriteClipBlock(again, second));
+    FuzzCheck(second == block);
+    FuzzCheck(GetClipRecordsEnd(block.data(), block.size()) + kClipEndMarkerSize == block.size());
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refusals are expected by the thousand: keep the log quiet.
-    lk::diag::GetLog()->SetMinLevel(4);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,37 +6,26 @@
 #include <memory>
 #include <vector>
 
-#include "core/diag/log.h"
+#include "fuzz/quiet_fuzz_target.h"
 #include "misc/anim/particle_settings.h"
 
 using namespace lk::graphics;
 
 namespace
 {
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using lk::test::FuzzCheck;
 
 void RoundTrip(const ParticleSettings& settings)
 {
     uint8_t block[kParticleSettingsSize];
     WriteParticleSettings(settings, block);
     ParticleSettings again;
-    Check(ReadParticleSettings(block, sizeof(block), again) == lk::res::kOk);
+    FuzzCheck(ReadParticleSettings(block, sizeof(block), again) == lk::res::kOk);
     uint8_t second[kParticleSettingsSize];
     WriteParticleSettings(again, second);
-    Check(std::memcmp(block, second, sizeof(block)) == 0);
+    FuzzCheck(std::memcmp(block, second, sizeof(block)) == 0);
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Refusals are expected by the thousand: keep the log quiet.
-    lk::diag::GetLog()->SetMinLevel(4);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
