@@ -9,6 +9,8 @@
 #include "core/system/game_description.h"
 #include "core/app/standalone_application_windows.h"
 #include "core/diag/log.h"
+#include "core/diag/message_box.h"
+#include "core/fs/file_manager.h"
 #include "core/fs/game_pack_manager.h"
 #include "core/fs/path.h"
 #include "core/mt/frame_limiter.h"
@@ -21,6 +23,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
+#include "platform/sys/plat_log.h"
 #include "platform/window/window.h"
 #include "res/alphamasks_factory.h"
 #include "res/clips_factory.h"
@@ -70,8 +73,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
         [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
     // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
-    lk::fs::CPath logPath = lk::fs::CPath::Combine(description->GetUserFolder(), u"log.lklog");
-    lk::diag::GetLog()->Open(logPath.GetNarrow());
+    OpenLog(description->GetUserFolder());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     g_Application = this;
 
@@ -117,6 +119,26 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     LK_LOG("app", 1, "app created");
 }
 
+void CApplication::OpenLog(const lk::fs::CPath& userFolder)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    if (!userFolder.IsEmpty())
+    {
+        log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow());
+        return;
+    }
+    // Without a user data folder the log must not land in the program's folder or the one the user started
+    // from: the private temporary folder takes it.
+    const lk::fs::CPath temp = lk::fs::GetFileManager()->GetTempFolder();
+    if (temp.IsEmpty())
+    {
+        LK_LOG("app", 2, "No user data folder and no private temporary folder: the log stays on its start-up file");
+        return;
+    }
+    log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow());
+    LK_LOG("app", 2, "No user data folder: the log is written to the temporary folder '%s'", temp.GetNarrow().c_str());
+}
+
 CApplication::~CApplication()
 {
     Shutdown();
@@ -131,6 +153,20 @@ CApplication::~CApplication()
         // The cursor manager outlives the application: it must not call back into it.
         lk::gui::CCursorManager::Instance().Attach(nullptr, nullptr);
     }
+}
+
+bool CApplication::EnsureScreen()
+{
+    if (m_Renderer->GetDevice().Get() != nullptr)
+        return true;
+    std::string reason = lk::plat::GetLastErrorText();
+    if (reason.empty())
+        reason = "no device for the window";
+    LK_LOG("app", 3, "the screen mode can not be set: %s", reason.c_str());
+    m_StartFailed = true;
+    Shutdown();
+    lk::diag::ShowMessage(3, "Error", "The game can not start: the screen mode can not be set (%s).", reason.c_str());
+    return false;
 }
 
 bool CApplication::Init()

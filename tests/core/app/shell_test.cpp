@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/system/clipboard.h"
 #include "core/app/standalone_application_windows.h"
-#include "core/system/system_info.h"
 #include "core/fs/temp_tree.h"
+#include "core/system/clipboard.h"
+#include "core/system/system_info.h"
 #include "graphics/renderer.h"
 #include "platform/pin_modules.h"
 #include "platform/sys/instance_guard.h"
@@ -453,6 +453,18 @@ TEST_F(ShellTest, SecondStartIsRefusedAndBringsTheFirstToTheFront)
     CStandaloneApplicationWindows unnamed(false);
     EXPECT_TRUE(unnamed.CheckSingleInstance());
     EXPECT_EQ(unnamed.GetNotifyMessage(), 0u);
+}
+
+// A start whose window could not be made still gives up the lock when it shuts down.
+TEST_F(ShellTest, ShutdownWithoutAWindowFreesTheSingleInstanceLock)
+{
+    m_Shell->SetProductName(u"Shell Test");
+    ASSERT_TRUE(m_Shell->CheckSingleInstance());
+    ASSERT_EQ(m_Shell->GetWindowHandle(), nullptr);
+    m_Shell->DestroyMainWindow();
+    CStandaloneApplicationWindows next(false);
+    next.SetProductName(u"Shell Test");
+    EXPECT_TRUE(next.CheckSingleInstance());
 }
 
 TEST_F(ShellTest, CursorAndClipboard)
