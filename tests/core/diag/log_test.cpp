@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -191,6 +192,9 @@ TEST_F(LogTest, TargetThatCannotBeOpenedKeepsTheStartUpFile)
     std::filesystem::create_directories(m_Dir / "locked");
     chmod((m_Dir / "locked").c_str(), 0500);
     ASSERT_EQ(mkfifo((m_Dir / "fifo.lklog").c_str(), 0600), 0);
+    // With a reader at the other end, opening the FIFO for writing would succeed at once.
+    const int reader = open((m_Dir / "fifo.lklog").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     const std::string victim = m_Dir / "victim.txt";
     lk::test::WriteWholeFile(victim, "keep me");
     ASSERT_EQ(symlink(victim.c_str(), (m_Dir / "link.lklog").c_str()), 0);
@@ -220,6 +224,7 @@ TEST_F(LogTest, TargetThatCannotBeOpenedKeepsTheStartUpFile)
         EXPECT_TRUE(log->Open(m_Dir / "log.lklog"));
     }
     chmod((m_Dir / "locked").c_str(), 0700);
+    close(reader);
 }
 
 TEST_F(LogTest, LinesOfManyThreadsStayWhole)
