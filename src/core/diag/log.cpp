@@ -28,9 +28,9 @@ void PlatformSink(int level, const char* text)
 
 // The log files lie in folders of the user, but a planted link or FIFO must still not redirect them or hold
 // the open up: links are not followed, the open does not wait for a reader, and only a regular file is used.
-// The re-targeted log is locked while it is written: a second instance of the game finds it locked and leaves
-// it alone instead of truncating the running instance's log. The start-up file is every run's scratch file and
-// is not locked.
+// A log file is locked while it is written and only its holder starts it afresh. Another instance that finds
+// the re-targeted log locked leaves it alone (busy); one that finds the start-up file locked (a running
+// instance may write there for its whole run) appends to it. Appending writers never overwrite each other.
 std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
 {
     if (busy)
@@ -38,7 +38,7 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
     int dummy = 0;
     int& err = error ? *error : dummy;
     err = 0;
-    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
     {
         err = errno;
@@ -54,14 +54,16 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (busy != nullptr && flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A file system without locks still gets its log, unguarded.
+    const bool fresh = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (!fresh && busy != nullptr)
     {
-        err = errno;
-        *busy = err == EWOULDBLOCK;
+        *busy = true;
+        err = EWOULDBLOCK;
         close(fd);
         return nullptr;
     }
-    std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
+    std::FILE* file = !fresh || ftruncate(fd, 0) == 0 ? fdopen(fd, "a") : nullptr;
     if (file == nullptr)
     {
         err = errno;

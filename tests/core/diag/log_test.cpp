@@ -90,6 +90,32 @@ TEST_F(LogTest, LogFileInUseByAnotherWriterIsLeftAlone)
     EXPECT_NE(text.find("after reopen"), std::string::npos);
 }
 
+// A running instance may write its start-up file for its whole run: a later start appends instead of truncating.
+TEST_F(LogTest, StartUpFileOfARunningInstanceIsAppendedTo)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    log->Print("core", 3, "first instance line");
+    {
+        lk::diag::CLog second;
+        second.Print("core", 3, "second instance line");
+    }
+    log->Print("core", 3, "first instance again");
+    const std::string text = ReadWholeFile(m_Dir / "startup.lklog");
+    const size_t first = text.find("first instance line");
+    const size_t second = text.find("second instance line");
+    const size_t again = text.find("first instance again");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    ASSERT_NE(again, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, again);
+
+    // Once nobody holds it, the next run starts it afresh.
+    lk::diag::DestroyLog();
+    lk::diag::GetLog()->Print("core", 3, "new run");
+    EXPECT_EQ(ReadWholeFile(m_Dir / "startup.lklog").find("first instance line"), std::string::npos);
+}
+
 TEST_F(LogTest, EveryLineHasThePrefixAndMultiLineTextContinuesWithout)
 {
     lk::diag::CLog* log = lk::diag::GetLog();
