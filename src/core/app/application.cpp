@@ -5,40 +5,39 @@
 #include <ctime>
 #include <thread>
 
-#include "core/system/engine_constants.h"
-#include "core/system/game_description.h"
-#include "core/app/standalone_application_windows.h"
 #include "core/diag/log.h"
 #include "core/diag/message_box.h"
 #include "core/fs/file_manager.h"
-#include "core/fs/game_pack_manager.h"
 #include "core/fs/path.h"
 #include "core/mt/frame_limiter.h"
 #include "core/mt/thread_pool.h"
+#include "core/system/engine_constants.h"
+#include "core/system/game_description.h"
 #include "core/time/time_system.h"
+#include "graphics/alphamasks_factory.h"
 #include "graphics/flash.h"
+#include "graphics/fonts_factory.h"
 #include "graphics/frame_statistics.h"
 #include "graphics/frame_updater.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
+#include "graphics/shaders_factory.h"
+#include "graphics/videos_factory.h"
 #include "gui/cursor_manager.h"
+#include "gui/gui_factory.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
+#include "misc/anim/clips_factory.h"
+#include "misc/anim/particles_factory.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/window.h"
-#include "res/alphamasks_factory.h"
-#include "res/clips_factory.h"
 #include "res/files_factory.h"
-#include "res/fonts_factory.h"
-#include "res/graphics_factory.h"
-#include "res/gui_factory.h"
+#include "res/game_pack_manager.h"
 #include "res/package.h"
-#include "res/particles_factory.h"
 #include "res/resource_manager.h"
-#include "res/shaders_factory.h"
-#include "res/sounds_factory.h"
 #include "res/strings_factory.h"
-#include "res/videos_factory.h"
 #include "sound/audio_manager.h"
+#include "sound/sounds_factory.h"
 
 namespace lk::core
 {
@@ -83,7 +82,9 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     packs.ScanPacks();
     lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
-    resources->InitForProfile(profile.c_str(), flag != 0);
+    // The manager logs why; the application still starts, without packages, so the player sees the failure.
+    if (const lk::res::Result result = resources->InitForProfile(profile.c_str(), flag != 0); result != lk::res::kOk)
+        LK_LOG("app", 2, "resource profile '%s' not initialised (0x%08X)", profile.c_str(), result);
 
     lk::res::CStringsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
@@ -102,7 +103,8 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 
     // The main package is loaded completely before the first frame.
     m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();
-    resources->LoadPackage(kMainPackageName, m_Packages);
+    if (const lk::res::Result result = resources->LoadPackage(kMainPackageName, m_Packages); result != lk::res::kOk)
+        LK_LOG("app", 2, "'%s' not loaded (0x%08X)", kMainPackageName.c_str(), result);
     for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Packages)
     {
         if (std::shared_ptr<lk::res::CPackage> package = ref.lock())
@@ -560,7 +562,7 @@ void CApplication::Shutdown()
     m_IsShutDown = true;
     m_Packages.reset();
     if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
-        resources->ReleaseAllPackages(true, false);
+        static_cast<void>(resources->ReleaseAllPackages(true, false)); // a forced release leaves nothing behind
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     if (packs.HasPack(kGamePackName.c_str()))
         packs.RemovePackagesOfPack(kGamePackName.c_str());
@@ -583,7 +585,7 @@ void CApplication::Shutdown()
 void CApplication::SetSystemIntegration(CSystemIntegration* shell)
 {
     m_SystemIntegration = shell;
-    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
+    if (m_SystemIntegration)
     {
         ShellApplicationHooks hooks;
         hooks.update = [this]() { Update(); };
@@ -591,17 +593,17 @@ void CApplication::SetSystemIntegration(CSystemIntegration* shell)
         hooks.onWindowMessage = [this]() { OnWindowMessage(); };
         hooks.getTitle = [this]() { return m_Title; };
         hooks.getRenderer = [this]() { return m_Renderer.get(); };
-        desktop->SetApplicationHooks(std::move(hooks));
-        desktop->SetProductName(GetGameDescription()->GetProduct());
+        m_SystemIntegration->SetApplicationHooks(std::move(hooks));
+        m_SystemIntegration->SetProductName(GetGameDescription()->GetProduct());
     }
     m_WidgetManager->SetMouseCaptureHooks(
         [this]() {
-            if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
-                desktop->SetCapture();
+            if (m_SystemIntegration)
+                m_SystemIntegration->SetCapture();
         },
         [this]() {
-            if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
-                desktop->ReleaseCapture();
+            if (m_SystemIntegration)
+                m_SystemIntegration->ReleaseCapture();
         });
     lk::gui::CCursorManager::Instance().Attach(
         [this](bool show) {
@@ -673,21 +675,16 @@ std::shared_ptr<lk::graphics::IFrameUpdater> CApplication::GetUpdater(size_t ind
     return index < m_Updaters.size() ? m_Updaters[index] : nullptr;
 }
 
-CStandaloneApplicationWindows* CApplication::GetDesktopShell() const
-{
-    return dynamic_cast<CStandaloneApplicationWindows*>(m_SystemIntegration);
-}
-
 void CApplication::ClipCursor(const Rect* screenRect)
 {
-    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
-        desktop->ClipCursor(screenRect);
+    if (m_SystemIntegration)
+        m_SystemIntegration->ClipCursor(screenRect);
 }
 
 void CApplication::PostRestore(lk::plat::WindowHandle /*window*/)
 {
-    if (CStandaloneApplicationWindows* desktop = GetDesktopShell())
-        desktop->PostWindowMessage(lk::plat::WM_SYSCOMMAND, lk::plat::SC_RESTORE, 0);
+    if (m_SystemIntegration)
+        m_SystemIntegration->PostWindowMessage(lk::plat::WM_SYSCOMMAND, lk::plat::SC_RESTORE, 0);
 }
 
 void CApplication::GetDpiScale(float& scaleX, float& scaleY)

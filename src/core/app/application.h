@@ -28,7 +28,6 @@ class CWidgetManager;
 namespace lk::core
 {
 class CTimeSystem;
-class CStandaloneApplicationWindows;
 
 // The main window's caption: the expanded description title, or else the product, a blank and the version
 // text (the full version, or version / 100 "." version % 100).
@@ -111,8 +110,6 @@ protected:
     virtual void GetDpiScale(float& scaleX, float& scaleY);
     virtual void SleepMs(uint32_t milliseconds);
 
-    // The desktop shell when that is the installed shell, else null (tests install their own).
-    CStandaloneApplicationWindows* GetDesktopShell() const;
     // The windowed client size that fits the work area for a requested client size.
     void FitWindowedClientSize(int32_t& width, int32_t& height);
     void DrawBorders();

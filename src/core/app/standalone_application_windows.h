@@ -15,11 +15,6 @@
 #include "platform/window/event_pump.h"
 #include "platform/window/window.h"
 
-namespace lk::graphics
-{
-class CRenderer;
-}
-
 namespace lk::core
 {
 // Further system cursor ids (the arrow is IDC_ARROW).
@@ -35,17 +30,6 @@ inline constexpr int32_t IDC_SIZEALL = 32646;
 inline constexpr int32_t IDC_NO = 32648;
 inline constexpr int32_t IDC_HAND = 32649;
 inline constexpr int32_t IDC_APPSTARTING = 32650;
-
-// How the shell reaches the application it serves: its frame, its message handler, its title and its
-// renderer. Missing entries are skipped (messages then get the default processing).
-struct ShellApplicationHooks
-{
-    std::function<void()> update;
-    std::function<void()> render;
-    std::function<void()> onWindowMessage;
-    std::function<std::u16string()> getTitle;
-    std::function<lk::graphics::CRenderer*()> getRenderer;
-};
 
 class CStandaloneApplicationWindows : public CSystemIntegration
 {
@@ -81,9 +65,9 @@ public:
     // The main window; null before the first SetWindowMode and after DestroyMainWindow.
     lk::plat::WindowHandle GetWindowHandle() const { return m_MainWindow.get(); }
 
-    void SetApplicationHooks(ShellApplicationHooks hooks) { m_Hooks = std::move(hooks); }
+    void SetApplicationHooks(ShellApplicationHooks hooks) override { m_Hooks = std::move(hooks); }
     // The product name of the application description: names the single-instance lock and notify socket.
-    void SetProductName(const std::u16string& product) { m_ProductName = product; }
+    void SetProductName(const std::u16string& product) override { m_ProductName = product; }
     // The registered message a second start sends to this instance (0 before CheckSingleInstance).
     uint32_t GetNotifyMessage() const { return m_NotifyMessage; }
     // Time stamp of the last message taken from the queue (milliseconds of the video layer's clock).
@@ -91,17 +75,17 @@ public:
     bool IsQuitRequested() const { return m_Quit; }
 
     // Queues a message for the main window; the loop dispatches it with the next pass's messages.
-    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     // Handles one message as the window procedure does; returns its result.
     intptr_t DispatchWindowMessage(const MessageRecord& message);
     // Dispatches the registered notify message when another start has been signalled.
     void PollInstanceNotify();
 
     // Confines the pointer to a screen rectangle of the main window's client area, or frees it (null).
-    bool ClipCursor(const Rect* screenRect);
+    bool ClipCursor(const Rect* screenRect) override;
     // Mouse capture while a button is held (the widget manager's SetCapture / ReleaseCapture).
-    void SetCapture();
-    void ReleaseCapture();
+    void SetCapture() override;
+    void ReleaseCapture() override;
 
     // Top-left corner of a window of that size centred on the work area (halves rounded toward zero).
     static void CentreOnWorkArea(const Rect& workArea, int32_t windowWidth, int32_t windowHeight, int32_t& x,

@@ -3,11 +3,17 @@
 // coordinates. The SDL shell (CStandaloneApplicationWindows) implements it; tests put in their own.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/misc/fixed_string.h"
 #include "core/misc/int_vector.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+
+namespace lk::graphics
+{
+class CRenderer;
+}
 
 namespace lk::core
 {
@@ -26,6 +32,17 @@ struct CursorDesc
 };
 
 using MessageRecord = lk::plat::WindowMessage;
+
+// How the shell reaches the application it serves: its frame, its message handler, its title and its
+// renderer. Missing entries are skipped (messages then get the default processing).
+struct ShellApplicationHooks
+{
+    std::function<void()> update;
+    std::function<void()> render;
+    std::function<void()> onWindowMessage;
+    std::function<std::u16string()> getTitle;
+    std::function<lk::graphics::CRenderer*()> getRenderer;
+};
 
 class CSystemIntegration
 {
@@ -62,6 +79,16 @@ public:
     virtual bool IsSystemCursorShown() = 0;
     virtual void ReservedB(int32_t /*value*/) {}
     virtual void ReservedC(int32_t /*value*/, std::function<void()> /*callback*/) {}
+
+    // What a desktop shell needs of the application and offers it; a shell without a desktop ignores them.
+    virtual void SetApplicationHooks(ShellApplicationHooks /*hooks*/) {}
+    virtual void SetProductName(const std::u16string& /*product*/) {}
+    // Keeps the cursor inside a screen rectangle, or frees it for null; false when the desktop refuses.
+    virtual bool ClipCursor(const Rect* /*screenRect*/) { return false; }
+    virtual void PostWindowMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
+    // Mouse capture while a button is held.
+    virtual void SetCapture() {}
+    virtual void ReleaseCapture() {}
 
     // Bridges back into the global application.
     void Update();

@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // A failed load keeps the defaults; the settings log what failed.
+    static_cast<void>(Load());
 }
 
 bool CGameDescription::Load()

@@ -13,7 +13,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/widget_manager.h"
 #include "res/resource_manager.h"
-#include "res/shaders_factory.h"
+#include "graphics/shaders_factory.h"
 #include "res/strings_factory.h"
 #include "sound/audio_manager.h"
 

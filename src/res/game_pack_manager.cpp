@@ -1,4 +1,4 @@
-#include "core/fs/game_pack_manager.h"
+#include "res/game_pack_manager.h"
 
 #include <algorithm>
 
