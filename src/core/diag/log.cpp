@@ -133,7 +133,7 @@ bool CLog::Open(const std::string& pathUtf8)
     {
         // The lines that follow, errors above all, must not be lost: the current file goes on.
         const std::string text = "can not open the log file '" + pathUtf8 + "' (" + std::strerror(error) +
-                                 "): the log goes on in the start-up file";
+                                 "): the log stays on its current file";
         WriteLine("log", 3, text.c_str());
         return false;
     }
