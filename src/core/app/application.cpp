@@ -126,7 +126,8 @@ void CApplication::OpenLog(const lk::fs::CPath& userFolder)
     lk::diag::CLog* log = lk::diag::GetLog();
     if (!userFolder.IsEmpty())
     {
-        log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow());
+        // A target that cannot be opened is logged by the log, which keeps writing its start-up file.
+        static_cast<void>(log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow()));
         return;
     }
     // Without a user data folder the log must not land in the program's folder or the one the user started
@@ -137,7 +138,7 @@ void CApplication::OpenLog(const lk::fs::CPath& userFolder)
         LK_LOG("app", 2, "No user data folder and no private temporary folder: the log stays on its start-up file");
         return;
     }
-    log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow());
+    static_cast<void>(log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow()));
     LK_LOG("app", 2, "No user data folder: the log is written to the temporary folder '%s'", temp.GetNarrow().c_str());
 }
 

@@ -155,7 +155,8 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
         LK_LOG("app", 2, "the single-instance check is not available");
         return true;
     }
-    m_InstanceGuard.NotifyFirst();
+    // The first instance may be ending already; this start ends either way.
+    static_cast<void>(m_InstanceGuard.NotifyFirst());
     LK_LOG("app", 1, "another instance is running");
     return false;
 }
