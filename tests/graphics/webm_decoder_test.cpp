@@ -7,6 +7,7 @@
 
 #include "graphics/video/webm_decoder.h"
 #include "graphics/video/webm_reader.h"
+#include "graphics/video/yuv_convert.h"
 #include "graphics/webm_fixture.h"
 
 namespace
@@ -24,6 +25,16 @@ SWebMClip ThirtyFrames()
     clip.times = lk::test::EvenTimes(30, 100);
     clip.keyEvery = 10;
     clip.durationMs = 3000;
+    return clip;
+}
+
+SWebMClip ThreeFrames(int32_t width, int32_t height)
+{
+    SWebMClip clip;
+    clip.width = width;
+    clip.height = height;
+    clip.times = lk::test::EvenTimes(3, 40);
+    clip.durationMs = 120;
     return clip;
 }
 
@@ -304,5 +315,38 @@ TEST(WebMDecoder, CorruptFramesLeaveNoPicture)
               video.data.begin() + second->framePosition + second->frameSize, 0xFF);
     video.decoder.DecodeNext();
     EXPECT_EQ(video.decoder.GetFrame(), nullptr) << "the player keeps the pixels it has";
+}
+
+TEST(WebMDecoder, OddSizedPicturesDecodeAndConvert)
+{
+    OpenDecoder video(ThreeFrames(33, 17));
+    ASSERT_TRUE(video.ok);
+    std::vector<uint8_t> pixels(33 * 17 * 4);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        video.decoder.DecodeNext();
+        const vpx_image_t* picture = video.decoder.GetFrame();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->d_w, 33u);
+        EXPECT_EQ(picture->d_h, 17u);
+        ASSERT_TRUE(lk::graphics::ConvertYuvFrame(pixels.data(), picture, 33, 17));
+        const int32_t grey = (298 * (lk::test::FrameLuma(i) - 16) + 128) >> 8;
+        EXPECT_NEAR(pixels[(16 * 33 + 32) * 4 + 1], grey, 4) << "the last pixel of frame " << i;
+    }
+}
+
+TEST(WebMDecoder, FramesOfAnotherSizeThanTheTrackAreSkipped)
+{
+    SWebMClip clip = ThreeFrames(64, 48);
+    clip.declaredWidth = 32;
+    clip.declaredHeight = 24;
+    OpenDecoder video(clip);
+    ASSERT_TRUE(video.ok);
+    EXPECT_EQ(video.decoder.GetWidth(), 32);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        video.decoder.DecodeNext();
+        EXPECT_EQ(video.decoder.GetFrame(), nullptr) << "frame " << i;
+    }
 }
 } // namespace

@@ -185,8 +185,8 @@ std::vector<uint8_t> MakeWebM(const SWebMClip& clip)
     Append(video, Uint(0x83, 1));
     Append(video, Text(0x86, "V_VP8"));
     Bytes picture;
-    Append(picture, Uint(0xB0, static_cast<uint64_t>(clip.width)));
-    Append(picture, Uint(0xBA, static_cast<uint64_t>(clip.height)));
+    Append(picture, Uint(0xB0, static_cast<uint64_t>(clip.declaredWidth > 0 ? clip.declaredWidth : clip.width)));
+    Append(picture, Uint(0xBA, static_cast<uint64_t>(clip.declaredHeight > 0 ? clip.declaredHeight : clip.height)));
     Append(video, Element(0xE0, picture));
     Bytes tracks;
     if (clip.audioTrackFirst)

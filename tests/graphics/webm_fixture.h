@@ -12,6 +12,9 @@ struct SWebMClip
 {
     int32_t width = 64;
     int32_t height = 48;
+    // The size the track header declares; 0: the size of the frames.
+    int32_t declaredWidth = 0;
+    int32_t declaredHeight = 0;
     // Block times in milliseconds, one frame each.
     std::vector<int64_t> times;
     // A key frame every this many frames (the first is always one); 0: only the first.

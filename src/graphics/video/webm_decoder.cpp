@@ -19,6 +19,18 @@ constexpr int64_t kMaxVideoSide = 16383;
 constexpr long kDecodeRealTime = 1;
 } // namespace
 
+bool CWebMDecoder::FitsTrack(const uint8_t* frame, int64_t size) const
+{
+    // A key frame gives the picture size in its header (after a 3-byte tag and the start code 9d 01 2a); one
+    // that differs from the track's would make the codec allocate for it and hand out a picture larger than the
+    // buffers sized from the track.
+    if (size < 10 || (frame[0] & 1) != 0 || frame[3] != 0x9D || frame[4] != 0x01 || frame[5] != 0x2A)
+        return true;
+    const int64_t width = (frame[6] | (frame[7] << 8)) & 0x3FFF;
+    const int64_t height = (frame[8] | (frame[9] << 8)) & 0x3FFF;
+    return width == m_Width && height == m_Height;
+}
+
 CWebMTrackCursor::CWebMTrackCursor(const CWebMSegment* segment, int64_t trackNumber)
     : m_TrackNumber(trackNumber), m_Segment(segment), m_Duration(segment->GetDuration() / kNanosecondsPerMillisecond)
 {
@@ -317,6 +329,8 @@ void CWebMDecoder::Decode(const CWebMSegment::SBlock* block)
     const int64_t size = block->frameSize;
     if (size <= 0 || size > static_cast<int64_t>(m_FrameBuffer.size()) ||
         m_Reader->Read(block->framePosition, size, m_FrameBuffer.data()) != 0)
+        return;
+    if (!FitsTrack(m_FrameBuffer.data(), size))
         return;
     if (vpx_codec_decode(&m_Codec, m_FrameBuffer.data(), static_cast<unsigned int>(size), nullptr, kDecodeRealTime) !=
         VPX_CODEC_OK)

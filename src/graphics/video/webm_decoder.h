@@ -7,12 +7,11 @@
 
 #include <vpx/vpx_decoder.h>
 
+#include "graphics/video/webm_reader.h"
 #include "graphics/video/webm_segment.h"
 
 namespace lk::graphics
 {
-class LKMkvReader;
-
 // A position in the blocks of one track. Times are in milliseconds.
 class CWebMTrackCursor
 {
@@ -89,6 +88,7 @@ public:
 private:
     bool FindVideoTrack(const CWebMSegment* segment);
     void Decode(const CWebMSegment::SBlock* block);
+    bool FitsTrack(const uint8_t* frame, int64_t size) const;
 
     std::unique_ptr<LKMkvReader> m_Reader;
     std::unique_ptr<CWebMSegment> m_Segment;

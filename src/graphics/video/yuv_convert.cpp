@@ -1,6 +1,7 @@
 #include "graphics/video/yuv_convert.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
@@ -131,7 +132,7 @@ void Area(const vpx_image_t* picture, int32_t rowLength, int32_t rows, int32_t* 
 
 const uint8_t* Row(const vpx_image_t* picture, int plane, int32_t row)
 {
-    return picture->planes[plane] + static_cast<ptrdiff_t>(row) * picture->stride[plane];
+    return picture->planes[plane] + static_cast<std::ptrdiff_t>(row) * picture->stride[plane];
 }
 } // namespace
 
@@ -143,7 +144,7 @@ bool ConvertYuvFrame(uint8_t* destination, const vpx_image_t* picture, int32_t r
     int32_t height = 0;
     Area(picture, rowLength, rows, &width, &height);
     for (int32_t y = 0; y < height; ++y)
-        ConvertRow(destination + static_cast<ptrdiff_t>(y) * rowLength * 4, Row(picture, VPX_PLANE_Y, y),
+        ConvertRow(destination + static_cast<std::ptrdiff_t>(y) * rowLength * 4, Row(picture, VPX_PLANE_Y, y),
                    Row(picture, VPX_PLANE_U, y >> 1), Row(picture, VPX_PLANE_V, y >> 1), width);
     return true;
 }
@@ -160,7 +161,7 @@ bool ConvertYuvFrameWithAlpha(uint8_t* destination, const vpx_image_t* picture, 
     uint8_t last[3] = {0, 0, 0};
     for (int32_t y = 0; y < height; ++y)
     {
-        uint8_t* out = destination + static_cast<ptrdiff_t>(y) * rowLength * 4;
+        uint8_t* out = destination + static_cast<std::ptrdiff_t>(y) * rowLength * 4;
         ConvertRow(out, Row(picture, VPX_PLANE_Y, y), Row(picture, VPX_PLANE_U, y >> 1),
                    Row(picture, VPX_PLANE_V, y >> 1), width);
         const uint8_t* luma = Row(alpha, VPX_PLANE_Y, y);
