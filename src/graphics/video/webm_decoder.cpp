@@ -13,8 +13,8 @@ namespace lk::graphics
 namespace
 {
 constexpr int64_t kNanosecondsPerMillisecond = 1000000;
-// VP8 cannot code larger pictures; a track header claiming more is malformed.
-constexpr int64_t kMaxVideoSide = 16383;
+// Larger than any texture a video is drawn from, and the codec would allocate several pictures of that size.
+constexpr int64_t kMaxVideoSide = 4096;
 // The decoder's deadline argument: real time.
 constexpr long kDecodeRealTime = 1;
 } // namespace
