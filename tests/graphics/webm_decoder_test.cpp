@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/mt/thread_pool.h"
 #include "graphics/video/webm_decoder.h"
 #include "graphics/video/webm_reader.h"
 #include "graphics/video/yuv_convert.h"
@@ -348,5 +349,56 @@ TEST(WebMDecoder, FramesOfAnotherSizeThanTheTrackAreSkipped)
         video.decoder.DecodeNext();
         EXPECT_EQ(video.decoder.GetFrame(), nullptr) << "frame " << i;
     }
+}
+} // namespace
+
+namespace
+{
+// The decode-ahead task of a video: runs on a worker while the main thread leaves the decoder alone.
+struct DecodeAheadTask : lk::mt::CThreadPool::CTask
+{
+    explicit DecodeAheadTask(CWebMDecoder* target) : decoder(target) {}
+    bool Run(lk::mt::CThreadPool::WorkerState*) override
+    {
+        blocks = decoder->DecodeAhead();
+        return false;
+    }
+    CWebMDecoder* decoder;
+    int32_t blocks = 0;
+};
+
+TEST(WebMDecoder, SeveralVideosDecodeAheadOnThePoolsWorkers)
+{
+    lk::mt::CThreadPool pool;
+    ASSERT_TRUE(pool.Start());
+    ASSERT_TRUE(pool.AddThreads(2));
+    SWebMClip clip = ThirtyFrames();
+    clip.times[6] = clip.times[5]; // a block of no length: decoded ahead together with the next one
+    std::vector<std::unique_ptr<OpenDecoder>> videos;
+    std::vector<std::unique_ptr<DecodeAheadTask>> tasks;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        videos.push_back(std::make_unique<OpenDecoder>(clip));
+        ASSERT_TRUE(videos.back()->ok);
+        videos.back()->decoder.DecodeNext();
+        tasks.push_back(std::make_unique<DecodeAheadTask>(&videos.back()->decoder));
+    }
+    for (int32_t frame = 1; frame < 30; ++frame)
+    {
+        // The zero-length block 5 comes with block 6.
+        if (frame == 5)
+            frame = 6;
+        std::vector<int32_t> ids;
+        for (auto& task : tasks)
+            ids.push_back(pool.Enqueue(task.get()));
+        for (size_t v = 0; v < videos.size(); ++v)
+        {
+            ASSERT_NE(ids[v], -1);
+            ASSERT_TRUE(pool.WaitTask(ids[v]));
+            videos[v]->decoder.SkipBlocks(tasks[v]->blocks);
+            EXPECT_EQ(FrameOf(videos[v]->decoder.GetFrame()), frame) << "video " << v;
+        }
+    }
+    pool.Stop();
 }
 } // namespace
