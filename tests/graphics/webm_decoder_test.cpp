@@ -399,6 +399,6 @@ TEST(WebMDecoder, SeveralVideosDecodeAheadOnThePoolsWorkers)
             EXPECT_EQ(FrameOf(videos[v]->decoder.GetFrame()), frame) << "video " << v;
         }
     }
-    pool.Stop();
+    EXPECT_TRUE(pool.Stop());
 }
 } // namespace
