@@ -8,6 +8,13 @@ find_package(OpenAL REQUIRED)
 find_package(pugixml REQUIRED)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 find_package(Boost REQUIRED)
+# Video: VP8 through libvpx, WebM files through libwebm's parser (its package has no pkg-config file).
+pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
+find_library(LK_WEBM_LIBRARY webm REQUIRED)
+find_path(LK_WEBM_INCLUDE_DIR webm/webm_parser.h REQUIRED)
+add_library(lk_webm INTERFACE)
+target_link_libraries(lk_webm INTERFACE ${LK_WEBM_LIBRARY})
+target_include_directories(lk_webm SYSTEM INTERFACE ${LK_WEBM_INCLUDE_DIR})
 
 if(LK_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -1,7 +1,6 @@
-// Small services of the frame: the frames-per-second count and the movie players' shared pause.
+// Small services of the frame: the frames-per-second count.
 #include <gtest/gtest.h>
 
-#include "graphics/flash.h"
 #include "graphics/frame_statistics.h"
 
 TEST(FrameStatistics, FramesPerSecondOncePerSecond)
@@ -13,13 +12,4 @@ TEST(FrameStatistics, FramesPerSecondOncePerSecond)
     EXPECT_EQ(stats.GetFps(), 0.0f) << "no full second measured yet";
     stats.Update(2000);
     EXPECT_FLOAT_EQ(stats.GetFps(), 100.0f);
-}
-
-TEST(Flash, PausesNestAndNeverGoBelowZero)
-{
-    int32_t before = lk::graphics::CFlash::GetPauseCount();
-    lk::graphics::CFlash::PauseAll(true);
-    lk::graphics::CFlash::PauseAll(false);
-    lk::graphics::CFlash::PauseAll(false);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), before > 0 ? before - 1 : 0);
 }

@@ -8,6 +8,7 @@
 #include "core/diag/message_box.h"
 #include "core/fs/engine_folders_fixture.h"
 #include "core/time/time_system.h"
+#include "graphics/fake_movie_player.h"
 #include "graphics/flash.h"
 #include "graphics/frame_updater.h"
 #include "gui/cursor_manager.h"
@@ -116,12 +117,16 @@ TEST_F(ApplicationFixture, ConstructionBringsServicesUp)
 
 TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
 {
-    const int32_t flashBefore = lk::graphics::CFlash::GetPauseCount();
+    lk::plat::SetMoviePlayerBackend(
+        [](lk::plat::IMoviePlayerEvents*) { return std::make_unique<lk::test::FakePlayer>(); });
+    lk::graphics::CFlash movie(u"intro.swf", 8, 8, "");
+    lk::plat::SetMoviePlayerBackend({});
+    ASSERT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     shell.Send(plat::WM_SIZE, plat::SIZE_MINIMIZED);
     EXPECT_TRUE(app->IsMinimized());
     EXPECT_FALSE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 1);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore + 1);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PAUSED);
 
     shell.Send(plat::WM_ACTIVATEAPP, 0);
     EXPECT_EQ(AudioPauses(), 1) << "a deactivation after minimising pauses nothing again";
@@ -133,7 +138,7 @@ TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
     shell.Send(plat::WM_ACTIVATEAPP, 1);
     EXPECT_TRUE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 0);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     EXPECT_EQ(Count("OnRunningChanged(0)"), 1u);
     EXPECT_EQ(Count("OnRunningChanged(1)"), 1u);
     // Activation messages end in the application; the size messages go on to default processing.
