@@ -60,9 +60,9 @@ public:
     int64_t StreamSkip(int64_t count);
     bool StreamSeek(int64_t position);
 
+    int32_t m_CodecKind;
+
 private:
     bool Run(const lk::fs::FileData& data, CImageData* image, uint32_t& width, uint32_t& height);
-
-    int32_t m_CodecKind;
 };
 } // namespace lk::misc::imagelib
