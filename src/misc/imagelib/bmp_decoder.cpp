@@ -190,8 +190,8 @@ void ConvertRow(const uint8_t* row, const BmpLayout& layout, const uint8_t* data
         else
         {
             const uint32_t pixel = bits == 16 ? ReadU16(row + 2 * x) : ReadU32(row + 4 * x);
-            out[x] = Pack(layout.red.Get(pixel), layout.green.Get(pixel), layout.blue.Get(pixel),
-                          layout.alpha.Get(pixel));
+            out[x] =
+                Pack(layout.red.Get(pixel), layout.green.Get(pixel), layout.blue.Get(pixel), layout.alpha.Get(pixel));
         }
     }
 }

@@ -16,8 +16,8 @@ bool DownscaleBox(const uint32_t* source, uint32_t sourceWidth, uint32_t sourceH
     const auto bh = static_cast<uint32_t>(fy);
     if (source == nullptr || destination == nullptr || bw < 1 || bh < 1)
     {
-        LK_LOG("imagelib", 3, "DownscaleBox: cannot scale %ux%u to %ux%u", sourceWidth, sourceHeight,
-               destinationWidth, destinationHeight);
+        LK_LOG("imagelib", 3, "DownscaleBox: cannot scale %ux%u to %ux%u", sourceWidth, sourceHeight, destinationWidth,
+               destinationHeight);
         return false;
     }
     const uint32_t count = bw * bh;

@@ -199,8 +199,7 @@ bool DecodeFile(const lk::fs::CPath& path, CImageData& image)
 bool GetImageInfoFromFile(const lk::fs::CPath& path, uint32_t& width, uint32_t& height)
 {
     return WithDecoderForFile(path, [&](CImageDecoder& decoder, const lk::fs::FileData& sniffed) {
-        return sniffed.data ? decoder.GetInfo(sniffed, width, height)
-                            : decoder.GetInfoFromFile(path, width, height);
+        return sniffed.data ? decoder.GetInfo(sniffed, width, height) : decoder.GetInfoFromFile(path, width, height);
     });
 }
 

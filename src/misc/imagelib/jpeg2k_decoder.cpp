@@ -103,7 +103,8 @@ bool Covers(const opj_image_comp_t& c, uint32_t width, uint32_t height)
 {
     if (c.data == nullptr || c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 31)
         return false;
-    return uint64_t{c.w} >= (uint64_t{width} + c.dx - 1) / c.dx && uint64_t{c.h} >= (uint64_t{height} + c.dy - 1) / c.dy;
+    return uint64_t{c.w} >= (uint64_t{width} + c.dx - 1) / c.dx &&
+           uint64_t{c.h} >= (uint64_t{height} + c.dy - 1) / c.dy;
 }
 
 bool ToPixels(const opj_image_t& source, uint32_t width, uint32_t height, CImageData& image)
@@ -207,8 +208,8 @@ bool CJpeg2kDecoder::Run(const lk::fs::FileData& data, CImageData* image, uint32
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(opj.codec, &parameters))
         return Fail("Failed to setup the decoder.");
-    if (!opj_read_header(opj.stream, opj.codec, &opj.image) || opj.image == nullptr ||
-        opj.image->x1 < opj.image->x0 || opj.image->y1 < opj.image->y0)
+    if (!opj_read_header(opj.stream, opj.codec, &opj.image) || opj.image == nullptr || opj.image->x1 < opj.image->x0 ||
+        opj.image->y1 < opj.image->y0)
         return Fail("Failed to read the header.");
     width = opj.image->x1 - opj.image->x0;
     height = opj.image->y1 - opj.image->y0;

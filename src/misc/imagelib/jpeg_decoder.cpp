@@ -149,17 +149,17 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     {
         while (info.output_scanline < info.output_height)
         {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(image->m_Pixels.data() +
-                                                      static_cast<size_t>(info.output_scanline) * width);
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(image->m_Pixels.data() + static_cast<size_t>(info.output_scanline) * width);
             jpeg_read_scanlines(&info, &row, 1);
         }
     }
     else
     {
         // Other colour spaces are read through and shown black.
-        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                    info.output_width * static_cast<JDIMENSION>(info.output_components),
-                                                    1);
+        JSAMPARRAY row =
+            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
         while (info.output_scanline < info.output_height)
             jpeg_read_scanlines(&info, row, 1);
         FillBlack(*image);

@@ -79,8 +79,8 @@ bool RunPng(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDat
     const int bitsPerPixel = bitDepth * png_get_channels(png, info);
     if (bitDepth >= 16 || bitsPerPixel > 32 || !IsImageSizeAllowed(w, h))
     {
-        LK_LOG("imagelib", 3, "PNG: unsupported picture: %ux%u, %d bits per channel, %d bits per pixel", w, h,
-               bitDepth, bitsPerPixel);
+        LK_LOG("imagelib", 3, "PNG: unsupported picture: %ux%u, %d bits per channel, %d bits per pixel", w, h, bitDepth,
+               bitsPerPixel);
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }

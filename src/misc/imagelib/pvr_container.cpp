@@ -65,8 +65,7 @@ uint64_t TopLevelSize(uint32_t pixelType, uint32_t format, uint64_t width, uint6
     case kDxt5:
         return blocks * 16;
     case kPvrtc4:
-    case kPvrtc2:
-    {
+    case kPvrtc2: {
         const uint64_t blocksY = std::max<uint64_t>(height / 4, 2);
         const uint64_t blocksX = std::max<uint64_t>(pixelType == 25 ? width / 4 : width / 8, 2);
         return blocksX * blocksY * 8;
@@ -120,9 +119,9 @@ bool CheckTopLevel(const uint8_t* container, uint32_t size, TopLevel& level)
     const uint32_t declared = ReadU32(container + 20);
     if (needed == 0 || declared < needed || kPvrHeaderSize + needed > size)
     {
-        LK_LOG("graphics", 3, "PVR: %ux%u of format %u needs %llu bytes; the header declares %u, the container holds %u",
-               level.width, level.height, level.format, static_cast<unsigned long long>(needed), declared,
-               size - kPvrHeaderSize);
+        LK_LOG("graphics", 3,
+               "PVR: %ux%u of format %u needs %llu bytes; the header declares %u, the container holds %u", level.width,
+               level.height, level.format, static_cast<unsigned long long>(needed), declared, size - kPvrHeaderSize);
         return false;
     }
     level.size = static_cast<uint32_t>(needed);

@@ -51,24 +51,45 @@ TEST_F(DecodeTest, PngVariantsBecomeBlueGreenRedAlpha)
         Pixels expected;
     };
     const Case cases[] = {
-        {"grey and alpha", 2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 200, 250, 0}, {}, {}, false,
+        {"grey and alpha",
+         2,
+         1,
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         {10, 200, 250, 0},
+         {},
+         {},
+         false,
          {0xC80A0A0A, 0x00FAFAFA}},
         {"grey, 1 bit", 3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}, {}, {}, false, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
         {"rgb", 1, 2, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false, {0xFF010203, 0xFF040506}},
         {"rgba", 1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}, {}, {}, false, {0x04010203}},
-        {"palette, 2 bits, with transparency", 4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x14}, {255, 0, 0, 0, 255, 0},
-         {128}, false, {0x80FF0000, 0xFF00FF00, 0xFF00FF00, 0x80FF0000}},
-        {"interlaced rgb", 3, 3, PNG_COLOR_TYPE_RGB, 8,
-         {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9}, {}, {}, true,
-         {0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808,
-          0xFF090909}},
+        {"palette, 2 bits, with transparency",
+         4,
+         1,
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         {0x14},
+         {255, 0, 0, 0, 255, 0},
+         {128},
+         false,
+         {0x80FF0000, 0xFF00FF00, 0xFF00FF00, 0x80FF0000}},
+        {"interlaced rgb",
+         3,
+         3,
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9},
+         {},
+         {},
+         true,
+         {0xFF010101, 0xFF020202, 0xFF030303, 0xFF040404, 0xFF050505, 0xFF060606, 0xFF070707, 0xFF080808, 0xFF090909}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const Bytes png =
-            lk::test::EncodePng(c.width, c.height, c.colorType, c.bitDepth, c.samples, c.palette, c.transparency,
-                                c.interlaced);
+        const Bytes png = lk::test::EncodePng(c.width, c.height, c.colorType, c.bitDepth, c.samples, c.palette,
+                                              c.transparency, c.interlaced);
         const CImageData image = Decode<lk::misc::imagelib::CPngDecoder>(png);
         EXPECT_EQ(image.m_Width, c.width);
         EXPECT_EQ(image.m_Height, c.height);
@@ -188,8 +209,8 @@ TEST_F(DecodeTest, GifIndexBeyondThePaletteIsTransparent)
 {
     // 1x1 screen, a two-colour global table, LZW minimum code size 2 and the codes clear, 3, end: index 3
     // lies beyond the table.
-    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 10, 20, 30, 40, 50, 60,
-                       0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x5C, 0x01, 0, 0x3B};
+    const Bytes gif = {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 10,   20,   30, 40,  50,
+                       60,  0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x5C, 0x01, 0,  0x3B};
     const CImageData image = Decode<lk::misc::imagelib::CGifDecoder>(gif);
     EXPECT_EQ(image.m_Pixels, Pixels{0});
 }
@@ -247,9 +268,9 @@ TEST_F(DecodeTest, OddSizedSycc420Jpeg2kBecomesRgb)
 TEST_F(DecodeTest, Jpeg2kGreyRgbaAndTwoComponents)
 {
     lk::test::J2kComponent grey{1, 1, {0, 64, 128, 255}};
-    const CImageData greyImage = Decode(lk::test::EncodeJpeg2k(2, 2, {grey}, OPJ_CLRSPC_GRAY, false),
-                                        lk::misc::imagelib::CJpeg2kDecoder(
-                                            lk::misc::imagelib::CJpeg2kDecoder::kCodestream));
+    const CImageData greyImage =
+        Decode(lk::test::EncodeJpeg2k(2, 2, {grey}, OPJ_CLRSPC_GRAY, false),
+               lk::misc::imagelib::CJpeg2kDecoder(lk::misc::imagelib::CJpeg2kDecoder::kCodestream));
     EXPECT_EQ(greyImage.m_Pixels, (Pixels{0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}));
 
     lk::test::J2kComponent r{1, 1, {10}}, gr{1, 1, {20}}, b{1, 1, {30}}, alpha{1, 1, {40}};

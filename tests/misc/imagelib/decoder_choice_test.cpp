@@ -103,12 +103,23 @@ TEST_F(DecoderChoiceTest, ExtensionsSelectDecodersIgnoringAsciiCase)
         Kind kind;
     };
     const Case cases[] = {
-        {u"title.png", Kind::Png},       {u"photo.JPG", Kind::Jpeg},       {u"anim.Gif", Kind::Gif},
-        {u"old.bmp", Kind::Bmp},         {u"a.j2k", Kind::Codestream},     {u"a.JP2", Kind::Jp2},
-        {u"a.jpt", Kind::Jpt},    {u"a.j2c", Kind::Codestream},     {u"a.jpc", Kind::Codestream},
-        {u"archive.tar.png", Kind::Png}, {u"png", Kind::Png},              {u"dir.png/file", Kind::None},
-        {u"photo.jpeg", Kind::None},     {u"x.p\u00CEg", Kind::None},      {u"x.png ", Kind::None},
-        {u"x.\uFF50ng", Kind::None},     {u"", Kind::None},
+        {u"title.png", Kind::Png},
+        {u"photo.JPG", Kind::Jpeg},
+        {u"anim.Gif", Kind::Gif},
+        {u"old.bmp", Kind::Bmp},
+        {u"a.j2k", Kind::Codestream},
+        {u"a.JP2", Kind::Jp2},
+        {u"a.jpt", Kind::Jpt},
+        {u"a.j2c", Kind::Codestream},
+        {u"a.jpc", Kind::Codestream},
+        {u"archive.tar.png", Kind::Png},
+        {u"png", Kind::Png},
+        {u"dir.png/file", Kind::None},
+        {u"photo.jpeg", Kind::None},
+        {u"x.p\u00CEg", Kind::None},
+        {u"x.png ", Kind::None},
+        {u"x.\uFF50ng", Kind::None},
+        {u"", Kind::None},
     };
     for (const Case& c : cases)
     {
@@ -125,8 +136,8 @@ TEST_F(DecoderChoiceTest, AnUnknownExtensionIsSniffedWhenTheFileMayBeRead)
 {
     const Bytes png = lk::test::EncodePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {255, 0, 0, 0, 0, 255});
     const std::string path = m_Dir / "picture.jpeg";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                static_cast<std::streamsize>(png.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     const lk::fs::CPath file = lk::fs::CPath::FromNarrow(path);
 
     lk::fs::FileData data;

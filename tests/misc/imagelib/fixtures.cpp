@@ -48,9 +48,8 @@ Bytes EncodePng(uint32_t width, uint32_t height, int colorType, int bitDepth, co
         throw std::runtime_error("png encoding failed");
     }
     png_set_write_fn(png, &out, OnPngWrite, OnPngFlush);
-    png_set_IHDR(png, info, width, height, bitDepth, colorType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours;
     for (size_t i = 0; i + 2 < palette.size(); i += 3)
         colours.push_back({palette[i], palette[i + 1], palette[i + 2]});
@@ -120,8 +119,7 @@ ColorMapObject* MakeMap(const Bytes& palette)
 }
 } // namespace
 
-Bytes EncodeGif(int width, int height, const Bytes& globalPalette, const std::vector<GifFrame>& frames,
-                int background)
+Bytes EncodeGif(int width, int height, const Bytes& globalPalette, const std::vector<GifFrame>& frames, int background)
 {
     Bytes out;
     int error = 0;
