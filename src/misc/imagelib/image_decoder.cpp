@@ -21,7 +21,7 @@ void CImageData::Release()
     m_Width = 0;
     m_Height = 0;
     m_FrameCount = 0;
-    std::vector<uint32_t>().swap(m_Pixels);
+    PixelBlock().swap(m_Pixels);
     std::vector<int>().swap(m_Delays);
     m_SourcePath = lk::fs::CPath();
 }

@@ -13,7 +13,7 @@ namespace
 using lk::misc::imagelib::CImageData;
 using lk::test::Bytes;
 using lk::test::View;
-using Pixels = std::vector<uint32_t>;
+using Pixels = lk::misc::imagelib::PixelBlock;
 
 class DecodeTest : public lk::test::LoggedTest
 {
@@ -217,7 +217,7 @@ TEST_F(DecodeTest, GifIndexBeyondThePaletteIsTransparent)
 
 TEST_F(DecodeTest, BmpOf24And32Bits)
 {
-    const Pixels colours = {0x00102030, 0xFF405060, 0x40708090, 0x00A0B0C0, 0x12345678, 0x9ABCDEF0};
+    const std::vector<uint32_t> colours = {0x00102030, 0xFF405060, 0x40708090, 0x00A0B0C0, 0x12345678, 0x9ABCDEF0};
     // 24 bits, bottom-up: opaque.
     const CImageData rgb = Decode<lk::misc::imagelib::CBmpDecoder>(lk::test::EncodeBmp(3, 2, 24, colours, false));
     EXPECT_EQ(rgb.m_Width, 3u);
