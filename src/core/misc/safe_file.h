@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file without ever leaving it half written: the bytes go to "<path>.tmp" in the same folder,
-// which is flushed to disk and then renamed over the target. A failed write leaves the old file as it was.
+// Replacing a file without ever leaving it half written: the bytes go to a new temporary file of a unique name
+// ("<path>.XXXXXX.tmp") in the same folder, which is flushed to disk and then renamed over the target. A failed
+// write leaves the old file as it was.
 #include <cstddef>
 #include <string>
 
