@@ -13,11 +13,12 @@
 #include <functional>
 #include <vector>
 
+#include "misc/imagelib/encoders.h"
 #include "misc/imagelib/image_decoder.h"
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
+using lk::test::Bytes;
 constexpr uint32_t kSize = 2048;
 constexpr int kRuns = 7;
 
@@ -40,60 +41,6 @@ Bytes MakeRgba()
         }
     }
     return rgba;
-}
-
-void OnPngWrite(png_structp png, png_bytep data, size_t length)
-{
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-Bytes EncodePng(const Bytes& rgba)
-{
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, OnPngWrite, nullptr);
-    png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < kSize; ++y)
-        png_write_row(png, rgba.data() + size_t{y} * kSize * 4);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-Bytes EncodeJpeg(const Bytes& rgba)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kSize;
-    info.image_height = kSize;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    Bytes row(size_t{kSize} * 3);
-    while (info.next_scanline < kSize)
-    {
-        const uint8_t* in = rgba.data() + size_t{info.next_scanline} * kSize * 4;
-        for (uint32_t x = 0; x < kSize; ++x)
-            std::memcpy(row.data() + x * 3, in + x * 4, 3);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    free(buffer);
-    return out;
 }
 
 // libpng's simplified reader into RGBA pixels.
@@ -166,7 +113,12 @@ void Compare(const char* format, const char16_t* name, const Bytes& file, bool (
 int main()
 {
     const Bytes rgba = MakeRgba();
-    Compare("JPEG", u"bench.jpg", EncodeJpeg(rgba), LibraryJpeg);
-    Compare("PNG", u"bench.png", EncodePng(rgba), LibraryPng);
+    Bytes rgb;
+    rgb.reserve(rgba.size() / 4 * 3);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                   rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    Compare("JPEG", u"bench.jpg", lk::test::EncodeJpeg(kSize, kSize, 3, rgb, 90), LibraryJpeg);
+    Compare("PNG", u"bench.png", lk::test::EncodePng(kSize, kSize, PNG_COLOR_TYPE_RGBA, 8, rgba), LibraryPng);
     return 0;
 }

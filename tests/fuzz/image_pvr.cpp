@@ -6,12 +6,6 @@
 #include "fuzz/image_fuzz.h"
 #include "misc/imagelib/pvr_container.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    lk::test::QuietLog();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > UINT32_MAX)

@@ -28,7 +28,8 @@ bool ReadPvrHeader(const uint8_t* container, uint32_t size, uint32_t* width, uin
 bool DecompressLzoBlock(const uint8_t* block, uint32_t& size, uint8_t*& data, bool& allocated);
 
 // The top level of a container in a layout the device maps: pixels, byte size, width, height and texture
-// format. It keeps alive whatever the pixels lie in.
+// format. It keeps alive the file it read, a decompressed heap block and converted pixels; pixels in the thread's
+// decompression buffer stay valid until the thread's next decompression.
 struct PvrPixels
 {
     PvrPixels() = default;

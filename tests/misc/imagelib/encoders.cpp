@@ -1,4 +1,4 @@
-#include "misc/imagelib/fixtures.h"
+#include "misc/imagelib/encoders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <openjpeg.h>
 #include <png.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace lk::test
@@ -275,7 +276,7 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
 
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize)
 {
-    Bytes out(52, 0);
+    Bytes out(52 + data.size(), 0);
     PutU32(out, 0, 52);
     PutU32(out, 4, height);
     PutU32(out, 8, width);
@@ -283,7 +284,7 @@ Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& 
     PutU32(out, 20, static_cast<uint32_t>(declaredSize < 0 ? static_cast<int64_t>(data.size()) : declaredSize));
     std::memcpy(out.data() + 44, "PVR!", 4);
     PutU32(out, 48, 1);
-    out.insert(out.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), out.begin() + 52);
     return out;
 }
 
