@@ -265,6 +265,32 @@ TEST_F(DecodeTest, OddSizedSycc420Jpeg2kBecomesRgb)
     EXPECT_EQ(image.m_Pixels, (Pixels{a, a, g, g, c, a, a, g, g, c, g, g, a, a, w}));
 }
 
+TEST_F(DecodeTest, Jpeg2kPrecisionsScaleToEightBits)
+{
+    struct Case
+    {
+        uint32_t precision;
+        int32_t sample;
+        uint32_t grey;
+    };
+    const Case cases[] = {
+        {16, 0x8000, 0x80},                                                // shifted right by 8
+        {12, 4095, 255},    {12, 0x123, 0x12}, {8, 200, 200}, {4, 8, 136}, // (8 << 4) + 8
+        {4, 15, 255},                                                      // 240 + 15
+        {2, 3, 192},                                                       // shifted left by 6
+        {1, 1, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.precision);
+        lk::test::J2kComponent grey{1, 1, {c.sample}, c.precision};
+        lk::misc::imagelib::CJpeg2kDecoder decoder(lk::misc::imagelib::CJpeg2kDecoder::kCodestream);
+        CImageData image;
+        ASSERT_TRUE(decoder.Decode(View(lk::test::EncodeJpeg2k(1, 1, {grey}, OPJ_CLRSPC_GRAY, false)), image));
+        EXPECT_EQ(image.m_Pixels, Pixels{0xFF000000u | c.grey * 0x010101u});
+    }
+}
+
 TEST_F(DecodeTest, Jpeg2kGreyRgbaAndTwoComponents)
 {
     lk::test::J2kComponent grey{1, 1, {0, 64, 128, 255}};
@@ -278,6 +304,10 @@ TEST_F(DecodeTest, Jpeg2kGreyRgbaAndTwoComponents)
     CImageData rgba;
     ASSERT_TRUE(jp2.Decode(View(lk::test::EncodeJpeg2k(1, 1, {r, gr, b, alpha}, OPJ_CLRSPC_SRGB)), rgba));
     EXPECT_EQ(rgba.m_Pixels, Pixels{0x280A141E});
+    // A subsampled component's sample repeats across its dx columns.
+    lk::test::J2kComponent r2{1, 1, {10, 11}}, g2{1, 1, {20, 21}}, b2{1, 1, {30, 31}}, halfAlpha{2, 1, {40}};
+    ASSERT_TRUE(jp2.Decode(View(lk::test::EncodeJpeg2k(2, 1, {r2, g2, b2, halfAlpha}, OPJ_CLRSPC_SRGB)), rgba));
+    EXPECT_EQ(rgba.m_Pixels, (Pixels{0x280A141E, 0x280B151F}));
 
     CImageData two;
     EXPECT_FALSE(jp2.Decode(View(lk::test::EncodeJpeg2k(1, 1, {r, alpha}, OPJ_CLRSPC_UNSPECIFIED)), two));

@@ -238,7 +238,7 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
         p.dy = components[i].dy;
         p.w = (width + p.dx - 1) / p.dx;
         p.h = (height + p.dy - 1) / p.dy;
-        p.prec = 8;
+        p.prec = components[i].precision;
         p.sgnd = 0;
     }
     opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components.size()), parameters.data(),

@@ -45,8 +45,9 @@ struct J2kComponent
 {
     uint32_t dx = 1, dy = 1;
     std::vector<int32_t> samples; // ceil(width / dx) x ceil(height / dy)
+    uint32_t precision = 8;
 };
-// OpenJPEG: a JP2 file (or a codestream) of 8-bit unsigned components in the given colour space.
+// OpenJPEG: a JP2 file (or a codestream) of unsigned components in the given colour space, losslessly.
 Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kComponent>& components, int colorSpace,
                    bool jp2 = true);
 
