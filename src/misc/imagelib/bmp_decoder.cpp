@@ -141,7 +141,10 @@ bool ReadLayout(const uint8_t* data, uint32_t size, BmpLayout& layout, bool forP
 
     if (bits <= 8)
     {
+        // Without a declared count the palette fills the room before the pixels, up to 2^bits entries.
         const uint32_t most = 1u << bits;
+        if (layout.paletteCount == 0 && layout.dataOffset > tableEnd)
+            layout.paletteCount = static_cast<uint32_t>((layout.dataOffset - tableEnd) / layout.paletteEntrySize);
         if (layout.paletteCount == 0 || layout.paletteCount > most)
             layout.paletteCount = most;
         layout.paletteOffset = static_cast<uint32_t>(tableEnd);

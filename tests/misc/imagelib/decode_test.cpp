@@ -239,6 +239,40 @@ TEST_F(DecodeTest, BmpOf24And32Bits)
     EXPECT_EQ(height, 3u);
 }
 
+TEST_F(DecodeTest, BmpPalettesAndBitFields)
+{
+    const Bytes palette = {0x30, 0x20, 0x10, 0, 0xF0, 0xE0, 0xD0, 0}; // blue, green, red, reserved
+    struct Case
+    {
+        const char* what;
+        Bytes bmp;
+        Pixels expected;
+    };
+    const Case cases[] = {
+        {"1 bit, rows bottom-up",
+         lk::test::EncodeBmpRaw(40, 3, 2, 1, 0, {}, palette, {{0x40}, {0xA0}}),
+         {0xFFD0E0F0, 0xFF102030, 0xFFD0E0F0, 0xFF102030, 0xFFD0E0F0, 0xFF102030}},
+        {"4 bits, an index beyond the palette is black",
+         lk::test::EncodeBmpRaw(40, 3, -1, 4, 0, {}, palette, {{0x01, 0x50}}),
+         {0xFF102030, 0xFFD0E0F0, 0xFF000000}},
+        {"8 bits, core header",
+         lk::test::EncodeBmpRaw(12, 2, 1, 8, 0, {}, Bytes(palette.begin(), palette.begin() + 3), {{0, 0}}),
+         {0xFF102030, 0xFF102030}},
+        {"16 bits, 5-5-5", lk::test::EncodeBmpRaw(40, 1, 1, 16, 0, {}, {}, {{0x1F, 0x7C}}), {0xFFFF00FF}},
+        {"16 bits, 5-6-5 masks",
+         lk::test::EncodeBmpRaw(40, 1, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {{0xE0, 0x07}}),
+         {0xFF00FF00}},
+        {"32 bits, masks in another order",
+         lk::test::EncodeBmpRaw(40, 1, 1, 32, 3, {0xFF, 0xFF00, 0xFF0000}, {}, {{1, 2, 3, 4}}),
+         {0xFF010203}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Decode<lk::misc::imagelib::CBmpDecoder>(c.bmp).m_Pixels, c.expected);
+    }
+}
+
 TEST_F(DecodeTest, OddSizedSycc420Jpeg2kBecomesRgb)
 {
     // 5 x 3 pixels; the chroma planes are 3 x 2. The last column and row take the chroma of their

@@ -192,6 +192,41 @@ Bytes EncodeBmp(uint32_t width, uint32_t height, int bits, const std::vector<uin
     return out;
 }
 
+Bytes EncodeBmpRaw(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                   const std::vector<uint32_t>& masks, const Bytes& palette, const std::vector<Bytes>& storedRows)
+{
+    Bytes out(14 + headerSize + masks.size() * 4, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutU32(out, 14, headerSize);
+    if (headerSize == 12)
+    {
+        PutU16(out, 18, static_cast<uint32_t>(width));
+        PutU16(out, 20, static_cast<uint32_t>(height));
+        PutU16(out, 22, 1);
+        PutU16(out, 24, bits);
+    }
+    else
+    {
+        PutU32(out, 18, static_cast<uint32_t>(width));
+        PutU32(out, 22, static_cast<uint32_t>(height));
+        PutU16(out, 26, 1);
+        PutU16(out, 28, bits);
+        PutU32(out, 30, compression);
+    }
+    for (size_t i = 0; i < masks.size(); ++i)
+        PutU32(out, 14 + headerSize + i * 4, masks[i]);
+    out.insert(out.end(), palette.begin(), palette.end());
+    PutU32(out, 10, static_cast<uint32_t>(out.size()));
+    for (Bytes row : storedRows)
+    {
+        row.resize((row.size() + 3) / 4 * 4, 0);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    PutU32(out, 2, static_cast<uint32_t>(out.size()));
+    return out;
+}
+
 namespace
 {
 struct MemoryStream

@@ -41,6 +41,11 @@ Bytes EncodeGif(int width, int height, const Bytes& globalPalette, const std::ve
 // A BMP of 24 or 32 bits from 0xAARRGGBB words (32 bits store the words' bytes as they are).
 Bytes EncodeBmp(uint32_t width, uint32_t height, int bits, const std::vector<uint32_t>& pixels, bool topDown);
 
+// A BMP with a 40-byte header (or the 12-byte core header): masks (after a 40-byte header, for bit fields) and
+// palette entries (4 bytes each, 3 with the core header) as given, then the stored rows, each padded to 4 bytes.
+Bytes EncodeBmpRaw(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                   const std::vector<uint32_t>& masks, const Bytes& palette, const std::vector<Bytes>& storedRows);
+
 struct J2kComponent
 {
     uint32_t dx = 1, dy = 1;
