@@ -17,11 +17,11 @@ public:
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
     // Creates the temporary file; false (with errno set) when it can't be created.
-    bool Open(const std::string& pathUtf8);
+    [[nodiscard]] bool Open(const std::string& pathUtf8);
     // Writes all bytes; false on any error, after which Commit fails too.
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Flushes, closes and renames over the target; on any failure removes the temporary file.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Drops the temporary file.
     void Abort();
 

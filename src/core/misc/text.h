@@ -72,10 +72,10 @@ const char* Short4ToString(const int16_t (&components)[4]);
 int64_t GetTimeNow(int64_t* out);
 // Local time as "YYY.MM.DD.hh.mm.ss" with years since 1900 and the month counted from 0 (so 5 March 2026 is
 // "0126.02.05..."). False when the time cannot be broken down.
-bool FormatTimeStamp(int64_t time, char* buffer, size_t size);
+[[nodiscard]] bool FormatTimeStamp(int64_t time, char* buffer, size_t size);
 // Reads the six numbers back as local time (no daylight saving); false when the text or the time is invalid.
-bool ParseTimeStamp(int64_t& out, const char* text);
+[[nodiscard]] bool ParseTimeStamp(int64_t& out, const char* text);
 // The UTC date of a time in the user's short date format (at most 63 characters); true when text was produced.
-bool FormatDate(int32_t time, char* buffer, size_t size);
+[[nodiscard]] bool FormatDate(int32_t time, char* buffer, size_t size);
 
 } // namespace lk

@@ -29,10 +29,10 @@ public:
 
     // Writes everything to the file, replacing it only once all of it is on disk. False (and a log line on
     // "xmlwriter") when the file can't be created or written; the previous file is then untouched.
-    bool SaveToFile(const std::string& pathUtf8) const;
-    bool Save(const std::u16string& path) const;
+    [[nodiscard]] bool SaveToFile(const std::string& pathUtf8) const;
+    [[nodiscard]] bool Save(const std::u16string& path) const;
     // One malloc'ed copy of the whole text (the caller frees it); false when there is no block.
-    bool CopyToBuffer(void** data, uint32_t* size) const;
+    [[nodiscard]] bool CopyToBuffer(void** data, uint32_t* size) const;
 
     // Total bytes written.
     size_t GetSize() const;
