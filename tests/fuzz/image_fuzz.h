@@ -34,7 +34,7 @@ template <class Decoder> int FuzzDecoder(const uint8_t* data, size_t size)
     const lk::fs::FileData file{copy.data(), static_cast<uint32_t>(size), lk::fs::kFileDataHeap};
     Decoder decoder;
     uint32_t width = 0, height = 0;
-    decoder.GetInfo(file, width, height);
+    static_cast<void>(decoder.GetInfo(file, width, height));
     lk::misc::imagelib::CImageData image;
     if (decoder.Decode(file, image))
         TouchAll(image.m_Pixels.data(), image.m_Pixels.size() * sizeof(uint32_t));

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (lk::graphics::LoadPvrPixels(lk::fs::CPath(name), copy.data(), length, pixels))
             lk::test::TouchAll(pixels.m_Pixels, pixels.m_Size);
         uint32_t width = 0, height = 0, format = 0;
-        lk::graphics::GetPvrInfo(lk::fs::CPath(name), width, height, format, copy.data(), length);
+        static_cast<void>(lk::graphics::GetPvrInfo(lk::fs::CPath(name), width, height, format, copy.data(), length));
     }
     uint32_t produced = length;
     uint8_t* out = nullptr;

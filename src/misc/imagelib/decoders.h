@@ -11,22 +11,22 @@ namespace lk::misc::imagelib
 class CPngDecoder : public CImageDecoder
 {
 public:
-    bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
-    bool Decode(const lk::fs::FileData& data, CImageData& image) override;
+    [[nodiscard]] bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
+    [[nodiscard]] bool Decode(const lk::fs::FileData& data, CImageData& image) override;
 };
 
 class CJpegDecoder : public CImageDecoder
 {
 public:
-    bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
-    bool Decode(const lk::fs::FileData& data, CImageData& image) override;
+    [[nodiscard]] bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
+    [[nodiscard]] bool Decode(const lk::fs::FileData& data, CImageData& image) override;
 };
 
 class CGifDecoder : public CImageDecoder
 {
 public:
-    bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
-    bool Decode(const lk::fs::FileData& data, CImageData& image) override;
+    [[nodiscard]] bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
+    [[nodiscard]] bool Decode(const lk::fs::FileData& data, CImageData& image) override;
 
     // Graphic control extensions met while decoding: block size, flags, delay low, delay high, transparent
     // index and the byte after it.
@@ -36,8 +36,8 @@ public:
 class CBmpDecoder : public CImageDecoder
 {
 public:
-    bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
-    bool Decode(const lk::fs::FileData& data, CImageData& image) override;
+    [[nodiscard]] bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
+    [[nodiscard]] bool Decode(const lk::fs::FileData& data, CImageData& image) override;
 };
 
 class CJpeg2kDecoder : public CImageDecoder
@@ -52,17 +52,17 @@ public:
 
     explicit CJpeg2kDecoder(int32_t codecKind) : m_CodecKind(codecKind) {}
 
-    bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
-    bool Decode(const lk::fs::FileData& data, CImageData& image) override;
+    [[nodiscard]] bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) override;
+    [[nodiscard]] bool Decode(const lk::fs::FileData& data, CImageData& image) override;
 
     // Serves OpenJPEG's stream over the block.
     int64_t StreamRead(void* buffer, uint64_t count);
     int64_t StreamSkip(int64_t count);
-    bool StreamSeek(int64_t position);
+    [[nodiscard]] bool StreamSeek(int64_t position);
 
     int32_t m_CodecKind;
 
 private:
-    bool Run(const lk::fs::FileData& data, CImageData* image, uint32_t& width, uint32_t& height);
+    [[nodiscard]] bool Run(const lk::fs::FileData& data, CImageData* image, uint32_t& width, uint32_t& height);
 };
 } // namespace lk::misc::imagelib

@@ -16,7 +16,7 @@ constexpr uint32_t kMaxImageDimension = 16384;
 constexpr uint64_t kMaxImageBytes = 256ull * 1024 * 1024;
 
 // Whether frames pictures of width x height fit the limits above.
-bool IsImageSizeAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
+[[nodiscard]] bool IsImageSizeAllowed(uint64_t width, uint64_t height, uint64_t frames = 1);
 
 // Leaves elements made without a value uninitialised: decoders write every pixel, and clearing a picture of
 // millions of pixels first would cost a good part of a fast decode.

@@ -18,15 +18,15 @@ public:
     CImageDecoder(const CImageDecoder&) = delete;
     CImageDecoder& operator=(const CImageDecoder&) = delete;
 
-    virtual bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) = 0;
-    virtual bool Decode(const lk::fs::FileData& data, CImageData& image) = 0;
+    [[nodiscard]] virtual bool GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height) = 0;
+    [[nodiscard]] virtual bool Decode(const lk::fs::FileData& data, CImageData& image) = 0;
 
     // Copies min(count, bytes left) bytes of the block to destination and advances; 0 at the end.
     uint32_t ReadData(void* destination, uint32_t count);
 
     // The whole file read through the file sources, then GetInfo / Decode of it; false when it cannot be read.
-    bool GetInfoFromFile(const lk::fs::CPath& path, uint32_t& width, uint32_t& height);
-    bool DecodeFile(const lk::fs::CPath& path, CImageData& image);
+    [[nodiscard]] bool GetInfoFromFile(const lk::fs::CPath& path, uint32_t& width, uint32_t& height);
+    [[nodiscard]] bool DecodeFile(const lk::fs::CPath& path, CImageData& image);
 
 protected:
     void SetData(const lk::fs::FileData& data)
@@ -52,9 +52,10 @@ ImageDecoderPtr CreateDecoderByName(const lk::fs::CPath& path, lk::fs::FileData*
 ImageDecoderPtr CreateDecoderBySignature(const lk::fs::FileData& data);
 
 // Decodes a file; on success the image's source path is path.
-bool DecodeFile(const lk::fs::CPath& path, CImageData& image);
+[[nodiscard]] bool DecodeFile(const lk::fs::CPath& path, CImageData& image);
 // Decodes a block held in memory, the decoder chosen by the name's extension, else by the data.
-bool DecodeMemory(const lk::fs::CPath& name, CImageData& image, const lk::fs::FileData& data);
-bool GetImageInfoFromFile(const lk::fs::CPath& path, uint32_t& width, uint32_t& height);
-bool GetImageInfo(const lk::fs::CPath& name, const lk::fs::FileData& data, uint32_t& width, uint32_t& height);
+[[nodiscard]] bool DecodeMemory(const lk::fs::CPath& name, CImageData& image, const lk::fs::FileData& data);
+[[nodiscard]] bool GetImageInfoFromFile(const lk::fs::CPath& path, uint32_t& width, uint32_t& height);
+[[nodiscard]] bool GetImageInfo(const lk::fs::CPath& name, const lk::fs::FileData& data, uint32_t& width,
+                                uint32_t& height);
 } // namespace lk::misc::imagelib

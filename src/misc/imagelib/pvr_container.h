@@ -20,12 +20,13 @@ uint32_t PvrTypeToFormat(uint32_t pixelType);
 
 // Reads width, height and the texture format of the pixel type from a container of size bytes; the outputs given
 // may be null. False when the block is shorter than the header, the tag is not "PVR!" or the type is refused.
-bool ReadPvrHeader(const uint8_t* container, uint32_t size, uint32_t* width, uint32_t* height, uint32_t* format);
+[[nodiscard]] bool ReadPvrHeader(const uint8_t* container, uint32_t size, uint32_t* width, uint32_t* height,
+                                 uint32_t* format);
 
 // Decompresses a block: the LZO1X stream followed by 4 unused bytes and the uncompressed size. On success data
 // points to size bytes: the thread's buffer (allocated false; valid until the thread's next decompression) or a
 // heap block the caller frees with std::free (allocated true).
-bool DecompressLzoBlock(const uint8_t* block, uint32_t& size, uint8_t*& data, bool& allocated);
+[[nodiscard]] bool DecompressLzoBlock(const uint8_t* block, uint32_t& size, uint8_t*& data, bool& allocated);
 
 // The top level of a container in a layout the device maps: pixels, byte size, width, height and texture
 // format. It keeps alive the file it read, a decompressed heap block and converted pixels; pixels in the thread's
@@ -51,13 +52,13 @@ struct PvrPixels
 // Checks a container against its real size and takes its top level: the pixel data must hold every byte that
 // width x height pixels of the type need. Types whose layout the device does not map are converted (RGBA 8888,
 // RGBA 4444 and RGBA 5551 to their BGRA forms); PVRTC and ETC1 are refused with a log line.
-bool GetPvrTopLevel(const uint8_t* container, uint32_t size, PvrPixels& pixels);
+[[nodiscard]] bool GetPvrTopLevel(const uint8_t* container, uint32_t size, PvrPixels& pixels);
 
 // The container of a file: the given data when there is some, else the file read through the file sources.
 // Decompressed first when the extension is "pvrlzo" or "lzo" (ASCII case ignored).
-bool LoadPvrPixels(const lk::fs::CPath& path, const uint8_t* data, uint32_t size, PvrPixels& pixels);
+[[nodiscard]] bool LoadPvrPixels(const lk::fs::CPath& path, const uint8_t* data, uint32_t size, PvrPixels& pixels);
 
 // Width, height and the texture format the top level is delivered in (see GetPvrTopLevel).
-bool GetPvrInfo(const lk::fs::CPath& path, uint32_t& width, uint32_t& height, uint32_t& format, const uint8_t* data,
-                uint32_t size);
+[[nodiscard]] bool GetPvrInfo(const lk::fs::CPath& path, uint32_t& width, uint32_t& height, uint32_t& format,
+                              const uint8_t* data, uint32_t size);
 } // namespace lk::graphics

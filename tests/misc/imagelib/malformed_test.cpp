@@ -133,7 +133,8 @@ TEST_F(MalformedImageTest, DamagedPicturesAreRefusedSafely)
         }
         uint32_t width = 0;
         uint32_t height = 0;
-        lk::misc::imagelib::GetImageInfo(lk::fs::CPath(c.name), data, width, height);
+        // Only that it stays inside the data.
+        static_cast<void>(lk::misc::imagelib::GetImageInfo(lk::fs::CPath(c.name), data, width, height));
     }
 }
 } // namespace
