@@ -48,23 +48,26 @@ template <class Op> bool WithFile(const lk::fs::CPath& path, Op op)
     lk::fs::ReleaseFileData(&data);
     return ok;
 }
+} // namespace
 
-bool EqualsAsciiNoCase(const std::u16string& text, const char* name)
+bool ExtensionIs(const std::u16string& extension, const char* name)
 {
     size_t i = 0;
     for (; name[i] != 0; ++i)
     {
-        if (i >= text.size() || text[i] > 127)
+        if (i >= extension.size() || extension[i] > 127)
             return false;
-        char16_t c = text[i];
+        char16_t c = extension[i];
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
         if (c != static_cast<char16_t>(name[i]))
             return false;
     }
-    return i == text.size();
+    return i == extension.size();
 }
 
+namespace
+{
 bool StartsWith(const lk::fs::FileData& data, const uint8_t* signature, uint32_t length)
 {
     return data.size >= length && std::memcmp(data.data, signature, length) == 0;
@@ -92,21 +95,21 @@ namespace
 // The decoder an extension names; null for any other extension.
 ImageDecoderPtr DecoderForExtension(const std::u16string& ext)
 {
-    if (EqualsAsciiNoCase(ext, "png"))
+    if (ExtensionIs(ext, "png"))
         return std::make_shared<CPngDecoder>();
-    if (EqualsAsciiNoCase(ext, "jpg"))
+    if (ExtensionIs(ext, "jpg"))
         return std::make_shared<CJpegDecoder>();
-    if (EqualsAsciiNoCase(ext, "gif"))
+    if (ExtensionIs(ext, "gif"))
         return std::make_shared<CGifDecoder>();
-    if (EqualsAsciiNoCase(ext, "bmp"))
+    if (ExtensionIs(ext, "bmp"))
         return std::make_shared<CBmpDecoder>();
-    if (EqualsAsciiNoCase(ext, "j2k"))
+    if (ExtensionIs(ext, "j2k"))
         return std::make_shared<CJpeg2kDecoder>(CJpeg2kDecoder::kCodestream);
-    if (EqualsAsciiNoCase(ext, "jp2"))
+    if (ExtensionIs(ext, "jp2"))
         return std::make_shared<CJpeg2kDecoder>(CJpeg2kDecoder::kJp2File);
-    if (EqualsAsciiNoCase(ext, "jpt"))
+    if (ExtensionIs(ext, "jpt"))
         return std::make_shared<CJpeg2kDecoder>(CJpeg2kDecoder::kJptStream);
-    if (EqualsAsciiNoCase(ext, "j2c") || EqualsAsciiNoCase(ext, "jpc"))
+    if (ExtensionIs(ext, "j2c") || ExtensionIs(ext, "jpc"))
         return std::make_shared<CJpeg2kDecoder>(CJpeg2kDecoder::kCodestream);
     return nullptr;
 }

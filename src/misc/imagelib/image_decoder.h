@@ -45,6 +45,8 @@ using ImageDecoderPtr = std::shared_ptr<CImageDecoder>;
 
 // The text after the last '.' of the path; the whole path when there is no '.'.
 std::u16string GetFileExtension(const lk::fs::CPath& path);
+// Whether the extension equals name (given in lower case), ASCII case ignored; a character above 127 never matches.
+[[nodiscard]] bool ExtensionIs(const std::u16string& extension, const char* name);
 
 // A decoder for the path's extension. For an unknown extension: with data, the file is read and sniffed (the
 // bytes are handed over in data when a decoder is found); without, the refusal is logged.

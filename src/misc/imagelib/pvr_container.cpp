@@ -77,13 +77,8 @@ uint64_t TopLevelSize(uint32_t pixelType, uint32_t format, uint64_t width, uint6
 
 bool IsLzoName(const lk::fs::CPath& path)
 {
-    std::u16string ext = lk::misc::imagelib::GetFileExtension(path);
-    for (auto& c : ext)
-    {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    }
-    return ext == u"pvrlzo" || ext == u"lzo";
+    const std::u16string ext = lk::misc::imagelib::GetFileExtension(path);
+    return lk::misc::imagelib::ExtensionIs(ext, "pvrlzo") || lk::misc::imagelib::ExtensionIs(ext, "lzo");
 }
 
 struct TopLevel
