@@ -5,26 +5,34 @@
 #include "core/fs/file_manager.h"
 #include "main/sample_application.h"
 #include "platform/sys/sys_paths.h"
+#include "platform/sys/termination.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
 int main()
 {
+    // Before anything else: a termination signal at any point of the start still ends the run in order.
+    lk::plat::InstallTerminationHandlers();
     // The report folder is fixed when the handler is installed: the private temporary folder until the
     // description (read from the executable's folder) names the user data folder, where reports belong.
-    lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder());
+    // The handler logs what it could not set up; the game runs without crash reports then.
+    static_cast<void>(lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder()));
     // Files are found relative to the executable's folder, wherever the program was started from.
     lk::fs::GetFileManager()->EnterExecutableFolder();
     lk::core::GetGameDescription();
-    lk::diag::InstallCrashHandler();
+    static_cast<void>(lk::diag::InstallCrashHandler());
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     // The game's own strings source joins here with the game.
+    int exitCode = 0;
     {
         CSampleApplication app;
         if (app.Init())
             app.Run();
         app.Shutdown();
+        // A refused second instance ends normally; a start that could not show anything does not.
+        if (app.HasStartFailed())
+            exitCode = 1;
     }
-    return 0;
+    return exitCode;
 }

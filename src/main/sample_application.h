@@ -16,7 +16,7 @@ public:
     CSampleApplication();
     ~CSampleApplication() override;
 
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:

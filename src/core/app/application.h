@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/system_integration.h"
+#include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
 #include "gui/base_widget.h"
 #include "res/packages_holder.h"
@@ -42,13 +43,13 @@ public:
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
-    virtual bool Init();
+    [[nodiscard]] virtual bool Init();
     // Runs once.
     virtual void Shutdown();
     virtual void OnQuit() {}
     virtual void ExtraHook() {}
     // True when the mode changed.
-    virtual bool ChangeScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height);
+    [[nodiscard]] virtual bool ChangeScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height);
     // Handles the message the shell is dispatching.
     virtual void OnWindowMessage();
     virtual void OnScreenModeChanged(bool /*fullscreen*/, bool /*colour32*/, int32_t /*width*/, int32_t /*height*/) {}
@@ -85,6 +86,12 @@ public:
 
     const std::u16string& GetTitle() const { return m_Title; }
     bool IsRunning() const { return m_IsRunning; }
+
+    // At start, after the first screen mode was asked: without a device nothing can be shown, so the start
+    // ends here (the reason logged, Shutdown, which frees the single-instance lock, and the reason shown to
+    // the user). False then, and the process is to end with a failure code.
+    [[nodiscard]] bool EnsureScreen();
+    bool HasStartFailed() const { return m_StartFailed; }
 
     CSystemIntegration* m_SystemIntegration = nullptr;
     std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
@@ -125,6 +132,12 @@ protected:
     lk::res::PackageList m_Packages;
     bool m_ForceRedraw = false;
     std::vector<std::shared_ptr<lk::graphics::IFrameUpdater>> m_Updaters;
+
+private:
+    // Re-targets the log to the user data folder, or to the private temporary folder without one.
+    void OpenLog(const lk::fs::CPath& userFolder);
+
+    bool m_StartFailed = false;
 };
 
 // The one application of the process; set by its constructor.

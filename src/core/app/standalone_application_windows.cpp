@@ -155,7 +155,8 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
         LK_LOG("app", 2, "the single-instance check is not available");
         return true;
     }
-    m_InstanceGuard.NotifyFirst();
+    // The first instance may be ending already; this start ends either way.
+    static_cast<void>(m_InstanceGuard.NotifyFirst());
     LK_LOG("app", 1, "another instance is running");
     return false;
 }
@@ -260,16 +261,18 @@ bool CStandaloneApplicationWindows::SetWindowMode(bool fullscreen, bool /*colour
 
 void CStandaloneApplicationWindows::DestroyMainWindow()
 {
-    if (!m_MainWindow)
-        return;
-    // The device lives on the window's surface: it goes first.
-    if (lk::graphics::CRenderer* renderer = GetRenderer())
+    if (m_MainWindow)
     {
-        if (renderer->GetWindow() == m_MainWindow.get())
-            renderer->SetWindow(nullptr);
+        // The device lives on the window's surface: it goes first.
+        if (lk::graphics::CRenderer* renderer = GetRenderer())
+        {
+            if (renderer->GetWindow() == m_MainWindow.get())
+                renderer->SetWindow(nullptr);
+        }
+        m_Translator.SetDefaultWindow(nullptr);
+        m_MainWindow.reset();
     }
-    m_Translator.SetDefaultWindow(nullptr);
-    m_MainWindow.reset();
+    // Also when no window could be made: a start that failed must not keep later starts out.
     m_InstanceGuard.Release();
 }
 

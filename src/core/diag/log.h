@@ -20,10 +20,11 @@ public:
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
 
-    // Re-targets the log once; a second call does nothing and returns false.
-    bool Open(const std::string& pathUtf8);
+    // Re-targets the log once; a second call does nothing and returns false. When the file can't be opened
+    // the log stays on its current file (an error line says so) and a later Open may try another path.
+    [[nodiscard]] bool Open(const std::string& pathUtf8);
     // With force, re-targets even after a successful Open.
-    bool Reopen(const std::string& pathUtf8, bool force);
+    [[nodiscard]] bool Reopen(const std::string& pathUtf8, bool force);
 
     void Print(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void PrintV(const char* channel, int level, const char* format, va_list args);

@@ -19,15 +19,15 @@ public:
     // is the first instance (it then listens for notifications); false when another holds the lock, and
     // also when the lock can't be taken because the folder is unusable (logged; the start is then allowed
     // by the caller's choice, see IsBroken).
-    bool Acquire(const std::string& folder, const std::string& product);
+    [[nodiscard]] bool Acquire(const std::string& folder, const std::string& product);
     // Whether the last Acquire failed for a reason other than another instance.
     bool IsBroken() const { return m_Broken; }
     bool IsHeld() const { return m_LockFd >= 0; }
 
     // Tells the running instance that a start was attempted; false when nobody listens.
-    bool NotifyFirst();
+    [[nodiscard]] bool NotifyFirst();
     // First instance: takes every pending notification; true when at least one came from this user.
-    bool PollNotify();
+    [[nodiscard]] bool PollNotify();
     // Stops listening and drops the lock.
     void Release();
 
@@ -46,6 +46,7 @@ private:
 bool IsNotifyPeerAllowed(uint32_t peerUid, uint32_t ownUid);
 // The user id of the process at the other end of a connected Unix-domain socket.
 bool GetSocketPeerUid(int fd, uint32_t& uid);
-// The product name as one file-name component ('/' and control characters become '_').
-std::string ToFileNameComponent(const std::string& name);
+// The product name as one file-name component of at most 64 bytes ('/' and control characters become '_';
+// a longer name becomes a prefix of it and a hash of the whole).
+std::string ToInstanceName(const std::string& product);
 } // namespace lk::plat

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "app_fakes.h"
+#include "core/diag/message_box.h"
+#include "core/fs/engine_folders_fixture.h"
 #include "core/time/time_system.h"
+#include "graphics/fake_movie_player.h"
 #include "graphics/flash.h"
 #include "graphics/frame_updater.h"
 #include "gui/cursor_manager.h"
@@ -48,6 +51,53 @@ int32_t AudioPauses()
 }
 } // namespace
 
+// Without a device after the first screen mode nothing can be shown: the start ends, shut down, and says why.
+TEST_F(ApplicationFixture, StartWithoutAScreenEndsAndSaysWhy)
+{
+    EXPECT_TRUE(app->EnsureScreen());
+    EXPECT_FALSE(app->HasStartFailed());
+
+    static std::string shown;
+    shown.clear();
+    const lk::diag::MessageBoxHandler previous =
+        lk::diag::SetMessageBoxHandler([](int level, const char*, const char* text) {
+            shown = std::to_string(level) + " " + text;
+            return 1;
+        });
+    app->m_Renderer->ResetDevice(false);
+    shell.m_WindowModeResult = false;
+    EXPECT_FALSE(app->ChangeScreenMode(false, true, 1366, 768));
+    EXPECT_FALSE(app->EnsureScreen());
+    lk::diag::SetMessageBoxHandler(previous);
+    EXPECT_TRUE(app->HasStartFailed());
+    EXPECT_TRUE(app->IsShutDown());
+    EXPECT_TRUE(Contains("DestroyMainWindow audio resources")) << "the shell gives up its lock in the shutdown";
+    EXPECT_EQ(shown.rfind("3 The game can not start: the screen mode can not be set", 0), 0u) << shown;
+}
+
+namespace
+{
+struct ApplicationFoldersTest : lk::test::EngineFoldersTest
+{
+};
+} // namespace
+
+// Without a user data folder the log must not land in the working folder: the private temporary folder takes it.
+TEST_F(ApplicationFoldersTest, WithoutUserFolderTheLogGoesToThePrivateTemporaryFolder)
+{
+    lk::diag::DestroyLog();
+    {
+        std::vector<std::string> journal;
+        CTestApplication application(&journal);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "work/log.lklog"));
+    const std::string text = LogText();
+    EXPECT_NE(text.find("No user data folder: the log is written to the temporary folder '" + m_Dir.Path() + "/'"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("app created"), std::string::npos);
+}
+
 TEST(ApplicationTitle, ExpandedTitleElseProductAndVersion)
 {
     EXPECT_EQ(lk::core::MakeApplicationTitle(u"", u"Keep", u"1.5"), u"Keep 1.5");
@@ -67,12 +117,16 @@ TEST_F(ApplicationFixture, ConstructionBringsServicesUp)
 
 TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
 {
-    const int32_t flashBefore = lk::graphics::CFlash::GetPauseCount();
+    lk::plat::SetMoviePlayerBackend(
+        [](lk::plat::IMoviePlayerEvents*) { return std::make_unique<lk::test::FakePlayer>(); });
+    lk::graphics::CFlash movie(u"intro.swf", 8, 8, "");
+    lk::plat::SetMoviePlayerBackend({});
+    ASSERT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     shell.Send(plat::WM_SIZE, plat::SIZE_MINIMIZED);
     EXPECT_TRUE(app->IsMinimized());
     EXPECT_FALSE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 1);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore + 1);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PAUSED);
 
     shell.Send(plat::WM_ACTIVATEAPP, 0);
     EXPECT_EQ(AudioPauses(), 1) << "a deactivation after minimising pauses nothing again";
@@ -84,7 +138,7 @@ TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
     shell.Send(plat::WM_ACTIVATEAPP, 1);
     EXPECT_TRUE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 0);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     EXPECT_EQ(Count("OnRunningChanged(0)"), 1u);
     EXPECT_EQ(Count("OnRunningChanged(1)"), 1u);
     // Activation messages end in the application; the size messages go on to default processing.
