@@ -142,6 +142,10 @@ struct Program
     // The constant generations of the two shaders last uploaded into this program.
     uint64_t vertexGeneration = 0;
     uint64_t pixelGeneration = 0;
+    // The values of the built-in uniforms last set, so that a draw sets only what changed.
+    float lastTarget[3] = {-1.0f, -1.0f, 0.0f};
+    GLint lastColorOp[3] = {-1, -1, -1};
+    GLint lastAlphaOp[3] = {-1, -1, -1};
 };
 
 class CGLShader;
@@ -162,6 +166,8 @@ struct GLShared
     CGLTexture* renderTarget = nullptr;
     bool targetDirty = false;
     uint32_t liveRenderTargets = 0;
+    // The program in use (0 when not known).
+    GLuint currentProgram = 0;
     // What each texture stage samples; white where no texture is set.
     GLuint whiteTexture = 0;
     GLuint stageTextures[kStageCount] = {};
@@ -189,6 +195,8 @@ struct GLShared
         {
             if (it->first.first == shader || it->first.second == shader)
             {
+                if (currentProgram == it->second.id)
+                    currentProgram = 0;
                 gl.DeleteProgram(it->second.id);
                 it = programs.erase(it);
             }
@@ -389,6 +397,10 @@ private:
     uint32_t m_DestBlend = kBlendZero;
     uint32_t m_SrcBlendAlpha = kBlendOne;
     uint32_t m_DestBlendAlpha = kBlendZero;
+    // What the context has, so that a draw changes only what differs.
+    bool m_BlendApplied = false;
+    bool m_AppliedBlendEnabled = false;
+    GLenum m_AppliedFactors[4] = {};
 };
 
 CGLDevice::~CGLDevice()
@@ -867,17 +879,22 @@ void CGLDevice::SetRenderState(RenderState state, uint32_t value)
 void CGLDevice::ApplyBlend()
 {
     GLFunctions& gl = m_Shared->gl;
+    const GLenum factors[4] = {MapBlend(m_SrcBlend), MapBlend(m_DestBlend),
+                               MapBlend(m_SeparateAlpha ? m_SrcBlendAlpha : m_SrcBlend),
+                               MapBlend(m_SeparateAlpha ? m_DestBlendAlpha : m_DestBlend)};
+    if (m_BlendApplied && m_AppliedBlendEnabled == m_BlendEnabled &&
+        (!m_BlendEnabled || std::equal(factors, factors + 4, m_AppliedFactors)))
+        return;
+    m_BlendApplied = true;
+    m_AppliedBlendEnabled = m_BlendEnabled;
     if (!m_BlendEnabled)
     {
         gl.Disable(GL_BLEND);
         return;
     }
     gl.Enable(GL_BLEND);
-    if (m_SeparateAlpha)
-        gl.BlendFuncSeparate(MapBlend(m_SrcBlend), MapBlend(m_DestBlend), MapBlend(m_SrcBlendAlpha),
-                             MapBlend(m_DestBlendAlpha));
-    else
-        gl.BlendFuncSeparate(MapBlend(m_SrcBlend), MapBlend(m_DestBlend), MapBlend(m_SrcBlend), MapBlend(m_DestBlend));
+    gl.BlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+    std::copy(factors, factors + 4, m_AppliedFactors);
 }
 
 void CGLDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value)
@@ -1006,6 +1023,7 @@ Program* CGLDevice::GetProgram(GLuint vertexShader, GLuint pixelShader, std::str
         return nullptr;
     }
     gl.UseProgram(program.id);
+    m_Shared->currentProgram = program.id;
     GLint count = 0;
     gl.GetProgramiv(program.id, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i)
@@ -1114,23 +1132,38 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
                                   m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel, nullptr);
     if (!program)
         return kInvalidCall;
-    gl.UseProgram(program->id);
+    if (m_Shared->currentProgram != program->id)
+    {
+        gl.UseProgram(program->id);
+        m_Shared->currentProgram = program->id;
+    }
     if (m_Shared->targetDirty)
         ApplyTarget();
     const CGLTexture* target = m_Shared->renderTarget;
-    const float w = target ? static_cast<float>(target->GetWidth()) : static_cast<float>(m_Width);
-    const float h = target ? static_cast<float>(target->GetHeight()) : static_cast<float>(m_Height);
-    gl.Uniform3f(program->target, w, h, target ? 1.0f : -1.0f);
+    const float t[3] = {target ? static_cast<float>(target->GetWidth()) : static_cast<float>(m_Width),
+                        target ? static_cast<float>(target->GetHeight()) : static_cast<float>(m_Height),
+                        target ? 1.0f : -1.0f};
+    if (!std::equal(t, t + 3, program->lastTarget))
+    {
+        gl.Uniform3f(program->target, t[0], t[1], t[2]);
+        std::copy(t, t + 3, program->lastTarget);
+    }
     auto arg = [](uint32_t a) { return static_cast<GLint>(a & 0x0F); };
-    gl.Uniform3i(program->colorOp, static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1),
-                 arg(m_Stage0.colorArg2));
-    gl.Uniform3i(program->alphaOp, static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1),
-                 arg(m_Stage0.alphaArg2));
+    const GLint colorOp[3] = {static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1), arg(m_Stage0.colorArg2)};
+    const GLint alphaOp[3] = {static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1), arg(m_Stage0.alphaArg2)};
+    if (!std::equal(colorOp, colorOp + 3, program->lastColorOp))
+    {
+        gl.Uniform3i(program->colorOp, colorOp[0], colorOp[1], colorOp[2]);
+        std::copy(colorOp, colorOp + 3, program->lastColorOp);
+    }
+    if (!std::equal(alphaOp, alphaOp + 3, program->lastAlphaOp))
+    {
+        gl.Uniform3i(program->alphaOp, alphaOp[0], alphaOp[1], alphaOp[2]);
+        std::copy(alphaOp, alphaOp + 3, program->lastAlphaOp);
+    }
     UploadConstants(*program, m_VertexShader, program->vertexGeneration);
     UploadConstants(*program, m_PixelShader, program->pixelGeneration);
     ApplyBlend();
-    gl.BindVertexArray(m_VertexArray);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
     // Orphaning the buffer each draw lets the driver keep drawing from the last one.
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices, GL_STREAM_DRAW);
     gl.DrawArrays(mode, 0, static_cast<GLsizei>(count));
