@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/misc/text.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
 #include "graphics_fixture.h"
+#include "misc/imagelib/image_data.h"
+#include "misc/imagelib/image_decoder.h"
+#include "misc/imagelib/image_writer.h"
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
@@ -307,6 +311,27 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         int32_t bh = 0;
         ASSERT_EQ(renderer.GetDevice().Get()->GetBackBufferData(back, bw, bh), gpu::kOk);
         EXPECT_EQ(shot, back);
+        // Written as a picture, it reads back as the same picture (a JPEG: flat areas within a few levels).
+        lk::test::TempDir dir;
+        const std::string file = dir / "shot.jpg";
+        ASSERT_TRUE(lk::misc::imagelib::SaveJpeg(lk::Utf8ToWide(file), shot.data(), static_cast<uint32_t>(w),
+                                                 static_cast<uint32_t>(h), 95));
+        const std::string bytes = lk::test::ReadWholeFile(file);
+        lk::fs::FileData data;
+        data.data = reinterpret_cast<const uint8_t*>(bytes.data());
+        data.size = static_cast<uint32_t>(bytes.size());
+        lk::misc::imagelib::CImageData picture;
+        ASSERT_TRUE(lk::misc::imagelib::DecodeMemory(lk::fs::CPath(u"shot.jpg"), picture, data));
+        ASSERT_EQ(picture.m_Width, 200u);
+        ASSERT_EQ(picture.m_Height, 150u);
+        for (const auto& [x, y] : {std::pair{100, 10}, std::pair{20, 45}, std::pair{130, 80}, std::pair{185, 115}})
+        {
+            const uint32_t a = picture.m_Pixels[static_cast<size_t>(y * w + x)];
+            const uint32_t b = shot[static_cast<size_t>(y * w + x)];
+            for (int s = 0; s < 24; s += 8)
+                EXPECT_NEAR(static_cast<int>((a >> s) & 0xFF), static_cast<int>((b >> s) & 0xFF), 6)
+                    << x << "," << y << " " << std::hex << a << " vs " << b;
+        }
         // A design rectangle of it: 20 x 20 from (10, 10), the top-left of the first red quad.
         std::vector<uint32_t> part;
         int32_t pw = 0;
