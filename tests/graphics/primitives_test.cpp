@@ -177,9 +177,8 @@ TEST_F(PrimitivesTest, NinePartCellsForTheTileAndDestinationSizes)
     for (const Case& c : cases)
     {
         const float rect[4] = {10, 10, c.width, c.height};
-        const std::vector<gpu::Vertex> v = Frame([&](lk::graphics::CRenderer& r) {
-            r.DrawImageNinePartUV(c.tile, rect, uv, Color(255, 255, 255, 255));
-        });
+        const std::vector<gpu::Vertex> v = Frame(
+            [&](lk::graphics::CRenderer& r) { r.DrawImageNinePartUV(c.tile, rect, uv, Color(255, 255, 255, 255)); });
         EXPECT_EQ(v.size(), c.cells * 6) << c.width << " x " << c.height;
         if (c.width == 95)
         {
@@ -256,9 +255,8 @@ TEST_F(PrimitivesTest, QuadsAreCutAtTheWindowEdgesAndImagePartsMapTheirTexels)
     CSurface surface(64, 32, 0, 1);
     CTexture texture(&surface);
     lk::graphics::PixelRect part{16, 8, 32, 16};
-    const std::vector<gpu::Vertex> p = Frame([&](lk::graphics::CRenderer& r) {
-        r.DrawImagePartAt(&texture, 10, 20, part, Color(255, 255, 255, 255));
-    });
+    const std::vector<gpu::Vertex> p = Frame(
+        [&](lk::graphics::CRenderer& r) { r.DrawImagePartAt(&texture, 10, 20, part, Color(255, 255, 255, 255)); });
     ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[0].x, 9.5f);
     EXPECT_EQ(p[0].u, 0.25f);

@@ -47,13 +47,26 @@ TEST(Texture, FrameAtTimeForTheFiveSequenceTypes)
         int32_t position;
     };
     const Case cases[] = {
-        {SequenceType::Once, 0, 0},           {SequenceType::Once, 150, 1},         {SequenceType::Once, 299, 2},
-        {SequenceType::Once, 300, 2},         {SequenceType::Once, 5000, 2},        {SequenceType::Loop, 99, 0},
-        {SequenceType::Loop, 100, 1},         {SequenceType::Loop, 350, 0},         {SequenceType::PingPong, 0, 0},
-        {SequenceType::PingPong, 299, 2},     {SequenceType::PingPong, 300, 2},     {SequenceType::PingPong, 450, 1},
-        {SequenceType::PingPong, 599, 0},     {SequenceType::PingPong, 600, 0},     {SequenceType::BackwardLoop, 0, 2},
-        {SequenceType::BackwardLoop, 250, 0}, {SequenceType::BackwardLoop, 300, 2}, {SequenceType::BackwardPingPong, 0, 2},
-        {SequenceType::BackwardPingPong, 299, 0}, {SequenceType::BackwardPingPong, 300, 0},
+        {SequenceType::Once, 0, 0},
+        {SequenceType::Once, 150, 1},
+        {SequenceType::Once, 299, 2},
+        {SequenceType::Once, 300, 2},
+        {SequenceType::Once, 5000, 2},
+        {SequenceType::Loop, 99, 0},
+        {SequenceType::Loop, 100, 1},
+        {SequenceType::Loop, 350, 0},
+        {SequenceType::PingPong, 0, 0},
+        {SequenceType::PingPong, 299, 2},
+        {SequenceType::PingPong, 300, 2},
+        {SequenceType::PingPong, 450, 1},
+        {SequenceType::PingPong, 599, 0},
+        {SequenceType::PingPong, 600, 0},
+        {SequenceType::BackwardLoop, 0, 2},
+        {SequenceType::BackwardLoop, 250, 0},
+        {SequenceType::BackwardLoop, 300, 2},
+        {SequenceType::BackwardPingPong, 0, 2},
+        {SequenceType::BackwardPingPong, 299, 0},
+        {SequenceType::BackwardPingPong, 300, 0},
         {SequenceType::BackwardPingPong, 599, 2},
     };
     CSurface surface(96, 32, 0, 1);
@@ -114,8 +127,8 @@ TEST(Texture, PixelLookupFollowsTheAtlasPlacementAndTheFormat)
         uint32_t bytesPerPixel;
         uint32_t expected; // the texel written at column 100, decoded
     };
-    const Case cases[] = {{1, 4, 0x80112233u}, {3, 2, 0x88112233u}, {5, 2, 0xFF102031u}, {6, 2, 0x00102131u},
-                          {16, 1, 0x7FFFFFFFu}};
+    const Case cases[] = {
+        {1, 4, 0x80112233u}, {3, 2, 0x88112233u}, {5, 2, 0xFF102031u}, {6, 2, 0x00102131u}, {16, 1, 0x7FFFFFFFu}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.format);
@@ -132,14 +145,12 @@ TEST(Texture, PixelLookupFollowsTheAtlasPlacementAndTheFormat)
         case 3:
             at[0] = 0x23, at[1] = 0x81; // A 8, R 1, G 2, B 3
             break;
-        case 5:
-        {
+        case 5: {
             const uint16_t v = static_cast<uint16_t>((2 << 11) | (8 << 5) | 6);
             std::memcpy(at, &v, 2);
             break;
         }
-        case 6:
-        {
+        case 6: {
             const uint16_t v = static_cast<uint16_t>((2 << 10) | (4 << 5) | 6);
             std::memcpy(at, &v, 2);
             break;
