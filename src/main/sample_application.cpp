@@ -5,6 +5,7 @@
 #include "graphics/renderer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/time/time_system.h"
 
@@ -18,6 +19,72 @@ CSampleApplication::~CSampleApplication()
 {
     // The shell goes with this object: shut down while it is still there.
     Shutdown();
+    m_Background.SetTexture(nullptr, true);
+    m_Frame.SetTexture(nullptr, true);
+    m_BackgroundTexture.reset();
+    m_FrameTexture.reset();
+}
+
+namespace
+{
+// A surface that keeps its pixels (0xAARRGGBB words), so that it is restored after the device is reset.
+std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height, const std::vector<uint32_t>& pixels)
+{
+    auto surface = std::make_unique<lk::graphics::CSurface>(width, height, 0, 1);
+    surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
+    return surface;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, float t)
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8)
+    {
+        const float x = static_cast<float>((a >> s) & 0xFF);
+        const float y = static_cast<float>((b >> s) & 0xFF);
+        out |= static_cast<uint32_t>(x + (y - x) * t + 0.5f) << s;
+    }
+    return out;
+}
+} // namespace
+
+void CSampleApplication::MakePictures()
+{
+    // The background: an evening sky over two ranges of hills, drawn at a quarter of the design size.
+    const uint16_t bw = 344;
+    const uint16_t bh = 192;
+    std::vector<uint32_t> sky(static_cast<size_t>(bw) * bh);
+    for (uint32_t y = 0; y < bh; ++y)
+    {
+        for (uint32_t x = 0; x < bw; ++x)
+        {
+            const float fx = static_cast<float>(x);
+            const float fy = static_cast<float>(y);
+            uint32_t c = Mix(0xFF1B2340u, 0xFFB0604Au, fy / static_cast<float>(bh));
+            if (fy > 120.0f + 18.0f * std::sin(fx / 37.0f))
+                c = Mix(0xFF2E3B4Cu, 0xFF1D2632u, (fy - 110.0f) / 82.0f);
+            if (fy > 150.0f + 10.0f * std::sin(fx / 23.0f + 1.0f))
+                c = 0xFF141A22u;
+            sky[y * bw + x] = c;
+        }
+    }
+    m_BackgroundSurface = MakeSurface(bw, bh, sky);
+    m_BackgroundTexture = std::make_unique<lk::graphics::CTexture>(m_BackgroundSurface.get());
+    m_Background.SetTexture(m_BackgroundTexture.get(), true);
+
+    // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
+    std::vector<uint32_t> frame(24 * 24);
+    for (uint32_t y = 0; y < 24; ++y)
+        for (uint32_t x = 0; x < 24; ++x)
+        {
+            const bool border = x < 8 || x >= 16 || y < 8 || y >= 16;
+            const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
+            frame[y * 24 + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
+        }
+    m_FrameSurface = MakeSurface(24, 24, frame);
+    m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
+    m_Frame.SetTexture(m_FrameTexture.get(), true);
+    m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
 }
 
 bool CSampleApplication::Init()
@@ -28,16 +95,17 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
+    MakePictures();
     return EnsureScreen();
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
 {
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    const float w = static_cast<float>(size.x);
-    const float h = static_cast<float>(size.y);
-    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    const float design[4] = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+    m_Background.DrawInRect(renderer, design);
+    const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
+    m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
     CApplication::OnRender(renderer);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The application the program runs until the game's own application exists: the engine application on the
-// SDL shell, a window at the design size and an empty frame at 60 frames per second.
+// SDL shell, a window at the design size and, at 60 frames per second, a background picture, a nine-part frame
+// and what the renderer can draw.
 #include <memory>
 
 #include "core/app/application.h"
+#include "graphics/image.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
 
 namespace lk::core
 {
@@ -21,6 +25,15 @@ public:
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    // The pictures the frame is drawn from, made in code until the game's package provides them.
+    void MakePictures();
+
+    std::unique_ptr<lk::graphics::CSurface> m_BackgroundSurface;
+    std::unique_ptr<lk::graphics::CSurface> m_FrameSurface;
+    std::unique_ptr<lk::graphics::CTexture> m_BackgroundTexture;
+    std::unique_ptr<lk::graphics::CTexture> m_FrameTexture;
+    lk::graphics::CImage m_Background;
+    lk::graphics::CImage m_Frame;
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };
