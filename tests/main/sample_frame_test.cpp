@@ -16,6 +16,7 @@
 #include "main/sample_application.h"
 #include "misc/imagelib/image_data.h"
 #include "misc/imagelib/image_decoder.h"
+#include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
@@ -124,6 +125,7 @@ TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
     {
         CShotApplication app;
         ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();
