@@ -134,10 +134,14 @@ protected:
     std::vector<std::shared_ptr<lk::graphics::IFrameUpdater>> m_Updaters;
 
 private:
+    class CWidgetHost;
+    // The widget manager converts window pixels through the renderer's letterbox.
+    void SyncWidgetViewport();
     // Re-targets the log to the user data folder, or to the private temporary folder without one.
     void OpenLog(const lk::fs::CPath& userFolder);
 
     bool m_StartFailed = false;
+    std::unique_ptr<CWidgetHost> m_WidgetHost;
 };
 
 // The one application of the process; set by its constructor.
