@@ -58,6 +58,11 @@ public:
         Note("key", {}, pass, std::to_string(key) + "," + std::to_string(modifiers));
         return CWidget::OnKeyDown(key, modifiers, raw, pass);
     }
+    bool OnKeyUp(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override
+    {
+        Note("keyup", {}, pass, std::to_string(key) + "," + std::to_string(modifiers));
+        return CWidget::OnKeyUp(key, modifiers, raw, pass);
+    }
     bool OnChar(char16_t ch, uint32_t modifiers, intptr_t raw, int pass) override
     {
         Note("char", {}, pass, std::to_string(static_cast<int>(ch)));

@@ -10,6 +10,7 @@
 
 #include "core/misc/virtual_keys.h"
 #include "core/time/time_system.h"
+#include "gui/analog_cursor_controller.h"
 #include "gui/cursor_manager.h"
 #include "gui/gestures.h"
 #include "gui/gui_test_widgets.h"
@@ -397,4 +398,35 @@ TEST(WidgetTypes, EngineRegistrationIsIdempotent)
     size_t count = lk::gui::GetWidgetCreators().size();
     lk::gui::RegisterEngineWidgetTypes();
     EXPECT_EQ(lk::gui::GetWidgetCreators().size(), count);
+}
+
+TEST_F(WidgetManagerFixture, TheAnalogCursorMovesThePointerOrSendsKeys)
+{
+    lk::gui::CAnalogCursorController stick(manager);
+    stick.SetAxisDeadZone(0, 0.2f);
+    stick.SetAxisValues(0.1f, -0.5f);
+    host.m_Cursor = {100, 100};
+    stick.SetAxisEnabled(0, true);
+    stick.SetAxisEnabled(1, true);
+    stick.SetAxisSpeed(1, 0.5f);
+    lk::core::GetTimeSystem()->m_FrameDelta = 16;
+    stick.Update();
+    EXPECT_EQ(host.m_Cursor, (IntVector{100, 96})) << "x is in the dead zone; y moves 0.5 x -0.5 x 16";
+    lk::core::GetTimeSystem()->m_FrameDelta = 250;
+    stick.SetAxisValues(0.0f, 1.0f);
+    stick.Update();
+    EXPECT_EQ(host.m_Cursor, (IntVector{100, 146})) << "a long frame counts as 100 ms";
+
+    journal.clear();
+    stick.SetAxisKeys(0, true, 0.5f, 65, 66);
+    for (float x : {0.6f, 0.3f, -0.7f})
+    {
+        stick.SetAxisValues(x, 0.0f);
+        stick.Update();
+    }
+    std::erase_if(journal, [](const std::string& line) { return line.rfind("warp", 0) == 0; });
+    EXPECT_EQ(journal, (Journal{"button key 0,0 p1 66,0", "button key 0,0 p1 65,0", "button keyup 0,0 p1 66,0"}))
+        << "positive down; nothing between the thresholds; negative down, then positive up";
+    EXPECT_EQ(stick.GetAxisSpeed(5), 0.0f);
+    EXPECT_FALSE(stick.IsAxisKeyMode(1));
 }

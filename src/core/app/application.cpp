@@ -23,6 +23,7 @@
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/videos_factory.h"
+#include "gui/analog_cursor_controller.h"
 #include "gui/cursor_manager.h"
 #include "gui/gui_factory.h"
 #include "gui/widget_canvas.h"
@@ -31,6 +32,7 @@
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
 #include "platform/sys/plat_log.h"
+#include "platform/window/game_controller.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
 #include "res/files_factory.h"
@@ -71,7 +73,8 @@ public:
     }
     void SetCursorPos(lk::misc::IntVector clientPoint) override
     {
-        if (!m_App.m_SystemIntegration)
+        // Warping to where the pointer already is would only make the desktop send a move.
+        if (!m_App.m_SystemIntegration || GetCursorPos() == clientPoint)
             return;
         m_App.m_SystemIntegration->ClientToScreen(clientPoint);
         m_App.m_SystemIntegration->SetCursorPos(clientPoint);
@@ -117,6 +120,7 @@ CApplication* GetApplication()
 CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     : m_Renderer(std::make_unique<lk::graphics::CRenderer>()),
       m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
+      m_AnalogCursor(std::make_unique<lk::gui::CAnalogCursorController>(*m_WidgetManager)),
       m_FrameStatistics(std::make_unique<lk::graphics::CFrameStatistics>()),
       m_WidgetHost(std::make_unique<CWidgetHost>(*this))
 {
@@ -270,6 +274,11 @@ void CApplication::Update()
     }
     m_FrameStatistics->Update();
     m_WidgetManager->Update();
+    float stickX = 0.0f;
+    float stickY = 0.0f;
+    if (!lk::plat::GetVideoDriverName().empty() && lk::plat::GetGameControllerStick(stickX, stickY))
+        m_AnalogCursor->SetAxisValues(stickX, stickY);
+    m_AnalogCursor->Update();
     lk::core::GetTimeSystem()->Tick();
     // After Shutdown the services are gone and stay gone.
     if (lk::sound::HasAudioManager())
@@ -626,6 +635,7 @@ void CApplication::Shutdown()
         m_SystemIntegration->DestroyMainWindow();
     ClipCursor(nullptr);
     lk::mt::GetFrameLimiter().Stop();
+    lk::plat::CloseGameController();
     lk::sound::DestroyAudioManager();
     m_IsShutDown = true;
     m_Packages.reset();
