@@ -8,6 +8,7 @@
 #include "core/misc/color_text.h"
 #include "core/settings/settings_string.h"
 #include "core/system/game_description.h"
+#include "gui/layout_box.h"
 #include "gui/widget_canvas.h"
 #include "res/strings_factory.h"
 
@@ -80,6 +81,9 @@ CBaseWidget::CBaseWidget(const CBaseWidget& source)
 CBaseWidget::~CBaseWidget()
 {
     m_Effects.clear();
+    if (m_LayoutBox && m_LayoutBox->GetOwner() == this)
+        m_LayoutBox->DetachOwner();
+    m_LayoutBox.reset();
     // Children held elsewhere must not keep a link to a widget that is gone.
     for (const WidgetPtr& child : m_Children)
     {
@@ -128,10 +132,16 @@ void CBaseWidget::SetInsets(const float insets[4])
     std::copy(insets, insets + 4, m_Insets);
 }
 
-void CBaseWidget::SetSizeEx(float width, float height, bool /*includeAbsolute*/)
+void CBaseWidget::SetSizeEx(float width, float height, bool includeAbsolute)
 {
     const FloatVector old = GetSize();
     m_Size = {width, height};
+    if (m_LayoutBox)
+    {
+        const std::shared_ptr<CLayoutBox> box = m_LayoutBox;
+        box->Distribute();
+        box->Arrange(0.0f, 0.0f, true, includeAbsolute);
+    }
     const FloatVector now = GetSize();
     if (now == old)
         return;
@@ -222,11 +232,27 @@ bool CBaseWidget::RemoveChild(const WidgetPtr& child)
     return RemoveChild(static_cast<const CBaseWidget*>(child.get()));
 }
 
-void CBaseWidget::RemoveAllChildren(bool /*keepLayout*/)
+void CBaseWidget::RemoveAllChildren(bool keepLayout)
 {
     for (const WidgetPtr& child : m_Children)
         child->ClearParent();
     m_Children.clear();
+    if (keepLayout && m_LayoutBox)
+        m_LayoutBox->ClearBoxes();
+    else if (!keepLayout)
+        m_LayoutBox.reset();
+}
+
+void CBaseWidget::UpdateLayoutEx(bool includeAbsolute)
+{
+    if (const std::shared_ptr<CLayoutBox> box = m_LayoutBox)
+        box->LayoutEx(includeAbsolute);
+}
+
+void CBaseWidget::ArrangeLayout(bool includeAbsolute)
+{
+    if (const std::shared_ptr<CLayoutBox> box = m_LayoutBox)
+        box->Arrange(0.0f, 0.0f, true, includeAbsolute);
 }
 
 WidgetPtr CBaseWidget::FindChild(const lk::String<char, 88>& id, bool recursive) const
@@ -275,7 +301,11 @@ void CBaseWidget::PurgeClosedChildren()
         (child->IsClosed() ? closed : kept).push_back(std::move(child));
     m_Children = std::move(kept);
     for (const WidgetPtr& child : closed)
+    {
         child->ClearParent();
+        if (m_LayoutBox && child->m_LayoutBox)
+            m_LayoutBox->RemoveBox(child->m_LayoutBox.get());
+    }
 }
 
 void CBaseWidget::AddEffect(const EffectPtr& effect)
@@ -382,7 +412,7 @@ void CBaseWidget::Draw(IWidgetCanvas& renderer)
     }
 }
 
-bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* /*context*/)
+bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context)
 {
     using lk::core::SettingsName;
     bool ok = true;
@@ -408,6 +438,9 @@ bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const T
             ok = false;
         }
     }
+    auto box = std::make_shared<CLayoutBox>(this);
+    m_LayoutBox = box;
+    ok = box->Load(node, context, this) && ok;
     if (const auto* tip = node.FindValue(SettingsName("tool_tip_text")); tip && tip->text.size() != 0)
     {
         std::u16string text;

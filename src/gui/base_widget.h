@@ -5,6 +5,7 @@
 // CWidget adds the layer, the event mask, edge anchors and the focused flag, and passes named events and
 // focus requests up to its parent. Widgets are reference-counted and removed by closing them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
         kEffectsFrozen = 0x20,
         kChildrenFrozen = 0x40,
     };
+    class CLayoutBox;
     // Routing passes.
     static constexpr int kHitTestPass = 0;
     static constexpr int kBroadcastPass = 1;
@@ -137,6 +139,9 @@ public:
     void SortChildren(bool force);
     void MoveChildBefore(CWidget* child, CWidget* sibling);
     void PurgeClosedChildren();
+    // The children list becomes the given one (the widgets are children already): the layout clone orders
+    // the copies as their sources stood.
+    void ReplaceChildren(std::vector<WidgetPtr> children) { m_Children = std::move(children); }
 
     // Flags.
     uint32_t GetFlags() const { return m_Flags; }
@@ -170,6 +175,17 @@ public:
 
     void SetToolTipText(const std::u16string& text);
 
+    // Layout: measure and arrange the box, or arrange only; nothing without a box.
+    const std::shared_ptr<CLayoutBox>& GetLayoutBox() const { return m_LayoutBox; }
+    void SetLayoutBox(std::shared_ptr<CLayoutBox> box) { m_LayoutBox = std::move(box); }
+    void UpdateLayout() { UpdateLayoutEx(false); }
+    void UpdateLayoutEx(bool includeAbsolute);
+    void ArrangeLayout(bool includeAbsolute);
+    void ArrangeLayoutDefault() { ArrangeLayout(false); }
+    // The widget this one was copied from, while a tree is cloned.
+    const CBaseWidget* GetCloneSource() const { return m_CloneSource; }
+    void SetCloneSource(const CBaseWidget* source) { m_CloneSource = source; }
+
     // Per frame: closed children leave, finished effects go, then effects, children and the widget update.
     void UpdateTree();
     // Draws the widget and its subtree, whatever its own hidden flag.
@@ -196,9 +212,11 @@ private:
     uint32_t m_Flags = 0;
     float m_Insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<WidgetPtr> m_Children;
+    std::shared_ptr<CLayoutBox> m_LayoutBox;
     bool m_SortMark = false;
     std::vector<EffectPtr> m_Effects;
     CBaseWidget* m_Parent = nullptr;
+    const CBaseWidget* m_CloneSource = nullptr;
     bool m_UseTemplateId = true;
 };
 
