@@ -8,8 +8,8 @@
 #include "core/misc/color_text.h"
 #include "core/settings/settings_string.h"
 #include "core/system/game_description.h"
+#include "graphics/renderer.h"
 #include "gui/layout_box.h"
-#include "gui/widget_canvas.h"
 #include "res/strings_factory.h"
 
 namespace lk::gui
@@ -22,6 +22,19 @@ namespace
 const lk::String<char, 88>* PoolId(const lk::String<char, 88>& id)
 {
     return lk::core::PoolSettingsName(id);
+}
+
+FloatVector TransformPoint(const lk::misc::Matrix3x3& m, const FloatVector& p)
+{
+    return {p.x * m.m11 + p.y * m.m21 + m.m31, p.x * m.m12 + p.y * m.m22 + m.m32};
+}
+
+lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
+{
+    lk::misc::Matrix3x3 m;
+    m.m31 = x;
+    m.m32 = y;
+    return m;
 }
 
 int32_t RoundHalfAway(float v)
@@ -358,7 +371,7 @@ void CBaseWidget::UpdateTree()
     SortChildren(false);
 }
 
-void CBaseWidget::RenderTree(IWidgetCanvas& renderer)
+void CBaseWidget::RenderTree(lk::graphics::CRenderer& renderer)
 {
     renderer.PushState();
     float x = m_Position.x;
@@ -390,7 +403,7 @@ void CBaseWidget::RenderTree(IWidgetCanvas& renderer)
     renderer.PopState();
 }
 
-void CBaseWidget::Draw(IWidgetCanvas& renderer)
+void CBaseWidget::Draw(lk::graphics::CRenderer& renderer)
 {
     if (IsDebugRender())
     {

@@ -27,7 +27,6 @@ namespace lk::gui
 class CBaseWidget;
 class CWidget;
 class CBaseWindow;
-class IWidgetCanvas;
 using WidgetPtr = boost::intrusive_ptr<CWidget>;
 using WindowPtr = boost::intrusive_ptr<CBaseWindow>;
 
@@ -115,7 +114,7 @@ public:
     virtual void SetParent(CBaseWidget* parent) { m_Parent = parent; }
     virtual void ClearParent() { m_Parent = nullptr; }
     virtual bool Prefetch() { return true; }
-    virtual void Draw(IWidgetCanvas& renderer);
+    virtual void Draw(lk::graphics::CRenderer& renderer);
     virtual void OnUpdate() {}
     virtual WidgetPtr Clone() const = 0;
     virtual void OnCloned(const CBaseWidget& /*source*/) {}
@@ -189,7 +188,7 @@ public:
     // Per frame: closed children leave, finished effects go, then effects, children and the widget update.
     void UpdateTree();
     // Draws the widget and its subtree, whatever its own hidden flag.
-    void RenderTree(IWidgetCanvas& renderer);
+    void RenderTree(lk::graphics::CRenderer& renderer);
 
     // The pointer routing over the children for an input kind: `call` runs a child's handler with the child's
     // local point and the pass. Pass 0 stops at the first child under the point that takes the event; pass 1

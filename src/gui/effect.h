@@ -5,10 +5,14 @@
 
 #include "core/misc/ref_counted_obj.h"
 
+namespace lk::graphics
+{
+class CRenderer;
+}
+
 namespace lk::gui
 {
 class CBaseWidget;
-class IWidgetCanvas;
 
 class CEffect : public lk::misc::CRefCountedObj
 {
@@ -18,8 +22,8 @@ public:
 
     virtual void OnAttach(CBaseWidget& /*widget*/) {}
     virtual void Update(CBaseWidget& /*widget*/) {}
-    virtual void PreRender(CBaseWidget& /*widget*/, IWidgetCanvas& /*renderer*/) {}
-    virtual void PostRender(CBaseWidget& /*widget*/, IWidgetCanvas& /*renderer*/) {}
+    virtual void PreRender(CBaseWidget& /*widget*/, lk::graphics::CRenderer& /*renderer*/) {}
+    virtual void PostRender(CBaseWidget& /*widget*/, lk::graphics::CRenderer& /*renderer*/) {}
     // Null: an effect that does not copy itself is not carried over to a copy of its widget.
     virtual boost::intrusive_ptr<CEffect> Clone() const { return nullptr; }
     virtual void OnCloned(const CEffect& /*source*/) {}

@@ -270,7 +270,7 @@ void CWidgetManagerBase::Update()
         WindowPtr(m_Root)->UpdateTree();
 }
 
-void CWidgetManagerBase::RenderRoot(IWidgetCanvas& renderer)
+void CWidgetManagerBase::RenderRoot(lk::graphics::CRenderer& renderer)
 {
     if (m_Root && !(m_Root->GetFlags() & (CBaseWidget::kDisabled | CBaseWidget::kClosed)))
         WindowPtr(m_Root)->RenderTree(renderer);

@@ -14,7 +14,6 @@
 
 namespace lk::gui
 {
-class IWidgetCanvas;
 
 // What the widget manager needs of the machine; the application installs it, tests their own.
 class IWidgetManagerHost
@@ -88,7 +87,7 @@ public:
 
     // Per frame.
     void Update();
-    void RenderRoot(IWidgetCanvas& renderer);
+    void RenderRoot(lk::graphics::CRenderer& renderer);
 
     void SetHost(IWidgetManagerHost* host) { m_Host = host; }
     IWidgetManagerHost* GetHost() const { return m_Host; }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/renderer.h"
 #include "gui/base_widget.h"
-#include "gui/widget_canvas.h"
 
 namespace lk::test
 {
@@ -99,6 +99,11 @@ public:
     void OnShow() override { m_Journal->push_back(std::string("show ") + GetId().c_str()); }
     void OnHide() override { m_Journal->push_back(std::string("hide ") + GetId().c_str()); }
     void OnUpdate() override { m_Journal->push_back(std::string("update ") + GetId().c_str()); }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        m_Journal->push_back(std::string("draw ") + GetId().c_str());
+        CWindow::Draw(renderer);
+    }
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
     {
         m_Journal->push_back(std::string("event ") + name + " from " + sender->GetId().c_str());
@@ -108,47 +113,4 @@ private:
     Journal* m_Journal;
 };
 
-// Records the drawing calls, with the transform's translation and the colour at each fill.
-class CRecordingCanvas : public lk::gui::IWidgetCanvas
-{
-public:
-    CRecordingCanvas() { m_States.push_back({}); }
-    void PushState() override
-    {
-        m_States.push_back(m_States.back());
-        m_Journal.push_back("push");
-    }
-    void PopState() override
-    {
-        m_States.pop_back();
-        m_Journal.push_back("pop");
-    }
-    void MultiplyTransform(const lk::misc::Matrix3x3& m) override
-    {
-        m_States.back().transform = m * m_States.back().transform;
-    }
-    lk::misc::Color GetColor() const override { return m_States.back().color; }
-    void SetColor(const lk::misc::Color& color) override { m_States.back().color = color; }
-    void ClipToQuad(const lk::misc::FloatVector quad[4]) override
-    {
-        m_Journal.push_back("clip " + std::to_string(static_cast<int>(quad[2].x)) + "x" +
-                            std::to_string(static_cast<int>(quad[2].y)));
-    }
-    void FillQuad(const lk::misc::FloatVector[4], const lk::misc::Color&) override { m_Journal.push_back("fill"); }
-    void DrawLine(const lk::misc::FloatVector&, const lk::misc::FloatVector&, const lk::misc::Color&) override
-    {
-        m_Journal.push_back("line");
-    }
-    const lk::misc::Matrix3x3& Transform() const { return m_States.back().transform; }
-
-    Journal m_Journal;
-
-private:
-    struct State
-    {
-        lk::misc::Matrix3x3 transform;
-        lk::misc::Color color;
-    };
-    std::vector<State> m_States;
-};
 } // namespace lk::test

@@ -142,19 +142,19 @@ TEST(WidgetManagerRoot, ThePendingRootTakesOverAtTheNextUpdate)
     journal.clear();
     manager.GetRoot()->AddFlags(CBaseWidget::kDisabled);
     manager.Update();
-    lk::test::CRecordingCanvas canvas;
-    manager.RenderRoot(canvas);
-    EXPECT_TRUE(canvas.m_Journal.empty());
+    lk::graphics::CRenderer renderer;
+    manager.RenderRoot(renderer);
     EXPECT_TRUE(journal.empty()) << "a disabled root stays the root but is neither updated nor drawn";
     manager.GetRoot()->SetFlags(CBaseWidget::kHidden);
     manager.Update();
-    manager.RenderRoot(canvas);
-    EXPECT_EQ(canvas.m_Journal, (Journal{"push", "pop"})) << "a hidden root is drawn";
+    manager.RenderRoot(renderer);
+    EXPECT_EQ(journal, (Journal{"update c", "draw c"})) << "a hidden root is updated and drawn";
+    journal.clear();
 
     manager.GetRoot()->AddFlags(CBaseWidget::kClosed);
     manager.Update();
     EXPECT_FALSE(manager.GetRoot());
-    EXPECT_EQ(journal, (Journal{"update c", "~c"}));
+    EXPECT_EQ(journal, (Journal{"~c"}));
     manager.SetPendingRoot(new CRecordingWindow(&journal, "d"));
     manager.Clear();
     EXPECT_EQ(journal.back(), "~d");

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/base_widget.h"
-#include "gui/widget_canvas.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
@@ -21,7 +21,7 @@ public:
         SetPositionXY(x, y);
         SetSize(w, h);
     }
-    void Draw(lk::gui::IWidgetCanvas& canvas) override
+    void Draw(lk::graphics::CRenderer& canvas) override
     {
         const lk::misc::FloatVector size = GetSize();
         const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
@@ -38,13 +38,9 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        lk::plat::WindowDesc desc;
-        desc.titleUtf8 = "widgets";
-        desc.width = 200;
-        desc.height = 150;
-        desc.hidden = true;
-        auto window = lk::plat::CWindow::Create(desc);
+        auto window = lk::test::CreateHiddenWindow("widgets", 200, 150);
         ASSERT_NE(window, nullptr);
+        lk::graphics::CD3D9Device::Destroy();
         lk::graphics::CRenderer renderer;
         renderer.SetSourceSize(200, 150);
         renderer.SetWindow(window.get());
@@ -66,14 +62,11 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
         clipper->AddChild(hidden);
 
         ASSERT_TRUE(renderer.BeginFrame());
-        {
-            lk::gui::CRendererCanvas canvas(renderer);
-            root->RenderTree(canvas);
-        }
+        root->RenderTree(renderer);
         std::vector<uint32_t> pixels;
         int32_t w = 0;
         int32_t h = 0;
-        ASSERT_EQ(renderer.GetDevice().Get()->ReadRenderTarget(pixels, w, h), lk::plat::gpu::Result::Ok);
+        ASSERT_TRUE(renderer.TakeScreenshot(pixels, w, h));
         renderer.EndFrame();
         ASSERT_EQ(w, 200);
         auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };

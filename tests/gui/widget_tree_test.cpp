@@ -299,8 +299,8 @@ public:
         if (m_FinishOnUpdate)
             SetFinished();
     }
-    void PreRender(CBaseWidget&, lk::gui::IWidgetCanvas&) override { m_Journal->push_back("pre " + m_Name); }
-    void PostRender(CBaseWidget&, lk::gui::IWidgetCanvas&) override { m_Journal->push_back("post " + m_Name); }
+    void PreRender(CBaseWidget&, lk::graphics::CRenderer&) override { m_Journal->push_back("pre " + m_Name); }
+    void PostRender(CBaseWidget&, lk::graphics::CRenderer&) override { m_Journal->push_back("post " + m_Name); }
     lk::gui::EffectPtr Clone() const override
     {
         return m_Cloneable ? new CNotingEffect(m_Journal, m_Name + "'", true) : nullptr;
@@ -327,7 +327,7 @@ TEST(WidgetEffects, EffectsWrapTheDrawingInOrderAndLeaveWhenFinished)
     boost::intrusive_ptr<CNotingEffect> b(new CNotingEffect(&journal, "B", false));
     widget->AddEffect(a);
     widget->AddEffect(b);
-    lk::test::CRecordingCanvas canvas;
+    lk::graphics::CRenderer canvas;
     widget->RenderTree(canvas);
     EXPECT_EQ(journal, (Journal{"attach A to w", "attach B to w", "pre A", "pre B", "post B", "post A"}));
 
@@ -392,18 +392,21 @@ TEST(WidgetUpdate, DisabledWidgetsSkipOnlyTheirOwnUpdate)
 
 namespace
 {
-// Notes the transform and colour it is drawn with.
+// Notes the transform, colour and clip region it is drawn with.
 class CProbe : public CWidget
 {
 public:
-    void Draw(lk::gui::IWidgetCanvas& canvas) override
+    void Draw(lk::graphics::CRenderer& renderer) override
     {
-        m_Seen = static_cast<lk::test::CRecordingCanvas&>(canvas).Transform();
-        m_Color = canvas.GetColor();
-        CWidget::Draw(canvas);
+        m_Seen = renderer.GetTransform();
+        m_Color = renderer.GetColor();
+        const auto& clip = renderer.GetStateStack().m_Clip;
+        m_ClipPoints = clip.IsEmpty() ? 0 : clip.Top().Count();
+        CWidget::Draw(renderer);
     }
     lk::misc::Matrix3x3 m_Seen;
     lk::misc::Color m_Color;
+    int32_t m_ClipPoints = -1;
 };
 } // namespace
 
@@ -421,10 +424,10 @@ TEST(WidgetDrawing, PositionsAreTruncatedAndHiddenChildrenSkippedByTheirParent)
         widget->SetPositionXY(c.x, 0);
         if (c.subPixel)
             widget->AddFlags(CBaseWidget::kSubPixel);
-        lk::test::CRecordingCanvas canvas;
-        widget->RenderTree(canvas);
+        lk::graphics::CRenderer renderer;
+        widget->RenderTree(renderer);
         EXPECT_EQ(widget->m_Seen.m31, c.drawnAt) << c.x;
-        EXPECT_EQ(canvas.m_Journal, (Journal{"push", "pop"}));
+        EXPECT_EQ(renderer.GetTransform(), lk::misc::Matrix3x3()) << "the state is restored";
     }
 
     boost::intrusive_ptr<CProbe> parent(new CProbe());
@@ -437,7 +440,7 @@ TEST(WidgetDrawing, PositionsAreTruncatedAndHiddenChildrenSkippedByTheirParent)
     scale.m11 = 2.0f;
     child->SetTransform(scale);
     parent->AddChild(child);
-    lk::test::CRecordingCanvas canvas;
+    lk::graphics::CRenderer canvas;
     parent->RenderTree(canvas);
     EXPECT_EQ(child->m_Seen.m11, 2.0f);
     EXPECT_EQ(child->m_Seen.m31, 100.0f);
@@ -451,9 +454,10 @@ TEST(WidgetDrawing, PositionsAreTruncatedAndHiddenChildrenSkippedByTheirParent)
     child->RenderTree(canvas);
     EXPECT_EQ(child->m_Seen.m11, 2.0f) << "drawn directly, a hidden widget draws";
 
+    EXPECT_EQ(parent->m_ClipPoints, 0);
     parent->AddFlags(CBaseWidget::kClip);
     parent->SetSize(30, 40);
-    canvas.m_Journal.clear();
     parent->RenderTree(canvas);
-    EXPECT_EQ(canvas.m_Journal, (Journal{"push", "clip 30x40", "pop"}));
+    EXPECT_EQ(parent->m_ClipPoints, 4) << "clipped to its rectangle";
+    EXPECT_TRUE(canvas.GetStateStack().m_Clip.IsEmpty());
 }
