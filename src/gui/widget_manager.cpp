@@ -145,9 +145,12 @@ bool CWidgetManagerBase::IsRepeatedPress(IntVector p)
     const uint32_t now = static_cast<uint32_t>(lk::core::GetTimeSystem()->GetTime());
     bool repeat = false;
     std::erase_if(m_PressFilter.presses, [&](const PressFilter::Press& press) {
-        if (Distance(press.point, p) >= m_PressFilter.radius)
-            return false;
         const uint32_t apart = now > press.time ? now - press.time : press.time - now;
+        if (Distance(press.point, p) >= m_PressFilter.radius)
+        {
+            // A press too old to make any later one a repeat is forgotten, so the list does not grow for good.
+            return now > press.time && apart >= m_PressFilter.windowMs;
+        }
         repeat = repeat || apart < m_PressFilter.windowMs;
         return true;
     });

@@ -66,6 +66,7 @@ public:
     void SetPressFilterWindow(uint32_t ms) { m_PressFilter.windowMs = ms; }
     void SetPressFilterRadius(float radius) { m_PressFilter.radius = radius; }
     void SetTouchEmulation(bool on) { m_TouchEmulationOn = on; }
+    size_t GetRecordedPressCount() const { return m_PressFilter.presses.size(); }
     gestures::CGestureRecognizerList& GetGestureRecognizers() { return m_Recognizers; }
 
     // Input, with points in window pixels.

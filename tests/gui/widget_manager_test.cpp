@@ -217,6 +217,14 @@ TEST_F(WidgetManagerFixture, ThePressFilterSwallowsRepeatedPressesNearby)
     EXPECT_EQ(Count("button down"), 4);
     EXPECT_EQ(Count("button up"), 1) << "only the release away from the blocked point, in the broadcast pass";
     EXPECT_EQ(Count("button move"), 2) << "the move after the good press is delivered";
+
+    // Presses far apart are remembered only as long as they could make a later press a repeat.
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        Advance(100);
+        manager.OnMouseDown({i * 100, 250}, 0, 0);
+    }
+    EXPECT_LE(manager.GetRecordedPressCount(), 4u);
 }
 
 TEST_F(WidgetManagerFixture, BlockedInputStillMovesTheCursor)
