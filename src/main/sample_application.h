@@ -1,7 +1,7 @@
 #pragma once
 // The application the program runs until the game's own application exists: the engine application on the
-// SDL shell, a window at the design size and, at 60 frames per second, a background picture, a nine-part frame
-// and what the renderer can draw.
+// SDL shell, a window at the design size and, at 60 frames per second, a background picture, a nine-part frame,
+// what the renderer can draw and a window of widgets.
 #include <memory>
 
 #include "core/app/application.h"
@@ -34,6 +34,8 @@ private:
     std::unique_ptr<lk::graphics::CTexture> m_FrameTexture;
     lk::graphics::CImage m_Background;
     lk::graphics::CImage m_Frame;
+    // A window of panels laid out by a template; panels light up under the pointer and report presses.
+    void ShowWidgetShowcase();
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };
