@@ -2,6 +2,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
+#include "core/system/engine_constants.h"
 #include "graphics/d3d9_device.h"
 
 namespace lk::graphics
@@ -20,8 +21,7 @@ const char* OrNull(const std::string& text)
 
 const ShaderSource& GetEmptyShaderSource()
 {
-    static const ShaderSource empty;
-    return empty;
+    return lk::core::kEmptyShaderSource;
 }
 
 CShader::CShader(const lk::String<char, 88>& name, bool reload) : m_Name(name), m_Reload(reload) {}
@@ -50,9 +50,15 @@ bool CShader::LoadSources(const ShaderSource& source)
         return false;
     if (source.vertexSource.empty() && source.fragmentSource.empty())
         return false;
-    return LoadShader(OrNull(source.vertexSource), source.vertexSource.size(), OrNull(source.fragmentSource),
-                      source.fragmentSource.size(), OrNull(source.vertexEntry), OrNull(source.vertexProfile),
-                      OrNull(source.fragmentEntry), OrNull(source.fragmentProfile));
+    // Entries and versions are passed as terminated texts.
+    const std::string vertexEntry(source.vertexEntry);
+    const std::string vertexVersion(source.vertexVersion);
+    const std::string fragmentEntry(source.fragmentEntry);
+    const std::string fragmentVersion(source.fragmentVersion);
+    return LoadShader(source.vertexSource.empty() ? nullptr : source.vertexSource.data(), source.vertexSource.size(),
+                      source.fragmentSource.empty() ? nullptr : source.fragmentSource.data(),
+                      source.fragmentSource.size(), OrNull(vertexEntry), OrNull(vertexVersion), OrNull(fragmentEntry),
+                      OrNull(fragmentVersion));
 }
 
 bool CShader::LoadData(const void* vertexData, size_t vertexSize, const void* fragmentData, size_t fragmentSize,

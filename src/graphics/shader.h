@@ -8,22 +8,11 @@
 #include <string>
 
 #include "core/misc/fixed_string.h"
+#include "core/system/shader_source.h"
 #include "graphics/vertex_batcher.h"
 
 namespace lk::graphics
 {
-// The six texts of a shader: vertex source, fragment source, vertex entry, vertex profile, fragment entry,
-// fragment profile. An empty text is a part not given.
-struct ShaderSource
-{
-    std::string vertexSource;
-    std::string fragmentSource;
-    std::string vertexEntry;
-    std::string vertexProfile;
-    std::string fragmentEntry;
-    std::string fragmentProfile;
-};
-
 // The record of six empty texts every shader reports by default.
 const ShaderSource& GetEmptyShaderSource();
 

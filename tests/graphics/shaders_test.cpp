@@ -115,6 +115,14 @@ TEST_F(ShadersTest, FactoryListsDefaultsCustomsAndAssets)
     EXPECT_TRUE(Factory().IsLoaded("tint"));
     Factory().RemoveCustomShader("tint");
     EXPECT_FALSE(Factory().IsLoaded("tint"));
+    // The start-up constants' effect shaders are source records the factory builds directly.
+    for (const auto& effect : lk::core::kBuiltInEffectShaders)
+    {
+        auto made = Factory().GetOrCreateShader(effect.name, effect.source).lock();
+        ASSERT_TRUE(made) << effect.name;
+        EXPECT_NE(made->GetPixelProgram(), nullptr);
+        EXPECT_EQ(made->GetVertexProgram(), nullptr);
+    }
 
     // A shader asset: compiled from its data files with its entries; loaded once.
     auto* desc = dynamic_cast<lk::res::CShaderAssetDesc*>(
