@@ -60,10 +60,13 @@ public:
                    const std::string& vertexProfile, const std::string& fragmentEntry,
                    const std::string& fragmentProfile);
 
+    // The device's copies of the constants are gone (or about to be): everything is set again.
     void ClearConstantFlags()
     {
         m_ConstantsSet = false;
         m_ConstantsValid = false;
+        m_TexScale[0] = 0.0f;
+        m_TexScale[1] = 0.0f;
     }
 
     static void SetConstantListener(IShaderConstantListener* listener);

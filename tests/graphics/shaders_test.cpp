@@ -220,6 +220,17 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     ASSERT_EQ(scales.size(), 1u);
     EXPECT_EQ(scales[0], (std::vector<float>{1.0f / 16.0f, 0.25f}));
     EXPECT_EQ(Device().CountCalls(gpu::CallKind::Draw), 1u);
+    // After the device forgot the constants the same texture sets its scale again.
+    Factory().ResetDeviceObjects(true);
+    Device().ClearCalls();
+    ASSERT_TRUE(m_Renderer->BeginFrame());
+    m_Renderer->SetShaderRef(shader);
+    m_Renderer->DrawImageUV(&wideTexture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    m_Renderer->EndFrame();
+    size_t again = 0;
+    for (const auto& call : Device().GetCalls())
+        again += call.kind == gpu::CallKind::SetShaderConstant && call.text == "tex_scale" ? 1u : 0u;
+    EXPECT_EQ(again, 1u);
 }
 
 TEST_F(ShadersTest, DeviceResetsForgetConstantsOrReleasePrograms)
