@@ -166,6 +166,9 @@ TEST_F(ShadersTest, AssetDescriptionRecordAndEquality)
     b.m_VertexEntry = "vs";
     EXPECT_FALSE(a.IsEqual(b));
     EXPECT_FALSE(b.ReadBinaryImage(image.data(), 887));
+    // A stored string longer than its capacity is refused, not read past.
+    image[lk::res::CShaderAssetDesc::kOffsetFragmentProfile] = 200;
+    EXPECT_FALSE(b.ReadBinaryImage(image.data(), image.size()));
 }
 
 TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
