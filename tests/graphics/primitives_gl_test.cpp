@@ -78,6 +78,12 @@ TEST(PrimitivesGL, ImagesNinePartsClippedImagesLinesBlendsAndShaders)
                                         "void main() { fragColor = texture(sam0, tex) * vColor * blend_color; }\n";
             auto tint = lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("tint", tintSource).lock();
             ASSERT_TRUE(tint);
+            // A program in another shading language does not compile: no shader of that name.
+            lk::graphics::ShaderSource hlsl;
+            hlsl.fragmentSource =
+                "float4 blend_color; sampler2D sam0;\n"
+                "float4 main(float2 tex : TEXCOORD0) : COLOR { return tex2D(sam0, tex) * blend_color; }";
+            EXPECT_FALSE(lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("hlsl", hlsl).lock());
 
             ASSERT_TRUE(renderer.BeginFrame());
             renderer.Clear(Color(64, 64, 64, 255));

@@ -146,6 +146,22 @@ TEST_F(ShadersTest, FactoryListsDefaultsCustomsAndAssets)
 
 TEST_F(ShadersTest, AssetDescriptionRecordAndEquality)
 {
+    // The XML variant: the two source files become the data files; names match exactly.
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        R"(<Shader id="glow"><profile id="default" vertex_src="glow.vert" fragment_src="glow.frag" )"
+        R"(fragment_entry="main" fragment_version="ps_3_0" Vertex_Entry="no"/></Shader>)";
+    lk::fs::FileData text;
+    text.data = reinterpret_cast<const uint8_t*>(xml.data());
+    text.size = static_cast<uint32_t>(xml.size());
+    lk::res::CShaderAssetDesc loaded("Shader", "glow", "default");
+    lk::res::CXmlAssetLoader loader;
+    ASSERT_EQ(loader.Load(&text, &loaded), lk::res::kOk);
+    EXPECT_STREQ(loaded.GetFile0().c_str(), "glow.vert");
+    EXPECT_STREQ(loaded.GetFile1().c_str(), "glow.frag");
+    EXPECT_STREQ(loaded.m_FragmentProfile.c_str(), "ps_3_0");
+    EXPECT_TRUE(loaded.m_VertexEntry.empty());
+
     lk::res::CShaderAssetDesc a("Shader", "glow", "default");
     a.SetFile0("glow.vert");
     a.SetFile1("glow.frag");
