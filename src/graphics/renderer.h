@@ -94,6 +94,7 @@ public:
     void ApplyNoTexture();
     // Geometry queued with a shader is drawn before one of its constants changes.
     void OnShaderConstantChanging(CShader& shader) override;
+    void OnShaderProgramsReleasing(CShader& shader) override;
     // Set: primitives are not clipped to the clip region.
     bool m_NoClip = false;
 

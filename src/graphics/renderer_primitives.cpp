@@ -97,6 +97,11 @@ void CRenderer::OnShaderConstantChanging(CShader& shader)
         m_Batcher.Flush();
 }
 
+void CRenderer::OnShaderProgramsReleasing(CShader& shader)
+{
+    m_Batcher.ForgetShader(&shader);
+}
+
 void CRenderer::ApplyTexture(CSurface* surface)
 {
     std::shared_ptr<IShaderPrograms> programs = m_StateStack.GetShader();

@@ -109,10 +109,9 @@ void CD3D9Shader::SetDefaults(bool vertex)
     if (!CD3D9Device::Instance().Get())
         return;
     // Defaults are the values a program starts with: a fresh program from the kept code.
-    std::unique_ptr<gpu::IShader>& program = vertex ? m_VertexShader : m_PixelShader;
-    if (program)
+    if (vertex ? m_VertexShader : m_PixelShader)
     {
-        program.reset();
+        DropPrograms(vertex, !vertex);
         CreateDeviceObjects();
     }
 }
@@ -124,11 +123,23 @@ void CD3D9Shader::Unload()
     m_PixelCode.clear();
 }
 
+void CD3D9Shader::DropPrograms(bool vertex, bool pixel)
+{
+    if ((vertex && m_VertexShader) || (pixel && m_PixelShader))
+    {
+        if (IShaderConstantListener* listener = GetConstantListener())
+            listener->OnShaderProgramsReleasing(*this);
+    }
+    if (vertex)
+        m_VertexShader.reset();
+    if (pixel)
+        m_PixelShader.reset();
+}
+
 void CD3D9Shader::ReleaseDeviceObjects()
 {
     CShader::ReleaseDeviceObjects();
-    m_VertexShader.reset();
-    m_PixelShader.reset();
+    DropPrograms(true, true);
     m_ProgramDevice = nullptr;
 }
 
@@ -151,8 +162,7 @@ void CD3D9Shader::CreateDeviceObjects()
     if (!ProgramsBelongToDevice())
     {
         // Programs of a device that is gone cannot be used on the new one.
-        m_VertexShader.reset();
-        m_PixelShader.reset();
+        DropPrograms(true, true);
         ClearConstantFlags();
         m_ProgramDevice = device.Get();
     }

@@ -25,6 +25,8 @@ class IShaderConstantListener
 public:
     virtual ~IShaderConstantListener() = default;
     virtual void OnShaderConstantChanging(CShader& shader) = 0;
+    // The shader's device programs are about to be destroyed: nothing may still use them.
+    virtual void OnShaderProgramsReleasing(CShader& shader) = 0;
 };
 
 class CShader : public IShaderPrograms
@@ -129,6 +131,9 @@ private:
     std::string m_PixelEntry;
     std::string m_PixelProfile;
     const lk::plat::gpu::IDevice* m_ProgramDevice = nullptr;
+
+    // Destroys the programs (one or both) after the listener let go of them.
+    void DropPrograms(bool vertex, bool pixel);
 };
 
 // Constant setters: false without effect for a null shader, one without a pixel constant table, or without a

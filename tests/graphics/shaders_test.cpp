@@ -252,6 +252,36 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     EXPECT_EQ(again, 1u);
 }
 
+TEST_F(ShadersTest, ProgramsMadeAgainAreBoundAgain)
+{
+    ShaderSource tint;
+    tint.fragmentSource = kTintSource;
+    auto shader = Factory().GetOrCreateShader("tint", tint).lock();
+    ASSERT_TRUE(shader);
+    lk::graphics::CSurface surface(8, 8, 0, 1);
+    lk::graphics::CTexture texture(&surface);
+    const float rect[4] = {0, 0, 8, 8};
+    const float uv[4] = {0, 0, 1, 1};
+    ASSERT_TRUE(m_Renderer->BeginFrame());
+    m_Renderer->SetShaderRef(shader);
+    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    Device().ClearCalls();
+    // Defaults restored while the shader is bound and has geometry queued: that is drawn first, the old
+    // program is let go, and the next draw binds the new one.
+    shader->SetDefaults(false);
+    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    m_Renderer->EndFrame();
+    std::vector<std::pair<gpu::CallKind, uint32_t>> order;
+    for (const auto& call : Device().GetCalls())
+        if (call.kind == gpu::CallKind::Draw || call.kind == gpu::CallKind::SetPixelShader)
+            order.emplace_back(call.kind, call.kind == gpu::CallKind::Draw ? 0u : call.a);
+    const std::vector<std::pair<gpu::CallKind, uint32_t>> expected = {{gpu::CallKind::Draw, 0u},
+                                                                      {gpu::CallKind::SetPixelShader, 0u},
+                                                                      {gpu::CallKind::SetPixelShader, 1u},
+                                                                      {gpu::CallKind::Draw, 0u}};
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(ShadersTest, DeviceResetsForgetConstantsOrReleasePrograms)
 {
     ShaderSource tint;
