@@ -41,6 +41,20 @@ protected:
         RecordingDeviceTest::TearDown();
     }
     CShadersFactory& Factory() { return *CShadersFactory::GetInstance(); }
+    // The custom shader "tint" with the constant "blend_color".
+    std::shared_ptr<CShader> Tint()
+    {
+        ShaderSource tint;
+        tint.fragmentSource = kTintSource;
+        return Factory().GetOrCreateShader("tint", tint).lock();
+    }
+    // The whole texture into (0, 0, 8, 8), white.
+    void DrawImage(lk::graphics::CTexture& texture)
+    {
+        const float rect[4] = {0, 0, 8, 8};
+        const float uv[4] = {0, 0, 1, 1};
+        m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    }
     size_t Compiles() { return Device().CountCalls(gpu::CallKind::CreateShader); }
 
     std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
@@ -189,9 +203,7 @@ TEST_F(ShadersTest, AssetDescriptionRecordAndEquality)
 
 TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
 {
-    ShaderSource tint;
-    tint.fragmentSource = kTintSource;
-    auto shader = Factory().GetOrCreateShader("tint", tint).lock();
+    auto shader = Tint();
     ASSERT_TRUE(shader);
     const float red[4] = {1, 0, 0, 1};
     EXPECT_FALSE(lk::graphics::SetShaderVector(nullptr, "blend_color", red));
@@ -204,15 +216,13 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     // Geometry queued with the shader is drawn before its constant changes.
     lk::graphics::CSurface surface(8, 8, 0, 1);
     lk::graphics::CTexture texture(&surface);
-    const float rect[4] = {0, 0, 8, 8};
-    const float uv[4] = {0, 0, 1, 1};
     ASSERT_TRUE(m_Renderer->BeginFrame());
     m_Renderer->SetShaderRef(shader);
     Device().ClearCalls();
-    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(texture);
     const float green[4] = {0, 1, 0, 1};
     EXPECT_TRUE(lk::graphics::SetShaderVector(shader.get(), "blend_color", green));
-    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(texture);
     m_Renderer->EndFrame();
     std::vector<gpu::CallKind> order;
     for (const auto& call : Device().GetCalls())
@@ -229,8 +239,8 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     Device().ClearCalls();
     ASSERT_TRUE(m_Renderer->BeginFrame());
     m_Renderer->SetShaderRef(shader);
-    m_Renderer->DrawImageUV(&wideTexture, rect, uv, lk::misc::Color(255, 255, 255, 255));
-    m_Renderer->DrawImageUV(&wideTexture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(wideTexture);
+    DrawImage(wideTexture);
     m_Renderer->EndFrame();
     std::vector<std::vector<float>> scales;
     for (const auto& call : Device().GetCalls())
@@ -244,7 +254,7 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     Device().ClearCalls();
     ASSERT_TRUE(m_Renderer->BeginFrame());
     m_Renderer->SetShaderRef(shader);
-    m_Renderer->DrawImageUV(&wideTexture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(wideTexture);
     m_Renderer->EndFrame();
     size_t again = 0;
     for (const auto& call : Device().GetCalls())
@@ -254,22 +264,18 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
 
 TEST_F(ShadersTest, ProgramsMadeAgainAreBoundAgain)
 {
-    ShaderSource tint;
-    tint.fragmentSource = kTintSource;
-    auto shader = Factory().GetOrCreateShader("tint", tint).lock();
+    auto shader = Tint();
     ASSERT_TRUE(shader);
     lk::graphics::CSurface surface(8, 8, 0, 1);
     lk::graphics::CTexture texture(&surface);
-    const float rect[4] = {0, 0, 8, 8};
-    const float uv[4] = {0, 0, 1, 1};
     ASSERT_TRUE(m_Renderer->BeginFrame());
     m_Renderer->SetShaderRef(shader);
-    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(texture);
     Device().ClearCalls();
     // Defaults restored while the shader is bound and has geometry queued: that is drawn first, the old
     // program is let go, and the next draw binds the new one.
     shader->SetDefaults(false);
-    m_Renderer->DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
+    DrawImage(texture);
     m_Renderer->EndFrame();
     std::vector<std::pair<gpu::CallKind, uint32_t>> order;
     for (const auto& call : Device().GetCalls())
@@ -284,9 +290,7 @@ TEST_F(ShadersTest, ProgramsMadeAgainAreBoundAgain)
 
 TEST_F(ShadersTest, DeviceResetsForgetConstantsOrReleasePrograms)
 {
-    ShaderSource tint;
-    tint.fragmentSource = kTintSource;
-    auto shader = Factory().GetOrCreateShader("tint", tint).lock();
+    auto shader = Tint();
     ASSERT_TRUE(shader);
     gpu::IShader* program = shader->GetPixelProgram();
     shader->m_ConstantsValid = true;
