@@ -49,14 +49,14 @@ void ComputeAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidt
 CRenderer::CRenderer()
 {
     CShader::SetConstantListener(this);
-    lk::res::CShadersFactory::SetForgetDeviceState([this]() { DropShaderReferences(); });
+    lk::res::CShadersFactory::SetForgetDeviceState(this, [this]() { DropShaderReferences(); });
 }
 
 CRenderer::~CRenderer()
 {
     if (CShader::GetConstantListener() == this)
         CShader::SetConstantListener(nullptr);
-    lk::res::CShadersFactory::SetForgetDeviceState(nullptr);
+    lk::res::CShadersFactory::ClearForgetDeviceState(this);
     ReleaseShaderPrograms();
     GetDevice().Release(false);
 }

@@ -51,6 +51,12 @@ std::function<void()>& ForgetDeviceState()
     return forget;
 }
 
+const void*& ForgetDeviceStateOwner()
+{
+    static const void* owner = nullptr;
+    return owner;
+}
+
 std::string ToText(const lk::String<char, 88>& s)
 {
     return std::string(s.c_str());
@@ -122,9 +128,18 @@ CShadersFactory::~CShadersFactory()
     m_SimpleDefault.reset();
 }
 
-void CShadersFactory::SetForgetDeviceState(std::function<void()> forget)
+void CShadersFactory::SetForgetDeviceState(const void* owner, std::function<void()> forget)
 {
+    ForgetDeviceStateOwner() = owner;
     ForgetDeviceState() = std::move(forget);
+}
+
+void CShadersFactory::ClearForgetDeviceState(const void* owner)
+{
+    if (ForgetDeviceStateOwner() != owner)
+        return;
+    ForgetDeviceStateOwner() = nullptr;
+    ForgetDeviceState() = nullptr;
 }
 
 Result CShadersFactory::CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&)

@@ -71,8 +71,10 @@ public:
 
     const std::vector<ShaderPtr>& GetShaders() const { return m_Shaders; }
 
-    // Called by ReleaseAllResources so the renderer lets go of the shaders it holds; the renderer sets it.
-    static void SetForgetDeviceState(std::function<void()> forget);
+    // Called by ReleaseAllResources so the renderer lets go of the shaders it holds; the renderer sets it and
+    // clears it (only its own) when it goes.
+    static void SetForgetDeviceState(const void* owner, std::function<void()> forget);
+    static void ClearForgetDeviceState(const void* owner);
 
 private:
     ShaderPtr Find(const lk::String<char, 88>& name) const;

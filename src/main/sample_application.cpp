@@ -85,16 +85,13 @@ CSampleApplication::~CSampleApplication()
 {
     // The shell goes with this object: shut down while it is still there.
     Shutdown();
-    m_Background.SetTexture(nullptr, true);
-    m_Frame.SetTexture(nullptr, true);
-    m_BackgroundTexture.reset();
-    m_FrameTexture.reset();
 }
 
 namespace
 {
 // A surface that keeps its pixels (0xAARRGGBB words), so that it is restored after the device is reset.
-std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height, const std::vector<uint32_t>& pixels)
+std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height,
+                                                    const std::vector<uint32_t>& pixels)
 {
     auto surface = std::make_unique<lk::graphics::CSurface>(width, height, 0, 1);
     surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
