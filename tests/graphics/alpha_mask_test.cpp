@@ -472,3 +472,19 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CGraphicsFactory::DestroyInstance();
     lk::res::CStringsFactory::DestroyInstance();
 }
+
+TEST_F(AlphaMaskTest, FuzzSeedsAreValid)
+{
+    const std::string seeds = std::string(LK_SOURCE_DIR) + "/tests/fuzz/alphamasks_seeds/";
+    for (const char* name : {"two_images.aph", "long_runs.aph"})
+    {
+        const std::string bytes = lk::test::ReadWholeFile(seeds + name);
+        EXPECT_EQ(Register(name, Bytes(bytes.begin(), bytes.end())), lk::res::kOk) << name;
+    }
+    EXPECT_EQ(Test("pic", 1, 0), 1);
+    EXPECT_EQ(Test("wide", 40000, 0), 1);
+    EXPECT_EQ(Test("wide", 39999, 0), 2);
+    const std::string cache = lk::test::ReadWholeFile(seeds + "pic_en.alphabindump");
+    EncodedMask mask;
+    EXPECT_TRUE(lk::res::ReadMaskCacheFile(reinterpret_cast<const uint8_t*>(cache.data()), cache.size(), "pic", mask));
+}
