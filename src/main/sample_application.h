@@ -20,5 +20,7 @@ public:
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:
+    void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };

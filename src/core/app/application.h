@@ -16,7 +16,7 @@
 namespace lk::graphics
 {
 class CRenderer;
-class CFrameStatistics;
+class CFrameRateCounter;
 class IFrameUpdater;
 } // namespace lk::graphics
 
@@ -125,7 +125,7 @@ protected:
     bool m_IsCursorClipped = false;
     bool m_IsShutDown = false;
     bool m_ShutdownRequested = false;
-    std::unique_ptr<lk::graphics::CFrameStatistics> m_FrameStatistics;
+    std::unique_ptr<lk::graphics::CFrameRateCounter> m_FrameStatistics;
     int32_t m_ModeWidth = 1024;
     int32_t m_ModeHeight = 768;
     std::u16string m_Title;

@@ -36,6 +36,8 @@ public:
     void SetMinLevel(int level) { m_MinLevel.store(level); }
     int GetMinLevel() const { return m_MinLevel.load(); }
     bool IsOpened() const { return m_Opened; }
+    // The file written now; empty when there is none.
+    std::string GetPath();
 
     // For the crash handler, which may only write to a descriptor: -1 when there is no file.
     int GetFileDescriptor() const { return m_Fd.load(); }
@@ -46,6 +48,7 @@ private:
     void CloseFile();
 
     std::FILE* m_File = nullptr;
+    std::string m_Path;
     std::atomic<uint32_t> m_StartTick{0};
     std::atomic<int> m_MinLevel{0};
     bool m_Opened = false;

@@ -194,7 +194,7 @@ TEST_F(ApplicationFixture, MessageTable)
 
 TEST_F(ApplicationFixture, FullscreenModeLookups)
 {
-    app->m_Renderer->m_ScreenModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
+    app->m_Renderer->m_DisplayModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
     shell.m_DesktopWidth = 800;
     shell.m_DesktopHeight = 600;
     const struct
@@ -228,14 +228,14 @@ TEST_F(ApplicationFixture, FullscreenModeLookups)
 
 TEST_F(ApplicationFixture, FullscreenWithoutAdapterModesChangesNothing)
 {
-    app->m_Renderer->m_ScreenModes.clear();
+    app->m_Renderer->m_DisplayModes.clear();
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(ApplicationFixture, ModeChangeReportsChangeOnlyWhenSomethingChanged)
 {
-    app->m_Renderer->m_ScreenModes = {{1366, 768, true}};
+    app->m_Renderer->m_DisplayModes = {{1366, 768, true}};
     EXPECT_TRUE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     shell.m_WindowModeResult = false;
@@ -311,14 +311,18 @@ TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
         if (call.kind == lk::plat::gpu::CallKind::Draw)
             draws.push_back(&call);
     }
-    ASSERT_EQ(draws.size(), 2u);
+    // Both bars share one state: one draw of two quads.
+    size_t vertices = 0;
+    for (const auto* draw : draws)
+        vertices += draw->vertices.size();
+    ASSERT_EQ(vertices, 12u);
     float top = 1e9f;
     float bottom = -1e9f;
     for (const auto* draw : draws)
     {
         for (const auto& v : draw->vertices)
         {
-            EXPECT_EQ(v.colour, 0xFF000000u);
+            EXPECT_EQ(v.diffuse, 0xFF000000u);
             top = std::min(top, v.y);
             bottom = std::max(bottom, v.y);
         }
