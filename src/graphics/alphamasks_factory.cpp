@@ -1,7 +1,9 @@
 #include "graphics/alphamasks_factory.h"
 
 #include "core/diag/log.h"
+#include "core/misc/text.h"
 #include "core/system/engine_constants.h"
+#include "res/collection.h"
 #include "res/common_asset_desc.h"
 #include "res/resource_manager.h"
 #include "res/xml_alphamasks.h"
@@ -127,5 +129,21 @@ int32_t CAlphamasksFactory::TestPixelByName(const lk::String<char, 88>& name, in
             return answer;
     }
     return 0;
+}
+
+lk::fs::CPath CAlphamasksFactory::GetBindumpPath(const lk::String<char, 88>& name)
+{
+    lk::String<char, 88> collectionId;
+    if (GetAssetCollection(name, collectionId) != kOk)
+        return lk::fs::CPath();
+    const CResourceManager* manager = CResourceManager::GetInstance();
+    const std::shared_ptr<CCollection> collection = manager ? manager->FindCollection(collectionId) : nullptr;
+    if (!collection)
+        return lk::fs::CPath();
+    const std::u16string file = lk::Utf8ToWide(name.ToStdString()) + u"_" +
+                                lk::Utf8ToWide(manager->GetProfile().ToStdString()) + u".alphabindump";
+    if (!lk::fs::CheckSafeRelativeName(file, "res"))
+        return lk::fs::CPath();
+    return lk::fs::CPath::Combine(collection->GetFolder(), file);
 }
 } // namespace lk::res

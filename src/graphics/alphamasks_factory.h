@@ -35,6 +35,10 @@ public:
 
     CTexturesAlphaMask& GetMaskBuilder() { return m_Builder; }
 
+    // The image's cache file, "<collection folder>/<name>_<profile>.alphabindump"; empty when no collection holds
+    // the image or the name would leave the folder.
+    static lk::fs::CPath GetBindumpPath(const lk::String<char, 88>& name);
+
 private:
     std::map<lk::String<char, 88>, lk::fs::FileData> m_Masks;
     CTexturesAlphaMask m_Builder;

@@ -5,10 +5,7 @@
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/safe_file.h"
-#include "core/misc/text.h"
-#include "res/collection.h"
-#include "res/resource_factory.h"
-#include "res/resource_manager.h"
+#include "graphics/alphamasks_factory.h"
 #include "res/xml_alphamasks.h"
 
 namespace lk::res
@@ -18,7 +15,7 @@ namespace
 // The cached mask of an image, when its file exists and is sound.
 bool ReadCachedMask(const lk::String<char, 88>& name, EncodedMask& mask)
 {
-    const lk::fs::CPath path = CTexturesAlphaMask::GetBindumpPath(name);
+    const lk::fs::CPath path = CAlphamasksFactory::GetBindumpPath(name);
     lk::fs::CFileManager* files = lk::fs::GetFileManager();
     lk::fs::FileData file;
     if (path.IsEmpty() || !files->Exists(path) || !files->MapFile(path, file))
@@ -89,7 +86,7 @@ Result CTexturesAlphaMask::WriteImageBindump(const lk::String<char, 88>& name)
     EncodedMask mask;
     if (EncodeImageMask(name, mask) != kOk)
         return kInvalidAsset;
-    const lk::fs::CPath path = GetBindumpPath(name);
+    const lk::fs::CPath path = CAlphamasksFactory::GetBindumpPath(name);
     const std::vector<uint8_t> bytes = WriteMaskCacheFile(mask);
     lk::misc::CSafeFileWriter writer;
     if (path.IsEmpty() || !writer.Open(path.GetNarrow()) || !writer.Write(bytes.data(), bytes.size()) ||
@@ -99,21 +96,5 @@ Result CTexturesAlphaMask::WriteImageBindump(const lk::String<char, 88>& name)
         return kFail;
     }
     return kOk;
-}
-
-lk::fs::CPath CTexturesAlphaMask::GetBindumpPath(const lk::String<char, 88>& name)
-{
-    lk::String<char, 88> collectionId;
-    if (GetAssetCollection(name, collectionId) != kOk)
-        return lk::fs::CPath();
-    const CResourceManager* manager = CResourceManager::GetInstance();
-    const std::shared_ptr<CCollection> collection = manager ? manager->FindCollection(collectionId) : nullptr;
-    if (!collection)
-        return lk::fs::CPath();
-    const std::u16string file = lk::Utf8ToWide(name.ToStdString()) + u"_" +
-                                lk::Utf8ToWide(manager->GetProfile().ToStdString()) + u".alphabindump";
-    if (!lk::fs::CheckSafeRelativeName(file, "res"))
-        return lk::fs::CPath();
-    return lk::fs::CPath::Combine(collection->GetFolder(), file);
 }
 } // namespace lk::res

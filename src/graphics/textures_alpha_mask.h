@@ -28,10 +28,6 @@ public:
     // there is no mask.
     [[nodiscard]] Result EncodeImageMask(const lk::String<char, 88>& name, EncodedMask& mask);
 
-    // "<collection folder>/<name>_<profile>.alphabindump"; empty when no collection holds the image or the name
-    // would leave the folder.
-    static lk::fs::CPath GetBindumpPath(const lk::String<char, 88>& name);
-
 private:
     CCollectionImageSource m_CollectionSource;
     IMaskImageSource* m_Source;

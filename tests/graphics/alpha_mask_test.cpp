@@ -333,8 +333,8 @@ TEST_F(AlphaMaskTest, CacheFilesAreUsedWhenTheyCheckOut)
     ASSERT_EQ(lk::res::CResourceManager::GetInstance()->InitForProfile("en", true), lk::res::kOk);
     lk::res::CTexturesAlphaMask& masks = CAlphamasksFactory::GetInstance()->GetMaskBuilder();
     const std::string cachePath = m_Dir / "work/assets/main.col/pic_en.alphabindump";
-    EXPECT_EQ(lk::res::CTexturesAlphaMask::GetBindumpPath("pic").GetNarrow(), "assets/main.col/pic_en.alphabindump");
-    EXPECT_TRUE(lk::res::CTexturesAlphaMask::GetBindumpPath("elsewhere").IsEmpty());
+    EXPECT_EQ(CAlphamasksFactory::GetBindumpPath("pic").GetNarrow(), "assets/main.col/pic_en.alphabindump");
+    EXPECT_TRUE(CAlphamasksFactory::GetBindumpPath("elsewhere").IsEmpty());
 
     // The image decoded from its collection file.
     lk::misc::imagelib::CImageData logo;
@@ -385,7 +385,7 @@ TEST_F(AlphaMaskTest, CacheFilesAreUsedWhenTheyCheckOut)
         EXPECT_EQ(build(), fresh);
     }
     EXPECT_NE(LogText().find("is malformed; the image is encoded again"), std::string::npos);
-    EXPECT_TRUE(lk::res::CTexturesAlphaMask::GetBindumpPath("../pic").IsEmpty());
+    EXPECT_TRUE(CAlphamasksFactory::GetBindumpPath("../pic").IsEmpty());
 }
 
 namespace
