@@ -116,7 +116,12 @@ Result CAlphamasksFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetDa
     const Result built = m_Builder.BuildInformationFile(list, *data);
     if (built != kOk && built != kInvalidAsset)
         return built;
-    desc->SetFile0(MakeBindumpName(desc->GetFile0()));
+    // A name too long for the prefix is logged by MakeBindumpName; without it the package could not register
+    // the bindump.
+    const lk::String<char, 88> bindump = MakeBindumpName(desc->GetFile0());
+    if (bindump.IsEmpty())
+        return kInvalidAsset;
+    desc->SetFile0(bindump);
     return kOk;
 }
 

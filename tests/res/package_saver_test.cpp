@@ -341,6 +341,13 @@ TEST_F(PackageSaverTest, PicturesGetAGeneratedAlphamaskEntryUnlessThePackageHasI
     layout = ReadLayout(Output("own.pkg"));
     EXPECT_EQ(layout.count, 2);
 
+    // The generated id and file name are made from the package name: one too long for them fails.
+    const std::string longName(70, 'n');
+    Package(longName, {"pic"});
+    EXPECT_EQ(Save(longName, {"en"}), lk::res::kFail);
+    EXPECT_FALSE(OutputExists(longName + ".pkg"));
+    EXPECT_NE(LogText().find("Can not create asset desc for alphamasks."), std::string::npos);
+
     // A builder that could not encode every image fails the package.
     m_Masks.m_Result = lk::res::kInvalidAsset;
     std::filesystem::remove(m_Dir / "work/out/pkg.pkg");
