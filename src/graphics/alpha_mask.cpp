@@ -36,6 +36,29 @@ bool RecordAt(const uint8_t* data, size_t size, uint32_t index, AlphaMaskInfo& i
     return at + AlphaMaskInfo::kSize <= size && info.Read(data + at, size - at);
 }
 
+// The order of String::Compare between a stored record's name and a key, read in place: queries search many
+// records and copy only the one they find. 2 when the record lies outside the block or its name is malformed.
+int CompareStoredName(const uint8_t* data, size_t size, uint32_t index, const lk::String<char, 88>& key)
+{
+    const size_t at = kAlphamasksHeaderSize + size_t{index} * AlphaMaskInfo::kSize;
+    if (at + AlphaMaskInfo::kSize > size)
+        return 2;
+    const size_t length = GetU16(data + at);
+    if (length > lk::String<char, 88>::kMaxLength)
+        return 2;
+    const uint8_t* chars = data + at + 8;
+    const char* text = key.c_str();
+    for (size_t i = 0;; ++i)
+    {
+        const uint8_t a = i < length ? chars[i] : 0;
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+        if (a == 0)
+            return 0;
+    }
+}
+
 int32_t TestRecord(const AlphaMaskInfo& info, const uint8_t* runs, int32_t x, int32_t y)
 {
     if (info.uniform)
@@ -189,19 +212,18 @@ int32_t TestBindumpPixel(const uint8_t* data, size_t size, const lk::String<char
     const uint32_t count = GetU32(data + 4);
     if (count == 0)
         return 0;
-    AlphaMaskInfo info;
     int64_t lo = 0;
     int64_t hi = int64_t{count} - 1;
-    bool found = false;
+    int64_t found = -1;
     while (lo <= hi)
     {
         const int64_t mid = (lo + hi) / 2;
-        if (!RecordAt(data, size, static_cast<uint32_t>(mid), info))
+        const int order = CompareStoredName(data, size, static_cast<uint32_t>(mid), name);
+        if (order == 2)
             return 0;
-        const int order = info.name.Compare(name);
         if (order == 0)
         {
-            found = true;
+            found = mid;
             break;
         }
         if (order > 0)
@@ -209,9 +231,10 @@ int32_t TestBindumpPixel(const uint8_t* data, size_t size, const lk::String<char
         else
             lo = mid + 1;
     }
-    if (!found && lo < count && RecordAt(data, size, static_cast<uint32_t>(lo), info) && info.name.Equals(name))
-        found = true;
-    if (!found)
+    if (found < 0 && lo < count && CompareStoredName(data, size, static_cast<uint32_t>(lo), name) == 0)
+        found = lo;
+    AlphaMaskInfo info;
+    if (found < 0 || !RecordAt(data, size, static_cast<uint32_t>(found), info))
         return 0;
     return TestRecord(info, data + info.offset, x, y);
 }
