@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "core/fs/file_manager.h"
 #include "core/misc/little_endian.h"
 #include "graphics/alphamasks_factory.h"
 #include "graphics/graphics_factory.h"
@@ -18,6 +19,7 @@
 #include "res/res_fixture.h"
 #include "res/strings_factory.h"
 #include "res/xml_alphamasks.h"
+#include "res/xml_package.h"
 
 namespace
 {
@@ -420,14 +422,21 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
 
     // Live: each asset of the package as the writer prepares it.
     std::map<std::string, std::pair<Bytes, std::vector<std::string>>> live;
-    for (const char* id : {"logo", "ui_strings"})
+    // Every asset the sample's package lists, as the sample grows.
+    lk::fs::FileData text;
+    ASSERT_TRUE(lk::fs::GetFileManager()->MapFile(u"packages/main_package.xml", text));
+    const lk::res::CXmlPackage xml("package", &text);
+    lk::fs::GetFileManager()->UnmapFile(text);
+    for (const auto& entry : xml.m_Entries)
     {
+        const std::string id = entry->GetId()->ToStdString();
         Name type, profile;
-        const std::shared_ptr<lk::res::CCollection> collection = manager->FindCollection("main");
-        ASSERT_EQ(collection->GetAssetInfo(id, type, profile), lk::res::kOk);
-        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id, type, "en");
+        const std::shared_ptr<lk::res::CCollection> collection = manager->FindCollection(*entry->GetCollection());
+        ASSERT_TRUE(collection) << id;
+        ASSERT_EQ(collection->GetAssetInfo(id.c_str(), type, profile), lk::res::kOk);
+        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "en");
         std::unique_ptr<lk::res::AssetData> data;
-        ASSERT_EQ(collection->LoadAsset(id, data, desc), lk::res::kOk);
+        ASSERT_EQ(collection->LoadAsset(id.c_str(), data, desc), lk::res::kOk);
         desc->SetCollection("main_package");
         ASSERT_EQ(manager->FindFactory(type)->PrepareDataForPackaginge(desc, data.get(), 0), lk::res::kOk);
         // Stored names carry their hashes.
@@ -448,7 +457,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     ASSERT_EQ(package->Open(u"out/main_package.pkg"), lk::res::kOk);
     g_Packed.clear();
     ASSERT_EQ(package->Load(&Capture, false), lk::res::kOk);
-    ASSERT_EQ(g_Packed.size(), 3u);
+    ASSERT_EQ(g_Packed.size(), live.size() + 1);
     for (const auto& [id, asset] : live)
     {
         SCOPED_TRACE(id);
