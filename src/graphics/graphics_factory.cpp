@@ -286,7 +286,12 @@ Result CGraphicsFactory::OnNewResource(CXmlAssetDesc* xmlDesc, std::unique_ptr<A
             if (!atlas || !atlas->m_Surface)
                 result = kInvalidAsset;
             else
+            {
+                // Rectangles are fractions of the texture: without its size they would divide by zero.
+                if (desc->m_ImageSize.m_Width == 0 || desc->m_ImageSize.m_Height == 0)
+                    desc->m_ImageSize = atlas->m_Desc->m_ImageSize;
                 picture = std::make_shared<Picture>(atlas->m_Surface, desc, atlas);
+            }
         }
         else if ((result = MakeSurfaceFromFile(*desc, *file, surface)) == kOk)
         {
