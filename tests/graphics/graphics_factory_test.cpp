@@ -507,15 +507,17 @@ TEST_F(GraphicsFactoryOnOpenGL, SamplePictureReadsBackThroughTheManager)
     lk::test::PinLoadedModules();
     StartManager("en");
     CGraphicsFactory::CreateInstance();
-    CSurface* surface = CGraphicsFactory::GetInstance()->FindSurface("logo");
+    CSurface* surface = CGraphicsFactory::GetInstance()->FindSurface("background");
     ASSERT_NE(surface, nullptr);
+    EXPECT_GE(surface->GetWidth(), 1366);
+    EXPECT_GE(surface->GetHeight(), 768);
     ASSERT_NE(surface->GetDeviceTexture(), nullptr);
     const std::vector<uint32_t> pixels = ReadBack(surface);
 
-    const std::string bytes = lk::test::ReadWholeFile(sample + "assets/main.col/logo.png");
+    const std::string bytes = lk::test::ReadWholeFile(sample + "assets/main.col/background.jpg");
     const Bytes file(bytes.begin(), bytes.end());
     imagelib::CImageData expected;
-    ASSERT_TRUE(imagelib::DecodeMemory(lk::fs::CPath(u"logo.png"), expected, Borrowed(file)));
+    ASSERT_TRUE(imagelib::DecodeMemory(lk::fs::CPath(u"background.jpg"), expected, Borrowed(file)));
     ASSERT_EQ(pixels.size(), expected.m_Pixels.size());
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected.m_Pixels.begin()));
     CGraphicsFactory::DestroyInstance();
