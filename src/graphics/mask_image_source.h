@@ -31,12 +31,15 @@ public:
     virtual void ReleaseImage(const lk::String<char, 88>& name) = 0;
 };
 
-// Decodes the image file of an "Image" or "Atlas" asset found in the live collections; loads nothing into any
-// factory.
+// Decodes the image file of an "Image" or "Atlas" asset found in the live collections, or the rectangle of its
+// atlas that a picture is cut from; loads nothing into any factory.
 class CCollectionImageSource : public IMaskImageSource
 {
 public:
     [[nodiscard]] Result ReadImagePixels(const lk::String<char, 88>& name, MaskImage& image, bool& loadedHere) override;
     void ReleaseImage(const lk::String<char, 88>&) override {}
+
+private:
+    Result ReadPixels(const lk::String<char, 88>& name, MaskImage& image, int depth);
 };
 } // namespace lk::res

@@ -475,6 +475,13 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         for (uint32_t x = 0; x < logo.m_Width; ++x)
             wrong += Test("logo", int32_t(x), int32_t(y)) != ((logo.m_Pixels[y * logo.m_Width + x] >> 24) ? 2 : 1);
     EXPECT_EQ(wrong, 0);
+    // A picture cut from an atlas gets the mask of its rectangle (gem_red: 32 x 32 at the atlas's corner).
+    lk::misc::imagelib::CImageData gems;
+    ASSERT_TRUE(lk::misc::imagelib::DecodeFile(u"assets/main.col/gems.png", gems));
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            wrong += Test("gem_red", int32_t(x), int32_t(y)) != ((gems.m_Pixels[y * gems.m_Width + x] >> 24) ? 2 : 1);
+    EXPECT_EQ(wrong, 0);
     EXPECT_EQ(package->Release(true, false), lk::res::kOk);
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
