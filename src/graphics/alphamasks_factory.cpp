@@ -125,6 +125,13 @@ Result CAlphamasksFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetDa
     return kOk;
 }
 
+int32_t CAlphamasksFactory::TestPixel(const CGraphicsFactory::Picture* texture, int32_t x, int32_t y) const
+{
+    if (!texture || !texture->m_Desc)
+        return 0;
+    return TestPixelByName(texture->m_Desc->GetId(), x, y);
+}
+
 int32_t CAlphamasksFactory::TestPixelByName(const lk::String<char, 88>& name, int32_t x, int32_t y) const
 {
     for (const auto& entry : m_Masks)

@@ -3,6 +3,7 @@
 // of an image is opaque so that hit tests need not keep the image's pixels.
 #include <map>
 
+#include "graphics/graphics_factory.h"
 #include "graphics/textures_alpha_mask.h"
 #include "res/resource_factory.h"
 
@@ -32,6 +33,8 @@ public:
     // 0 when no registered bindump covers the image, 1 transparent, 2 opaque. Bindumps are asked in ascending
     // order of their asset names; coordinates are not clipped to the image.
     int32_t TestPixelByName(const lk::String<char, 88>& name, int32_t x, int32_t y) const;
+    // The same for a loaded picture, by the id of its image description; 0 for none.
+    int32_t TestPixel(const CGraphicsFactory::Picture* texture, int32_t x, int32_t y) const;
 
     CTexturesAlphaMask& GetMaskBuilder() { return m_Builder; }
 

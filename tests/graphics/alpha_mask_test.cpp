@@ -219,6 +219,11 @@ TEST_F(AlphaMaskTest, PixelQueries)
     EXPECT_EQ(Test("clear", 1, 1), 1);
     EXPECT_EQ(Test("solid", 1, 1), 2);
     EXPECT_EQ(Test("unknown", 0, 0), 0);
+    // A picture is asked by its image description's id.
+    lk::res::CGraphicsFactory::Picture picture(
+        nullptr, std::make_shared<lk::res::CImageAssetDesc>("Image", "solid", ""), nullptr);
+    EXPECT_EQ(CAlphamasksFactory::GetInstance()->TestPixel(&picture, 0, 0), 2);
+    EXPECT_EQ(CAlphamasksFactory::GetInstance()->TestPixel(nullptr, 0, 0), 0);
 
     // Of two bindumps holding one image, the one whose asset name sorts first answers.
     std::vector<EncodedMask> other;
