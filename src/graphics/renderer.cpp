@@ -6,6 +6,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/crc32.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "platform/window/window.h"
@@ -154,6 +155,9 @@ bool CRenderer::InitGraphics()
     m_NeedsReinit = true;
     m_Batcher.OnDeviceChanging();
     ForgetShaderConstants();
+    // Render targets live in the device's default pool, which a reset empties.
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseRenderTargets();
     device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
     UpdateAspect();
     LK_LOG("renderer", 1,
@@ -192,6 +196,8 @@ void CRenderer::ReleaseGraphics()
 {
     m_StateStack.Reset();
     ReleaseShaderPrograms();
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseDeviceTextures();
     GetDevice().Release(false);
     m_DisplayModes.clear();
 }

@@ -13,6 +13,9 @@
 #include "gui/base_widget.h"
 #include "gui/widget_types.h"
 
+#include "graphics/render_state_stack.h"
+#include "graphics/runtime_texture.h"
+
 namespace
 {
 // A panel of one colour that brightens while the pointer is over it and reports a press to its window.
@@ -73,6 +76,36 @@ constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8
     <sample_panel id="bottom" flex="1" color="#255 200 200 90"/>
   </vbox>
 </window>)";
+
+// A picture's texture rectangle (left, top, right, bottom as fractions) drawn over a design rectangle, modulated
+// by the current colour.
+void DrawTexturedRect(lk::graphics::CRenderer& renderer, lk::graphics::CSurface* surface, const float rect[4], float x,
+                      float y, float w, float h)
+{
+    if (!surface)
+        return;
+    // A handle on the picture's surface for this draw; the picture keeps the surface.
+    lk::graphics::CTexture handle(surface);
+    const float destination[4] = {x, y, w, h};
+    renderer.DrawImageUV(&handle, destination, rect, lk::misc::Color(255, 255, 255, 255));
+}
+
+// The item of an animated picture's sequence showing at a time, as its frame rectangle; null without frames.
+const float* CurrentFrame(const lk::res::CAnimImageAssetDescV3& anim, uint32_t time)
+{
+    const lk::res::CXmlAnimSequence& sequence = anim.m_Sequence;
+    if (sequence.m_ItemCount == 0 || sequence.m_TotalTime == 0)
+        return nullptr;
+    uint32_t at = time % sequence.m_TotalTime;
+    for (uint16_t i = 0; i < sequence.m_ItemCount; ++i)
+    {
+        const lk::res::CXmlAnimSequenceItem& item = sequence.m_Items[i];
+        if (at < item.m_Delay)
+            return item.m_Number < anim.m_Parts.m_PartCount ? anim.m_Parts.m_FrameRects[item.m_Number] : nullptr;
+        at -= item.m_Delay;
+    }
+    return nullptr;
+}
 } // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
@@ -98,43 +131,10 @@ std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t hei
     return surface;
 }
 
-uint32_t Mix(uint32_t a, uint32_t b, float t)
-{
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8)
-    {
-        const float x = static_cast<float>((a >> s) & 0xFF);
-        const float y = static_cast<float>((b >> s) & 0xFF);
-        out |= static_cast<uint32_t>(x + (y - x) * t + 0.5f) << s;
-    }
-    return out;
-}
 } // namespace
 
 void CSampleApplication::MakePictures()
 {
-    // The background: an evening sky over two ranges of hills, drawn at a quarter of the design size.
-    const uint16_t bw = 344;
-    const uint16_t bh = 192;
-    std::vector<uint32_t> sky(static_cast<size_t>(bw) * bh);
-    for (uint32_t y = 0; y < bh; ++y)
-    {
-        for (uint32_t x = 0; x < bw; ++x)
-        {
-            const float fx = static_cast<float>(x);
-            const float fy = static_cast<float>(y);
-            uint32_t c = Mix(0xFF1B2340u, 0xFFB0604Au, fy / static_cast<float>(bh));
-            if (fy > 120.0f + 18.0f * std::sin(fx / 37.0f))
-                c = Mix(0xFF2E3B4Cu, 0xFF1D2632u, (fy - 110.0f) / 82.0f);
-            if (fy > 150.0f + 10.0f * std::sin(fx / 23.0f + 1.0f))
-                c = 0xFF141A22u;
-            sky[y * bw + x] = c;
-        }
-    }
-    m_BackgroundSurface = MakeSurface(bw, bh, sky);
-    m_BackgroundTexture = std::make_unique<lk::graphics::CTexture>(m_BackgroundSurface.get());
-    m_Background.SetTexture(m_BackgroundTexture.get(), true);
-
     // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
     std::vector<uint32_t> frame(24 * 24);
     for (uint32_t y = 0; y < 24; ++y)
@@ -162,7 +162,14 @@ bool CSampleApplication::Init()
     if (!EnsureScreen())
         return false;
     ShowWidgetShowcase();
+    m_Flame = lk::misc::imagelib::LoadTexture(lk::fs::CPath(u"pictures/flame.gif"));
     return true;
+}
+
+void CSampleApplication::Shutdown()
+{
+    m_Flame.reset();
+    CApplication::Shutdown();
 }
 
 void CSampleApplication::ShowWidgetShowcase()
@@ -181,12 +188,39 @@ void CSampleApplication::ShowWidgetShowcase()
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
 {
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    const float design[4] = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
-    m_Background.DrawInRect(renderer, design);
+    const float w = static_cast<float>(size.x);
+    const float h = static_cast<float>(size.y);
+    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    DrawPictures(renderer);
     const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
     m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
     CApplication::OnRender(renderer);
+}
+
+void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)
+{
+    lk::res::CGraphicsFactory* pictures = lk::res::CGraphicsFactory::GetInstance();
+    if (!pictures)
+        return;
+    const lk::misc::IntVector size = renderer.GetSourceSize();
+    if (lk::res::CGraphicsFactory::Picture* background = pictures->FindTexture("background"))
+        DrawTexturedRect(renderer, background->m_Surface, background->m_Desc->m_TextureRect, 0.0f, 0.0f,
+                         static_cast<float>(size.x), static_cast<float>(size.y));
+    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (lk::res::CGraphicsFactory::Picture* gem = pictures->FindTexture(gems[i]))
+            DrawTexturedRect(renderer, gem->m_Surface, gem->m_Desc->m_TextureRect,
+                             100.0f + 48.0f * static_cast<float>(i), 680.0f, 32.0f, 32.0f);
+    }
+    if (m_Flame && m_Flame->m_Anim)
+    {
+        if (const float* frame =
+                CurrentFrame(*m_Flame->m_Anim, static_cast<uint32_t>(lk::core::GetTimeSystem()->GetTime())))
+            DrawTexturedRect(renderer, m_Flame->m_Surface, frame, 1180.0f, 620.0f, 64.0f, 96.0f);
+    }
 }
 
 // What the renderer draws so far: half-transparent quads in its three blend modes, a turning square clipped

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app/application.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/image.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
@@ -21,21 +22,25 @@ public:
     ~CSampleApplication() override;
 
     [[nodiscard]] bool Init() override;
+    // Lets go of the pictures made here while the graphics factory still exists.
+    void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
-    // The pictures the frame is drawn from, made in code until the game's package provides them.
+    // The panel's nine-part frame, a picture made in code.
     void MakePictures();
 
-    std::unique_ptr<lk::graphics::CSurface> m_BackgroundSurface;
     std::unique_ptr<lk::graphics::CSurface> m_FrameSurface;
-    std::unique_ptr<lk::graphics::CTexture> m_BackgroundTexture;
     std::unique_ptr<lk::graphics::CTexture> m_FrameTexture;
-    lk::graphics::CImage m_Background;
     lk::graphics::CImage m_Frame;
     // A window of panels laid out by a template; panels light up under the pointer and report presses.
     void ShowWidgetShowcase();
+    // The background, the gems cut from their atlas and the flame decoded from its GIF at run time.
+    void DrawPictures(lk::graphics::CRenderer& renderer);
+
+    // A GIF loaded as it is, outside the packages.
+    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_Flame;
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -107,8 +108,16 @@ void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int3
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
+// Runs in the sample game's folder, as the game runs in its own.
 class SampleFrameTest : public lk::test::EngineFoldersTest
 {
+protected:
+    void SetUp() override
+    {
+        EngineFoldersTest::SetUp();
+        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+        Reset();
+    }
 };
 } // namespace
 
