@@ -96,6 +96,11 @@ void CTexture::SetProvider(ITextureProvider* provider)
     g_Provider = provider;
 }
 
+ITextureProvider* CTexture::GetProvider()
+{
+    return g_Provider;
+}
+
 CTexture* CTexture::Find(const lk::String<char, 88>& id)
 {
     return g_Provider ? g_Provider->GetTexture(id) : nullptr;

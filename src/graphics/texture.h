@@ -118,6 +118,7 @@ public:
     ~CTexture();
 
     static void SetProvider(ITextureProvider* provider);
+    static ITextureProvider* GetProvider();
     static CTexture* Find(const lk::String<char, 88>& id);
 
     void Assign(const CTexture& other);

@@ -77,35 +77,6 @@ constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8
   </vbox>
 </window>)";
 
-// A picture's texture rectangle (left, top, right, bottom as fractions) drawn over a design rectangle, modulated
-// by the current colour.
-void DrawTexturedRect(lk::graphics::CRenderer& renderer, lk::graphics::CSurface* surface, const float rect[4], float x,
-                      float y, float w, float h)
-{
-    if (!surface)
-        return;
-    // A handle on the picture's surface for this draw; the picture keeps the surface.
-    lk::graphics::CTexture handle(surface);
-    const float destination[4] = {x, y, w, h};
-    renderer.DrawImageUV(&handle, destination, rect, lk::misc::Color(255, 255, 255, 255));
-}
-
-// The item of an animated picture's sequence showing at a time, as its frame rectangle; null without frames.
-const float* CurrentFrame(const lk::res::CAnimImageAssetDescV3& anim, uint32_t time)
-{
-    const lk::res::CXmlAnimSequence& sequence = anim.m_Sequence;
-    if (sequence.m_ItemCount == 0 || sequence.m_TotalTime == 0)
-        return nullptr;
-    uint32_t at = time % sequence.m_TotalTime;
-    for (uint16_t i = 0; i < sequence.m_ItemCount; ++i)
-    {
-        const lk::res::CXmlAnimSequenceItem& item = sequence.m_Items[i];
-        if (at < item.m_Delay)
-            return item.m_Number < anim.m_Parts.m_PartCount ? anim.m_Parts.m_FrameRects[item.m_Number] : nullptr;
-        at -= item.m_Delay;
-    }
-    return nullptr;
-}
 } // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
@@ -162,12 +133,31 @@ bool CSampleApplication::Init()
     if (!EnsureScreen())
         return false;
     ShowWidgetShowcase();
+    m_Background.SetImage("background", true);
+    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].SetImage(gems[i], true);
     m_Flame = lk::misc::imagelib::LoadTexture(lk::fs::CPath(u"pictures/flame.gif"));
+    if (m_Flame && m_Flame->m_Desc)
+    {
+        // A run-time picture: its handle has a description of its own.
+        m_FlameDesc = lk::res::MakeTextureDescription(*m_Flame->m_Desc, m_Flame->m_Anim);
+        auto* anim = m_Flame->m_Anim ? static_cast<lk::graphics::AnimationDescription*>(m_FlameDesc.get()) : nullptr;
+        m_FlameTexture = std::make_unique<lk::graphics::CTexture>(m_Flame->m_Surface, m_FlameDesc.get(), anim);
+        m_FlameImage.SetTexture(m_FlameTexture.get(), true);
+    }
     return true;
 }
 
 void CSampleApplication::Shutdown()
 {
+    // The images' handles belong to the graphics factory, which goes with the application's shutdown.
+    m_Background.SetTexture(nullptr, true);
+    for (lk::graphics::CImage& gem : m_Gems)
+        gem.SetTexture(nullptr, true);
+    m_FlameImage.SetTexture(nullptr, true);
+    m_FlameTexture.reset();
+    m_FlameDesc.reset();
     m_Flame.reset();
     CApplication::Shutdown();
 }
@@ -201,26 +191,13 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
 
 void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)
 {
-    lk::res::CGraphicsFactory* pictures = lk::res::CGraphicsFactory::GetInstance();
-    if (!pictures)
-        return;
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    if (lk::res::CGraphicsFactory::Picture* background = pictures->FindTexture("background"))
-        DrawTexturedRect(renderer, background->m_Surface, background->m_Desc->m_TextureRect, 0.0f, 0.0f,
-                         static_cast<float>(size.x), static_cast<float>(size.y));
-    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (lk::res::CGraphicsFactory::Picture* gem = pictures->FindTexture(gems[i]))
-            DrawTexturedRect(renderer, gem->m_Surface, gem->m_Desc->m_TextureRect,
-                             100.0f + 48.0f * static_cast<float>(i), 680.0f, 32.0f, 32.0f);
-    }
-    if (m_Flame && m_Flame->m_Anim)
-    {
-        if (const float* frame =
-                CurrentFrame(*m_Flame->m_Anim, static_cast<uint32_t>(lk::core::GetTimeSystem()->GetTime())))
-            DrawTexturedRect(renderer, m_Flame->m_Surface, frame, 1180.0f, 620.0f, 64.0f, 96.0f);
-    }
+    const float design[4] = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+    m_Background.DrawInRect(renderer, design);
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].DrawAt(renderer, 100.0f + 48.0f * static_cast<float>(i), 680.0f);
+    const float flame[4] = {1180.0f, 620.0f, 64.0f, 96.0f};
+    m_FlameImage.DrawInRect(renderer, flame);
 }
 
 // What the renderer draws so far: half-transparent quads in its three blend modes, a turning square clipped
