@@ -1,5 +1,9 @@
 #pragma once
 // Factory of pictures: still and animated images and atlases.
+#include <map>
+#include <memory>
+
+#include "graphics/texture.h"
 #include "res/resource_factory.h"
 
 namespace lk::res
@@ -12,5 +16,21 @@ public:
                                                                   "AnimatedImage.3", "Atlas"})
     {
     }
+
+    // The handle of an image asset, or null. Image assets do not load yet: only handles added here are found.
+    lk::graphics::CTexture* FindTexture(const lk::String<char, 88>& id) const
+    {
+        const auto it = m_Textures.find(id);
+        return it != m_Textures.end() ? it->second.get() : nullptr;
+    }
+    // Keeps a handle made without an image asset behind it, under its asset id.
+    void AddTexture(std::unique_ptr<lk::graphics::CTexture> texture)
+    {
+        const lk::String<char, 88> id = texture->GetAssetId();
+        m_Textures[id] = std::move(texture);
+    }
+
+private:
+    std::map<lk::String<char, 88>, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
 };
 } // namespace lk::res
