@@ -1,6 +1,8 @@
 #include "fonts/font_geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <string>
@@ -63,6 +65,12 @@ std::string_view View(const lk::misc::XmlSpan& span)
     return {span.text, span.length};
 }
 
+// Out-of-range results are refused with the other metrics after the parse.
+int32_t Saturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 int32_t TruncateFloat(float value)
 {
     if (!(std::fabs(value) < 2147483648.0f))
@@ -88,9 +96,9 @@ void OnFontAttribute(ParseState& s, const lk::misc::XmlSpan& name, std::string_v
         m.padding[3] = ltrb[3];
     }
     else if (NameIs(name, "pixheight"))
-        m.pixHeight = lk::misc::ParseLeadingInt(value) - (m.padding[2] + m.padding[3]);
+        m.pixHeight = Saturate(static_cast<int64_t>(lk::misc::ParseLeadingInt(value)) - m.padding[2] - m.padding[3]);
     else if (NameIs(name, "baseline"))
-        m.baseline = m.pixHeight - lk::misc::ParseLeadingInt(value);
+        m.baseline = Saturate(static_cast<int64_t>(m.pixHeight) - lk::misc::ParseLeadingInt(value));
     else if (NameIs(name, "space"))
         m.spaceWidth = lk::misc::ParseLeadingInt(value);
     else if (NameIs(name, "symbolgap"))
@@ -219,6 +227,12 @@ bool ParseFontGeometry(CFont& font, const char* xml, size_t size)
         const auto target = glyphs.find(chars[1]);
         if (target != glyphs.end())
             target->second.kerning.emplace(chars[0], static_cast<int16_t>(lk::misc::ParseLeadingInt(value)));
+    }
+
+    if (!MetricsInRange(s.metrics))
+    {
+        LK_LOG("font", 3, "Font '%s' has metrics out of range", font.GetName().c_str());
+        return false;
     }
 
     const lk::graphics::CTexture* texture = font.GetTexture();

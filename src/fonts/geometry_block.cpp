@@ -1,6 +1,7 @@
 #include "fonts/geometry_block.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/diag/log.h"
@@ -27,6 +28,14 @@ bool Reject(const char* why)
     return false;
 }
 } // namespace
+
+bool MetricsInRange(const FontMetrics& m)
+{
+    const auto inRange = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    return inRange(m.pixHeight) && inRange(m.spaceWidth) && inRange(m.lineSpacing) && inRange(m.symbolGap) &&
+           inRange(m.baseline) && inRange(m.padding[0]) && inRange(m.padding[1]) && inRange(m.padding[2]) &&
+           inRange(m.padding[3]) && inRange(m.pixHeight - m.baseline);
+}
 
 const GlyphRecord* CGeometryBlock::Find(uint16_t code) const
 {
@@ -78,6 +87,8 @@ bool ReadGeometryBlock(const uint8_t* data, size_t size, CGeometryBlock& out)
     m.baseline = GetI32(data + 24);
     for (int i = 0; i < 4; ++i)
         m.padding[i] = GetI32(data + 28 + 4 * i);
+    if (!MetricsInRange(m))
+        return Reject("metrics out of range");
 
     block.glyphs.resize(static_cast<size_t>(count));
     for (size_t i = 0; i < block.glyphs.size(); ++i)

@@ -24,6 +24,9 @@ struct FontMetrics
     int32_t padding[4] = {0, 0, 0, 0};
 };
 
+// Metrics and padding are pixel sizes: a value beyond 16 bits is damaged data, and layout adds them up per line.
+bool MetricsInRange(const FontMetrics& metrics);
+
 struct GlyphRecord
 {
     uint16_t code = 0;
@@ -65,9 +68,9 @@ public:
     size_t GetStoredSize() const;
 };
 
-// Reads a stored block after checking it all: magic, the declared size against the bytes, the glyph count against
-// the size, ascending codes, each glyph's kerning range inside the pair area on a pair boundary, ascending pairs.
-// False (logged on "font") and the block untouched when any of that fails.
+// Reads a stored block after checking it all: magic, the declared size against the bytes, metrics in range, the
+// glyph count against the size, ascending codes, each glyph's kerning range inside the pair area on a pair boundary,
+// ascending pairs. False (logged on "font") and the block untouched when any of that fails.
 [[nodiscard]] bool ReadGeometryBlock(const uint8_t* data, size_t size, CGeometryBlock& out);
 // The stored form of a block.
 void WriteGeometryBlock(const CGeometryBlock& block, std::vector<uint8_t>& out);

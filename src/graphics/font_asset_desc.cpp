@@ -24,6 +24,8 @@ constexpr size_t kOffsetScaleY = 616;
 constexpr size_t kOffsetTextureSizeSlot = 620;
 constexpr size_t kOffsetExtraFonts = 624;
 static_assert(kOffsetImageId + lk::String<char, 88>::kByteSize == kOffsetReferenceSlot);
+static_assert(kOffsetReferenceSlot + 4 == kOffsetColor && kOffsetColor + 8 == kOffsetScaleX);
+static_assert(kOffsetScaleY + 4 == kOffsetTextureSizeSlot && kOffsetTextureSizeSlot + 4 == kOffsetExtraFonts);
 static_assert(kOffsetExtraFonts + lk::String<char, 248>::kByteSize + 8 == CFontAssetDescV3::kImageSize);
 
 // The one rule for a scale read from a description.

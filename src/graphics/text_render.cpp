@@ -59,6 +59,18 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(value);
 }
 
+// Layout sums (widths, pens, line tops) run in 64 bits: long texts and data-given metrics must not overflow them.
+int32_t Saturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A position in the box's outer coordinates, for drawing.
+float At(int32_t origin, int64_t offset)
+{
+    return static_cast<float>(static_cast<int64_t>(origin) + offset);
+}
+
 const CFont& Font(const CTextRender::Context& c)
 {
     return *c.font;
@@ -101,8 +113,8 @@ public:
     {
         m_Line = line;
         if (IsColorSet(*c.lineBackgroundColor))
-            m_Canvas->FillRect(static_cast<float>(c.box.x + lineX), static_cast<float>(c.box.y + lineY),
-                               static_cast<float>(lineWidth), c.FirstLineHeight(line), *c.lineBackgroundColor);
+            m_Canvas->FillRect(At(c.box.x, lineX), At(c.box.y, lineY), static_cast<float>(lineWidth),
+                               c.FirstLineHeight(line), *c.lineBackgroundColor);
         return true;
     }
     bool OnCharacter(Context& c, const CharacterRecord& ch) override
@@ -112,8 +124,8 @@ public:
         const auto index = static_cast<int64_t>(ch.index);
         const uint32_t color = c.selectionStart <= index && index <= c.selectionEnd ? m_SelectedColor : m_NormalColor;
         const lk::fonts::GlyphRecord& g = *ch.glyph;
-        const float top = static_cast<float>(c.box.y + ch.y + g.topOffset + c.FirstLineShift(m_Line));
-        const float left = static_cast<float>(c.box.x + ch.x - Font(c).GetPaddingLeft());
+        const float top = At(c.box.y, static_cast<int64_t>(ch.y) + g.topOffset + c.FirstLineShift(m_Line));
+        const float left = At(c.box.x, static_cast<int64_t>(ch.x) - Font(c).GetPaddingLeft());
         const float right = left + static_cast<float>(g.width);
         const float bottom = top + static_cast<float>(g.height);
         if (m_Quads.capacity() < c.length)
@@ -179,15 +191,15 @@ public:
             CloseRun(c);
             return true;
         }
-        const float right = static_cast<float>(c.box.x + ch.x + ch.glyph->advance);
+        const float right = At(c.box.x, static_cast<int64_t>(ch.x) + ch.glyph->advance);
         if (m_RunOpen)
         {
             m_Width = right - m_X;
             return true;
         }
         m_RunOpen = true;
-        m_X = static_cast<float>(c.box.x + ch.x);
-        m_Y = static_cast<float>(c.box.y + ch.y + c.FirstLineShift(m_Line));
+        m_X = At(c.box.x, ch.x);
+        m_Y = At(c.box.y, static_cast<int64_t>(ch.y) + c.FirstLineShift(m_Line));
         m_Width = static_cast<float>(ch.glyph->advance);
         m_Height = c.lineHeight;
         return true;
@@ -214,8 +226,8 @@ public:
     bool OnCharacter(Context& c, const CharacterRecord& ch) override
     {
         const bool trimmed = m_Line == 0 && (c.flags & kTextTrimFirstLine);
-        *m_Out = {c.box.x + ch.x, c.box.y + ch.y, ch.glyph->advance,
-                  trimmed ? Font(c).GetBaseline() : Font(c).GetPixHeight()};
+        *m_Out = {Saturate(static_cast<int64_t>(c.box.x) + ch.x), Saturate(static_cast<int64_t>(c.box.y) + ch.y),
+                  ch.glyph->advance, trimmed ? Font(c).GetBaseline() : Font(c).GetPixHeight()};
         return ch.index < m_Target;
     }
 };
@@ -243,12 +255,13 @@ public:
     }
     bool OnCharacter(Context& c, const CharacterRecord& ch) override
     {
-        const int32_t advance = ch.glyph->advance;
+        const int64_t advance = ch.glyph->advance;
+        const int64_t x = ch.x;
         const float height = c.FirstLineHeight(m_Line);
         const auto py = static_cast<float>(m_Point.y);
         const bool inLine = static_cast<float>(ch.y) <= py && py <= static_cast<float>(ch.y) + height;
-        const bool inColumn = ch.x <= m_Point.x && m_Point.x <= ch.x + advance;
-        const bool left = m_Point.x < ch.x + advance / 2;
+        const bool inColumn = x <= m_Point.x && m_Point.x <= x + advance;
+        const bool left = m_Point.x < x + advance / 2;
         const bool upper = height / 2.0f + static_cast<float>(ch.y) > py;
         if (inLine && inColumn)
         {
@@ -257,10 +270,10 @@ public:
         }
         if (m_Exact || !inLine)
             return true;
-        const int32_t distance = std::abs(m_Point.x - ch.x - advance / 2);
+        const int64_t distance = std::abs(m_Point.x - x - advance / 2);
         if (distance < m_Best)
         {
-            m_Best = distance;
+            m_Best = static_cast<int32_t>(distance);
             Set(ch, left, upper);
         }
         return true;
@@ -300,8 +313,8 @@ public:
     bool OnLineBegin(CTextRender::Context& c, uint32_t line, int32_t lineY, int32_t lineX, int32_t lineWidth) override
     {
         const bool trimmed = line == 0 && (c.flags & kTextTrimFirstLine);
-        const float y = static_cast<float>(c.box.y + lineY) + Offset(Font(c), trimmed);
-        m_Canvas->DrawLine(static_cast<float>(c.box.x + lineX), y, static_cast<float>(c.box.x + lineX + lineWidth), y,
+        const float y = At(c.box.y, lineY) + Offset(Font(c), trimmed);
+        m_Canvas->DrawLine(At(c.box.x, lineX), y, At(c.box.x, static_cast<int64_t>(lineX) + lineWidth), y,
                            *c.textColor);
         return true;
     }
@@ -435,7 +448,7 @@ int CTextRender::BreakLine(uint32_t start, uint32_t end, int32_t& outWidth, uint
 {
     const Context& c = m_Context;
     const CFont& font = *c.font;
-    int32_t width = 0;
+    int64_t width = 0;
     uint32_t whitespace = 0;
     char16_t previous = 0;
     for (uint32_t i = start; i < end; ++i)
@@ -443,7 +456,7 @@ int CTextRender::BreakLine(uint32_t start, uint32_t end, int32_t& outWidth, uint
         const char16_t ch = c.text[i];
         if (ch == 10)
         {
-            outWidth = width;
+            outWidth = Saturate(width);
             outCount = i - start + 1;
             outWords = whitespace + 1;
             return 1;
@@ -453,7 +466,7 @@ int CTextRender::BreakLine(uint32_t start, uint32_t end, int32_t& outWidth, uint
         width += glyph.font->GetKerning(*glyph.record, previous) + glyph.record->advance + font.GetSymbolGap();
         if (IsWhitespace(ch))
             ++whitespace;
-        if ((c.flags & kTextWordWrap) && static_cast<uint32_t>(width) >= static_cast<uint32_t>(c.box.width))
+        if ((c.flags & kTextWordWrap) && static_cast<uint32_t>(Saturate(width)) >= static_cast<uint32_t>(c.box.width))
         {
             uint32_t breakAt = i;
             for (uint32_t j = i; j > start; --j)
@@ -482,7 +495,7 @@ int CTextRender::BreakLine(uint32_t start, uint32_t end, int32_t& outWidth, uint
         }
         previous = ch;
     }
-    outWidth = width;
+    outWidth = Saturate(width);
     outCount = end - start;
     outWords = whitespace + 1;
     return 2;
@@ -497,11 +510,11 @@ void CTextRender::WalkText()
     for (uint32_t m = 0; m < m_ActiveCount && going; ++m)
         going = m_Active[m]->OnWalkBegin(c);
 
-    const int32_t lineAdvance = font.GetLineSpacing() + font.GetPixHeight();
-    int32_t verticalOffset = 0;
+    const int64_t lineAdvance = static_cast<int64_t>(font.GetLineSpacing()) + font.GetPixHeight();
+    int64_t verticalOffset = 0;
     if (c.flags & (kTextVCenter | kTextBottom))
     {
-        int32_t lines = 1;
+        int64_t lines = 1;
         int32_t width = 0;
         uint32_t count = 0;
         uint32_t words = 0;
@@ -510,20 +523,20 @@ void CTextRender::WalkText()
             if (BreakLine(pos, c.length, width, count, words) == 1)
                 ++lines;
         }
-        int32_t total = lines * lineAdvance;
+        int64_t total = lines * lineAdvance;
         if (c.flags & kTextTrimFirstLine)
             total -= font.GetHeightAboveBaseline();
         verticalOffset = (c.flags & kTextVCenter) ? (c.box.height - total) / 2 : c.box.height - total;
-        verticalOffset = std::max(verticalOffset, 0);
+        verticalOffset = std::max<int64_t>(verticalOffset, 0);
     }
 
-    int32_t lineY = verticalOffset;
+    int64_t lineY = verticalOffset;
     uint32_t line = 0;
     uint32_t pos = 0;
     while (going && pos != c.length)
     {
         for (uint32_t m = 0; m < m_ActiveCount && going; ++m)
-            going = m_Active[m]->OnLineCheck(c, line, lineY);
+            going = m_Active[m]->OnLineCheck(c, line, Saturate(lineY));
         if (!going)
             break;
         int32_t lineWidth = 0;
@@ -531,31 +544,32 @@ void CTextRender::WalkText()
         uint32_t words = 0;
         (void)BreakLine(pos, c.length, lineWidth, count, words);
 
-        int32_t extra = 0;
+        const int64_t room = static_cast<int64_t>(c.box.width) - lineWidth;
+        int64_t extra = 0;
         if ((c.flags & kTextJustify) && words > 2)
-            extra = std::max((c.box.width - lineWidth) / static_cast<int32_t>(words - 1), 0);
-        int32_t lineX = 0;
+            extra = std::max<int64_t>(room / static_cast<int64_t>(words - 1), 0);
+        int64_t lineX = 0;
         if (c.flags & kTextCenter)
-            lineX = (c.box.width - lineWidth) / 2;
+            lineX = room / 2;
         else if (c.flags & kTextRight)
-            lineX = c.box.width - lineWidth;
-        lineX = std::max(lineX, 0);
+            lineX = room;
+        lineX = std::max<int64_t>(lineX, 0);
 
         for (uint32_t m = 0; m < m_ActiveCount && going; ++m)
-            going = m_Active[m]->OnLineBegin(c, line, lineY, lineX, lineWidth);
+            going = m_Active[m]->OnLineBegin(c, line, Saturate(lineY), Saturate(lineX), lineWidth);
 
-        int32_t x = lineX;
+        int64_t x = lineX;
         char16_t previous = 0;
         for (uint32_t i = pos; i < pos + count && going; ++i)
         {
             const char16_t ch = c.text[i];
             GlyphRef glyph;
             (void)font.GetGlyph(glyph, ch);
-            CharacterRecord record{ch, i, x, lineY, glyph.record, glyph.page};
+            CharacterRecord record{ch, i, Saturate(x), Saturate(lineY), glyph.record, glyph.page};
             if (ch != 10)
             {
                 x += glyph.font->GetKerning(*glyph.record, previous);
-                record.x = x;
+                record.x = Saturate(x);
             }
             for (uint32_t m = 0; m < m_ActiveCount && going; ++m)
                 going = m_Active[m]->OnCharacter(c, record);

@@ -140,6 +140,9 @@ TEST_F(FontTest, GeometryWithoutTextureOrMalformedLeavesTheFontAlone)
 
     EXPECT_FALSE(fx.Load("<?xml version=\"1.0\"?><Font PixHeight=\"20\"><Char"));
     EXPECT_FALSE(fx.Load(GeometryXml("PixHeight=\"" + std::string(40000, '1') + "\"", "")));
+    // Layout adds metrics up per line: values beyond 16 bits are refused.
+    EXPECT_FALSE(fx.Load(GeometryXml(R"(Padding="0 2147483647 0 2147483647" PixHeight="-5" LineGap="7")", "")));
+    EXPECT_NE(LogText().find("Font 'test_font' has metrics out of range"), std::string::npos);
     EXPECT_EQ(fx.font.GetGeometryData(), nullptr);
 }
 
@@ -199,6 +202,7 @@ TEST_F(FontTest, DamagedStoredBlocksAreRefused)
         {"wrong magic", [](auto& b) { b[3] = 3; }},
         {"shorter than the header", [](auto& b) { b.resize(40); }},
         {"declared size beyond the data", [](auto& b) { b.pop_back(); }},
+        {"metrics out of range", [](auto& b) { Put32(b, 16, 0x7FFFFFFF); }},
         {"glyph count beyond the size", [](auto& b) { Put32(b, 44, 0x10000000); }},
         {"kerning area not whole pairs",
          [&](auto& b) {

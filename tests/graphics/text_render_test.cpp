@@ -202,14 +202,21 @@ TEST_F(TextRenderTest, MeasuringIsUnwrapped)
         {u"a\nbb", g::kTextVCenter, {20, 14}},
         {u"", 0, {0, 0}},
     };
+    IntVector size;
     for (const Case& c : cases)
     {
-        IntVector size{-1, -1};
+        size = {-1, -1};
         EXPECT_TRUE(m_Render.CalcTextSize(&m_Fx.font, c.text.c_str(), {0, 0, 50, 50}, c.flags, 0, size));
         EXPECT_EQ(size, c.expected) << std::string(c.text.begin(), c.text.end());
     }
+    // A line wider than 32 bits of pixels measures as the widest width there is.
+    lk::test::FontFixture wide;
+    ASSERT_TRUE(wide.Load(lk::test::GeometryXml(R"(PixHeight="10" SymbolGap="30000")", R"(<Char Code="a"/>)")));
+    const std::u16string longLine(100000, u'a');
+    ASSERT_TRUE(m_Render.CalcTextSize(&wide.font, longLine.c_str(), {0, 0, 50, 50}, 0, 0, size));
+    EXPECT_EQ(size.x, INT32_MAX);
+
     // An explicit length measures only that much.
-    IntVector size;
     EXPECT_TRUE(m_Render.CalcTextSize(&m_Fx.font, u"abcdef", {0, 0, 50, 50}, 0, 2, size));
     EXPECT_EQ(size.x, 20);
 }
