@@ -12,6 +12,8 @@ PACKAGES=(
     # libraries the engine calls
     zlib1g-dev libpng-dev libjpeg-dev libgif-dev libopenjp2-7-dev liblzo2-dev
     libogg-dev libvorbis-dev libvpx-dev libwebm-dev libfreetype-dev
+    # the free font the sample's bitmap font is made from
+    fonts-dejavu-core
     libpugixml-dev libjsoncpp-dev libboost-dev
     # other XML readers the reader's benchmark compares against
     librapidxml-dev libexpat1-dev
