@@ -10,6 +10,8 @@
 #include "graphics/font_asset_desc.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
+#include "res/lkg_builder.h"
+#include "res/package.h"
 #include "res/res_fixture.h"
 
 namespace
@@ -230,6 +232,50 @@ TEST_F(FontsFactoryTest, PackagingLeavesStoredBlocksAndStandAloneDescriptions)
     lk::res::AssetData empty;
     EXPECT_EQ(m_Fonts->PrepareDataForPackaginge(noref, &empty, 0), lk::res::kInvalidAsset);
     delete noref;
+}
+
+TEST_F(FontsFactoryTest, PackedFontLoadsFromItsStoredRecordAndBlock)
+{
+    // What the package writer stores for "big": the prepared description's record and the block as its file.
+    CFontAssetDescV3* desc = Describe("big", FontAsset("big", R"(file="big_geometry.xml" image_asset_id="font_tex" )"
+                                                              R"(color="#255 0 0 255" scale="2 2")"));
+    const std::string xml = lk::test::GeometryXml(R"(PixHeight="10" Baseline="3")", lk::test::MonospaceGlyphs());
+    lk::res::AssetData data;
+    data.count = 1;
+    ASSERT_TRUE(lk::fs::AllocateFileData(data.files[0], static_cast<uint32_t>(xml.size())));
+    std::memcpy(const_cast<uint8_t*>(data.files[0].data), xml.data(), xml.size());
+    ASSERT_EQ(m_Fonts->PrepareDataForPackaginge(desc, &data, 0), lk::res::kOk);
+    std::vector<uint8_t> record;
+    desc->BeginImage();
+    ASSERT_EQ(desc->GetBinaryImage(record), CFontAssetDescV3::kImageSize);
+    desc->EndImage();
+    delete desc;
+    const std::string block(reinterpret_cast<const char*>(data.files[0].data), data.files[0].size);
+    (void)lk::fs::ReleaseFileData(&data.files[0]);
+
+    lk::test::CLkgBuilder lkg("fonts");
+    const uint32_t at = lkg.AddDesc("big", "Font.3");
+    (void)lkg.AddDesc("room", "Font.3"); // room for the longer font record, named by no table
+    lkg.AddTable("", {{at, lkg.AddBlock(block), lk::test::CLkgBuilder::kNoFile}});
+    std::vector<uint8_t> bytes = lkg.Build();
+    std::memcpy(bytes.data() + lk::misc::GetU32(bytes.data() + 4) + at, record.data(), record.size());
+
+    lk::fs::FileData file;
+    ASSERT_TRUE(lk::fs::AllocateFileData(file, static_cast<uint32_t>(bytes.size())));
+    std::memcpy(const_cast<uint8_t*>(file.data), bytes.data(), bytes.size());
+    std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("en", lk::fs::CPath());
+    ASSERT_EQ(package->Attach(file), lk::res::kOk);
+    ASSERT_EQ(package->Load(&lk::res::CResourceManager::CreateResource, false), lk::res::kOk);
+
+    ASSERT_TRUE(m_Fonts->IsLoaded("big"));
+    CFont* big = m_Fonts->FindFont("big");
+    EXPECT_EQ(big->GetColor(), lk::misc::Color(0, 0, 255, 255));
+    EXPECT_FLOAT_EQ(big->GetScaleX(), 2.0f);
+    EXPECT_EQ(big->GetHeightAboveBaseline(), 3);
+    std::vector<uint8_t> stored;
+    lk::fonts::WriteGeometryBlock(*big->GetGeometryData(), stored);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), block);
+    m_Fonts->ReleaseAllResources();
 }
 
 TEST_F(FontsFactoryTest, DescriptionAttributesAndStoredRecord)
