@@ -1,7 +1,6 @@
 #include "fonts/font.h"
 
 #include "core/diag/log.h"
-#include "graphics/texture.h"
 
 namespace lk::fonts
 {
@@ -15,8 +14,8 @@ CFont::~CFont() = default;
 
 lk::res::Result CFont::CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>&)
 {
-    if (m_Texture && !m_Texture->GetAssetId().IsEmpty())
-        outIds.push_back(m_Texture->GetAssetId());
+    if (m_Texture && !lk::graphics::GetTextureAssetId(*m_Texture).IsEmpty())
+        outIds.push_back(lk::graphics::GetTextureAssetId(*m_Texture));
     for (CFont* extra : m_ExtraFonts)
     {
         if (!extra->GetName().IsEmpty())
@@ -70,7 +69,7 @@ void CFont::PrepareRender(lk::graphics::ITextCanvas&) {}
 
 lk::graphics::CSurface* CFont::GetSurface() const
 {
-    return m_Texture ? m_Texture->GetSurface() : nullptr;
+    return m_Texture ? m_Texture->m_Surface : nullptr;
 }
 
 uint32_t CFont::GetStringWidth(const std::u16string& text) const

@@ -9,12 +9,11 @@
 #include "core/misc/color.h"
 #include "core/misc/fixed_string.h"
 #include "fonts/geometry_block.h"
+#include "graphics/texture.h"
 #include "res/asset_dependencies.h"
 
 namespace lk::graphics
 {
-class CTexture;
-class CSurface;
 class ITextCanvas;
 } // namespace lk::graphics
 

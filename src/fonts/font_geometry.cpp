@@ -241,7 +241,7 @@ bool ParseFontGeometry(CFont& font, const char* xml, size_t size)
         LK_LOG("font", 3, "Font '%s' has no texture", font.GetName().c_str());
         return false;
     }
-    if (texture->GetWidth() == 0 || texture->GetHeight() == 0)
+    if (lk::graphics::GetTextureWidth(*texture) == 0 || lk::graphics::GetTextureHeight(*texture) == 0)
     {
         LK_LOG("font", 3, "Font '%s' has a texture of no size", font.GetName().c_str());
         return false;
@@ -256,7 +256,8 @@ bool ParseFontGeometry(CFont& font, const char* xml, size_t size)
     glyphs[10] = GlyphEntry{newline, {}};
 
     std::unique_ptr<CGeometryBlock> block =
-        BuildBlock(s, glyphs, static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight()));
+        BuildBlock(s, glyphs, static_cast<float>(lk::graphics::GetTextureWidth(*texture)),
+                   static_cast<float>(lk::graphics::GetTextureHeight(*texture)));
     font.SetMetrics(s.metrics);
     font.SetGeometryData(std::move(block));
     return true;

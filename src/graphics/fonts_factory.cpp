@@ -272,7 +272,7 @@ Result CFontsFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* d
             scratch.SetGeometryData(std::make_unique<CGeometryBlock>(*block));
         fontDesc->DropReferenceFontId();
         if (reference->GetTexture())
-            fontDesc->SetImageAssetId(reference->GetTexture()->GetAssetId());
+            fontDesc->SetImageAssetId(lk::graphics::GetTextureAssetId(*reference->GetTexture()));
         lk::String<char, 88> file = desc->GetId();
         file.AppendText("_geometry.xml");
         desc->SetFile0(file);

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "core/misc/color.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
-class CTexture;
 
 // One corner of a glyph quad in design units (depth 0, reciprocal w 1) with its ARGB colour.
 struct TextVertex

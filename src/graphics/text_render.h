@@ -7,6 +7,7 @@
 
 #include "core/misc/color.h"
 #include "core/misc/int_vector.h"
+#include "graphics/texture.h"
 
 namespace lk::fonts
 {
@@ -16,7 +17,6 @@ struct GlyphRecord;
 
 namespace lk::graphics
 {
-class CTexture;
 class ITextCanvas;
 
 // Text flags, the text vocabulary of every caller.

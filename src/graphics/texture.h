@@ -1,32 +1,33 @@
 #pragma once
-// Handle of one image. Until images load it carries what fonts and text need of it: the image asset's id, the
-// texture's pixel size and the device texture behind it (none yet).
+// The texture handle fonts and text hold: the graphics factory's picture of an image asset, its surface and its
+// image description.
 #include <cstdint>
 
 #include "core/misc/fixed_string.h"
+#include "graphics/graphics_factory.h"
 
 namespace lk::graphics
 {
-class CSurface;
+using CTexture = lk::res::CGraphicsFactory::Picture;
 
-class CTexture
+// The image asset's id; empty without a description.
+inline lk::String<char, 88> GetTextureAssetId(const CTexture& texture)
 {
-public:
-    CTexture(const lk::String<char, 88>& assetId, uint16_t width, uint16_t height)
-        : m_AssetId(assetId), m_Width(width), m_Height(height)
-    {
-    }
+    return texture.m_Desc ? texture.m_Desc->GetId() : lk::String<char, 88>();
+}
 
-    const lk::String<char, 88>& GetAssetId() const { return m_AssetId; }
-    uint16_t GetWidth() const { return m_Width; }
-    uint16_t GetHeight() const { return m_Height; }
-    CSurface* GetSurface() const { return m_Surface; }
-    void SetSurface(CSurface* surface) { m_Surface = surface; }
+// Pixel size of the whole texture, from the image description.
+inline uint16_t GetTextureWidth(const CTexture& texture)
+{
+    return texture.m_Desc && texture.m_Desc->m_ImageSize.m_Width > 0
+               ? static_cast<uint16_t>(texture.m_Desc->m_ImageSize.m_Width)
+               : 0;
+}
 
-private:
-    lk::String<char, 88> m_AssetId;
-    uint16_t m_Width;
-    uint16_t m_Height;
-    CSurface* m_Surface = nullptr;
-};
+inline uint16_t GetTextureHeight(const CTexture& texture)
+{
+    return texture.m_Desc && texture.m_Desc->m_ImageSize.m_Height > 0
+               ? static_cast<uint16_t>(texture.m_Desc->m_ImageSize.m_Height)
+               : 0;
+}
 } // namespace lk::graphics

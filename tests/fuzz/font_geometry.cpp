@@ -10,11 +10,20 @@
 #include "fuzz/quiet_fuzz_target.h"
 #include "graphics/text_render.h"
 #include "graphics/texture.h"
+#include "res/image_asset_desc.h"
 
 namespace
 {
 using lk::fonts::CGeometryBlock;
 using lk::test::FuzzCheck;
+
+std::shared_ptr<lk::res::CImageAssetDesc> FuzzTextureDesc()
+{
+    auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", "fuzz_tex", "");
+    desc->m_ImageSize.m_Width = 64;
+    desc->m_ImageSize.m_Height = 64;
+    return desc;
+}
 
 void Exercise(const CGeometryBlock& block)
 {
@@ -26,7 +35,7 @@ void Exercise(const CGeometryBlock& block)
     lk::fonts::WriteGeometryBlock(again, second);
     FuzzCheck(first == second);
 
-    lk::graphics::CTexture texture("fuzz_tex", 64, 64);
+    lk::graphics::CTexture texture(nullptr, FuzzTextureDesc(), nullptr);
     lk::fonts::CFont font;
     font.SetTexture(&texture);
     font.SetScale(1.0f, 1.0f);
@@ -61,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Exercise(stored);
 
     const std::vector<char> text(data, data + size);
-    lk::graphics::CTexture texture("fuzz_tex", 64, 64);
+    lk::graphics::CTexture texture(nullptr, FuzzTextureDesc(), nullptr);
     lk::fonts::CFont font;
     font.SetTexture(&texture);
     if (lk::fonts::ParseFontGeometry(font, text.data(), text.size()))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/fs/temp_tree.h"
+#include "font_fixture.h"
 #include "fonts/font.h"
 #include "fonts/font_geometry.h"
 #include "graphics/text_render.h"
@@ -50,7 +51,9 @@ TEST(FontAtlasTool, MakesAFontTheEngineLaysOut)
     const auto byteAt = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
     EXPECT_EQ((byteAt(20) << 24) | (byteAt(21) << 16) | (byteAt(22) << 8) | byteAt(23), static_cast<uint32_t>(height));
 
-    lk::graphics::CTexture texture("sample_font_tex", static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    lk::graphics::CTexture texture(
+        nullptr, lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(width), static_cast<int16_t>(height)),
+        nullptr);
     lk::fonts::CFont font;
     font.SetName("sample_font");
     font.SetTexture(&texture);

@@ -2,12 +2,14 @@
 // A small synthetic bitmap font for the font and text tests: every glyph of "a" to "z" and "A" to "Z" advances
 // 10 pixels and lies in a 10 x 10 cell of a 260 x 20 texture, the space advances 10, lines are 10 pixels high
 // with 2 pixels between them, and the pair "AV" kerns by -3. Baseline 2, so HeightAboveBaseline is 8.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "fonts/font.h"
 #include "fonts/font_geometry.h"
 #include "graphics/texture.h"
+#include "res/image_asset_desc.h"
 
 namespace lk::test
 {
@@ -33,9 +35,18 @@ inline std::string MonospaceGlyphs()
     return body + "<Pair Chars=\"AV\" Value=\"-3\"/>";
 }
 
+// A texture handle of an image asset of that size, without device texture.
+inline std::shared_ptr<lk::res::CImageAssetDesc> ImageDesc(const char* id, int16_t width, int16_t height)
+{
+    auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", id, "");
+    desc->m_ImageSize.m_Width = width;
+    desc->m_ImageSize.m_Height = height;
+    return desc;
+}
+
 struct FontFixture
 {
-    lk::graphics::CTexture texture{"font_tex", 260, 20};
+    lk::graphics::CTexture texture{nullptr, ImageDesc("font_tex", 260, 20), nullptr};
     lk::fonts::CFont font;
 
     // Parses the geometry into the font, which has the texture; false when the parse fails.

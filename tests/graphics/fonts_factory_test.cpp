@@ -5,11 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include <png.h>
+
 #include "font_fixture.h"
 #include "fonts/geometry_block.h"
+#include "graphics/d3d9_device.h"
 #include "graphics/font_asset_desc.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
+#include "misc/imagelib/encoders.h"
 #include "res/lkg_builder.h"
 #include "res/package.h"
 #include "res/res_fixture.h"
@@ -33,15 +37,24 @@ protected:
     void SetUp() override
     {
         ResTest::SetUp();
+        // The glyph picture loads on the memory device.
+        lk::graphics::CD3D9Device::Destroy();
+        lk::graphics::CD3D9Device::Instance().UseNullBackend(true);
+        ASSERT_TRUE(lk::graphics::CD3D9Device::Instance().CreateOrReset(nullptr, 64, 48, false));
         const std::string geometry =
             lk::test::GeometryXml(R"(Version="2" PixHeight="10" Baseline="8" Space="4")", lk::test::MonospaceGlyphs());
-        const char* ids[] = {"big",    "ref",   "extra1", "extra2", "cyc_a",  "cyc_b",
-                             "stored", "notex", "bad",    "noref",  "badref", "damaged"};
+        const char* ids[] = {"font_tex", "big",   "ref", "extra1", "extra2", "cyc_a",  "cyc_b",
+                             "stored",   "notex", "bad", "noref",  "badref", "damaged"};
         std::string collection = "<collection id=\"main\">";
         for (const char* id : ids)
             collection += std::string("<res id=\"") + id + "\"/>";
         Write("assets/main.col/collection.xml", Xml(collection + "</collection>"));
         Write("assets/main.col/big_geometry.xml", geometry);
+        const lk::test::Bytes png =
+            lk::test::EncodePng(260, 20, PNG_COLOR_TYPE_RGBA, 8, lk::test::Bytes(260 * 20 * 4, 255));
+        Write("assets/main.col/font_tex.png", std::string(png.begin(), png.end()));
+        Write("assets/main.col/font_tex.xml",
+              Xml(R"(<Image id="font_tex"><profile id="en" file="font_tex.png"/></Image>)"));
         Write("assets/main.col/big.xml",
               FontAsset("big", R"(file="big_geometry.xml" image_asset_id="font_tex" color="#255 255 0 0" )"
                                R"(scale="0 2" tex_width="260" extra_fonts="extra1  extra2")"));
@@ -75,7 +88,6 @@ protected:
 
         StartManager("en");
         CGraphicsFactory::CreateInstance();
-        CGraphicsFactory::GetInstance()->AddTexture(std::make_unique<lk::graphics::CTexture>("font_tex", 260, 20));
         CFontsFactory::CreateInstance();
         m_Fonts = CFontsFactory::GetInstance();
     }
@@ -83,6 +95,7 @@ protected:
     {
         CFontsFactory::DestroyInstance();
         CGraphicsFactory::DestroyInstance();
+        lk::graphics::CD3D9Device::Destroy();
         ResTest::TearDown();
     }
     CFontAssetDescV3* Describe(const std::string& id, const std::string& xml)

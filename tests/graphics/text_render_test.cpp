@@ -304,8 +304,14 @@ TEST_F(TextRenderTest, ScaledFontsLayOutInAnUnscaledBox)
 
 TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
 {
+    // A stand-in device texture behind the page; the handle must not release it.
     unsigned char surface = 0;
-    m_Fx.texture.SetSurface(reinterpret_cast<lk::graphics::CSurface*>(&surface));
+    struct Detach
+    {
+        lk::graphics::CTexture& texture;
+        ~Detach() { texture.m_Surface = nullptr; }
+    } detach{m_Fx.texture};
+    m_Fx.texture.m_Surface = reinterpret_cast<lk::graphics::CSurface*>(&surface);
     m_Fx.font.SetColor(Color(255, 128, 0, 255));
     CRecordingCanvas canvas;
     canvas.m_Current = Color(255, 255, 255, 128);
@@ -342,7 +348,7 @@ TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
     EXPECT_FLOAT_EQ(canvas.m_Quads[5].vertices[0].y, 19.0f);
 
     // Without a device texture behind the page nothing is queued.
-    m_Fx.texture.SetSurface(nullptr);
+    m_Fx.texture.m_Surface = nullptr;
     canvas.m_Calls.clear();
     ASSERT_TRUE(
         m_Render.RenderText(canvas, &m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, Color(), none, Color(), none, -1, -1));
