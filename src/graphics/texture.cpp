@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphics/graphics_factory.h"
 #include "graphics/surface.h"
 #include "platform/gpu/device.h"
 
@@ -112,6 +113,23 @@ CTexture::CTexture(CSurface* surface, ImageDescription* desc, AnimationDescripti
     if (m_Surface)
         m_Surface->AddRef();
     if (!m_Desc)
+        MakeDefaultDescription();
+    CompleteDescription();
+}
+
+CTexture::CTexture(CSurface* surface, const std::shared_ptr<lk::res::CImageAssetDesc>& desc, std::nullptr_t)
+    : m_Surface(surface)
+{
+    if (m_Surface)
+        m_Surface->AddRef();
+    if (desc)
+    {
+        std::unique_ptr<ImageDescription> own = lk::res::MakeTextureDescription(*desc, nullptr);
+        own->m_Owned = true;
+        own->m_Complete = desc->IsImageComplete();
+        m_Desc = own.release();
+    }
+    else
         MakeDefaultDescription();
     CompleteDescription();
 }

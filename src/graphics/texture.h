@@ -9,6 +9,11 @@
 
 #include "core/misc/fixed_string.h"
 
+namespace lk::res
+{
+class CImageAssetDesc;
+}
+
 namespace lk::graphics
 {
 class CSurface;
@@ -111,6 +116,9 @@ public:
     // Takes a reference to the surface. Without a description it makes an owned one sized like the surface;
     // an animated image passes its description as both.
     CTexture(CSurface* surface, ImageDescription* desc = nullptr, AnimationDescription* anim = nullptr);
+    // A handle with its own copy of what it reads of an image asset description (fonts, tools and tests that
+    // describe a picture without the factory).
+    CTexture(CSurface* surface, const std::shared_ptr<lk::res::CImageAssetDesc>& desc, std::nullptr_t);
     // Empty, then the factory's handle of the id.
     explicit CTexture(const lk::String<char, 88>& id);
     CTexture(const CTexture& other);
@@ -162,6 +170,20 @@ private:
     ImageDescription* m_Desc = nullptr;
     AnimationDescription* m_Anim = nullptr;
 };
+
+// The image asset's id (empty without a description), and the pixel size of the whole texture.
+inline lk::String<char, 88> GetTextureAssetId(const CTexture& texture)
+{
+    return texture.GetDescription() ? texture.GetDescription()->m_Id : lk::String<char, 88>();
+}
+inline uint16_t GetTextureWidth(const CTexture& texture)
+{
+    return texture.GetDescription() ? texture.GetDescription()->m_ImageWidth : 0;
+}
+inline uint16_t GetTextureHeight(const CTexture& texture)
+{
+    return texture.GetDescription() ? texture.GetDescription()->m_ImageHeight : 0;
+}
 
 // A run-time handle whose deleter releases and frees it.
 std::shared_ptr<CTexture> MakeSharedTexture(CSurface* surface, ImageDescription* desc = nullptr,
