@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/misc/color.h"
@@ -14,6 +15,7 @@
 #include "graphics/d3d9_device.h"
 #include "graphics/render_state_stack.h"
 #include "graphics/shader.h"
+#include "graphics/text_render.h"
 #include "graphics/texture.h"
 #include "graphics/vertex_batcher.h"
 
@@ -89,6 +91,24 @@ public:
     void DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to, const lk::misc::Color& color);
     // The outline of a rectangle as four lines.
     void DrawRectFrame(const float rect[4], const lk::misc::Color& color);
+    // Text laid out in the box with the renderer's text layout (flags and selection as CTextRender::RenderText).
+    // A null font draws nothing and reports nothing.
+    bool DrawText(lk::fonts::CFont* font, const std::u16string& text, const TextRect& box, uint32_t flags,
+                  uint32_t length, const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor,
+                  const lk::misc::Color& selectedTextColor, const lk::misc::Color& selectionColor,
+                  int32_t selectionStart, int32_t selectionEnd);
+    bool DrawTextRaw(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags, uint32_t length,
+                     const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor,
+                     const lk::misc::Color& selectedTextColor, const lk::misc::Color& selectionColor,
+                     int32_t selectionStart, int32_t selectionEnd);
+    // Text anchored at a point: anchor 0 centres on it, 1 ends at it (right or bottom), any other value starts at
+    // it. Nothing for a null font or an empty text.
+    void DrawStringAt(lk::fonts::CFont* font, const std::u16string& text, float x, float y, int32_t anchorX,
+                      int32_t anchorY, const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor);
+    void DrawTextAt(lk::fonts::CFont* font, const char16_t* text, float x, float y, int32_t anchorX, int32_t anchorY,
+                    const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor);
+    // The layout the text operations use, for measuring and hit tests by the same rules.
+    CTextRender& GetTextRender() { return m_TextRender; }
     // Requests the current shader (its texel scale set for the surface), blend modes and the stage textures.
     void ApplyTexture(CSurface* surface);
     void ApplyNoTexture();
@@ -198,6 +218,7 @@ private:
     void QueueNineParts(CTexture* tex, const float rect[4], const float uv[4], const lk::misc::Color& color);
 
     CRenderStateStack m_StateStack;
+    CTextRender m_TextRender;
     CVertexBatcher m_Batcher;
     lk::plat::CWindow* m_Window = nullptr;
     ResizeRequest m_ResizeRequest;

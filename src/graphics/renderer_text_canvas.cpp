@@ -67,4 +67,68 @@ void CRendererTextCanvas::DrawGlyphQuads(const GlyphQuad* quads, size_t count)
         m_Renderer.GetBatcher().AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), v, n);
     }
 }
+
+// The renderer's text operations: the layout draws through a canvas on this renderer.
+namespace
+{
+// Text at a point is laid out in a box of this size placed around the point by the anchors.
+constexpr int32_t kAnchorBox = 1000;
+
+// The box's start on one axis: anchor 0 centres the box on the point, 1 ends it there, any other starts it there.
+int32_t AnchorBoxStart(float at, int32_t anchor, uint32_t centreFlag, uint32_t endFlag, uint32_t& flags)
+{
+    if (anchor == 0)
+    {
+        flags |= centreFlag;
+        return static_cast<int32_t>(at - static_cast<float>(kAnchorBox) / 2);
+    }
+    if (anchor == 1)
+    {
+        flags |= endFlag;
+        return static_cast<int32_t>(at - static_cast<float>(kAnchorBox));
+    }
+    return static_cast<int32_t>(at);
+}
+} // namespace
+
+bool CRenderer::DrawText(lk::fonts::CFont* font, const std::u16string& text, const TextRect& box, uint32_t flags,
+                         uint32_t length, const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor,
+                         const lk::misc::Color& selectedTextColor, const lk::misc::Color& selectionColor,
+                         int32_t selectionStart, int32_t selectionEnd)
+{
+    return DrawTextRaw(font, text.c_str(), box, flags, length, textColor, lineBackgroundColor, selectedTextColor,
+                       selectionColor, selectionStart, selectionEnd);
+}
+
+bool CRenderer::DrawTextRaw(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
+                            uint32_t length, const lk::misc::Color& textColor,
+                            const lk::misc::Color& lineBackgroundColor, const lk::misc::Color& selectedTextColor,
+                            const lk::misc::Color& selectionColor, int32_t selectionStart, int32_t selectionEnd)
+{
+    if (!font)
+        return false;
+    CRendererTextCanvas canvas(*this);
+    return m_TextRender.RenderText(canvas, font, text, box, flags, length, textColor, lineBackgroundColor,
+                                   selectedTextColor, selectionColor, selectionStart, selectionEnd);
+}
+
+void CRenderer::DrawStringAt(lk::fonts::CFont* font, const std::u16string& text, float x, float y, int32_t anchorX,
+                             int32_t anchorY, const lk::misc::Color& textColor,
+                             const lk::misc::Color& lineBackgroundColor)
+{
+    DrawTextAt(font, text.c_str(), x, y, anchorX, anchorY, textColor, lineBackgroundColor);
+}
+
+void CRenderer::DrawTextAt(lk::fonts::CFont* font, const char16_t* text, float x, float y, int32_t anchorX,
+                           int32_t anchorY, const lk::misc::Color& textColor,
+                           const lk::misc::Color& lineBackgroundColor)
+{
+    if (!font || !text || text[0] == 0)
+        return;
+    uint32_t flags = 0;
+    const TextRect box{AnchorBoxStart(x, anchorX, kTextCenter, kTextRight, flags),
+                       AnchorBoxStart(y, anchorY, kTextVCenter, kTextBottom, flags), kAnchorBox, kAnchorBox};
+    const lk::misc::Color none(0, 0, 0, 0);
+    DrawTextRaw(font, text, box, flags, 0, textColor, lineBackgroundColor, none, none, -1, -1);
+}
 } // namespace lk::graphics

@@ -2,6 +2,10 @@
 // window pixels, and the font scale's transform is undone after the text.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "font_fixture.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
@@ -99,4 +103,58 @@ TEST_F(RendererTextCanvasTest, GlyphsAreDrawnWithTheirPage)
     EXPECT_GT(vertices[5].u, 0.0f);
     m_Renderer.EndFrame();
     fx.texture.Assign(lk::graphics::CTexture(nullptr, lk::test::ImageDesc("font_tex", 260, 20), nullptr));
+}
+
+// Text at a point is laid out in a 1000 x 1000 box placed by the anchors: the same drawing as the box itself.
+TEST_F(RendererTextCanvasTest, TextAtAPointIsLaidOutInItsAnchoredBox)
+{
+    ASSERT_TRUE(m_Renderer.SetScreenMode(false, true, 1366, 768));
+    gpu::CNullDevice& device = Device();
+    lk::test::FontFixture fx;
+    ASSERT_TRUE(fx.LoadMonospace());
+    const lk::misc::Color ink(255, 255, 255, 255);
+    const lk::misc::Color back(0, 0, 255, 255);
+    const lk::misc::Color none(0, 0, 0, 0);
+    // Positions of what one call queues: its line backgrounds in window pixels.
+    const auto drawn = [&](const std::function<void()>& draw) {
+        device.ClearCalls();
+        draw();
+        m_Renderer.Flush();
+        std::vector<std::pair<float, float>> points;
+        for (const auto& call : device.GetCalls())
+        {
+            if (call.kind == gpu::CallKind::Draw)
+                for (const auto& v : call.vertices)
+                    points.emplace_back(v.x, v.y);
+        }
+        return points;
+    };
+    struct Case
+    {
+        float x, y;
+        int32_t anchorX, anchorY;
+        lk::graphics::TextRect box;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {683.0f, 384.0f, 0, 0, {183, -116, 1000, 1000}, lk::graphics::kTextCenter | lk::graphics::kTextVCenter},
+        {1200.5f, 700.9f, 1, 1, {200, -299, 1000, 1000}, lk::graphics::kTextRight | lk::graphics::kTextBottom},
+        {30.7f, 40.2f, 2, -1, {30, 40, 1000, 1000}, 0},
+    };
+    ASSERT_TRUE(m_Renderer.BeginFrame());
+    for (const Case& c : cases)
+    {
+        const auto atPoint =
+            drawn([&] { m_Renderer.DrawStringAt(&fx.font, u"ab", c.x, c.y, c.anchorX, c.anchorY, ink, back); });
+        const auto inBox = drawn([&] {
+            EXPECT_TRUE(m_Renderer.DrawText(&fx.font, u"ab", c.box, c.flags, 0, ink, back, none, none, -1, -1));
+        });
+        EXPECT_FALSE(atPoint.empty()) << c.x;
+        EXPECT_EQ(atPoint, inBox) << c.x;
+    }
+    // Nothing for a null font or an empty text.
+    EXPECT_TRUE(drawn([&] { m_Renderer.DrawTextAt(&fx.font, u"", 10.0f, 10.0f, 0, 0, ink, back); }).empty());
+    EXPECT_TRUE(drawn([&] { m_Renderer.DrawTextAt(nullptr, u"ab", 10.0f, 10.0f, 0, 0, ink, back); }).empty());
+    EXPECT_FALSE(m_Renderer.DrawTextRaw(nullptr, u"ab", {0, 0, 100, 100}, 0, 0, ink, back, none, none, -1, -1));
+    m_Renderer.EndFrame();
 }
