@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Draws the sample game's pictures and writes them as PNG, GIF and JPEG files (standard library only, and
 cjpeg from libjpeg-turbo-progs for the JPEG). Run from anywhere; the pictures land in data/sample. The output is
-deterministic, so re-running it changes nothing unless the drawing changes."""
+deterministic, so re-running it changes nothing unless the drawing changes.
+
+The sample's bitmap font (its glyph atlas and geometry) is made from DejaVu Sans by the project's own tool,
+lkfontatlas: build it first (make build), or name it with LK_FONT_ATLAS=path. Its output is kept in the source
+tree, so a clean clone runs without FreeType's help and the reference pictures do not follow FreeType's version."""
 import math
 import os
 import struct
@@ -180,6 +184,30 @@ def flame_frames():
     return palette, frames
 
 
+# The characters the sample's texts use, in English and German: printable ASCII and the German letters.
+FONT_CHARACTERS = "".join(chr(c) for c in range(33, 127)) + "ÄÖÜäöüß„“–’…"
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_PIXEL_HEIGHT = 18
+
+
+def font_atlas_tool():
+    tool = os.environ.get("LK_FONT_ATLAS")
+    if tool:
+        return tool
+    for folder in ("build", "build-test"):
+        candidate = os.path.join(ROOT, "..", "..", folder, "tools", "lkfontatlas")
+        if os.access(candidate, os.X_OK):
+            return candidate
+    raise SystemExit("make_sample_pictures: lkfontatlas is not built (make build), or set LK_FONT_ATLAS")
+
+
+def write_font(col):
+    """The sample's bitmap font: sample_font_tex.png (glyph atlas) and sample_font_geometry.xml."""
+    subprocess.run([font_atlas_tool(), FONT_FILE, str(FONT_PIXEL_HEIGHT), FONT_CHARACTERS,
+                    os.path.join(col, "sample_font_tex.png"), os.path.join(col, "sample_font_geometry.xml")],
+                   stdout=subprocess.DEVNULL, check=True)
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -191,6 +219,7 @@ def main():
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
+    write_font(col)
 
 
 if __name__ == "__main__":
