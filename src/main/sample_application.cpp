@@ -13,8 +13,10 @@
 #include "gui/base_widget.h"
 #include "gui/widget_types.h"
 
+#include "graphics/fonts_factory.h"
 #include "graphics/render_state_stack.h"
 #include "graphics/runtime_texture.h"
+#include "graphics/text_render.h"
 
 namespace
 {
@@ -146,6 +148,7 @@ bool CSampleApplication::Init()
         m_FlameTexture = std::make_unique<lk::graphics::CTexture>(m_Flame->m_Surface, m_FlameDesc.get(), anim);
         m_FlameImage.SetTexture(m_FlameTexture.get(), true);
     }
+    m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     return true;
 }
 
@@ -159,6 +162,7 @@ void CSampleApplication::Shutdown()
     m_FlameTexture.reset();
     m_FlameDesc.reset();
     m_Flame.reset();
+    m_Font = nullptr;
     CApplication::Shutdown();
 }
 
@@ -186,7 +190,30 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
     m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
+    DrawParagraphs(renderer);
     CApplication::OnRender(renderer);
+}
+
+namespace
+{
+// The story's first lines in the game's two languages.
+constexpr const char16_t* kParagraphEnglish =
+    u"The lantern is lit. Deep in the keep, forgotten things wait in the shadows: a brass key, a silver ring, "
+    u"an old map. Look closely, for every room hides more than it shows.";
+constexpr const char16_t* kParagraphGerman =
+    u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im Schatten: ein Messingschl\u00FCssel, ein "
+    u"silberner Ring, eine alte Karte. Schau genau hin, denn jeder Raum verbirgt mehr, als er zeigt.";
+} // namespace
+
+void CSampleApplication::DrawParagraphs(lk::graphics::CRenderer& renderer)
+{
+    const float panel[4] = {990.0f, 70.0f, 306.0f, 400.0f};
+    m_Frame.DrawInRect(renderer, panel);
+    const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
+    const lk::misc::Color none(0, 0, 0, 0);
+    const lk::misc::Color ink(250, 240, 215, 255);
+    renderer.DrawTextRaw(m_Font, kParagraphEnglish, {1012, 92, 262, 176}, flags, 0, ink, none, none, none, -1, -1);
+    renderer.DrawTextRaw(m_Font, kParagraphGerman, {1012, 272, 262, 180}, flags, 0, ink, none, none, none, -1, -1);
 }
 
 void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)

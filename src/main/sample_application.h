@@ -1,11 +1,12 @@
 #pragma once
 // The application the program runs until the game's own application exists: the engine application on the
 // SDL shell, a window at the design size and, at 60 frames per second, a background picture, a nine-part frame,
-// what the renderer can draw and a window of widgets.
+// what the renderer can draw, a paragraph of text in English and German and a window of widgets.
 #include <array>
 #include <memory>
 
 #include "core/app/application.h"
+#include "fonts/font.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"
 #include "graphics/surface.h"
@@ -47,6 +48,10 @@ private:
     std::unique_ptr<lk::graphics::ImageDescription> m_FlameDesc;
     std::unique_ptr<lk::graphics::CTexture> m_FlameTexture;
     lk::graphics::CImage m_FlameImage;
+    // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it.
+    lk::fonts::CFont* m_Font = nullptr;
+    // A wrapped, justified paragraph in each language in a framed panel.
+    void DrawParagraphs(lk::graphics::CRenderer& renderer);
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };

@@ -13,6 +13,7 @@
 #include "core/fs/engine_folders_fixture.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
 #include "misc/imagelib/image_data.h"
@@ -80,34 +81,6 @@ std::vector<uint32_t> Cells(const std::vector<uint32_t>& pixels, int32_t width, 
     return out;
 }
 
-// A 24-bit bottom-up BMP of 0xAARRGGBB pixels (lossless, read back by the engine's own BMP reader).
-void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
-{
-    const auto rowBytes = static_cast<uint32_t>((width * 3 + 3) & ~3);
-    const uint32_t dataSize = rowBytes * static_cast<uint32_t>(height);
-    std::vector<uint8_t> file(54 + dataSize, 0);
-    auto put = [&file](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, 54 + dataSize, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<uint32_t>(width), 4);
-    put(22, static_cast<uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, dataSize, 4);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            put(54 + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3,
-                pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF, 3);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
 // Runs in the sample game's folder, as the game runs in its own.
 class SampleFrameTest : public lk::test::EngineFoldersTest
 {
@@ -156,24 +129,8 @@ TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
     const int32_t bh = design.y / kCell;
     const std::vector<uint32_t> blocks = Cells(shot, width, height, view, bw, bh);
     const std::string reference = std::string(LK_TEST_DATA_DIR) + "/main/sample_frame.bmp";
-    if (std::getenv("LK_WRITE_REFERENCE"))
-    {
-        WriteBmp(reference, blocks, bw, bh);
-    }
-    lk::misc::imagelib::CImageData picture;
-    ASSERT_TRUE(lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(reference)), picture)) << reference;
-    ASSERT_EQ(picture.m_Width, static_cast<uint32_t>(bw));
-    ASSERT_EQ(picture.m_Height, static_cast<uint32_t>(bh));
-    size_t off = 0;
-    int worst = 0;
-    for (size_t i = 0; i < blocks.size(); ++i)
-        for (int c = 0; c < 24; c += 8)
-        {
-            const int d = std::abs(static_cast<int>((blocks[i] >> c) & 0xFF) -
-                                   static_cast<int>((picture.m_Pixels[i] >> c) & 0xFF));
-            worst = std::max(worst, d);
-            off += d > 12 ? 1 : 0;
-        }
+    const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, blocks, bw, bh, 12);
+    ASSERT_TRUE(diff.loaded) << reference;
     // Edges may differ by a block's worth of rounding; the picture as a whole may not.
-    EXPECT_LT(off, blocks.size() / 200) << "worst difference " << worst;
+    EXPECT_LT(diff.offChannels, blocks.size() / 200) << "worst difference " << diff.worst;
 }

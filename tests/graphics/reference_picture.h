@@ -1,0 +1,75 @@
+#pragma once
+// Reference pictures of rendering tests: kept as 24-bit BMP files (lossless, read back by the engine's own BMP
+// reader) and written anew with LK_WRITE_REFERENCE=1 after an intended change of the picture.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/misc/text.h"
+#include "misc/imagelib/image_data.h"
+#include "misc/imagelib/image_decoder.h"
+
+namespace lk::test
+{
+// A 24-bit bottom-up BMP of 0xAARRGGBB pixels.
+inline void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+{
+    const auto rowBytes = static_cast<uint32_t>((width * 3 + 3) & ~3);
+    const uint32_t dataSize = rowBytes * static_cast<uint32_t>(height);
+    std::vector<uint8_t> file(54 + dataSize, 0);
+    auto put = [&file](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, 54 + dataSize, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, dataSize, 4);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            put(54 + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 3,
+                pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF, 3);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+struct PictureDifference
+{
+    bool loaded = false;    // the reference exists and has the picture's size
+    size_t offChannels = 0; // colour channels that differ by more than the tolerance
+    int worst = 0;          // the largest difference of one channel
+};
+
+// Compares the picture with the reference file, first writing the file when LK_WRITE_REFERENCE is set.
+inline PictureDifference CompareWithReference(const std::string& reference, const std::vector<uint32_t>& pixels,
+                                              int32_t width, int32_t height, int tolerance)
+{
+    if (std::getenv("LK_WRITE_REFERENCE"))
+        WriteBmp(reference, pixels, width, height);
+    PictureDifference result;
+    lk::misc::imagelib::CImageData picture;
+    if (!lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(reference)), picture) ||
+        picture.m_Width != static_cast<uint32_t>(width) || picture.m_Height != static_cast<uint32_t>(height) ||
+        picture.m_Pixels.size() != pixels.size())
+        return result;
+    result.loaded = true;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 24; c += 8)
+        {
+            const int d = std::abs(static_cast<int>((pixels[i] >> c) & 0xFF) -
+                                   static_cast<int>((picture.m_Pixels[i] >> c) & 0xFF));
+            result.worst = std::max(result.worst, d);
+            result.offChannels += d > tolerance ? 1 : 0;
+        }
+    return result;
+}
+} // namespace lk::test

@@ -1,0 +1,142 @@
+// Text on the OpenGL device (SDL's offscreen driver): the sample's bitmap font draws a wrapped, justified
+// paragraph in English and one in German, read back and compared with a reference picture
+// (LK_WRITE_REFERENCE=1 writes it anew). Independently of the reference, every line of a justified paragraph
+// must reach from the box's left edge to its right edge, and no ink may leave the boxes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/misc/text.h"
+#include "font_fixture.h"
+#include "graphics/reference_picture.h"
+#include "graphics/renderer.h"
+#include "graphics/shaders_factory.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
+#include "graphics_fixture.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
+
+namespace
+{
+const std::string kFontFolder = LK_SOURCE_DIR "/data/sample/assets/main.col/";
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 300;
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The sample font's atlas as an uploaded surface.
+std::unique_ptr<lk::graphics::CSurface> LoadAtlas()
+{
+    lk::misc::imagelib::CImageData atlas;
+    if (!lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(kFontFolder + "sample_font_tex.png")), atlas))
+        return nullptr;
+    auto surface = std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(atlas.m_Width),
+                                                            static_cast<uint16_t>(atlas.m_Height), 0, 1);
+    surface->AllocPixels();
+    std::memcpy(surface->GetPixels(), atlas.m_Pixels.data(), atlas.m_Pixels.size() * sizeof(uint32_t));
+    return surface->Upload() ? std::move(surface) : nullptr;
+}
+
+bool IsInk(uint32_t argb)
+{
+    return ((argb >> 16) & 0xFF) > 96;
+}
+} // namespace
+
+TEST(TextPixels, JustifiedParagraphsMatchTheReference)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    std::vector<uint32_t> shot;
+    int32_t w = 0;
+    int32_t h = 0;
+    {
+        auto window = lk::test::CreateHiddenWindow("text", kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::res::CShadersFactory::CreateInstance();
+        {
+            lk::graphics::CRenderer renderer;
+            renderer.SetWindow(window.get());
+            renderer.SetSourceSize(kWidth, kHeight);
+            ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
+            lk::test::PinLoadedModules();
+
+            auto atlas = LoadAtlas();
+            ASSERT_NE(atlas, nullptr);
+            lk::test::FontFixture fx;
+            fx.texture.Assign(
+                lk::graphics::CTexture(atlas.get(),
+                                       lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
+                                                           static_cast<int16_t>(atlas->GetHeight())),
+                                       nullptr));
+            ASSERT_TRUE(fx.Load(ReadAll(kFontFolder + "sample_font_geometry.xml"), "sample_font"));
+
+            ASSERT_TRUE(renderer.BeginFrame());
+            renderer.Clear(lk::misc::Color(20, 24, 32, 255));
+            const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
+            const lk::misc::Color ink(255, 240, 200, 255);
+            const lk::misc::Color none(0, 0, 0, 0);
+            EXPECT_TRUE(renderer.DrawText(&fx.font,
+                                          u"The lantern is lit. Deep in the keep, forgotten things wait in the "
+                                          u"shadows: a brass key, a silver ring, an old map.",
+                                          {10, 10, 300, 130}, flags, 0, ink, none, none, none, -1, -1));
+            EXPECT_TRUE(renderer.DrawText(&fx.font,
+                                          u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im "
+                                          u"Schatten: ein Messingschl\u00FCssel, ein silberner Ring.",
+                                          {10, 150, 300, 140}, flags, 0, ink, none, none, none, -1, -1));
+            ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
+            renderer.EndFrame();
+            renderer.SetWindow(nullptr);
+        }
+        lk::res::CShadersFactory::DestroyInstance();
+    }
+    lk::graphics::CD3D9Device::Destroy();
+    lk::plat::ShutdownVideo();
+    ASSERT_EQ(w, kWidth);
+    ASSERT_EQ(h, kHeight);
+
+    // Each 22-pixel line of the English paragraph: its ink from the box's left edge to its right edge.
+    const auto at = [&](int32_t x, int32_t y) { return shot[static_cast<size_t>(y * w + x)]; };
+    for (int32_t line = 0; line < 5; ++line)
+    {
+        int32_t left = kWidth;
+        int32_t right = -1;
+        for (int32_t y = 10 + 22 * line; y < 10 + 22 * (line + 1); ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (IsInk(at(x, y)))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        if (right < 0)
+            break;
+        EXPECT_LE(left, 13) << "line " << line;
+        EXPECT_GE(right, 300) << "line " << line;
+    }
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            if (x < 10 || x >= 310 || y < 10)
+            {
+                ASSERT_FALSE(IsInk(at(x, y))) << x << ", " << y;
+            }
+        }
+
+    const lk::test::PictureDifference diff =
+        lk::test::CompareWithReference(std::string(LK_TEST_DATA_DIR) + "/graphics/text_paragraphs.bmp", shot, w, h, 24);
+    ASSERT_TRUE(diff.loaded);
+    // Glyph edges may differ by a driver's rounding; the words may not.
+    EXPECT_LT(diff.offChannels, shot.size() * 3 / 500) << "worst difference " << diff.worst;
+}
