@@ -1,7 +1,9 @@
 #include "graphics/renderer_text_canvas.h"
 
+#include "core/misc/geometry.h"
 #include "core/misc/matrix3x3.h"
 #include "graphics/renderer.h"
+#include "graphics/surface.h"
 
 namespace lk::graphics
 {
@@ -36,4 +38,54 @@ void CRendererTextCanvas::PopTransform()
 }
 
 void CRendererTextCanvas::DrawGlyphQuads(const GlyphQuad*, size_t) {}
+
+void CRendererTextCanvas::DrawGlyphImages(const GlyphPageDraw* draws, size_t count)
+{
+    if (count == 0)
+        return;
+    CSurface* previousTarget = m_Renderer.GetRenderTarget();
+    const lk::misc::Matrix3x3 previousView = m_Renderer.GetViewTransform();
+    m_Renderer.PushState();
+    const lk::misc::Matrix3x3 identity;
+    m_Renderer.SetTransform(identity);
+    m_Renderer.SetViewTransform(identity);
+    m_Renderer.SetColor(lk::misc::Color());
+    // Page pixels are not clipped by whatever region the text is drawn in.
+    CRenderStateStack& states = m_Renderer.GetStateStack();
+    const bool clipped = !states.m_Clip.IsEmpty();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const GlyphPageDraw& draw = draws[i];
+        if (!draw.page || !draw.page->m_Surface)
+            continue;
+        CSurface* page = draw.page->m_Surface;
+        m_Renderer.SetRenderTarget(page);
+        if (clipped)
+        {
+            lk::misc::ClipPolygon whole;
+            const auto w = static_cast<float>(page->GetWidth());
+            const auto h = static_cast<float>(page->GetHeight());
+            for (const lk::misc::FloatVector& p : {lk::misc::FloatVector{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}})
+                whole.Add(p);
+            states.m_Clip.Top() = whole;
+        }
+        if (draw.clearPage)
+            m_Renderer.Clear(lk::misc::Color(0, 0, 0, 0));
+        // The cell is written, not blended: an evicted glyph's pixels must not stay under the new one.
+        m_Renderer.SetBlendMode(BlendNone);
+        m_Renderer.SetAlphaBlendMode(AlphaBlendNone);
+        const auto x = static_cast<float>(draw.x);
+        const auto y = static_cast<float>(draw.y);
+        const auto r = static_cast<float>(draw.x + draw.width);
+        const auto b = static_cast<float>(draw.y + draw.height);
+        const lk::misc::FloatVector cell[4] = {{x, y}, {r, y}, {r, b}, {x, b}};
+        m_Renderer.FillQuad(cell, lk::misc::Color(0, 0, 0, 0));
+        m_Renderer.SetBlendMode(BlendNormal);
+        m_Renderer.SetAlphaBlendMode(AlphaBlendNormal);
+        m_Renderer.Flush();
+    }
+    m_Renderer.SetRenderTarget(previousTarget);
+    m_Renderer.PopState();
+    m_Renderer.SetViewTransform(previousView);
+}
 } // namespace lk::graphics
