@@ -245,6 +245,8 @@ std::shared_ptr<CFont> CFontsFactory::CreateVectorFont(const lk::String<char, 88
         LK_LOG("res", 3, "Error loading ttf asset '%s' for vector font", ttfId.c_str());
         return nullptr;
     }
+    // The font keeps its own copy: releasing the settings asset must not take the face's bytes along.
+    std::vector<uint8_t> fontFile(ttf.data.data, ttf.data.data + ttf.data.size);
     FileAsset config;
     if (files->GetFile(settingsId, config) != kOk)
     {
@@ -261,8 +263,7 @@ std::shared_ptr<CFont> CFontsFactory::CreateVectorFont(const lk::String<char, 88
         return nullptr;
     }
     auto font = std::make_shared<lk::fonts::CVectorFont>();
-    const uint8_t* bytes = ttf.data.data;
-    if (!font->Load(std::vector<uint8_t>(bytes, bytes + ttf.data.size), settings))
+    if (!font->Load(std::move(fontFile), settings))
     {
         LK_LOG("res", 3, "Error loading vector font from ttf asset '%s' ", ttfId.c_str());
         return nullptr;
