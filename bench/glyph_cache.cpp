@@ -3,6 +3,7 @@
 // one (the cache emptied before every frame, so every distinct character is rasterised again), beside the same
 // text in a bitmap font. Runs on the recording device. Prints CPU microseconds per frame. Goal: a warm frame costs
 // no more than 1.2x the bitmap font's frame.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -23,7 +24,8 @@ namespace
 {
 constexpr const char16_t* kFontFile = u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr size_t kGlyphsPerFrame = 5000;
-constexpr int kFrames = 40;
+constexpr int kFrames = 20;
+constexpr int kRounds = 5;
 
 using lk::bench::ThreadCpuUs;
 
@@ -156,11 +158,16 @@ int main()
         lk::graphics::CTextRender render;
         CSinkCanvas canvas;
         FrameUs(render, canvas, vector, lines, false); // warms the cache
-        const double bitmapUs = FrameUs(render, canvas, bitmap, lines, false);
-        const double warmUs = FrameUs(render, canvas, vector, lines, false);
-        const double coldUs = FrameUs(render, canvas, vector, lines, true);
-        std::printf("glyph_cache: %zu glyphs per frame in %zu lines, %d frames each\n", kGlyphsPerFrame, lines.size(),
-                    kFrames);
+        // Rounds taken in turn, the best of each kind kept, so that a busy machine hurts neither side alone.
+        double bitmapUs = 1e30, warmUs = 1e30, coldUs = 1e30;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            bitmapUs = std::min(bitmapUs, FrameUs(render, canvas, bitmap, lines, false));
+            warmUs = std::min(warmUs, FrameUs(render, canvas, vector, lines, false));
+            coldUs = std::min(coldUs, FrameUs(render, canvas, vector, lines, true));
+        }
+        std::printf("glyph_cache: %zu glyphs per frame in %zu lines, best of %d rounds of %d frames\n", kGlyphsPerFrame,
+                    lines.size(), kRounds, kFrames);
         std::printf("  bitmap font          %10.1f us/frame\n", bitmapUs);
         std::printf("  vector font, warm    %10.1f us/frame  (%.2fx bitmap, goal <= 1.20x)\n", warmUs,
                     warmUs / bitmapUs);

@@ -219,6 +219,7 @@ bool CVectorFont::Load(std::vector<uint8_t> fontFile, const VectorFontSettings& 
 {
     FreeCache();
     m_Face.reset();
+    m_Kerning.assign(size_t{1} << kKerningSlotBits, KerningSlot{});
     m_Loaded = false;
     FT_Library library = GetFreeType();
     if (!library || fontFile.empty())
@@ -280,6 +281,7 @@ bool CVectorFont::LoadFromFile(const std::u16string& path, const VectorFontSetti
 void CVectorFont::FreeCache()
 {
     m_Glyphs.clear();
+    m_Latin.fill(nullptr);
     m_Pending.clear();
     m_PageCells.clear();
     m_PageOrder.clear();
@@ -343,6 +345,7 @@ void CVectorFont::CreateBuiltInGlyphs()
         info->m_Record.advance = code == 32 ? m_SpaceAdvance : 0;
         info->m_Code = code;
         info->m_LastUse = now;
+        m_Latin[code] = info.get();
         m_Glyphs[code] = std::move(info);
     }
 }
@@ -382,11 +385,16 @@ bool CVectorFont::GetGlyph(GlyphRef& out, char16_t character) const
         return missing();
     const auto code = static_cast<uint16_t>(character);
     const int32_t now = Now();
-    if (auto found = m_Glyphs.find(code); found != m_Glyphs.end())
+    CachedCharInfo* cached = nullptr;
+    if (code < m_Latin.size())
+        cached = m_Latin[code];
+    else if (auto found = m_Glyphs.find(code); found != m_Glyphs.end())
+        cached = found->second.get();
+    if (cached)
     {
-        found->second->m_LastUse = now;
-        out.page = found->second->m_Page.get();
-        out.record = &found->second->m_Record;
+        cached->m_LastUse = now;
+        out.page = cached->m_Page.get();
+        out.record = &cached->m_Record;
         out.font = this;
         return true;
     }
@@ -440,6 +448,8 @@ bool CVectorFont::GetGlyph(GlyphRef& out, char16_t character) const
         info->m_Cell = victim.m_Cell;
         info->m_Record = victim.m_Record;
         m_Pending.erase(oldest->first);
+        if (oldest->first < m_Latin.size())
+            m_Latin[oldest->first] = nullptr;
         m_Glyphs.erase(oldest);
     }
     if (!RasterizeChar(*info, character))
@@ -448,6 +458,8 @@ bool CVectorFont::GetGlyph(GlyphRef& out, char16_t character) const
         m_Pending[code] = info;
     if (freshCells)
         (*freshCells)[info->m_Cell] = 1;
+    if (code < m_Latin.size())
+        m_Latin[code] = info.get();
     m_Glyphs[code] = info;
     out.page = info->m_Page.get();
     out.record = &info->m_Record;
@@ -501,12 +513,19 @@ int32_t CVectorFont::GetKerning(const GlyphRecord& record, char16_t preceding) c
 {
     if (!m_Loaded || !FT_HAS_KERNING(m_Face->face))
         return 0;
+    // Layout asks for every pair of every text each frame; FreeType's table walk would cost more than the glyph.
+    const uint32_t key = static_cast<uint32_t>(preceding) << 16 | record.code;
+    KerningSlot& slot = m_Kerning[(key * 2654435761u) >> (32 - kKerningSlotBits)];
+    if (slot.filled && slot.key == key)
+        return slot.value;
     FT_Vector kerning{};
     const FT_UInt left = FT_Get_Char_Index(m_Face->face, preceding);
     const FT_UInt right = FT_Get_Char_Index(m_Face->face, record.code);
-    if (FT_Get_Kerning(m_Face->face, left, right, FT_KERNING_DEFAULT, &kerning) != 0)
-        return 0;
-    return static_cast<int32_t>(kerning.x >> 6);
+    int32_t value = 0;
+    if (FT_Get_Kerning(m_Face->face, left, right, FT_KERNING_DEFAULT, &kerning) == 0)
+        value = static_cast<int32_t>(kerning.x >> 6);
+    slot = {key, value, true};
+    return value;
 }
 
 void CVectorFont::PrepareRender(lk::graphics::ITextCanvas& canvas)

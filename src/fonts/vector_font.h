@@ -2,6 +2,7 @@
 // A font whose glyphs come from a TrueType (or other FreeType-readable) file. Characters are rasterised when first
 // needed and kept in a glyph cache: a few render-target pages cut into equal cells. A freshly rasterised glyph waits
 // as an image of its own until the text that needs it is drawn; then all waiting images go into their cells at once.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -132,7 +133,18 @@ private:
     std::vector<uint8_t> m_FontFile;
     std::unique_ptr<Face> m_Face;
     bool m_Loaded = false;
+    // Kerning of pairs asked before (preceding code in the high half of the key), one pair per slot.
+    struct KerningSlot
+    {
+        uint32_t key = 0;
+        int32_t value = 0;
+        bool filled = false;
+    };
+    static constexpr uint32_t kKerningSlotBits = 12;
+    mutable std::vector<KerningSlot> m_Kerning;
     mutable std::map<uint16_t, std::shared_ptr<CachedCharInfo>> m_Glyphs;
+    // The glyph map's entries for the first 256 codes, looked up on every character of every text.
+    mutable std::array<CachedCharInfo*, 256> m_Latin{};
     mutable std::map<uint16_t, std::shared_ptr<CachedCharInfo>> m_Pending;
     // One used flag per cell for every page; pages in the order they were made.
     mutable std::map<const lk::graphics::CTexture*, std::vector<uint8_t>> m_PageCells;
