@@ -147,7 +147,9 @@ int main()
             return 1;
         }
         lk::fonts::CFont bitmap;
-        lk::graphics::CTexture texture(nullptr, nullptr, nullptr);
+        // A texture with a surface, so that its glyphs become quads like the cache's.
+        lk::graphics::CTexture texture(lk::res::CGraphicsFactory::GetInstance()->CreateSurface(1200, 20, false, 1),
+                                       nullptr, nullptr);
         bitmap.SetName("bitmap");
         bitmap.SetTexture(&texture);
         bitmap.SetScale(1.0f, 1.0f);
