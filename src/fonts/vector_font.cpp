@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -235,6 +236,15 @@ bool CVectorFont::Load(std::vector<uint8_t> fontFile, const VectorFontSettings& 
     if (FT_Set_Pixel_Sizes(face->face, static_cast<FT_UInt>(settings.m_CharWidth),
                            static_cast<FT_UInt>(settings.m_CharHeight)) != 0)
         return false;
+    // Glyph records keep advances in 8 bits and top offsets in signed 8 bits: a larger size would wrap them and
+    // place glyphs far from where they belong.
+    const FT_Size_Metrics& sized = face->face->size->metrics;
+    if ((sized.ascender >> 6) > 127 || (sized.max_advance >> 6) > 255)
+    {
+        LK_LOG("vfont", 3, "Vector font '%s': a size of %d pixels is too large for its glyph records",
+               settings.m_Id.c_str(), static_cast<int>(settings.m_CharHeight));
+        return false;
+    }
     m_Face = std::move(face);
 
     SetName(settings.m_Id);
@@ -502,9 +512,10 @@ bool CVectorFont::RasterizeChar(CachedCharInfo& info, char16_t character) const
     }
     info.m_Code = character;
     info.m_Record.code = character;
-    info.m_Record.advance = static_cast<uint8_t>(bitmap.width & 0xFF);
+    // Within the size's limits checked at loading; a glyph reaching beyond them is held at the edge, not wrapped.
+    info.m_Record.advance = static_cast<uint8_t>(std::min<unsigned>(bitmap.width, 255u));
     const long ascender = face->size->metrics.ascender >> 6;
-    info.m_Record.topOffset = static_cast<int8_t>(static_cast<uint8_t>((ascender - face->glyph->bitmap_top) & 0xFF));
+    info.m_Record.topOffset = static_cast<int8_t>(std::clamp<long>(ascender - face->glyph->bitmap_top, -128, 127));
     info.m_LastUse = Now();
     return true;
 }

@@ -356,4 +356,8 @@ TEST_F(VectorFontTest, RefusedFontFiles)
     badFace.m_FontIdx = 5;
     EXPECT_FALSE(font.LoadFromFile(kSans, badFace));
     EXPECT_FALSE(font.IsLoaded());
+    // Too large for 8-bit advances and top offsets, which would wrap.
+    EXPECT_FALSE(font.LoadFromFile(kSans, Settings(200, 0, 0)));
+    EXPECT_NE(Log().find("a size of 200 pixels is too large"), std::string::npos);
+    EXPECT_TRUE(font.LoadFromFile(kSans, Settings(96, 0, 0)));
 }
