@@ -148,8 +148,7 @@ int main()
         }
         lk::fonts::CFont bitmap;
         // A texture with a surface, so that its glyphs become quads like the cache's.
-        lk::graphics::CTexture texture(lk::res::CGraphicsFactory::GetInstance()->CreateSurface(1200, 20, false, 1),
-                                       nullptr, nullptr);
+        lk::graphics::CTexture texture(lk::res::CGraphicsFactory::GetInstance()->CreateSurface(1200, 20, false, 1));
         bitmap.SetName("bitmap");
         bitmap.SetTexture(&texture);
         bitmap.SetScale(1.0f, 1.0f);

@@ -333,7 +333,7 @@ bool CVectorFont::BuildCache()
             LK_LOG("vfont", 3, "Cannot create a glyph cache page of %ux%u", m_PageWidth, m_PageHeight);
             break;
         }
-        auto page = std::make_shared<lk::graphics::CTexture>(surface, nullptr, nullptr);
+        auto page = lk::graphics::MakeSharedTexture(surface);
         m_PageCells[page.get()].assign(m_CellsPerPage, 0);
         m_NotCleared.insert(page.get());
         m_PageOrder.push_back(std::move(page));
@@ -384,7 +384,7 @@ std::unique_ptr<CFont> CVectorFont::Clone() const
 
 bool CVectorFont::GetGlyph(GlyphRef& out, char16_t character) const
 {
-    static lk::graphics::CTexture emptyTexture(nullptr, nullptr, nullptr);
+    static lk::graphics::CTexture emptyTexture(static_cast<lk::graphics::CSurface*>(nullptr));
     auto missing = [&] {
         out.page = &emptyTexture;
         out.record = &GetEmptyGlyph();
@@ -508,7 +508,7 @@ bool CVectorFont::RasterizeChar(CachedCharInfo& info, char16_t character) const
         if (!surface)
             return false;
         surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
-        info.m_Image = std::make_shared<lk::graphics::CTexture>(surface, nullptr, nullptr);
+        info.m_Image = lk::graphics::MakeSharedTexture(surface);
     }
     info.m_Code = character;
     info.m_Record.code = character;
@@ -567,7 +567,7 @@ void CVectorFont::ValidateCache()
 {
     for (const auto& page : m_PageOrder)
     {
-        if (page->m_Surface && !page->m_Surface->HasDeviceTexture())
+        if (page->GetSurface() && !page->GetSurface()->HasDeviceTexture())
         {
             ResetCache();
             return;

@@ -1,8 +1,8 @@
 #pragma once
 // Text drawing on the renderer: line backgrounds, selection runs, underlines and strike-through lines go to its
 // primitives, the font scale to its transform stack, and text colours are modulated by its current colour.
-// Glyph quads and glyph images need images as device textures, which the renderer does not draw yet: until then
-// they are dropped (glyph cache cells are still emptied in their pages).
+// Glyph quads are mapped and clipped like the renderer's images and drawn with their page's texture;
+// glyph images are drawn into their glyph cache cells.
 #include "graphics/text_canvas.h"
 
 namespace lk::graphics

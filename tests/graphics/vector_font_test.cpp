@@ -182,8 +182,8 @@ TEST_F(VectorFontTest, CellLayoutAndPageCount)
     EXPECT_EQ(two.GetPageCount(), 2u);
     EXPECT_EQ(two.GetCapacity(), 2 * perPage);
     ASSERT_EQ(two.GetPages().size(), 2u);
-    EXPECT_EQ(two.GetPages()[0]->m_Surface->GetWidth(), 128);
-    EXPECT_TRUE(two.GetPages()[0]->m_Surface->GetFlags() & lk::graphics::CSurface::kFlagRenderTarget);
+    EXPECT_EQ(two.GetPages()[0]->GetSurface()->GetWidth(), 128);
+    EXPECT_TRUE(two.GetPages()[0]->GetSurface()->GetFlags() & lk::graphics::CSurface::kFlagRenderTarget);
 }
 
 TEST_F(VectorFontTest, GlyphsTakeCellsAndImages)
@@ -211,7 +211,7 @@ TEST_F(VectorFontTest, GlyphsTakeCellsAndImages)
     const CVectorFont::CachedCharInfo* info = font.FindCached(u'A');
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->m_Image, nullptr);
-    const lk::graphics::CSurface* image = info->m_Image->m_Surface;
+    const lk::graphics::CSurface* image = info->m_Image->GetSurface();
     EXPECT_EQ(image->GetWidth(), info->m_Record.advance + 4);
     ASSERT_NE(image->GetPixels(), nullptr);
     const auto* pixels = reinterpret_cast<const uint32_t*>(image->GetPixels());
@@ -341,7 +341,7 @@ TEST_F(VectorFontTest, DeviceLossRebuildsTheCache)
     EXPECT_EQ(font.GetPendingCount(), 0u);
     ASSERT_EQ(font.GetPages().size(), 1u);
     EXPECT_NE(font.GetPages()[0].get(), oldPage);
-    EXPECT_TRUE(font.GetPages()[0]->m_Surface->HasDeviceTexture());
+    EXPECT_TRUE(font.GetPages()[0]->GetSurface()->HasDeviceTexture());
     ASSERT_TRUE(Get(u'A'));
     EXPECT_EQ(font.GetPendingCount(), 1u);
 }
