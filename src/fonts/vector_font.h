@@ -101,6 +101,8 @@ public:
     int32_t GetKerning(const GlyphRecord& record, char16_t preceding) const override;
     void PrepareRender(lk::graphics::ITextCanvas& canvas) override;
     void ValidateCache() override;
+    // Once a frame, between texts: pages whose device lost them are rebuilt before any text looks up a glyph.
+    void Update() override { ValidateCache(); }
     // The glyph caches after the device lost the pages.
     void FlushCaches() { ResetCache(); }
     void ResetCache();

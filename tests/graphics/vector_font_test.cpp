@@ -335,7 +335,7 @@ TEST_F(VectorFontTest, DeviceLossRebuildsTheCache)
     EXPECT_FALSE(renderer.BeginFrame());
     EXPECT_TRUE(renderer.BeginFrame());
     renderer.EndFrame();
-    font.ValidateCache();
+    font.Update(); // the per-frame update notices
     EXPECT_EQ(font.FindCached(u'A'), nullptr);
     EXPECT_NE(font.FindCached(u' '), nullptr);
     EXPECT_EQ(font.GetPendingCount(), 0u);
