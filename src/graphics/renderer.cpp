@@ -309,11 +309,11 @@ void CRenderer::RequestDrawState()
         m_Batcher.SetStageTexture(stage, stages[stage] ? stages[stage]->GetDeviceTexture() : nullptr);
 }
 
-void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb)
+void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb, const lk::misc::Matrix3x3* uvMap)
 {
     lk::misc::ClipPolygon clipped;
     const lk::misc::ClipPolygon* shape = &polygon;
-    if (!m_StateStack.m_Clip.IsEmpty())
+    if (!m_StateStack.m_Clip.IsEmpty() && !m_NoClip)
     {
         lk::misc::ClipConvex(m_StateStack.m_Clip.Top(), polygon, clipped);
         shape = &clipped;
@@ -323,8 +323,14 @@ void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t arg
     RequestDrawState();
     gpu::Vertex fan[(lk::misc::kClipPolygonPoints - 2) * 3];
     uint32_t n = 0;
-    auto vertex = [argb](const lk::misc::FloatVector& p) {
+    auto vertex = [argb, uvMap](const lk::misc::FloatVector& p) {
         gpu::Vertex v;
+        if (uvMap)
+        {
+            const lk::misc::FloatVector uv = TransformPoint(*uvMap, p);
+            v.u = uv.x;
+            v.v = uv.y;
+        }
         // Direct3D 9 centres pixels on whole numbers: the edges of window pixels lie on halves.
         v.x = p.x - 0.5f;
         v.y = p.y - 0.5f;
@@ -349,6 +355,29 @@ void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::
     for (int i = 0; i < 4; ++i)
         quad.Add(TransformPoint(m, points[i]));
     SubmitPolygon(quad, Modulate(color));
+}
+
+void CRenderer::DrawSurfaceAt(CSurface* surface, float x, float y, const lk::misc::Color& color)
+{
+    if (!surface || !m_Batcher.IsSceneOpen() || surface->GetWidth() == 0 || surface->GetHeight() == 0)
+        return;
+    gpu::ITexture* texture = surface->GetDeviceTexture();
+    if (!texture)
+        return;
+    const float w = surface->GetWidth();
+    const float h = surface->GetHeight();
+    const lk::misc::Matrix3x3 m = GetTransform() * GetViewTransform();
+    const lk::misc::FloatVector corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    lk::misc::ClipPolygon quad;
+    for (const lk::misc::FloatVector& corner : corners)
+        quad.Add(TransformPoint(m, corner));
+    // Window pixels back to the surface's texture coordinates, so clipping keeps the mapping.
+    lk::misc::Matrix3x3 toUnit;
+    toUnit.Set(1.0f / w, 0.0f, 0.0f, 0.0f, 1.0f / h, 0.0f, -x / w, -y / h, 1.0f);
+    const lk::misc::Matrix3x3 uvMap = InverseAffine(m) * toUnit;
+    RequestDrawState();
+    m_Batcher.SetStageTexture(0, texture);
+    SubmitPolygon(quad, Modulate(color), &uvMap);
 }
 
 void CRenderer::DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to,

@@ -63,6 +63,9 @@ public:
     void Clear(const lk::misc::Color& color);
     // A solid quadrilateral in local coordinates: current transform, view transform, clip region, colour.
     void FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color);
+    // The surface's pixels as a quad of its pixel size at (x, y) in local coordinates, modulated by the colour
+    // and the current colour (render effects draw their targets back with it).
+    void DrawSurfaceAt(CSurface* surface, float x, float y, const lk::misc::Color& color);
     // A one-pixel line in local coordinates.
     void DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to, const lk::misc::Color& color);
     // The back buffer's pixels (0xAARRGGBB) of a design rectangle, or of the whole back buffer for an empty
@@ -137,6 +140,9 @@ public:
 
     // Read and written by the application and the shell.
     bool m_KeepAspect = true;
+    // While set, drawing is not clipped to the clip region (render effects set it while they capture in the
+    // drawn object's own coordinates).
+    bool m_NoClip = false;
     bool m_IsFullscreen = false;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -152,8 +158,10 @@ private:
     bool CheckDevice();
     void UpdateAspect();
     void UpdateConfigStamp();
-    // Sends a convex polygon of window pixels, clipped to the current region, as triangles.
-    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb);
+    // Sends a convex polygon of window pixels, clipped to the current region, as triangles; with uvMap, each
+    // vertex's texture coordinates are its window position through that transform.
+    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb,
+                       const lk::misc::Matrix3x3* uvMap = nullptr);
     uint32_t Modulate(const lk::misc::Color& color) const;
     void RequestDrawState();
 
