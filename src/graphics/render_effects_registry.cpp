@@ -35,9 +35,8 @@ CRenderEffectsRegistry::CRenderEffectsRegistry()
     {
         const char* name;
         int32_t mode;
-    } classes[] = {{"basic", 1},         {"colorize", 1},  {"composite", 0}, {"blurred_shadow", 2},
-                   {"gaussian_blur", 1}, {"grayscale", 1}, {"render_mask", 1}, {"outline", 1},
-                   {"saturation", 1},    {"shadow", 2}};
+    } classes[] = {{"basic", 1},     {"colorize", 1},    {"composite", 0}, {"blurred_shadow", 2}, {"gaussian_blur", 1},
+                   {"grayscale", 1}, {"render_mask", 1}, {"outline", 1},   {"saturation", 1},     {"shadow", 2}};
     for (const auto& c : classes)
     {
         const int32_t mode = c.mode;

@@ -1,8 +1,8 @@
 #include "graphics/render_pipeline_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -64,8 +64,8 @@ template <typename T, size_t N> void ScanNumbers(const std::string& text, T (&ou
             if (end == p)
                 return;
             // Sizes beyond the 32-bit range are cut there; they fail at the surface anyway.
-            out[i] = static_cast<T>(std::clamp<long long>(v, std::numeric_limits<T>::min(),
-                                                          std::numeric_limits<T>::max()));
+            out[i] =
+                static_cast<T>(std::clamp<long long>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
         }
         else
         {
@@ -143,9 +143,9 @@ int32_t ParseTextureFormatName(const std::string& text)
     {
         const char* name;
         int32_t format;
-    } formats[] = {{"BGRA8", 1},   {"RGBA8", 2},    {"BGRA4", 3},    {"RGBA4", 4},     {"RGB565", 5},
-                   {"BGRA5551", 6}, {"RGBA5551", 7}, {"PVRTC4", 8},   {"PVRTC2", 9},    {"ETC1", 10},
-                   {"DXT1", 11},    {"DXT2", 12},    {"DXT3", 13},    {"DXT4", 14},     {"DXT5", 15},
+    } formats[] = {{"BGRA8", 1},    {"RGBA8", 2},    {"BGRA4", 3},    {"RGBA4", 4},   {"RGB565", 5},
+                   {"BGRA5551", 6}, {"RGBA5551", 7}, {"PVRTC4", 8},   {"PVRTC2", 9},  {"ETC1", 10},
+                   {"DXT1", 11},    {"DXT2", 12},    {"DXT3", 13},    {"DXT4", 14},   {"DXT5", 15},
                    {"A8", 16},      {"DEFAULT", 1},  {"DEFAULT8", 1}, {"DEFAULT4", 3}};
     for (const auto& f : formats)
         if (text == f.name)
@@ -160,11 +160,10 @@ CRenderPipelineControl::CRenderPipelineControl(int32_t mode) : m_Mode(mode) {}
 CRenderPipelineControl::CRenderPipelineControl(const CRenderPipelineControl& other)
     : m_ClearTarget(other.m_ClearTarget), m_SaveState(other.m_SaveState),
       m_HasTransformations(other.m_HasTransformations), m_HasColor(other.m_HasColor),
-      m_HasBlendMode(other.m_HasBlendMode), m_HasAlphaBlendMode(other.m_HasAlphaBlendMode),
-      m_HasClip(other.m_HasClip), m_HasTargetSize(other.m_HasTargetSize),
-      m_AdjustTargetSize(other.m_AdjustTargetSize), m_Relative(other.m_Relative),
-      m_Transformations(other.m_Transformations), m_Color(other.m_Color), m_BlendMode(other.m_BlendMode),
-      m_AlphaBlendMode(other.m_AlphaBlendMode), m_ClearColor(other.m_ClearColor),
+      m_HasBlendMode(other.m_HasBlendMode), m_HasAlphaBlendMode(other.m_HasAlphaBlendMode), m_HasClip(other.m_HasClip),
+      m_HasTargetSize(other.m_HasTargetSize), m_AdjustTargetSize(other.m_AdjustTargetSize),
+      m_Relative(other.m_Relative), m_Transformations(other.m_Transformations), m_Color(other.m_Color),
+      m_BlendMode(other.m_BlendMode), m_AlphaBlendMode(other.m_AlphaBlendMode), m_ClearColor(other.m_ClearColor),
       m_SecondPassClearColor(other.m_SecondPassClearColor), m_TargetWidth(other.m_TargetWidth),
       m_TargetHeight(other.m_TargetHeight), m_TargetFormat(other.m_TargetFormat), m_Mode(other.m_Mode),
       m_Shader(other.m_Shader)
@@ -255,10 +254,10 @@ void CRenderPipelineControl::LoadFromXml(const lk::core::CSettingsGroup& group)
     {
         const std::string& text = group.GetValue(SettingsName("blendmode_alpha"));
         const int32_t alpha = text == "follow-rgb" ? 1
-                             : text == "none"     ? 2
-                             : text == "normal"   ? 3
-                             : text == "additive" ? 4
-                                                  : 0;
+                              : text == "none"     ? 2
+                              : text == "normal"   ? 3
+                              : text == "additive" ? 4
+                                                   : 0;
         if (alpha)
         {
             m_AlphaBlendMode = alpha;
@@ -341,8 +340,9 @@ std::unique_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer&
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
     {
         if (!m_TargetFailed)
-            LK_LOG("graphics", 2, "render effect: no render target of %lld x %lld pixels; the content is drawn directly",
-               static_cast<long long>(width), static_cast<long long>(height));
+            LK_LOG("graphics", 2,
+                   "render effect: no render target of %lld x %lld pixels; the content is drawn directly",
+                   static_cast<long long>(width), static_cast<long long>(height));
         m_TargetFailed = true;
         return nullptr;
     }
@@ -355,9 +355,9 @@ std::unique_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer&
         // Logged once until a target can be made again: the effect tries at every Begin.
         if (!m_TargetFailed)
             LK_LOG("graphics", 2,
-               "render effect: the render target of %lld x %lld pixels cannot be created; the content is drawn "
-               "directly",
-               static_cast<long long>(width), static_cast<long long>(height));
+                   "render effect: the render target of %lld x %lld pixels cannot be created; the content is drawn "
+                   "directly",
+                   static_cast<long long>(width), static_cast<long long>(height));
         m_TargetFailed = true;
         return nullptr;
     }

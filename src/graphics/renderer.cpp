@@ -309,7 +309,8 @@ void CRenderer::RequestDrawState()
         m_Batcher.SetStageTexture(stage, stages[stage] ? stages[stage]->GetDeviceTexture() : nullptr);
 }
 
-void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb, const lk::misc::Matrix3x3* uvMap)
+void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb, const lk::misc::Matrix3x3* uvMap,
+                              gpu::ITexture* texture)
 {
     lk::misc::ClipPolygon clipped;
     const lk::misc::ClipPolygon* shape = &polygon;
@@ -321,6 +322,7 @@ void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t arg
     if (shape->Count() < 3)
         return;
     RequestDrawState();
+    m_Batcher.SetStageTexture(0, texture);
     gpu::Vertex fan[(lk::misc::kClipPolygonPoints - 2) * 3];
     uint32_t n = 0;
     auto vertex = [argb, uvMap](const lk::misc::FloatVector& p) {
@@ -375,9 +377,7 @@ void CRenderer::DrawSurfaceAt(CSurface* surface, float x, float y, const lk::mis
     lk::misc::Matrix3x3 toUnit;
     toUnit.Set(1.0f / w, 0.0f, 0.0f, 0.0f, 1.0f / h, 0.0f, -x / w, -y / h, 1.0f);
     const lk::misc::Matrix3x3 uvMap = InverseAffine(m) * toUnit;
-    RequestDrawState();
-    m_Batcher.SetStageTexture(0, texture);
-    SubmitPolygon(quad, Modulate(color), &uvMap);
+    SubmitPolygon(quad, Modulate(color), &uvMap, texture);
 }
 
 void CRenderer::DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to,

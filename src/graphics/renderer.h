@@ -159,9 +159,9 @@ private:
     void UpdateAspect();
     void UpdateConfigStamp();
     // Sends a convex polygon of window pixels, clipped to the current region, as triangles; with uvMap, each
-    // vertex's texture coordinates are its window position through that transform.
-    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb,
-                       const lk::misc::Matrix3x3* uvMap = nullptr);
+    // vertex's texture coordinates are its window position through that transform, for the stage-0 texture.
+    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb, const lk::misc::Matrix3x3* uvMap = nullptr,
+                       lk::plat::gpu::ITexture* texture = nullptr);
     uint32_t Modulate(const lk::misc::Color& color) const;
     void RequestDrawState();
 
