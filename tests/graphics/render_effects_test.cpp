@@ -224,11 +224,17 @@ TEST_F(RenderEffectTest, LostTargetsAreMadeAgainAndCaptureAgain)
     EXPECT_EQ(Frame(snapshot), 2u);
     EXPECT_EQ(Frame(snapshot), 1u);
 
-    // Evicted: the next frame makes a new target and captures the content again.
+    // A new window size alone keeps the target as it is.
+    m_Renderer.m_Width = 250;
+    EXPECT_EQ(Frame(snapshot), 1u);
+    EXPECT_EQ(snapshot.GetTargetSurface()->GetWidth(), 200);
+
+    // Evicted: the next frame makes a new target of the window's size and captures the content again.
     snapshot.GetTargetSurface()->ReleaseDeviceTexture();
     device.ClearCalls();
     EXPECT_EQ(Frame(snapshot), 2u);
     EXPECT_EQ(device.CountCalls(CallKind::CreateTexture), 1u);
+    EXPECT_EQ(snapshot.GetTargetSurface()->GetWidth(), 250);
     EXPECT_TRUE(snapshot.IsCaptured());
 
     // A scripted device loss: frames are skipped; the graphics factory releases render targets before the
@@ -249,6 +255,16 @@ TEST_F(RenderEffectTest, ATargetThatCannotBeMadeLeavesTheContentDrawnDirectly)
 {
     CNullDevice& device = Start(200, 100, 200, 100);
     const std::string line = "the content is drawn directly";
+    // Once, with room for the first target only: the first pass is shown unprocessed and kept for nothing.
+    device.SetVideoMemoryLimit(200 * 100 * 4 + 1000);
+    {
+        CRenderPipelineControl once(CRenderPipelineControl::ModeOnce);
+        EXPECT_EQ(Frame(once), 2u);
+        EXPECT_FALSE(once.IsCaptured());
+    }
+    device.SetVideoMemoryLimit(0);
+    EXPECT_EQ(CountInLog(line), 1u);
+
     // Refused by the device for two frames, then made.
     CRenderPipelineControl effect(CRenderPipelineControl::ModeSnapshot);
     device.FailNext(CallKind::CreateTexture, gpu::kOutOfVideoMemory, 2);
@@ -258,7 +274,7 @@ TEST_F(RenderEffectTest, ATargetThatCannotBeMadeLeavesTheContentDrawnDirectly)
         EXPECT_EQ(TargetSwitches(device), 0u);
         EXPECT_FALSE(effect.IsCaptured());
     }
-    EXPECT_EQ(CountInLog(line), 1u);
+    EXPECT_EQ(CountInLog(line), 2u);
     EXPECT_EQ(Frame(effect), 2u);
     EXPECT_TRUE(effect.IsCaptured());
 
@@ -273,7 +289,7 @@ TEST_F(RenderEffectTest, ATargetThatCannotBeMadeLeavesTheContentDrawnDirectly)
         EXPECT_EQ(Frame(sized), 1u) << w;
         EXPECT_EQ(sized.GetTargetSurface(), nullptr);
     }
-    EXPECT_EQ(CountInLog(line), 3u);
+    EXPECT_EQ(CountInLog(line), 4u);
 }
 
 TEST_F(RenderEffectTest, ACloneCopiesTheConfigurationButNoTarget)
