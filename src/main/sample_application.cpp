@@ -2,6 +2,7 @@
 
 #include "core/app/standalone_application_windows.h"
 #include "core/system/game_description.h"
+#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 
 #include <cmath>
@@ -28,6 +29,8 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
+    m_Tint = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_tint");
+    m_Frozen = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_frozen");
     return EnsureScreen();
 }
 
@@ -39,6 +42,7 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
     renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     DrawRendererShowcase(renderer);
+    DrawEffectsShowcase(renderer);
     CApplication::OnRender(renderer);
 }
 
@@ -73,5 +77,55 @@ void CSampleApplication::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
     {
         const float y = 320.0f + 12.0f * static_cast<float>(i);
         renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
+    }
+}
+
+namespace
+{
+// A square turning about (120, 120) with the time.
+void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
+{
+    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    lk::misc::Matrix3x3 turn;
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 120.0f, 120.0f, 1.0f);
+    renderer.PushTransform();
+    renderer.MultiplyTransform(turn);
+    const lk::misc::FloatVector square[4] = {{-70.0f, -70.0f}, {70.0f, -70.0f}, {70.0f, 70.0f}, {-70.0f, 70.0f}};
+    renderer.FillQuad(square, color);
+    renderer.PopTransform();
+}
+} // namespace
+
+// Render effects: a row of quads through a tint, and a turning square beside a snapshot of it that keeps the
+// first frame's angle.
+void CSampleApplication::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
+{
+    if (m_Tint)
+        m_Tint->Begin(renderer);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = 100.0f + 120.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 480.0f}, {x + 100.0f, 480.0f}, {x + 100.0f, 580.0f}, {x, 580.0f}};
+        renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
+    }
+    if (m_Tint && m_Tint->IsActive())
+        m_Tint->End(renderer);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
+        lk::misc::Matrix3x3 place;
+        place.m31 = 700.0f + 280.0f * static_cast<float>(i);
+        place.m32 = 400.0f;
+        renderer.PushState();
+        renderer.MultiplyTransform(place);
+        if (effect)
+            effect->Begin(renderer);
+        DrawTurningSquare(renderer, lk::misc::Color(240, 200, 90, 255));
+        if (effect && effect->IsActive())
+            effect->End(renderer);
+        renderer.PopState();
     }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app/application.h"
+#include "graphics/render_pipeline_control.h"
 
 namespace lk::core
 {
@@ -21,6 +22,10 @@ public:
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
+    // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
 };
