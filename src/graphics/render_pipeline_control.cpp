@@ -60,7 +60,8 @@ template <typename T, size_t N> void ScanNumbers(const std::string& text, T (&ou
         char* end = nullptr;
         if constexpr (std::is_integral_v<T>)
         {
-            const long long v = std::strtoll(p, &end, 10);
+            // As "%i" reads them: a leading 0x is hexadecimal, a leading 0 octal.
+            const long long v = std::strtoll(p, &end, 0);
             if (end == p)
                 return;
             // Sizes beyond the 32-bit range are cut there; they fail at the surface anyway.
@@ -70,7 +71,8 @@ template <typename T, size_t N> void ScanNumbers(const std::string& text, T (&ou
         else
         {
             const float v = std::strtof(p, &end);
-            if (end == p)
+            // Infinities and NaNs would spread through the clip region's arithmetic.
+            if (end == p || !std::isfinite(v))
                 return;
             out[i] = v;
         }

@@ -355,7 +355,7 @@ TEST_F(RenderEffectsRegistryTest, ParsesEffectElements)
           blendmode="additive" blendmode_alpha="normal" rtclear_color="#" rtclear_color_2nd_pass="4278190335"
           relative="true" rtsize="100 50" adjust_rtsize="True" rtformat="BGRA4" clipping="1 2 3 4 5 6 7"/>
   <effect id="odd_texts" class="basic" mode="sometimes" rtclear="0" blendmode="multiply" blendmode_alpha="x"
-          rtformat="PVRTC5" savestate="1" rtsize="64"/>
+          rtformat="PVRTC5" savestate="1" rtsize="0x40" clipping="1 nan 3"/>
   <effect id="scaled_then_moved" class="basic">
     <transformations><scale kx="2" ky="2"/><offset dx="10"/></transformations>
   </effect>
@@ -419,6 +419,8 @@ TEST_F(RenderEffectsRegistryTest, ParsesEffectElements)
              EXPECT_EQ(e.m_TargetFormat, 1);
              EXPECT_EQ(e.m_TargetWidth, 64);
              EXPECT_EQ(e.m_TargetHeight, 0);
+             EXPECT_EQ(e.m_ClipQuad[0], (FloatVector{1, 0}));
+             EXPECT_EQ(e.m_ClipQuad[1], (FloatVector{0, 0}));
          }},
         {"scaled_then_moved",
          [](const auto& e) {
