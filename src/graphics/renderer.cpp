@@ -132,6 +132,8 @@ bool CRenderer::InitGraphics()
            m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_IsFullscreen ? 1 : 0);
     m_NeedsReinit = true;
     m_Batcher.OnDeviceChanging();
+    // Render targets live in the device's default pool, which a reset empties.
+    CSurface::ReleaseRenderTargetTextures();
     device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
     UpdateAspect();
     LK_LOG("renderer", 1,
@@ -161,6 +163,7 @@ ViewportRect CRenderer::GetAspectViewport() const
 void CRenderer::ResetDevice(bool keep)
 {
     m_StateStack.Reset();
+    CSurface::ReleaseRenderTargetTextures();
     GetDevice().Release(keep);
 }
 

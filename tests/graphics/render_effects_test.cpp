@@ -35,17 +35,6 @@ size_t TargetSwitches(const CNullDevice& device)
     }));
 }
 
-// What the graphics factory does before a device reset: render targets give up their device textures.
-void ReleaseRenderTargetTextures()
-{
-    std::vector<CSurface*> targets;
-    for (CSurface* s = CSurface::GetNewest(); s; s = s->GetOlder())
-        if (s->GetFlags() & CSurface::kFlagRenderTarget)
-            targets.push_back(s);
-    for (CSurface* s : targets)
-        s->ReleaseDeviceTexture();
-}
-
 class RenderEffectTest : public lk::test::RecordingDeviceTest
 {
 protected:
@@ -237,15 +226,15 @@ TEST_F(RenderEffectTest, LostTargetsAreMadeAgainAndCaptureAgain)
     EXPECT_EQ(snapshot.GetTargetSurface()->GetWidth(), 250);
     EXPECT_TRUE(snapshot.IsCaptured());
 
-    // A scripted device loss: frames are skipped; the graphics factory releases render targets before the
-    // reset; the next frame captures again into a target of the new window size.
+    // A scripted device loss: frames are skipped; the reset lets go of the render targets and the next frame
+    // captures again into a target of the new window size.
     device.ScriptCooperativeLevel({gpu::kDeviceLost, gpu::kDeviceNotReset});
     EXPECT_FALSE(m_Renderer.BeginFrame());
-    ReleaseRenderTargetTextures();
     m_Renderer.m_Width = 320;
     m_Renderer.m_Height = 160;
     EXPECT_EQ(Frame(snapshot), 2u);
     EXPECT_EQ(device.CountCalls(CallKind::Reset), 1u);
+    EXPECT_EQ(CountInLog("Reset D3D device failed"), 0u);
     ASSERT_NE(snapshot.GetTargetSurface(), nullptr);
     EXPECT_EQ(snapshot.GetTargetSurface()->GetWidth(), 320);
     EXPECT_EQ(Frame(snapshot), 1u);
