@@ -530,20 +530,20 @@ TEST_F(RenderEffectTest, NamedShadersAreHeldAndSetWithTheState)
 
 namespace
 {
-// The renderer on the OpenGL device of a hidden 200 x 150 window with a 200 x 100 design area (bars of 25
-// rows above and below), for pixel checks.
+// The renderer on the OpenGL device of a hidden window (200 x 150 by default) with a 200 x 100 design area,
+// for pixel checks.
 struct GLRenderer
 {
-    GLRenderer()
+    explicit GLRenderer(int32_t w = 200, int32_t h = 150) : width(w), height(h)
     {
-        window = lk::test::CreateHiddenWindow("effects", 200, 150);
+        window = lk::test::CreateHiddenWindow("effects", width, height);
         lk::graphics::CD3D9Device::Destroy();
         if (!window)
             return;
         EXPECT_TRUE(renderer.PrepareGraphics());
         renderer.SetWindow(window.get());
         renderer.SetSourceSize(200, 100);
-        EXPECT_TRUE(renderer.SetScreenMode(false, true, 200, 150));
+        EXPECT_TRUE(renderer.SetScreenMode(false, true, width, height));
         lk::test::PinLoadedModules();
     }
     ~GLRenderer()
@@ -557,7 +557,7 @@ struct GLRenderer
         int32_t w = 0;
         int32_t h = 0;
         EXPECT_TRUE(renderer.TakeScreenshot(shot, w, h));
-        return shot.size() == 200u * 150u ? shot[static_cast<size_t>(y * w + x)] : 0;
+        return shot.size() == static_cast<size_t>(width * height) ? shot[static_cast<size_t>(y * w + x)] : 0;
     }
     void Fill(float x, float y, float w, float h, const Color& color)
     {
@@ -565,6 +565,8 @@ struct GLRenderer
         renderer.FillQuad(q, color);
     }
 
+    int32_t width;
+    int32_t height;
     std::unique_ptr<lk::plat::CWindow> window;
     CRenderer renderer;
 };
@@ -647,5 +649,39 @@ TEST(RenderEffectPixels, CaptureReplayNestingAndRelativePlacementOnOpenGL)
         EXPECT_EQ(gl.Pixel(15, 40), kGrey);
         EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), 30);
         r.EndFrame();
+    }
+}
+
+TEST(RenderEffectPixels, RelativeCaptureAtAViewScaleOnOpenGL)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    {
+        // The design area scaled by 1.5: a 30 x 30 target is 45 x 45 pixels, and the content captured in its
+        // own coordinates lands scaled where the object is.
+        GLRenderer gl(300, 150);
+        ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
+        CRenderer& r = gl.renderer;
+        CRenderPipelineControl relative(CRenderPipelineControl::ModeSnapshot);
+        relative.m_Relative = true;
+        relative.m_HasTargetSize = true;
+        relative.m_TargetWidth = 30;
+        relative.m_TargetHeight = 30;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_TRUE(r.BeginFrame());
+            gl.Fill(0, 0, 200, 100, Color(64, 64, 64, 255));
+            r.PushState();
+            r.MultiplyTransform(Offset(120, 40));
+            relative.Begin(r);
+            gl.Fill(5, 5, 20, 20, Color(0, 255, 0, 255));
+            relative.End(r);
+            r.PopState();
+            // Design (125..145, 45..65) is window (187.5..217.5, 67.5..97.5).
+            EXPECT_EQ(gl.Pixel(200, 80), kGreen) << frame;
+            EXPECT_EQ(gl.Pixel(180, 80), kGrey) << frame;
+            EXPECT_EQ(gl.Pixel(200, 100), kGrey) << frame;
+            r.EndFrame();
+        }
+        EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), 45);
     }
 }
