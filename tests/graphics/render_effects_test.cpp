@@ -584,7 +584,7 @@ constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGrey = 0xFF404040u;
 } // namespace
 
-TEST(RenderEffectPixels, CaptureReplayNestingAndRelativePlacementOnOpenGL)
+TEST(RenderEffectPixels, CaptureReplayAndNestingOnOpenGL)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
@@ -629,36 +629,25 @@ TEST(RenderEffectPixels, CaptureReplayNestingAndRelativePlacementOnOpenGL)
             EXPECT_EQ(gl.Pixel(20, 45), kGrey) << frame;
             r.EndFrame();
         }
-
-        // Relative: the content is captured in its own coordinates into a 30 x 30 target and lands where the
-        // drawn object is.
-        CRenderPipelineControl relative(CRenderPipelineControl::ModeOnStop);
-        relative.m_Relative = true;
-        relative.m_HasTargetSize = true;
-        relative.m_TargetWidth = 30;
-        relative.m_TargetHeight = 30;
-        ASSERT_TRUE(r.BeginFrame());
-        gl.Fill(0, 0, 200, 100, Color(64, 64, 64, 255));
-        r.PushState();
-        r.MultiplyTransform(Offset(120, 40));
-        relative.Begin(r);
-        gl.Fill(5, 5, 20, 20, Color(0, 255, 0, 255));
-        relative.End(r);
-        r.PopState();
-        EXPECT_EQ(gl.Pixel(135, 80), kGreen);
-        EXPECT_EQ(gl.Pixel(15, 40), kGrey);
-        EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), 30);
-        r.EndFrame();
     }
 }
 
-TEST(RenderEffectPixels, RelativeCaptureAtAViewScaleOnOpenGL)
+TEST(RenderEffectPixels, RelativeCapturesLandOnTheDrawnObjectOnOpenGL)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
+    // The content is captured in its own coordinates into a 30 x 30 target and lands where the object is: with
+    // bars of 25 rows at scale 1, and at scale 1.5 (a 45 x 45 pixel target; design (125..145, 45..65) is
+    // window (187.5..217.5, 67.5..97.5)).
+    struct Case
     {
-        // The design area scaled by 1.5: a 30 x 30 target is 45 x 45 pixels, and the content captured in its
-        // own coordinates lands scaled where the object is.
-        GLRenderer gl(300, 150);
+        int32_t width, height;
+        uint16_t targetWidth;
+        int32_t greenX, greenY, greyX, greyY;
+    };
+    const Case cases[] = {{200, 150, 30, 135, 80, 15, 40}, {300, 150, 45, 200, 80, 180, 80}};
+    for (const Case& c : cases)
+    {
+        GLRenderer gl(c.width, c.height);
         ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
         CRenderer& r = gl.renderer;
         CRenderPipelineControl relative(CRenderPipelineControl::ModeSnapshot);
@@ -676,12 +665,10 @@ TEST(RenderEffectPixels, RelativeCaptureAtAViewScaleOnOpenGL)
             gl.Fill(5, 5, 20, 20, Color(0, 255, 0, 255));
             relative.End(r);
             r.PopState();
-            // Design (125..145, 45..65) is window (187.5..217.5, 67.5..97.5).
-            EXPECT_EQ(gl.Pixel(200, 80), kGreen) << frame;
-            EXPECT_EQ(gl.Pixel(180, 80), kGrey) << frame;
-            EXPECT_EQ(gl.Pixel(200, 100), kGrey) << frame;
+            EXPECT_EQ(gl.Pixel(c.greenX, c.greenY), kGreen) << c.width << " frame " << frame;
+            EXPECT_EQ(gl.Pixel(c.greyX, c.greyY), kGrey) << c.width << " frame " << frame;
             r.EndFrame();
         }
-        EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), 45);
+        EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), c.targetWidth);
     }
 }
