@@ -9,6 +9,7 @@
 #include "core/diag/log.h"
 #include "core/misc/color_text.h"
 #include "core/settings/settings.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"
 
@@ -326,7 +327,7 @@ void CRenderPipelineControl::ReleaseTarget()
     m_Captured = false;
 }
 
-std::unique_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer& renderer)
+std::shared_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer& renderer)
 {
     int64_t width = m_TargetWidth;
     int64_t height = m_TargetHeight;
@@ -348,11 +349,18 @@ std::unique_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer&
         m_TargetFailed = true;
         return nullptr;
     }
-    auto surface = std::make_unique<CSurface>(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                              CSurface::kFlagRenderTarget, static_cast<uint32_t>(m_TargetFormat));
-    // Evictable: nothing restores a render target's pixels, the next Begin captures again.
-    surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
-    if (surface->CreateDeviceTexture() != 0 || !surface->HasDeviceTexture())
+    lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance();
+    CSurface* surface = factory ? factory->CreateSurface(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                                         true, static_cast<uint32_t>(m_TargetFormat))
+                                : nullptr;
+    if (surface && !surface->HasDeviceTexture())
+    {
+        // Made, but the device refused its texture: the factory takes it back.
+        surface->AddRef();
+        surface->Release();
+        surface = nullptr;
+    }
+    if (!surface)
     {
         // Logged once until a target can be made again: the effect tries at every Begin.
         if (!m_TargetFailed)
@@ -364,7 +372,10 @@ std::unique_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer&
         return nullptr;
     }
     m_TargetFailed = false;
-    return surface;
+    // Evictable: nothing restores a render target's pixels, the next Begin captures again.
+    surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
+    surface->AddRef();
+    return std::shared_ptr<CSurface>(surface, [](CSurface* s) { s->Release(); });
 }
 
 void CRenderPipelineControl::PrepareTarget(CRenderer& renderer)
@@ -447,7 +458,7 @@ void CRenderPipelineControl::OnEnd(CRenderer& renderer)
             renderer.GetBatcher().SetSceneOpen(true);
         else
         {
-            std::unique_ptr<CSurface> second = CreateTargetSurface(renderer);
+            std::shared_ptr<CSurface> second = CreateTargetSurface(renderer);
             if (second)
             {
                 renderer.Flush();

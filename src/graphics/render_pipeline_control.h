@@ -110,8 +110,9 @@ protected:
 private:
     void PrepareTarget(CRenderer& renderer);
     void ReleaseTarget();
-    // A render-target surface of the target's pixel size; null (logged) when the device refuses it.
-    std::unique_ptr<CSurface> CreateTargetSurface(CRenderer& renderer);
+    // A render-target surface of the target's pixel size from the graphics factory, held by one reference that
+    // the pointer gives back; null (logged) without a factory or when the device refuses it.
+    std::shared_ptr<CSurface> CreateTargetSurface(CRenderer& renderer);
     void RestoreTarget(CRenderer& renderer);
     bool CapturesContent() const { return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot; }
 
@@ -126,7 +127,7 @@ private:
     int32_t m_Mode = ModeOnStart;
     std::shared_ptr<IShaderPrograms> m_Shader;
     CSurface* m_TargetSurface = nullptr;
-    std::unique_ptr<CSurface> m_TargetTexture;
+    std::shared_ptr<CSurface> m_TargetTexture;
 };
 
 // The parameter texts of effect elements.

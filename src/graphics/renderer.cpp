@@ -6,6 +6,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/crc32.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/surface.h"
 #include "platform/window/window.h"
 
@@ -133,7 +134,8 @@ bool CRenderer::InitGraphics()
     m_NeedsReinit = true;
     m_Batcher.OnDeviceChanging();
     // Render targets live in the device's default pool, which a reset empties.
-    CSurface::ReleaseRenderTargetTextures();
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseRenderTargets();
     device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
     UpdateAspect();
     LK_LOG("renderer", 1,
@@ -163,13 +165,22 @@ ViewportRect CRenderer::GetAspectViewport() const
 void CRenderer::ResetDevice(bool keep)
 {
     m_StateStack.Reset();
-    CSurface::ReleaseRenderTargetTextures();
+    // A kept device loses only its default pool (render targets); a released one every texture.
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+    {
+        if (keep)
+            factory->ReleaseRenderTargets();
+        else
+            factory->ReleaseDeviceTextures();
+    }
     GetDevice().Release(keep);
 }
 
 void CRenderer::ReleaseGraphics()
 {
     m_StateStack.Reset();
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseDeviceTextures();
     GetDevice().Release(false);
     m_DisplayModes.clear();
 }

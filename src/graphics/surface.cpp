@@ -297,19 +297,6 @@ void CSurface::Touch()
         g_Oldest = this;
 }
 
-void CSurface::ReleaseRenderTargetTextures()
-{
-    // Every surface with a device texture is in the recency list; releasing unlinks it.
-    CSurface* s = g_Newest;
-    while (s)
-    {
-        CSurface* older = s->m_Older;
-        if (s->m_Flags & kFlagRenderTarget)
-            s->ReleaseDeviceTexture();
-        s = older;
-    }
-}
-
 void CSurface::Unlink()
 {
     if (!IsLinked())

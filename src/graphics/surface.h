@@ -84,8 +84,6 @@ public:
     void Unlink();
     static CSurface* GetNewest();
     static CSurface* GetOldest();
-    // Releases the device textures of every render-target surface (a device reset needs them gone).
-    static void ReleaseRenderTargetTextures();
     CSurface* GetNewer() const { return m_Newer; }
     CSurface* GetOlder() const { return m_Older; }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app/application.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/render_pipeline_control.h"
 
 namespace lk::core
@@ -18,6 +19,8 @@ public:
     ~CSampleApplication() override;
 
     [[nodiscard]] bool Init() override;
+    // Lets go of the pictures made here while the graphics factory still exists.
+    void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:
@@ -25,6 +28,11 @@ private:
     void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
     // A window of panels laid out by a template; panels light up under the pointer and report presses.
     void ShowWidgetShowcase();
+    // The background, the gems cut from their atlas and the flame decoded from its GIF at run time.
+    void DrawPictures(lk::graphics::CRenderer& renderer);
+
+    // A GIF loaded as it is, outside the packages.
+    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_Flame;
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
     // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/fs/temp_tree.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/render_effects_registry.h"
 #include "graphics/render_pipeline_control.h"
 #include "graphics/renderer.h"
@@ -38,6 +39,16 @@ size_t TargetSwitches(const CNullDevice& device)
 class RenderEffectTest : public lk::test::RecordingDeviceTest
 {
 protected:
+    void SetUp() override
+    {
+        RecordingDeviceTest::SetUp();
+        lk::res::CGraphicsFactory::CreateInstance();
+    }
+    void TearDown() override
+    {
+        lk::res::CGraphicsFactory::DestroyInstance();
+        RecordingDeviceTest::TearDown();
+    }
     // A design area of sw x sh in a window of ww x wh on the memory device.
     CNullDevice& Start(int32_t sw, int32_t sh, int32_t ww, int32_t wh)
     {
@@ -279,6 +290,15 @@ TEST_F(RenderEffectTest, ATargetThatCannotBeMadeLeavesTheContentDrawnDirectly)
         EXPECT_EQ(sized.GetTargetSurface(), nullptr);
     }
     EXPECT_EQ(CountInLog(line), 4u);
+}
+
+TEST_F(RenderEffectTest, WithoutTheGraphicsFactoryTheContentIsDrawnDirectly)
+{
+    Start(200, 100, 200, 100);
+    lk::res::CGraphicsFactory::DestroyInstance();
+    CRenderPipelineControl orphan(CRenderPipelineControl::ModeOnStop);
+    EXPECT_EQ(Frame(orphan), 1u);
+    EXPECT_EQ(CountInLog("the content is drawn directly"), 1u);
 }
 
 TEST_F(RenderEffectTest, ACloneCopiesTheConfigurationButNoTarget)
@@ -538,6 +558,7 @@ struct GLRenderer
     {
         window = lk::test::CreateHiddenWindow("effects", width, height);
         lk::graphics::CD3D9Device::Destroy();
+        lk::res::CGraphicsFactory::CreateInstance();
         if (!window)
             return;
         EXPECT_TRUE(renderer.PrepareGraphics());
@@ -548,6 +569,7 @@ struct GLRenderer
     }
     ~GLRenderer()
     {
+        lk::res::CGraphicsFactory::DestroyInstance();
         renderer.SetWindow(nullptr);
         lk::graphics::CD3D9Device::Destroy();
     }
