@@ -11,7 +11,10 @@
 #include "core/settings/settings.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
+#include "graphics/shader.h"
+#include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
@@ -20,8 +23,6 @@ using lk::misc::Matrix3x3;
 
 namespace
 {
-IEffectShaders* g_EffectShaders = nullptr;
-
 Matrix3x3 Translation(float x, float y)
 {
     Matrix3x3 m;
@@ -118,16 +119,6 @@ bool ReadTransformations(const lk::core::CSettingsGroup& element, Matrix3x3& out
 }
 } // namespace
 
-void SetEffectShaders(IEffectShaders* shaders)
-{
-    g_EffectShaders = shaders;
-}
-
-IEffectShaders* GetEffectShaders()
-{
-    return g_EffectShaders;
-}
-
 bool ParseEffectMode(const std::string& text, int32_t& mode)
 {
     static const char* const names[] = {"none", "on-start", "on-stop", "once", "snapshot"};
@@ -189,16 +180,17 @@ void CRenderPipelineControl::SetShaderByName(const std::string& name)
 {
     if (m_Active)
         return;
-    if (!g_EffectShaders)
+    lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance();
+    if (!shaders || name.size() > lk::String<char, 88>::kMaxLength)
     {
-        LK_LOG("graphics", 2, "render effect: no shaders to find '%s' in", name.c_str());
+        LK_LOG("graphics", 2, "render effect: no shader '%s'", name.c_str());
         SetShader({});
         return;
     }
-    SetShader(g_EffectShaders->FindShader(name));
+    SetShader(shaders->FindShader(lk::String<char, 88>(name)));
 }
 
-void CRenderPipelineControl::SetShader(const std::weak_ptr<IShaderPrograms>& shader)
+void CRenderPipelineControl::SetShader(const std::weak_ptr<CShader>& shader)
 {
     if (m_Active)
         return;
@@ -327,7 +319,7 @@ void CRenderPipelineControl::ReleaseTarget()
     m_Captured = false;
 }
 
-std::shared_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer& renderer)
+std::shared_ptr<CTexture> CRenderPipelineControl::CreateTargetTexture(CRenderer& renderer)
 {
     int64_t width = m_TargetWidth;
     int64_t height = m_TargetHeight;
@@ -374,8 +366,8 @@ std::shared_ptr<CSurface> CRenderPipelineControl::CreateTargetSurface(CRenderer&
     m_TargetFailed = false;
     // Evictable: nothing restores a render target's pixels, the next Begin captures again.
     surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
-    surface->AddRef();
-    return std::shared_ptr<CSurface>(surface, [](CSurface* s) { s->Release(); });
+    // The handle holds the surface's one reference; the factory destroys the surface when it is let go.
+    return MakeSharedTexture(surface);
 }
 
 void CRenderPipelineControl::PrepareTarget(CRenderer& renderer)
@@ -393,8 +385,8 @@ void CRenderPipelineControl::PrepareTarget(CRenderer& renderer)
             m_TargetWidth = renderer.m_Width;
             m_TargetHeight = renderer.m_Height;
         }
-        m_TargetTexture = CreateTargetSurface(renderer);
-        m_TargetSurface = m_TargetTexture.get();
+        m_TargetTexture = CreateTargetTexture(renderer);
+        m_TargetSurface = m_TargetTexture ? m_TargetTexture->GetSurface() : nullptr;
         // Tried again next frame.
         if (!m_TargetSurface)
             m_TargetDirty = true;
@@ -458,17 +450,17 @@ void CRenderPipelineControl::OnEnd(CRenderer& renderer)
             renderer.GetBatcher().SetSceneOpen(true);
         else
         {
-            std::shared_ptr<CSurface> second = CreateTargetSurface(renderer);
+            std::shared_ptr<CTexture> second = CreateTargetTexture(renderer);
             if (second)
             {
                 renderer.Flush();
-                renderer.SetRenderTarget(second.get());
+                renderer.SetRenderTarget(second->GetSurface());
                 renderer.Clear(m_SecondPassClearColor);
                 ApplyState(renderer);
-                renderer.DrawSurfaceAt(m_TargetSurface, 0.0f, 0.0f, lk::misc::Color(255, 255, 255, 255));
+                renderer.DrawImageAt(m_TargetTexture.get(), 0.0f, 0.0f, -1, lk::misc::Color(255, 255, 255, 255));
                 RevertState(renderer);
                 m_TargetTexture = std::move(second);
-                m_TargetSurface = m_TargetTexture.get();
+                m_TargetSurface = m_TargetTexture->GetSurface();
                 m_Captured = true;
             }
             // Without a second target the first pass is shown unprocessed and the next frame tries again.
@@ -507,8 +499,8 @@ void CRenderPipelineControl::ApplyState(CRenderer& renderer)
     if (m_Shader)
         renderer.SetShaderRef(m_Shader);
     OnApply(renderer);
-    if (m_Shader && g_EffectShaders)
-        g_EffectShaders->SetConstantsValid(*m_Shader);
+    if (m_Shader)
+        m_Shader->m_ConstantsValid = true;
 }
 
 void CRenderPipelineControl::RevertState(CRenderer& renderer)
@@ -529,7 +521,7 @@ void CRenderPipelineControl::DrawResult(CRenderer& renderer, bool useTransformat
         renderer.SetTransform(Translation(view.m31, view.m32) * x * inverseView * renderer.GetTransform());
     else
         renderer.SetTransform(x * inverseView);
-    renderer.DrawSurfaceAt(m_TargetSurface, 0.0f, 0.0f, lk::misc::Color(255, 255, 255, 255));
+    renderer.DrawImageAt(m_TargetTexture.get(), 0.0f, 0.0f, -1, lk::misc::Color(255, 255, 255, 255));
     renderer.PopTransform();
 }
 } // namespace lk::graphics

@@ -19,20 +19,9 @@ class CSettingsGroup;
 namespace lk::graphics
 {
 class CRenderer;
+class CShader;
 class CSurface;
-class IShaderPrograms;
-
-// What effects need of the shaders: a shader by name and the mark that its constants are set. The shaders
-// factory registers it at start-up; without it effects have no named shaders.
-class IEffectShaders
-{
-public:
-    virtual ~IEffectShaders() = default;
-    virtual std::weak_ptr<IShaderPrograms> FindShader(const std::string& name) = 0;
-    virtual void SetConstantsValid(IShaderPrograms& shader) = 0;
-};
-void SetEffectShaders(IEffectShaders* shaders);
-IEffectShaders* GetEffectShaders();
+class CTexture;
 
 class CRenderPipelineControl
 {
@@ -55,7 +44,7 @@ public:
 
     virtual void SetMode(int32_t mode);
     virtual void SetShaderByName(const std::string& name);
-    virtual void SetShader(const std::weak_ptr<IShaderPrograms>& shader);
+    virtual void SetShader(const std::weak_ptr<CShader>& shader);
     virtual std::unique_ptr<CRenderPipelineControl> Clone() const;
     virtual void ResetCapture();
     virtual bool IsCaptured() const { return m_Captured; }
@@ -75,7 +64,7 @@ public:
     int32_t GetMode() const { return m_Mode; }
     bool IsTargetDirty() const { return m_TargetDirty; }
     CSurface* GetTargetSurface() const { return m_TargetSurface; }
-    const std::shared_ptr<IShaderPrograms>& GetShader() const { return m_Shader; }
+    const std::shared_ptr<CShader>& GetShader() const { return m_Shader; }
 
     // Configuration (read by the concrete effects and the tests).
     bool m_ClearTarget = true;
@@ -110,9 +99,9 @@ protected:
 private:
     void PrepareTarget(CRenderer& renderer);
     void ReleaseTarget();
-    // A render-target surface of the target's pixel size from the graphics factory, held by one reference that
-    // the pointer gives back; null (logged) without a factory or when the device refuses it.
-    std::shared_ptr<CSurface> CreateTargetSurface(CRenderer& renderer);
+    // A texture on a render-target surface of the target's pixel size from the graphics factory; null (logged)
+    // without a factory or when the device refuses it.
+    std::shared_ptr<CTexture> CreateTargetTexture(CRenderer& renderer);
     void RestoreTarget(CRenderer& renderer);
     bool CapturesContent() const { return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot; }
 
@@ -125,9 +114,9 @@ private:
     bool m_Direct = false;
     bool m_TargetFailed = false;
     int32_t m_Mode = ModeOnStart;
-    std::shared_ptr<IShaderPrograms> m_Shader;
+    std::shared_ptr<CShader> m_Shader;
     CSurface* m_TargetSurface = nullptr;
-    std::shared_ptr<CSurface> m_TargetTexture;
+    std::shared_ptr<CTexture> m_TargetTexture;
 };
 
 // The parameter texts of effect elements.

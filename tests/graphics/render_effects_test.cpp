@@ -8,6 +8,8 @@
 #include "graphics/render_effects_registry.h"
 #include "graphics/render_pipeline_control.h"
 #include "graphics/renderer.h"
+#include "graphics/shader.h"
+#include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "graphics_fixture.h"
 #include "platform/gpu/null_device.h"
@@ -497,55 +499,43 @@ TEST_F(RenderEffectsRegistryTest, MissingOrMalformedFilesLeaveNoEffects)
     EXPECT_FALSE(CRenderEffectsRegistry::Instance().HasEffect(longId));
 }
 
-namespace
-{
-struct FakeShader : lk::graphics::IShaderPrograms
-{
-    gpu::IShader* GetVertexProgram() override { return nullptr; }
-    gpu::IShader* GetPixelProgram() override { return nullptr; }
-    int valid = 0;
-};
-
-struct FakeShaders : lk::graphics::IEffectShaders
-{
-    std::weak_ptr<lk::graphics::IShaderPrograms> FindShader(const std::string& name) override
-    {
-        if (name == "tint")
-            return shader;
-        return {};
-    }
-    void SetConstantsValid(lk::graphics::IShaderPrograms& s) override { ++static_cast<FakeShader&>(s).valid; }
-    std::shared_ptr<FakeShader> shader = std::make_shared<FakeShader>();
-};
-} // namespace
-
 TEST_F(RenderEffectTest, NamedShadersAreHeldAndSetWithTheState)
 {
     Start(200, 100, 200, 100);
-    FakeShaders shaders;
-    lk::graphics::SetEffectShaders(&shaders);
-    CRenderPipelineControl effect;
-    effect.SetShaderByName("tint");
-    EXPECT_EQ(effect.GetShader(), shaders.shader);
-    ASSERT_TRUE(m_Renderer.BeginFrame());
-    effect.Begin(m_Renderer);
-    EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), shaders.shader);
-    EXPECT_EQ(shaders.shader->valid, 1);
-    effect.End(m_Renderer);
-    EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), nullptr);
-    m_Renderer.EndFrame();
-
-    effect.SetShaderByName("missing");
-    EXPECT_EQ(effect.GetShader(), nullptr);
-    // An expired reference leaves the effect without a shader.
-    std::weak_ptr<lk::graphics::IShaderPrograms> gone;
+    lk::res::CShadersFactory::CreateInstance();
+    lk::graphics::ShaderSource source;
+    source.fragmentSource = "#version 330 core\nin vec4 vColor;\nout vec4 fragColor;\n"
+                            "void main() { fragColor = vColor; }\n";
+    const std::shared_ptr<lk::graphics::CShader> tint =
+        lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("tint", source).lock();
+    ASSERT_NE(tint, nullptr);
     {
-        auto temporary = std::make_shared<FakeShader>();
-        gone = temporary;
+        CRenderPipelineControl effect;
+        effect.SetShaderByName("tint");
+        EXPECT_EQ(effect.GetShader(), tint);
+        tint->m_ConstantsValid = false;
+        ASSERT_TRUE(m_Renderer.BeginFrame());
+        effect.Begin(m_Renderer);
+        EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), tint);
+        EXPECT_TRUE(tint->m_ConstantsValid);
+        effect.End(m_Renderer);
+        EXPECT_NE(m_Renderer.GetStateStack().GetShader(), tint);
+        m_Renderer.EndFrame();
+
+        effect.SetShaderByName("missing");
+        EXPECT_EQ(effect.GetShader(), nullptr);
+        // An expired reference leaves the effect without a shader.
+        std::weak_ptr<lk::graphics::CShader> gone;
+        {
+            auto temporary = lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("temporary", source).lock();
+            gone = temporary;
+            lk::res::CShadersFactory::GetInstance()->RemoveCustomShaderRef(temporary);
+        }
+        effect.SetShader(gone);
+        EXPECT_EQ(effect.GetShader(), nullptr);
     }
-    effect.SetShader(gone);
-    EXPECT_EQ(effect.GetShader(), nullptr);
-    lk::graphics::SetEffectShaders(nullptr);
+    m_Renderer.DropShaderReferences();
+    lk::res::CShadersFactory::DestroyInstance();
 }
 
 namespace
