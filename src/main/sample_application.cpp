@@ -2,6 +2,7 @@
 
 #include "core/app/standalone_application_windows.h"
 #include "core/system/game_description.h"
+#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 
 #include <cmath>
@@ -132,6 +133,8 @@ bool CSampleApplication::Init()
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
     MakePictures();
+    m_Tint = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_tint");
+    m_Frozen = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_frozen");
     if (!EnsureScreen())
         return false;
     ShowWidgetShowcase();
@@ -162,6 +165,9 @@ void CSampleApplication::Shutdown()
     m_FlameTexture.reset();
     m_FlameDesc.reset();
     m_Flame.reset();
+    // Their render targets belong to the graphics factory, which the shutdown destroys.
+    m_Tint.reset();
+    m_Frozen.reset();
     m_Font = nullptr;
     CApplication::Shutdown();
 }
@@ -190,6 +196,7 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
     m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
+    DrawEffectsShowcase(renderer);
     DrawParagraphs(renderer);
     CApplication::OnRender(renderer);
 }
@@ -198,22 +205,19 @@ namespace
 {
 // The story's first lines in the game's two languages.
 constexpr const char16_t* kParagraphEnglish =
-    u"The lantern is lit. Deep in the keep, forgotten things wait in the shadows: a brass key, a silver ring, "
-    u"an old map. Look closely, for every room hides more than it shows.";
+    u"The lantern is lit. Deep in the keep, forgotten things wait in the shadows for a keen eye.";
 constexpr const char16_t* kParagraphGerman =
-    u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im Schatten: ein Messingschl\u00FCssel, ein "
-    u"silberner Ring, eine alte Karte. Schau genau hin, denn jeder Raum verbirgt mehr, als er zeigt.";
+    u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im Schatten auf ein waches Auge.";
 } // namespace
 
 void CSampleApplication::DrawParagraphs(lk::graphics::CRenderer& renderer)
 {
-    const float panel[4] = {990.0f, 70.0f, 306.0f, 400.0f};
-    m_Frame.DrawInRect(renderer, panel);
+    // In the panel, below the clipped square and right of the lines.
     const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
-    renderer.DrawTextRaw(m_Font, kParagraphEnglish, {1012, 92, 262, 176}, flags, 0, ink, none, none, none, -1, -1);
-    renderer.DrawTextRaw(m_Font, kParagraphGerman, {1012, 272, 262, 180}, flags, 0, ink, none, none, none, -1, -1);
+    renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1);
+    renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1);
 }
 
 void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)
@@ -258,5 +262,55 @@ void CSampleApplication::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
     {
         const float y = 320.0f + 12.0f * static_cast<float>(i);
         renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
+    }
+}
+
+namespace
+{
+// A square turning about (80, 80) with the time.
+void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
+{
+    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    lk::misc::Matrix3x3 turn;
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 80.0f, 80.0f, 1.0f);
+    renderer.PushTransform();
+    renderer.MultiplyTransform(turn);
+    const lk::misc::FloatVector square[4] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
+    renderer.FillQuad(square, color);
+    renderer.PopTransform();
+}
+} // namespace
+
+// Render effects: a row of quads through a tint, and a turning square beside a snapshot of it that keeps the
+// first frame's angle.
+void CSampleApplication::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
+{
+    if (m_Tint)
+        m_Tint->Begin(renderer);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = 990.0f + 80.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 60.0f, 100.0f}, {x + 60.0f, 160.0f}, {x, 160.0f}};
+        renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
+    }
+    if (m_Tint && m_Tint->IsActive())
+        m_Tint->End(renderer);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
+        lk::misc::Matrix3x3 place;
+        place.m31 = 990.0f + 160.0f * static_cast<float>(i);
+        place.m32 = 210.0f;
+        renderer.PushState();
+        renderer.MultiplyTransform(place);
+        if (effect)
+            effect->Begin(renderer);
+        DrawTurningSquare(renderer, lk::misc::Color(240, 200, 90, 255));
+        if (effect && effect->IsActive())
+            effect->End(renderer);
+        renderer.PopState();
     }
 }

@@ -9,6 +9,7 @@
 #include "fonts/font.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"
+#include "graphics/render_pipeline_control.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 
@@ -30,6 +31,7 @@ public:
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
     // The panel's nine-part frame, a picture made in code.
     void MakePictures();
 
@@ -50,8 +52,11 @@ private:
     lk::graphics::CImage m_FlameImage;
     // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it.
     lk::fonts::CFont* m_Font = nullptr;
-    // A wrapped, justified paragraph in each language in a framed panel.
+    // A wrapped, justified paragraph in each language.
     void DrawParagraphs(lk::graphics::CRenderer& renderer);
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
+    // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
 };
