@@ -11,6 +11,7 @@
 #include "core/time/time_system.h"
 #include "gui/base_widget.h"
 #include "gui/widget_types.h"
+#include "gui/window.h"
 
 #include "graphics/render_state_stack.h"
 #include "graphics/runtime_texture.h"
