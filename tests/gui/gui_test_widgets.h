@@ -103,7 +103,11 @@ public:
         m_Journal->push_back(std::string("hide ") + GetId().c_str());
         return true;
     }
-    void OnUpdate() override { m_Journal->push_back(std::string("update ") + GetId().c_str()); }
+    void OnUpdate() override
+    {
+        m_Journal->push_back(std::string("update ") + GetId().c_str());
+        CWindow::OnUpdate();
+    }
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         m_Journal->push_back(std::string("draw ") + GetId().c_str());
