@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "core/diag/log.h"
-#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "gui/base_widget.h"
+#include "gui/gui_factory.h"
 #include "gui/widget_types.h"
 #include "gui/window.h"
 
@@ -53,30 +53,6 @@ public:
 private:
     bool m_Hover = false;
 };
-
-class CSampleWindow : public lk::gui::CWindow
-{
-public:
-    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
-    {
-        LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
-    }
-};
-
-// Colours are the panels' own; the layout shares the row among them by their flex.
-constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
-<window x="100" y="480" width="1166" height="200" pack="center">
-  <insets left="20" right="20" top="20" bottom="20"/>
-  <sample_panel id="left" flex="1" height="120" color="#255 220 90 70"/>
-  <spacer width="20"/>
-  <sample_panel id="middle" flex="2" height="160" color="#255 90 200 110"/>
-  <spacer width="20"/>
-  <vbox flex="1">
-    <sample_panel id="top" flex="1" color="#255 90 140 220"/>
-    <spacer height="10"/>
-    <sample_panel id="bottom" flex="1" color="#255 200 200 90"/>
-  </vbox>
-</window>)";
 
 // A picture's texture rectangle (left, top, right, bottom as fractions) drawn over a design rectangle, modulated
 // by the current colour.
@@ -127,6 +103,87 @@ const float* CurrentFrame(const lk::res::CAnimImageAssetDescV3& anim, uint32_t t
     }
     return nullptr;
 }
+// The picture drawn in nine parts over a design rectangle: the corners keep their size, the bands between them
+// stretch. A third of the picture makes each border band.
+void DrawNinePart(lk::graphics::CRenderer& renderer, const lk::res::CGraphicsFactory::Picture& picture, float w,
+                  float h)
+{
+    const float* t = picture.m_Desc->m_TextureRect;
+    const float bw = static_cast<float>(picture.m_Desc->m_ImageSize.m_Width / 3);
+    const float bh = static_cast<float>(picture.m_Desc->m_ImageSize.m_Height / 3);
+    const float xs[4] = {0.0f, bw, w - bw, w};
+    const float ys[4] = {0.0f, bh, h - bh, h};
+    const float us[4] = {t[0], t[0] + (t[2] - t[0]) / 3.0f, t[2] - (t[2] - t[0]) / 3.0f, t[2]};
+    const float vs[4] = {t[1], t[1] + (t[3] - t[1]) / 3.0f, t[3] - (t[3] - t[1]) / 3.0f, t[3]};
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int col = 0; col < 3; ++col)
+        {
+            const float rect[4] = {us[col], vs[row], us[col + 1], vs[row + 1]};
+            DrawTexturedRect(renderer, picture.m_Surface, rect, xs[col], ys[row], xs[col + 1] - xs[col],
+                             ys[row + 1] - ys[row]);
+        }
+    }
+}
+
+// A window of the sample's GUI templates. Until the image widget draws pictures, the window draws its
+// template's background itself.
+class CSampleWindow : public lk::gui::CWindow
+{
+public:
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        lk::res::CGraphicsFactory* pictures = lk::res::CGraphicsFactory::GetInstance();
+        const lk::gui::CImageWidget* background = GetBackground().get();
+        if (!IsHidden() && pictures && background)
+        {
+            if (lk::res::CGraphicsFactory::Picture* picture = pictures->FindTexture(background->GetImageName()))
+            {
+                const lk::misc::FloatVector size = GetSize();
+                DrawNinePart(renderer, *picture, size.x, size.y);
+            }
+        }
+        CWindow::Draw(renderer);
+    }
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
+    {
+        LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
+        if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
+            AddFlags(kClosed); // the owner's next update closes the dialog
+        else if (name == "pressed" && !GetModalWindow())
+            OpenDialog();
+    }
+
+private:
+    // Shows the dialog over this window once its packages are loaded and its widgets prefetched.
+    class CDialogOpener : public lk::res::IWindowRequestListener
+    {
+    public:
+        explicit CDialogOpener(CSampleWindow* owner) : m_Owner(owner) {}
+        void OnRequestStarted(lk::res::GuiWindowPtr) override {}
+        void OnWindowReady(lk::res::GuiWindowPtr window) override
+        {
+            window->UpdateLayout();
+            m_Owner->ShowModal(window);
+        }
+        void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
+
+    private:
+        CSampleWindow* m_Owner;
+    };
+
+    void OpenDialog()
+    {
+        lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+        if (!factory)
+            return;
+        if (!m_Opener)
+            m_Opener = std::make_shared<CDialogOpener>(this);
+        static_cast<void>(factory->CreateWindowAsync("sample_dialog", new CSampleWindow(), m_Opener));
+    }
+
+    std::shared_ptr<CDialogOpener> m_Opener;
+};
 } // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
@@ -165,12 +222,13 @@ void CSampleApplication::Shutdown()
 void CSampleApplication::ShowWidgetShowcase()
 {
     lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
-    lk::core::CSettings settings;
-    if (!settings.LoadXmlString(kShowcaseTemplate))
-        return;
+    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
-    if (!window->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!factory || !factory->ApplyTemplate("showcase_window", window))
+    {
+        LK_LOG("game", 3, "the showcase window's template is missing");
         return;
+    }
     window->UpdateLayout();
     SetMainWindow(window);
 }
