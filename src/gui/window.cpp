@@ -384,7 +384,7 @@ bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadCon
 void CWindow::AttachBackground()
 {
     m_Background->m_Anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
-    m_Background->AddImageFlags(CImageWidget::kNinePart | CImageWidget::kWholeUnits);
+    m_Background->GetImage().m_Flags |= lk::graphics::CImage::kFlagNinePart | lk::graphics::CImage::kFlagSnap;
     AddChild(m_Background);
 }
 
@@ -435,8 +435,8 @@ bool CWindow::OnHide()
 lk::res::Result CWindow::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                              const lk::String<char, 88>& name)
 {
-    if (m_Background && !m_Background->GetImageName().empty())
-        outIds.push_back(m_Background->GetImageName());
+    if (m_Background && m_Background->CollectDependencies(outIds, name) != lk::res::kOk)
+        return lk::res::kFail;
     if (!m_OpenSound.empty())
         outIds.push_back(m_OpenSound);
     if (!m_CloseSound.empty())

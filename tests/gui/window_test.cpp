@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "gui/effect_registry.h"
 #include "gui/gui_renderer.h"
 #include "gui/gui_test_widgets.h"
@@ -24,8 +25,8 @@ using lk::test::Journal;
 
 namespace
 {
-// Image sizes by name, as the graphics factory would answer them.
-class CImageSizes : public lk::res::IImageDescSource
+// Pictures by name with only their sizes, as the graphics factory would hand them out.
+class CImageSizes : public lk::graphics::ITextureProvider
 {
 public:
     void Add(const char* name, int16_t width, int16_t height)
@@ -33,16 +34,16 @@ public:
         auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
         desc->m_ImageSize.m_Width = width;
         desc->m_ImageSize.m_Height = height;
-        m_Descs[name] = desc;
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
     }
-    const lk::res::CImageAssetDesc* FindImageDesc(const lk::String<char, 88>& id) override
+    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
     {
-        const auto found = m_Descs.find(id.c_str());
-        return found != m_Descs.end() ? found->second.get() : nullptr;
+        const auto found = m_Textures.find(id.c_str());
+        return found != m_Textures.end() ? found->second.get() : nullptr;
     }
 
 private:
-    std::map<std::string, std::shared_ptr<lk::res::CImageAssetDesc>> m_Descs;
+    std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
 };
 
 class WindowFixture : public ::testing::Test
@@ -52,14 +53,14 @@ protected:
     {
         m_Sizes.Add("bg300", 300, 90);
         m_Sizes.Add("bg90", 30, 90);
-        lk::res::SetImageDescSource(&m_Sizes);
+        lk::graphics::CTexture::SetProvider(&m_Sizes);
         m_Renderer.SetSourceSize(1366, 768);
         lk::gui::SetGuiRenderer(&m_Renderer);
     }
     void TearDown() override
     {
         lk::gui::SetGuiRenderer(nullptr);
-        lk::res::SetImageDescSource(nullptr);
+        lk::graphics::CTexture::SetProvider(nullptr);
     }
 
     // A window loaded from an element and the shared templates, both given as settings documents.
