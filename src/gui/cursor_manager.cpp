@@ -1,6 +1,13 @@
 #include "gui/cursor_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "core/diag/log.h"
+#include "graphics/renderer.h"
+#include "gui/gui_renderer.h"
+#include "platform/window/input.h"
 
 namespace lk::gui
 {
@@ -49,21 +56,19 @@ void CCursorManager::AddBuiltInCursors()
 
 void CCursorManager::LoadCursor(CursorDescription& description)
 {
-    lk::res::CGraphicsFactory* pictures = lk::res::CGraphicsFactory::GetInstance();
-    if (!pictures)
+    // A name that is not found leaves the image empty, and an empty image draws nothing.
+    description.image.SetImage(description.imageName, true);
+    if (description.image.GetTexture())
     {
-        description.image.reset();
-        description.overlay.reset();
-        description.deviceImage.reset();
-        return;
+        const lk::misc::IntVector size = description.image.GetTextureSize();
+        description.image.m_Transform = lk::misc::Matrix3x3();
+        description.image.m_Transform.m31 = -static_cast<float>(size.x) / 2.0f;
+        description.image.m_Transform.m32 = -static_cast<float>(size.y) / 2.0f;
     }
-    // Missing images stay empty, and an empty image draws nothing. The drawing centres the image on the pointer.
-    description.image = description.imageName.empty() ? nullptr : pictures->FindTextureShared(description.imageName);
-    description.overlay =
-        description.overlayName.empty() ? nullptr : pictures->FindTextureShared(description.overlayName);
+    description.overlay.SetImage(description.overlayName, true);
     const std::string device = std::string(description.imageName.c_str()) + "_acc";
     description.deviceImage =
-        description.imageName.empty() ? nullptr : pictures->FindTextureShared(lk::String<char, 88>(device));
+        description.imageName.empty() ? nullptr : lk::graphics::CTexture::Find(lk::String<char, 88>(device));
 }
 
 void CCursorManager::LoadAll(bool reload)
@@ -123,8 +128,8 @@ void CCursorManager::ReplaceCursors(const CursorTable& table)
 void CCursorManager::Reload()
 {
     LoadAll(true);
-    m_AppliedImage.reset();
-    m_AppliedOverlay.reset();
+    m_AppliedImage = nullptr;
+    m_AppliedOverlay = nullptr;
     Apply();
 }
 
@@ -169,12 +174,26 @@ void CCursorManager::Apply()
         return;
     if (m_SoftwareCursor)
     {
-        // No device cursor exists on this platform: the image is drawn by Draw.
+        if (m_DeviceCursor && description->deviceImage)
+        {
+            lk::plat::ShowCursor(true);
+            const lk::graphics::CRenderer* renderer = GetGuiRenderer();
+            const bool fullscreen = renderer && renderer->IsFullscreen();
+            if (fullscreen != m_FullscreenSeen)
+            {
+                // A mode change loses the cursor: make it again (unless the id is 104 itself).
+                m_FullscreenSeen = fullscreen;
+                m_DeviceCursorId = 104;
+            }
+            if (m_DeviceCursorId != m_CurrentId && SetDeviceCursorImage(*description->deviceImage))
+                m_DeviceCursorId = m_CurrentId;
+            return;
+        }
         if (!m_Hooks.isActiveAndShown || m_Hooks.isActiveAndShown())
         {
             if (m_Hooks.showSystemCursor)
                 m_Hooks.showSystemCursor(false);
-            m_AppliedImage = description->image;
+            m_AppliedImage = &description->image;
         }
         return;
     }
@@ -187,11 +206,79 @@ void CCursorManager::Apply()
     {
         m_Hooks.setSystemCursor(description->systemCursor, description->systemCursorName);
     }
-    m_AppliedOverlay = description->overlay;
+    m_AppliedOverlay = &description->overlay;
 }
 
-void CCursorManager::Draw(lk::graphics::CRenderer& /*renderer*/)
+bool CCursorManager::SetDeviceCursorImage(lk::graphics::CTexture& texture)
 {
-    // Pictures are not drawn by the widgets yet: the software cursor and the overlay wait for textured drawing.
+    const int32_t width = texture.GetWidth();
+    const int32_t height = texture.GetHeight();
+    uint32_t first = 0;
+    if (width == 0 || height == 0)
+        return false;
+    if (!texture.GetPixelColor(0, 0, 0, first))
+        texture.ReadBackPixels();
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint32_t& pixel = pixels[static_cast<size_t>(y * width + x)];
+            if (!texture.GetPixelColor(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0, pixel))
+            {
+                LK_LOG("gui", 2, "cursor picture '%s' has no readable pixels",
+                       lk::graphics::GetTextureAssetId(texture).c_str());
+                return false;
+            }
+        }
+    }
+    return lk::plat::SetColorCursor(pixels.data(), width, height, 0, 0);
+}
+
+void CCursorManager::Draw(lk::graphics::CRenderer& renderer)
+{
+    if (!m_SoftwareCursor)
+    {
+        if (m_AppliedOverlay && m_AppliedOverlay->GetTexture())
+        {
+            const lk::misc::IntVector size = m_AppliedOverlay->GetTextureSize();
+            const float rect[4] = {static_cast<float>(m_Position.x + 9), static_cast<float>(m_Position.y + 9),
+                                   static_cast<float>(size.x), static_cast<float>(size.y)};
+            m_AppliedOverlay->DrawInRect(renderer, rect);
+        }
+        return;
+    }
+    lk::misc::IntVector point;
+    if (!m_AppliedImage || m_Suspended || m_ObjectOnCursor || !m_Hooks.getClientCursorPos ||
+        !m_Hooks.getClientCursorPos(point))
+        return;
+    const lk::graphics::ViewportRect viewport = renderer.GetAspectViewport();
+    const lk::misc::FloatVector& scale = *renderer.GetAspectK();
+    float x = static_cast<float>(point.x);
+    float y = static_cast<float>(point.y);
+    const bool outside =
+        x < viewport.x || y < viewport.y || x >= viewport.x + viewport.width || y >= viewport.y + viewport.height;
+    if (!renderer.IsFullscreen() && outside)
+        return;
+    x = std::clamp(x, viewport.x, viewport.x + viewport.width);
+    y = std::clamp(y, viewport.y, viewport.y + viewport.height);
+    if (scale.x == 0.0f || scale.y == 0.0f)
+        return;
+    const float gx =
+        std::trunc(static_cast<float>(static_cast<int32_t>(x) - static_cast<int32_t>(viewport.x)) / scale.x);
+    const float gy =
+        std::trunc(static_cast<float>(static_cast<int32_t>(y) - static_cast<int32_t>(viewport.y)) / scale.y);
+    const lk::misc::IntVector size = m_AppliedImage->GetTextureSize();
+    const float rect[4] = {gx, gy, static_cast<float>(size.x), static_cast<float>(size.y)};
+    m_AppliedImage->DrawInRect(renderer, rect);
+    if (m_GhostShown)
+    {
+        renderer.PushColor();
+        renderer.SetColor(lk::misc::Color(255, 255, 255, 128));
+        const float ghost[4] = {static_cast<float>(m_GhostPosition.x), static_cast<float>(m_GhostPosition.y),
+                                static_cast<float>(size.x), static_cast<float>(size.y)};
+        m_AppliedImage->DrawInRect(renderer, ghost);
+        renderer.PopColor();
+    }
 }
 } // namespace lk::gui

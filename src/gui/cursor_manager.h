@@ -5,12 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "core/misc/fixed_string.h"
 #include "core/misc/int_vector.h"
-#include "graphics/graphics_factory.h"
+#include "graphics/image.h"
 
 namespace lk::graphics
 {
@@ -29,9 +28,11 @@ struct CursorDescription
     // When not empty, used in place of the resource id.
     lk::String<char16_t, 28> systemCursorName;
     bool loaded = false;
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> image;
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> overlay;
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> deviceImage;
+    // Centred on the pointer.
+    lk::graphics::CImage image;
+    lk::graphics::CImage overlay;
+    // The image name + "_acc": the picture of the colour cursor the system shows in place of a drawn one.
+    lk::graphics::CTexture* deviceImage = nullptr;
 };
 
 class CCursorManager
@@ -51,6 +52,8 @@ public:
         std::function<bool()> isActiveAndShown;
         // Shows the system cursor of the resource id, or of the name when it is not empty.
         std::function<void(int32_t systemCursor, const lk::String<char16_t, 28>& name)> setSystemCursor;
+        // The system's pointer position in the window's client area; false when it is not known.
+        std::function<bool(lk::misc::IntVector& point)> getClientCursorPos;
     };
 
     static CCursorManager& Instance();
@@ -86,7 +89,7 @@ public:
     // Shows the chosen cursor: through the system, or as the image drawn by Draw.
     void Apply();
     void Draw(lk::graphics::CRenderer& renderer);
-    const lk::res::CGraphicsFactory::Picture* GetAppliedImage() const { return m_AppliedImage.get(); }
+    const lk::graphics::CImage* GetAppliedImage() const { return m_AppliedImage; }
 
     // Tests: back to the state of construction.
     void Reset();
@@ -97,14 +100,17 @@ private:
     void LoadCursor(CursorDescription& description);
     void LoadAll(bool reload);
     CursorDescription* Find(int32_t id);
+    // The colour cursor from the device image; false when its pixels cannot be read.
+    bool SetDeviceCursorImage(lk::graphics::CTexture& texture);
 
     ShellHooks m_Hooks;
     bool m_Loaded = false;
     CursorTable m_Descriptions;
     int32_t m_LastIndex = -1;
     int32_t m_CurrentId = kPointer;
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_AppliedImage;
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_AppliedOverlay;
+    // Entries of the table.
+    lk::graphics::CImage* m_AppliedImage = nullptr;
+    lk::graphics::CImage* m_AppliedOverlay = nullptr;
     bool m_ObjectOnCursor = false;
     bool m_InputBlocked = false;
     bool m_Suspended = false;
@@ -112,6 +118,7 @@ private:
     bool m_GhostShown = false;
     lk::misc::IntVector m_GhostPosition;
     bool m_DeviceCursor = false;
+    bool m_FullscreenSeen = false;
     int32_t m_DeviceCursorId = -1;
     lk::misc::IntVector m_Position;
 };

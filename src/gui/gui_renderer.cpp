@@ -14,6 +14,11 @@ void SetGuiRenderer(const lk::graphics::CRenderer* renderer)
     g_Renderer = renderer;
 }
 
+const lk::graphics::CRenderer* GetGuiRenderer()
+{
+    return g_Renderer;
+}
+
 lk::misc::IntVector GetGuiSourceSize()
 {
     return g_Renderer ? g_Renderer->GetSourceSize() : lk::misc::IntVector{};

@@ -10,6 +10,7 @@ class CRenderer;
 namespace lk::gui
 {
 void SetGuiRenderer(const lk::graphics::CRenderer* renderer);
+const lk::graphics::CRenderer* GetGuiRenderer();
 // The renderer's design size; (0, 0) without a renderer.
 lk::misc::IntVector GetGuiSourceSize();
 } // namespace lk::gui

@@ -128,11 +128,10 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::gui::SetGuiRenderer(m_Renderer.get());
     m_WidgetManager->GetGestureRecognizers().SetSystemGestureSwitch(
         [this](int32_t kind, bool enabled) { SetSystemGesture(kind, enabled); });
-    m_Renderer->SetResizeRequestHandler(
-        [this](bool fullscreen, bool trueColor) {
-            // Full screen asks for the desktop's size.
-            ChangeScreenMode(fullscreen, trueColor, fullscreen ? 0 : m_ModeWidth, fullscreen ? 0 : m_ModeHeight);
-        });
+    m_Renderer->SetResizeRequestHandler([this](bool fullscreen, bool trueColor) {
+        // Full screen asks for the desktop's size.
+        ChangeScreenMode(fullscreen, trueColor, fullscreen ? 0 : m_ModeWidth, fullscreen ? 0 : m_ModeHeight);
+    });
     // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
     OpenLog(description->GetUserFolder());
@@ -692,6 +691,15 @@ void CApplication::SetSystemIntegration(CSystemIntegration* shell)
         desc.systemCursorId = systemCursor;
         desc.name = name;
         m_SystemIntegration->SetCursorDesc(desc, true);
+    };
+    cursorHooks.getClientCursorPos = [this](lk::misc::IntVector& point) {
+        if (!m_SystemIntegration)
+            return false;
+        lk::core::Point cursor;
+        m_SystemIntegration->GetCursorPos(cursor);
+        m_SystemIntegration->ScreenToClient(cursor);
+        point = {cursor.x, cursor.y};
+        return true;
     };
     lk::gui::CCursorManager::Instance().Attach(std::move(cursorHooks));
 }
