@@ -129,6 +129,7 @@ public:
     const lk::misc::FloatVector* GetAspectK() const { return &m_AspectK; }
     const lk::misc::FloatVector& GetAspectOffset() const { return m_AspectOffset; }
     ViewportRect GetAspectViewport() const;
+    bool IsFullscreen() const { return m_IsFullscreen; }
     // A checksum of the window configuration (sizes, mode, aspect), for caches that must notice changes.
     uint32_t GetConfigStamp() const { return m_ConfigStamp; }
     // True when stamp is the current, non-zero stamp; stamp becomes the current one in any case.

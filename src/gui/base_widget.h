@@ -30,8 +30,12 @@ class CBaseWindow;
 using WidgetPtr = boost::intrusive_ptr<CWidget>;
 using WindowPtr = boost::intrusive_ptr<CBaseWindow>;
 
-// What the loader of a template hands on to the widgets it creates; nothing in the tree reads it.
-struct TemplateLoadContext;
+// What the loader of a template hands on to the widgets it creates: the group in which named templates
+// (window templates, label templates) are found.
+struct TemplateLoadContext
+{
+    const lk::core::CSettingsGroup* templates = nullptr;
+};
 
 // Input kinds: bits of the event mask and the handler each one reaches.
 enum EventMask : uint32_t
@@ -272,32 +276,6 @@ public:
 
 private:
     std::u16string m_Text;
-};
-
-class CBaseWindow : public CWidget
-{
-public:
-    using CWidget::CWidget;
-    // The window shown modally above this one, with a reference, or null.
-    WindowPtr GetModalWindow() const { return m_ModalWindow; }
-    void SetModalWindow(const WindowPtr& window) { m_ModalWindow = window; }
-
-    // Named events end at the window unless a derived window handles them.
-    void OnEvent(const std::string& /*name*/, CBaseWidget* /*sender*/) override {}
-    virtual void OnShow() {}
-    virtual void OnHide() {}
-    virtual void OnTemplateApplied() {}
-    WidgetPtr Clone() const override { return new CBaseWindow(*this); }
-
-private:
-    WindowPtr m_ModalWindow;
-};
-
-class CWindow : public CBaseWindow, public lk::res::CPackagesHolder
-{
-public:
-    using CBaseWindow::CBaseWindow;
-    WidgetPtr Clone() const override { return new CWindow(*this); }
 };
 
 template <class Call>

@@ -31,6 +31,35 @@ void CPackagesHolder::AddPackages(const std::vector<lk::String<char, 88>>& names
     }
 }
 
+bool CPackagesHolder::ParsePackageList(const std::string& list)
+{
+    const size_t before = m_Names.size();
+    size_t at = 0;
+    while (at < list.size())
+    {
+        const size_t end = std::min(list.find(' ', at), list.size());
+        if (end > at)
+            AddPackages({lk::String<char, 88>(list.substr(at, end - at))});
+        at = end + 1;
+    }
+    return m_Names.size() != before;
+}
+
+bool CPackagesHolder::ArePackagesLoaded() const
+{
+    if (!m_LoadedList)
+        return false;
+    const CResourceManager* manager = CResourceManager::GetInstance();
+    if (!manager)
+        return true;
+    for (const lk::String<char, 88>& name : m_Names)
+    {
+        if (manager->FindPackage(name, false) >= 0 && manager->FindPackage(name, true) < 0)
+            return false;
+    }
+    return true;
+}
+
 void CPackagesHolder::LoadPackages(bool stepByStep)
 {
     CResourceManager* manager = CResourceManager::GetInstance();

@@ -32,6 +32,10 @@ public:
     virtual ~CPackagesHolder() = default;
 
     void AddPackages(const std::vector<lk::String<char, 88>>& names);
+    // Adds the names of a blank-separated list that are not held yet; true when any was added.
+    bool ParsePackageList(const std::string& list);
+    // The holder has asked for its packages and every registered one of them is loaded.
+    bool ArePackagesLoaded() const;
     const std::vector<lk::String<char, 88>>& GetPackageNames() const { return m_Names; }
     const PackageList& GetLoadedList() const { return m_LoadedList; }
 

@@ -45,9 +45,17 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
         const char* id;
         const char* type;
         uint32_t files;
-    } const expected[] = {{"logo", "Image", 1},      {"ui_strings", "Strings", 1}, {"background", "Image", 1},
-                          {"gems", "Atlas", 1},      {"gem_red", "Image", 0},      {"gem_green", "Image", 0},
-                          {"gem_blue", "Image", 0},  {"gem_gold", "Image", 0},     {"sample_font_tex", "Image", 1},
+    } const expected[] = {{"logo", "Image", 1},
+                          {"ui_strings", "Strings", 1},
+                          {"background", "Image", 1},
+                          {"gems", "Atlas", 1},
+                          {"gem_red", "Image", 0},
+                          {"gem_green", "Image", 0},
+                          {"gem_blue", "Image", 0},
+                          {"gem_gold", "Image", 0},
+                          {"panel_frame", "Image", 1},
+                          {"gui", "Gui", 1}, // the test description reads "file" only
+                          {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
