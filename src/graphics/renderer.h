@@ -46,11 +46,11 @@ public:
     CRenderer& operator=(const CRenderer&) = delete;
 
     // Lists the display's 32-bit modes (refresh-rate variants included).
-    bool PrepareGraphics();
+    [[nodiscard]] bool PrepareGraphics();
     // True at once when nothing changes; otherwise stores the mode and initialises the graphics for it (in
     // windowed mode the size becomes the window's client size).
-    bool SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height);
-    bool InitGraphics();
+    [[nodiscard]] bool SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height);
+    [[nodiscard]] bool InitGraphics();
     // Keeps the device (true: only the back buffer is let go) or releases it (false, at shutdown).
     void ResetDevice(bool keep);
     // The complete teardown: state, device and display modes.
@@ -59,8 +59,8 @@ public:
     void ApplyPendingResize();
 
     // False when nothing can be drawn this frame (no device, a lost device, a failed scene).
-    bool BeginFrame();
-    bool EndFrame();
+    [[nodiscard]] bool BeginFrame();
+    [[nodiscard]] bool EndFrame();
     // Draws what the batcher has queued.
     void Flush();
     // Clears the current render target to the colour.
@@ -93,14 +93,14 @@ public:
     void DrawRectFrame(const float rect[4], const lk::misc::Color& color);
     // Text laid out in the box with the renderer's text layout (flags and selection as CTextRender::RenderText).
     // A null font draws nothing and reports nothing.
-    bool DrawText(lk::fonts::CFont* font, const std::u16string& text, const TextRect& box, uint32_t flags,
-                  uint32_t length, const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor,
-                  const lk::misc::Color& selectedTextColor, const lk::misc::Color& selectionColor,
-                  int32_t selectionStart, int32_t selectionEnd);
-    bool DrawTextRaw(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags, uint32_t length,
-                     const lk::misc::Color& textColor, const lk::misc::Color& lineBackgroundColor,
-                     const lk::misc::Color& selectedTextColor, const lk::misc::Color& selectionColor,
-                     int32_t selectionStart, int32_t selectionEnd);
+    [[nodiscard]] bool DrawText(lk::fonts::CFont* font, const std::u16string& text, const TextRect& box, uint32_t flags,
+                                uint32_t length, const lk::misc::Color& textColor,
+                                const lk::misc::Color& lineBackgroundColor, const lk::misc::Color& selectedTextColor,
+                                const lk::misc::Color& selectionColor, int32_t selectionStart, int32_t selectionEnd);
+    [[nodiscard]] bool DrawTextRaw(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
+                                   uint32_t length, const lk::misc::Color& textColor,
+                                   const lk::misc::Color& lineBackgroundColor, const lk::misc::Color& selectedTextColor,
+                                   const lk::misc::Color& selectionColor, int32_t selectionStart, int32_t selectionEnd);
     // Text anchored at a point: anchor 0 centres on it, 1 ends at it (right or bottom), any other value starts at
     // it. Nothing for a null font or an empty text.
     void DrawStringAt(lk::fonts::CFont* font, const std::u16string& text, float x, float y, int32_t anchorX,
@@ -120,8 +120,8 @@ public:
 
     // The back buffer's pixels (0xAARRGGBB) of a design rectangle, or of the whole back buffer for an empty
     // one; false with empty outputs on failure.
-    bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0, int32_t y = 0,
-                        int32_t w = 0, int32_t h = 0);
+    [[nodiscard]] bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0,
+                                      int32_t y = 0, int32_t w = 0, int32_t h = 0);
 
     lk::misc::IntVector GetSourceSize() const { return {m_SourceWidth, m_SourceHeight}; }
     void SetSourceSize(int32_t width, int32_t height);
@@ -187,7 +187,7 @@ public:
     // The process-wide device wrapper the renderer drives.
     CD3D9Device& GetDevice() { return CD3D9Device::Instance(); }
     CVertexBatcher& GetBatcher() { return m_Batcher; }
-    bool NeedsReinit() const { return m_NeedsReinit; }
+    [[nodiscard]] bool NeedsReinit() const { return m_NeedsReinit; }
 
     // Read and written by the application and the shell.
     bool m_KeepAspect = true;
@@ -203,7 +203,7 @@ public:
     int32_t m_SourceHeight = 768;
 
 private:
-    bool CheckDevice();
+    [[nodiscard]] bool CheckDevice();
     // Around device creation and release: the shaders' constants, or their programs, are gone.
     void ForgetShaderConstants();
     void ReleaseShaderPrograms();

@@ -199,6 +199,7 @@ void CRenderer::DrawTextAt(lk::fonts::CFont* font, const char16_t* text, float x
     const TextRect box{AnchorBoxStart(x, anchorX, kTextCenter, kTextRight, flags),
                        AnchorBoxStart(y, anchorY, kTextVCenter, kTextBottom, flags), kAnchorBox, kAnchorBox};
     const lk::misc::Color none(0, 0, 0, 0);
-    DrawTextRaw(font, text, box, flags, 0, textColor, lineBackgroundColor, none, none, -1, -1);
+    // Text at a point has no result: a refused layout is logged by the layout itself.
+    static_cast<void>(DrawTextRaw(font, text, box, flags, 0, textColor, lineBackgroundColor, none, none, -1, -1));
 }
 } // namespace lk::graphics

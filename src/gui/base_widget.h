@@ -113,18 +113,18 @@ public:
     virtual bool OnDragGesture(lk::misc::IntVector point, float speed, int32_t phase, int pass);
 
     // Reads the common template keys; false when a value is malformed (the rest is still read).
-    virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context);
-    virtual bool HitTest(lk::misc::IntVector point) const;
+    [[nodiscard]] virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context);
+    [[nodiscard]] virtual bool HitTest(lk::misc::IntVector point) const;
     virtual void SetParent(CBaseWidget* parent) { m_Parent = parent; }
     virtual void ClearParent() { m_Parent = nullptr; }
-    virtual bool Prefetch() { return true; }
+    [[nodiscard]] virtual bool Prefetch() { return true; }
     virtual void Draw(lk::graphics::CRenderer& renderer);
     virtual void OnUpdate() {}
     virtual WidgetPtr Clone() const = 0;
     virtual void OnCloned(const CBaseWidget& /*source*/) {}
 
     // The children's dependencies, in list order; 0x80000000 at the first child that fails.
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
 
     // Tree.
@@ -244,7 +244,7 @@ public:
     lk::misc::FloatVector GetAbsolutePosition(bool flag) const override;
     void SetFocus(CWidget* widget) override;
     void OnEvent(const std::string& name, CBaseWidget* sender) override;
-    bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
     WidgetPtr Clone() const override;
 
     int32_t GetLayer() const { return m_Layer; }

@@ -101,7 +101,7 @@ private:
     void LoadAll(bool reload);
     CursorDescription* Find(int32_t id);
     // The colour cursor from the device image; false when its pixels cannot be read.
-    bool SetDeviceCursorImage(lk::graphics::CTexture& texture);
+    [[nodiscard]] bool SetDeviceCursorImage(lk::graphics::CTexture& texture);
 
     ShellHooks m_Hooks;
     bool m_Loaded = false;

@@ -23,7 +23,7 @@ class CWidgetPrefetcher
 public:
     void Start(CBaseWidget* root);
     // True once every widget answered that it is ready.
-    bool Step();
+    [[nodiscard]] bool Step();
     void Clear();
     // The widget and its shown, open children's subtrees.
     void AddWidgetTree(CBaseWidget* widget);
@@ -56,7 +56,7 @@ public:
     CGuiFactory();
     ~CGuiFactory() override;
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
     [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override { return m_Assets.count(name) != 0; }
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
@@ -66,14 +66,14 @@ public:
     void Update() override;
 
     // Configures the widget from the template of that id; false for a null widget or an unknown id.
-    bool LoadWidgetTemplate(const lk::String<char, 88>& templateId, lk::gui::CBaseWidget* widget);
+    [[nodiscard]] bool LoadWidgetTemplate(const lk::String<char, 88>& templateId, lk::gui::CBaseWidget* widget);
     // The same for a window, then its template hook.
-    bool ApplyTemplate(const lk::String<char, 88>& templateId, const lk::gui::WindowPtr& window);
+    [[nodiscard]] bool ApplyTemplate(const lk::String<char, 88>& templateId, const lk::gui::WindowPtr& window);
     lk::gui::WidgetPtr GetPrototype(const lk::String<char, 88>& templateId);
 
     // Starts creating the window: false for an empty id, a null window or an unknown template. An older request
     // for the same window is cancelled first.
-    bool CreateWindowAsync(const lk::String<char, 88>& templateId, const GuiWindowPtr& window,
+    [[nodiscard]] bool CreateWindowAsync(const lk::String<char, 88>& templateId, const GuiWindowPtr& window,
                            const std::shared_ptr<IWindowRequestListener>& listener);
     // Every request of the template id (every request for an empty id).
     void CancelWindowRequests(const lk::String<char, 88>& templateId);
@@ -81,16 +81,16 @@ public:
     void CancelWindowRequest(const lk::gui::CWindow* window);
 
     // Access to one templates asset, loaded on demand through the resource manager.
-    Result EnsureLoaded(const lk::String<char, 88>& assetId);
+    [[nodiscard]] Result EnsureLoaded(const lk::String<char, 88>& assetId);
     lk::core::CSettingsGroup* GetRoot(const lk::String<char, 88>& assetId);
     lk::core::CSettingsGroup* GetGuiTemplates(const lk::String<char, 88>& assetId);
     bool GetGroups(const lk::String<char, 88>& assetId, lk::core::CSettingsGroup*& root,
                    lk::core::CSettingsGroup*& guiTemplates);
     const lk::core::CSettingsGroup* FindGuiGroup(const lk::String<char, 88>& assetId, const char* elementName,
                                                  const std::string& idValue, bool recursive);
-    bool FindGuiGroup(const lk::String<char, 88>& assetId, const char* elementName, const std::string& idValue,
+    [[nodiscard]] bool FindGuiGroup(const lk::String<char, 88>& assetId, const char* elementName, const std::string& idValue,
                       bool recursive, const lk::core::CSettingsGroup*& group, lk::core::CSettingsGroup*& guiTemplates);
-    bool CloneGroups(const lk::String<char, 88>& assetId, lk::core::CSettingsGroup& root,
+    [[nodiscard]] bool CloneGroups(const lk::String<char, 88>& assetId, lk::core::CSettingsGroup& root,
                      lk::core::CSettingsGroup& guiTemplates);
 
     static std::map<lk::String<char, 88>, PrototypeCreator>& GetPrototypeCreators();
@@ -116,7 +116,7 @@ private:
         std::shared_ptr<lk::gui::CWidgetPrefetcher> prefetcher;
     };
 
-    Result LoadTemplatesAsset(const CXmlAssetDesc& desc, const AssetData* data);
+    [[nodiscard]] Result LoadTemplatesAsset(const CXmlAssetDesc& desc, const AssetData* data);
     static void IndexGroup(Templates& record, const lk::core::CSettingsGroup& group);
     void BuildPrototypes(Templates& record);
     Templates* FindTemplates(const lk::String<char, 88>& templateId);

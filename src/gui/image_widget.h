@@ -20,7 +20,7 @@ public:
     lk::misc::IntVector GetTextureSize() const { return m_Image.GetTextureSize(); }
     lk::misc::FloatVector GetPreferredSize() const override;
     void Draw(lk::graphics::CRenderer& renderer) override;
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
     WidgetPtr Clone() const override { return new CImageWidget(*this); }
 

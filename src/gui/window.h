@@ -91,15 +91,15 @@ public:
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
     bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
-    bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
-    bool Prefetch() override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
+    [[nodiscard]] bool Prefetch() override;
     void OnCloned(const CBaseWidget& source) override;
     void ShowModal(WindowPtr window) override;
     void CloseModal() override;
     void OnShow() override;
     bool OnHide() override;
     WindowPtr CloneWindow() const override { return new CWindow(*this); }
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
 
     const boost::intrusive_ptr<CImageWidget>& GetBackground() const { return m_Background; }

@@ -233,12 +233,18 @@ constexpr const char16_t* kParagraphGerman =
 
 void CSampleApplication::DrawParagraphs(lk::graphics::CRenderer& renderer)
 {
+    // Without the font (its loading failure is logged) the frame goes on without the text.
+    if (!m_Font)
+        return;
     // In the panel, below the clipped square and right of the lines.
     const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
-    renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1);
-    renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1);
+    // A refused layout is logged by the layout; the other paragraph is drawn all the same.
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
 }
 
 void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)

@@ -97,7 +97,7 @@ TEST(TextPixels, JustifiedParagraphsMatchTheReference)
                                           u"Schatten: ein Messingschl\u00FCssel, ein silberner Ring.",
                                           {10, 150, 300, 140}, flags, 0, ink, none, none, none, -1, -1));
             ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
-            renderer.EndFrame();
+            EXPECT_TRUE(renderer.EndFrame());
             renderer.SetWindow(nullptr);
         }
         lk::res::CShadersFactory::DestroyInstance();

@@ -238,7 +238,8 @@ bool CApplication::EnsureScreen()
 bool CApplication::Init()
 {
     LK_LOG("app", 1, "app init...");
-    m_Renderer->PrepareGraphics();
+    // Without the adapter's modes the first screen mode still tries the requested size; EnsureScreen judges it.
+    static_cast<void>(m_Renderer->PrepareGraphics());
     // Vector fonts size their glyph cache pages from the display modes.
     lk::fonts::CVectorFont::SetRenderer(m_Renderer.get());
     lk::gui::RegisterEngineWidgetTypes();
@@ -327,7 +328,8 @@ void CApplication::Render()
     if (!m_IsMinimized && m_IsActive)
         lk::gui::CCursorManager::Instance().Draw(*m_Renderer);
     DrawBorders();
-    m_Renderer->EndFrame();
+    // A frame that could not be presented (a lost device) is recovered before the next one.
+    static_cast<void>(m_Renderer->EndFrame());
 }
 
 void CApplication::OnRender(lk::graphics::CRenderer& renderer)
@@ -575,7 +577,8 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
         if (renderer.m_IsFullscreen)
         {
             renderer.ResetDevice(true);
-            renderer.GetDevice().CreateOrReset(renderer.GetWindow(), width, height, false);
+            // A failed reset leaves no device, which the next frame's check recovers from.
+            static_cast<void>(renderer.GetDevice().CreateOrReset(renderer.GetWindow(), width, height, false));
         }
         FitWindowedClientSize(width, height);
     }

@@ -44,7 +44,8 @@ CTestApplication::CTestApplication(std::vector<std::string>* journal)
     : CApplication(lk::String<char, 88>(""), 1), m_Journal(journal)
 {
     m_Renderer->GetDevice().UseNullBackend(true);
-    m_Renderer->SetScreenMode(false, true, 1366, 768);
+    if (!m_Renderer->SetScreenMode(false, true, 1366, 768))
+        m_Journal->push_back("SetScreenMode failed");
 }
 
 void CTestApplication::ClipCursor(const lk::core::Rect* rect)
