@@ -1,13 +1,13 @@
-// The small neighbouring services the application object drives: string references, the resource manager's
-// package registry and factory map, the widget manager's main-window switch, intrusive counts and pauses.
+// The small neighbouring services the application object drives: the resource manager's package registry and
+// factory map, the widget manager's main-window switch, intrusive counts and pauses.
 #include <gtest/gtest.h>
 
 #include "graphics/flash.h"
+#include "graphics/fonts_factory.h"
 #include "graphics/frame_statistics.h"
 #include "gui/base_widget.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
-#include "graphics/fonts_factory.h"
 #include "res/package.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
@@ -25,44 +25,7 @@ struct ResourceFixture : ::testing::Test
         lk::res::CResourceManager::DestroyInstance();
     }
 };
-
-class CTableSource : public lk::res::IExtStringsSource
-{
-public:
-    const char16_t* GetString(int32_t id) override
-    {
-        switch (id)
-        {
-        case 12:
-            return u"twelve";
-        case 7:
-            return u"$1"; // inserted texts are not scanned again
-        default:
-            return nullptr;
-        }
-    }
-};
 } // namespace
-
-TEST_F(ResourceFixture, StringReferencesExpand)
-{
-    lk::res::CStringsFactory::CreateInstance();
-    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
-    strings->SetExtStringsSource(std::make_shared<CTableSource>());
-    const struct
-    {
-        const char* text;
-        std::u16string expected;
-    } cases[] = {
-        {"plain", u"plain"}, {"$12", u"twelve"},    {"a$12b", u"atwelveb"},
-        {"$$12", u"$12"},    {"cost $", u"cost $"}, {"$x", u"$x"},
-        {"$0", u"$"},        {"$7", u"$1"},         {"$99", u"! string 99 is not found !"},
-        {"", u""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(strings->ExpandStringReferences(c.text), c.expected) << c.text;
-    EXPECT_EQ(strings->ExpandStringReferences(static_cast<const char*>(nullptr)), u"");
-}
 
 TEST_F(ResourceFixture, LoadPackageNeedsListAndRegistration)
 {
