@@ -22,3 +22,7 @@ public:
 private:
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };
+
+// What the program entry makes before the application: the resource manager and the strings factory, with the
+// game's own strings as the factory's external source when the description's language has them.
+void PrepareResources();
