@@ -116,7 +116,7 @@ bool ReadStringsContainer(const lk::fs::FileData& container, std::vector<Strings
         entry.language.UpdateHash();
         entry.offset = GetU32(at + 96);
         entry.size = GetU32(at + 100);
-        if (entry.size != 0 && (entry.offset < tableEnd || uint64_t{entry.offset} + entry.size > container.size))
+        if (uint64_t{entry.offset} + entry.size > container.size || (entry.size != 0 && entry.offset < tableEnd))
             return RefuseContainer("bindump outside the container");
         StringTable check;
         const lk::fs::FileData view{container.data + entry.offset, entry.size, lk::fs::kFileDataPackView};
