@@ -153,6 +153,11 @@ TEST(StringsContainer, MalformedContainersAreRefused)
             {"no language", [](std::vector<uint8_t>& b) { PutU32At(b, 0, 0); }},
             {"entry table beyond the end", [](std::vector<uint8_t>& b) { PutU32At(b, 0, 0x40000000u); }},
             {"bindump beyond the end", [](std::vector<uint8_t>& b) { PutU32At(b, 4 + 104 + 100, 0xFFFFFFF0u); }},
+            {"empty bindump past the end",
+             [](std::vector<uint8_t>& b) {
+                 PutU32At(b, 4 + 96, 0xFFFFFF00u);
+                 PutU32At(b, 4 + 100, 0);
+             }},
             {"bindump inside the entry table", [](std::vector<uint8_t>& b) { PutU32At(b, 4 + 96, 8); }},
             {"bindump at an odd offset", [](std::vector<uint8_t>& b) { PutU32At(b, 4 + 96, GetU32At(b, 4 + 96) + 1); }},
             {"name longer than its capacity", [](std::vector<uint8_t>& b) { b[4] = 200; }},
