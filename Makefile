@@ -1,6 +1,7 @@
 # The project's commands. `make run` builds and starts the sample game; `make test` builds and runs the tests.
 BUILD_DIR      ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
 JOBS           ?= $(shell nproc)
 CMAKE_GEN      := -G Ninja
 
@@ -18,8 +19,13 @@ build: configure
 run: build
 	cd $(BUILD_DIR)/game && ./lkgame
 
+# Layer check first; then the fuzz targets (clang, their own folder), which the tests run beside the unit tests.
 test: deps
-	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLK_SANITIZE=ON -DLK_WERROR=ON -DLK_BUILD_BENCH=OFF >/dev/null
+	@python3 scripts/check-layers.py src
+	@command -v clang++ >/dev/null || { echo "make test: clang++ is missing; scripts/install-deps.sh installs it" >&2; exit 1; }
+	@cmake -S . -B $(FUZZ_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLK_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target lk_fuzzers
+	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DLK_SANITIZE=ON -DLK_WERROR=ON -DLK_BUILD_BENCH=OFF -DLK_FUZZ_DIR=$(abspath $(FUZZ_BUILD_DIR)) >/dev/null
 	@cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
 	@cd $(TEST_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -27,4 +33,4 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)

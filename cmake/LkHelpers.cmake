@@ -23,14 +23,18 @@ function(lk_add_library name dir)
     target_compile_options(${name} PRIVATE ${LK_WARNINGS})
 endfunction()
 
-# One test executable per subsystem folder under tests/; each GoogleTest case becomes a CTest test.
+# One test executable per library, from its folder under tests/ (less the sub-folders named after EXCLUDE, which
+# belong to libraries of their own); each GoogleTest case becomes a CTest test. LIBS are what it links.
 function(lk_add_test name dir)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    list(FILTER _srcs EXCLUDE REGEX "/fuzz/")
+    foreach(_ex IN LISTS ARG_EXCLUDE)
+        list(FILTER _srcs EXCLUDE REGEX "/tests/${dir}/${_ex}/")
+    endforeach()
     add_executable(${name} ${_srcs})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_options(${name} PRIVATE ${LK_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${name}
@@ -49,4 +53,34 @@ function(lk_add_bench name)
     target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(bench_${name} PRIVATE ${ARGN})
     set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# A libFuzzer target: tests/fuzz/<name>.cpp linked with the given libraries, seed inputs in tests/fuzz/<name>_seeds.
+# The fuzz build (LK_FUZZ) makes the program; the test build, given that build's folder (LK_FUZZ_DIR), runs it for
+# LK_FUZZ_SECONDS from the seeds, new inputs going to a corpus folder of its own.
+function(lk_add_fuzzer name)
+    set(_seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_seeds)
+    if(NOT IS_DIRECTORY ${_seeds})
+        message(FATAL_ERROR "fuzz target ${name}: no seed corpus ${_seeds}")
+    endif()
+    if(LK_FUZZ)
+        add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/${name}.cpp)
+        target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+        target_compile_options(fuzz_${name} PRIVATE ${LK_WARNINGS})
+        target_link_libraries(fuzz_${name} PRIVATE ${ARGN})
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+        set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        add_dependencies(lk_fuzzers fuzz_${name})
+    elseif(LK_FUZZ_DIR)
+        set(_work ${CMAKE_BINARY_DIR}/fuzz/${name})
+        file(MAKE_DIRECTORY ${_work}/corpus)
+        # The first folder receives new inputs, so the checked-in seeds stay as they are; crashes land in _work.
+        add_test(NAME fuzz_${name}
+            COMMAND ${LK_FUZZ_DIR}/fuzz/fuzz_${name} -max_total_time=${LK_FUZZ_SECONDS} -timeout=10
+                    -print_final_stats=1 -artifact_prefix=${_work}/ ${_work}/corpus ${_seeds})
+        math(EXPR _timeout "${LK_FUZZ_SECONDS} + 120")
+        # A high cost starts the fuzz targets first, so that they run beside the unit tests.
+        set_tests_properties(fuzz_${name} PROPERTIES TIMEOUT ${_timeout} COST 10000
+            ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
 endfunction()

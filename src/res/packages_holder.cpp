@@ -39,8 +39,9 @@ void CPackagesHolder::LoadPackages(bool stepByStep)
     {
         for (const lk::String<char, 88>& name : m_Names)
         {
+            // The manager logs a package that fails; the holder goes on with the others.
             if (manager->FindPackage(name, false) >= 0)
-                manager->LoadPackage(name, m_LoadedList);
+                static_cast<void>(manager->LoadPackage(name, m_LoadedList));
         }
     }
     OnLoadPackages(stepByStep);

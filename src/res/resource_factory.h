@@ -1,6 +1,8 @@
 #pragma once
 // Base of every asset factory: registers itself with the resource manager under the asset type names it
-// serves, and is stepped and released by it.
+// serves, and is stepped and released by it. A factory lives in the library of the objects it makes (graphics,
+// anim, gui, sound) and is created by the application at start-up; code below that library finds it through
+// CResourceManager::FindFactory by type name and talks to it through this base, never through its header.
 #include <string>
 #include <vector>
 

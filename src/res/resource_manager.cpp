@@ -109,7 +109,7 @@ Result CResourceManager::ReleaseAllPackages(bool force, bool stepByStep)
 Result CResourceManager::ReleaseAllResources()
 {
     LK_LOG("res", 1, "CResourceManager::ReleaseAllResources()");
-    ReleaseAllPackages(true, false);
+    static_cast<void>(ReleaseAllPackages(true, false)); // forced: nothing stays held
     for (CPackagesHolder* holder : m_Holders)
         holder->OnUnregistered();
     m_Holders.clear();

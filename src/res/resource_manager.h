@@ -29,16 +29,16 @@ public:
     CResourceManager(const CResourceManager&) = delete;
     CResourceManager& operator=(const CResourceManager&) = delete;
 
-    Result InitForProfile(const lk::String<char, 88>& profile, bool live);
+    [[nodiscard]] Result InitForProfile(const lk::String<char, 88>& profile, bool live);
     const lk::String<char, 88>& GetProfile() const { return m_Profile; }
     bool IsLiveMode() const { return m_LiveMode; }
 
     // Position of the first registered package of that name, or -1.
     int FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const;
-    Result LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList);
-    Result ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep);
-    Result ReleaseAllPackages(bool force, bool stepByStep);
-    Result ReleaseAllResources();
+    [[nodiscard]] Result LoadPackage(const lk::String<char, 88>& name, const PackageList& holderList);
+    [[nodiscard]] Result ReleasePackage(const lk::String<char, 88>& name, bool force, bool stepByStep);
+    [[nodiscard]] Result ReleaseAllPackages(bool force, bool stepByStep);
+    [[nodiscard]] Result ReleaseAllResources();
 
     void RegisterFactory(const lk::String<char, 88>& typeName, CResourceFactory* factory);
     // Removes the entry only while it still names this factory, so a newer registration survives.

@@ -80,7 +80,9 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     packs.ScanPacks();
     lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
-    resources->InitForProfile(profile.c_str(), flag != 0);
+    // The manager logs why; the application still starts, without packages, so the player sees the failure.
+    if (const lk::res::Result result = resources->InitForProfile(profile.c_str(), flag != 0); result != lk::res::kOk)
+        LK_LOG("app", 2, "resource profile '%s' not initialised (0x%08X)", profile.c_str(), result);
 
     lk::res::CStringsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
@@ -99,7 +101,8 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 
     // The main package is loaded completely before the first frame.
     m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();
-    resources->LoadPackage(kMainPackageName, m_Packages);
+    if (const lk::res::Result result = resources->LoadPackage(kMainPackageName, m_Packages); result != lk::res::kOk)
+        LK_LOG("app", 2, "'%s' not loaded (0x%08X)", kMainPackageName.c_str(), result);
     for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Packages)
     {
         if (std::shared_ptr<lk::res::CPackage> package = ref.lock())
@@ -523,7 +526,7 @@ void CApplication::Shutdown()
     m_IsShutDown = true;
     m_Packages.reset();
     if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
-        resources->ReleaseAllPackages(true, false);
+        static_cast<void>(resources->ReleaseAllPackages(true, false)); // a forced release leaves nothing behind
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     if (packs.HasPack(kGamePackName.c_str()))
         packs.RemovePackagesOfPack(kGamePackName.c_str());

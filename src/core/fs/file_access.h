@@ -35,7 +35,7 @@ public:
     CFileAccessProxy& operator=(const CFileAccessProxy&) = delete;
 
     virtual bool Exists(const CPath& path) = 0;
-    virtual bool ReadFile(const CPath& path, FileData& data) = 0;
+    [[nodiscard]] virtual bool ReadFile(const CPath& path, FileData& data) = 0;
     // Files only.
     virtual std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive) = 0;
 
@@ -52,7 +52,7 @@ public:
     CFapFileManager(int32_t sourceId, CPath baseFolder);
 
     bool Exists(const CPath& path) override;
-    bool ReadFile(const CPath& path, FileData& data) override;
+    [[nodiscard]] bool ReadFile(const CPath& path, FileData& data) override;
     std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive) override;
 
     virtual CPath GetBaseFolder() { return m_BaseFolder; }
@@ -60,7 +60,7 @@ public:
 protected:
     // The joined path; false for a data-folder source whose folder is not known, and (logged) for a relative
     // name that would leave a non-empty base folder.
-    bool Join(const CPath& path, CPath& joined);
+    [[nodiscard]] bool Join(const CPath& path, CPath& joined);
     // Whether a file found below the base may be served (all of them, except for the all-users layer).
     virtual bool IsServable(const CPath&) { return true; }
 
@@ -133,12 +133,12 @@ public:
 
     // index: a registry position that alone serves the request, or -1 for none.
     bool Exists(const CPath& path, int32_t index = -1);
-    bool ReadFile(const CPath& path, FileData& data, int32_t index = -1);
+    [[nodiscard]] bool ReadFile(const CPath& path, FileData& data, int32_t index = -1);
     std::vector<FileEntry> FindFiles(const CPath& path, const std::u16string& mask, bool recursive, int32_t index = -1);
     std::vector<FileEntry> FindFilesIn(const CPath& path, const std::u16string& mask, bool recursive,
                                        const std::vector<int32_t>& indices);
     bool ExistsIn(const CPath& path, const std::vector<int32_t>& indices);
-    bool ReadFileIn(const CPath& path, FileData& data, const std::vector<int32_t>& indices);
+    [[nodiscard]] bool ReadFileIn(const CPath& path, FileData& data, const std::vector<int32_t>& indices);
 
     int32_t GetSourceCount() const { return static_cast<int32_t>(m_Sources.size()); }
     FileAccessProxyPtr GetSource(int32_t position) const;

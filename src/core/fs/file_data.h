@@ -34,7 +34,7 @@ struct FileEntry
 };
 
 // A heap block of kind 1 or 4 that ReleaseFileData can free; false (record left empty) when out of memory.
-bool AllocateFileData(FileData& data, uint32_t size, int32_t kind = kFileDataHeap);
+[[nodiscard]] bool AllocateFileData(FileData& data, uint32_t size, int32_t kind = kFileDataHeap);
 
 // Releases the bytes by kind and empties the record. 0x80000002 for a null record; 0x80000006 (record left
 // unchanged) for kind 0 with a data pointer; otherwise 0.

@@ -157,14 +157,13 @@ std::string CFileManager::Resolve(const std::string& pathUtf8)
             DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str());
             if (dir == nullptr)
                 return pathUtf8;
+            // Several names may differ from the part only in letter case: the first in listing order wins, so
+            // the answer does not depend on the order the file system happens to return its entries in.
             std::string match;
             while (dirent* entry = readdir(dir))
             {
-                if (strcasecmp(entry->d_name, part.c_str()) == 0)
-                {
+                if (strcasecmp(entry->d_name, part.c_str()) == 0 && (match.empty() || NameLess(entry->d_name, match)))
                     match = entry->d_name;
-                    break;
-                }
             }
             closedir(dir);
             if (match.empty())
@@ -192,7 +191,8 @@ FileDescription* CFileManager::Open(const CPath& path, uint32_t flags)
     int oflags = O_CLOEXEC | ((flags & kOpenReadWrite) ? O_RDWR : O_RDONLY);
     if (flags & kOpenCreate)
     {
-        oflags |= O_CREAT | O_TRUNC;
+        // A link planted at the name is not followed: its target would be truncated.
+        oflags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
         narrow = ResolveForCreation(narrow);
     }
     else

@@ -54,17 +54,17 @@ public:
     virtual uint32_t Read(FileDescription* file, void* buffer, uint32_t count);
     virtual uint32_t Write(FileDescription* file, const void* buffer, uint32_t count);
     // origin: 0 the start, 1 the current position, 2 the end.
-    virtual bool Seek(FileDescription* file, int32_t distance, int32_t origin);
+    [[nodiscard]] virtual bool Seek(FileDescription* file, int32_t distance, int32_t origin);
     virtual uint32_t GetFileSizeByPath(const CPath& path);
     virtual uint32_t GetSize(FileDescription* file);
     virtual bool Exists(const CPath& path);
     virtual bool IsDirectory(const CPath& path);
     // A read-only view of the whole file (kind 2); an empty file can't be mapped.
-    virtual bool MapFile(const CPath& path, FileData& data);
+    [[nodiscard]] virtual bool MapFile(const CPath& path, FileData& data);
     virtual void UnmapFile(FileData& data);
     virtual std::vector<FileEntry> FindFiles(const CPath& folder, const std::u16string& mask, bool recursive,
                                              bool filesOnly);
-    virtual bool SetWorkingFolder(const CPath& path);
+    [[nodiscard]] virtual bool SetWorkingFolder(const CPath& path);
     virtual CPath GetWorkingFolder();
     // The per-user data base ($XDG_DATA_HOME or ~/.local/share).
     virtual CPath GetAppDataFolder();
@@ -72,7 +72,7 @@ public:
     virtual CPath GetCommonAppDataFolder();
     // The private temporary folder, ending with '/'.
     virtual CPath GetTempFolder();
-    virtual bool CreateFolders(const CPath& path);
+    [[nodiscard]] virtual bool CreateFolders(const CPath& path);
     // Access rights are never widened on this platform: logged and left alone.
     virtual void GrantFullAccess(const CPath& path, bool inherit);
     // The program's folder, ending with '/'.
@@ -82,20 +82,20 @@ public:
     virtual std::vector<FileEntry> FindFilesInAppPackage(const CPath& path, const std::u16string& mask, bool recursive,
                                                          int32_t package);
     virtual bool ExistsInAppPackage(const CPath& path, int32_t package);
-    virtual bool ReadFileFromAppPackage(const CPath& path, FileData& data, int32_t package);
-    virtual bool ReleaseAppPackageFile(FileData& data);
+    [[nodiscard]] virtual bool ReadFileFromAppPackage(const CPath& path, FileData& data, int32_t package);
+    [[nodiscard]] virtual bool ReleaseAppPackageFile(FileData& data);
 
     // Fails when the destination exists.
-    bool CopyFile(const CPath& destination, const CPath& source);
-    bool CopyFolder(const CPath& destination, const CPath& source);
+    [[nodiscard]] bool CopyFile(const CPath& destination, const CPath& source);
+    [[nodiscard]] bool CopyFolder(const CPath& destination, const CPath& source);
     // Removes a file, or a folder with everything below it; links are removed, never followed.
-    bool RemoveTree(const CPath& path);
+    [[nodiscard]] bool RemoveTree(const CPath& path);
     // Fails when the destination exists.
-    bool Rename(const CPath& destination, const CPath& source);
+    [[nodiscard]] bool Rename(const CPath& destination, const CPath& source);
     void EnterExecutableFolder();
 
     // Like CreateFolders, but missing folders are made private to the user (0700): the user data folders.
-    bool CreatePrivateFolders(const CPath& path);
+    [[nodiscard]] bool CreatePrivateFolders(const CPath& path);
 
     // The company and product that name the game's data folders (from the application description).
     void SetProductFolders(const std::u16string& company, const std::u16string& product);
@@ -121,7 +121,7 @@ private:
     CPath ProductFolderUnder(const CPath& base);
     // Closes the mapping's file (when it has one) and gives the record back to its pool.
     void ReleaseMapping(MemMappingDescription* mapping);
-    bool MakeFolders(const CPath& path, uint32_t mode);
+    [[nodiscard]] bool MakeFolders(const CPath& path, uint32_t mode);
 
     int32_t m_LogErrors = 1;
     std::mutex m_Lock;

@@ -36,5 +36,5 @@ public:
 bool IsSafeRelativeName(const std::u16string& name);
 bool IsSafeRelativeName(const std::string& nameUtf8);
 // The same test, logging the refusal on the given channel at level 3.
-bool CheckSafeRelativeName(const std::u16string& name, const char* channel);
+[[nodiscard]] bool CheckSafeRelativeName(const std::u16string& name, const char* channel);
 } // namespace lk::fs

@@ -214,7 +214,7 @@ public:
 
     // Reads an image; false (and an empty string) when the buffer is short or the length does not fit.
     // The stored hash is kept as it is.
-    bool ReadFrom(const uint8_t* src, size_t size)
+    [[nodiscard]] bool ReadFrom(const uint8_t* src, size_t size)
     {
         Clear();
         if (!src || size < kByteSize)

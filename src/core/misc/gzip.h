@@ -6,7 +6,7 @@
 namespace lk::misc
 {
 
-bool GzipFile(const std::u16string& source, const std::u16string& destination);
-bool GunzipFile(const std::u16string& source, const std::u16string& destination);
+[[nodiscard]] bool GzipFile(const std::u16string& source, const std::u16string& destination);
+[[nodiscard]] bool GunzipFile(const std::u16string& source, const std::u16string& destination);
 
 } // namespace lk::misc

@@ -16,7 +16,7 @@ void FootOfPerpendicular(FloatPoint& out, const FloatPoint& l1, const FloatPoint
 // The point of segment a-b nearest to p: the foot of the perpendicular, or the end point nearer to it.
 void NearestPointOnSegment(FloatPoint& out, const FloatPoint& a, const FloatPoint& b, const FloatPoint& p);
 // Intersection of line p1-p2 with line p3-p4; false (out untouched) when they are parallel within 0.001.
-bool IntersectLines(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3, const FloatPoint& p4,
+[[nodiscard]] bool IntersectLines(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3, const FloatPoint& p4,
                     FloatPoint& out);
 
 FloatPoint MapToQuad(const FloatPoint quad[4], const FloatPoint& uv);

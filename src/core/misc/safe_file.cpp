@@ -1,12 +1,42 @@
 #include "core/misc/safe_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace lk::misc
 {
+namespace
+{
+constexpr int kNameAttempts = 100;
+
+// Six letters or digits, as mkstemp makes them.
+std::string RandomSuffix()
+{
+    static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<uint64_t> s_Counter{0};
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof(bits), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(bits)))
+    {
+        // No random bytes yet: the clock and a counter still differ between attempts.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        bits = static_cast<uint64_t>(now) * 0x9E3779B97F4A7C15u + s_Counter.fetch_add(1) +
+               static_cast<uint64_t>(::getpid());
+    }
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+    {
+        suffix += kSymbols[bits % (sizeof(kSymbols) - 1)];
+        bits /= sizeof(kSymbols) - 1;
+    }
+    return suffix;
+}
+} // namespace
 
 CSafeFileWriter::~CSafeFileWriter()
 {
@@ -18,13 +48,20 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
     Abort();
     m_Error = 0;
     m_Target = pathUtf8;
-    m_Temp = pathUtf8 + ".tmp";
-    // A stale temporary of an interrupted save is replaced; a link planted there is not followed.
-    m_Fd = ::open(m_Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A new name for every save, made only if nothing exists there yet: a file or link planted beside the
+    // target is never written through, and two saves of one file never share their temporary.
+    for (int attempt = 0; attempt < kNameAttempts && m_Fd < 0; ++attempt)
+    {
+        const std::string temp = pathUtf8 + "." + RandomSuffix() + ".tmp";
+        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_Fd >= 0)
+            m_Temp = temp;
+        else if (errno != EEXIST)
+            break;
+    }
     if (m_Fd < 0)
     {
         m_Error = errno;
-        m_Temp.clear();
         return false;
     }
     // The replacement keeps the permissions of the file it replaces (a private file stays private).

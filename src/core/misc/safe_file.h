@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file without ever leaving it half written: the bytes go to "<path>.tmp" in the same folder,
-// which is flushed to disk and then renamed over the target. A failed write leaves the old file as it was.
+// Replacing a file without ever leaving it half written: the bytes go to a new temporary file of a unique name
+// ("<path>.XXXXXX.tmp") in the same folder, which is flushed to disk and then renamed over the target. A failed
+// write leaves the old file as it was.
 #include <cstddef>
 #include <string>
 
@@ -16,11 +17,11 @@ public:
     CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
 
     // Creates the temporary file; false (with errno set) when it can't be created.
-    bool Open(const std::string& pathUtf8);
+    [[nodiscard]] bool Open(const std::string& pathUtf8);
     // Writes all bytes; false on any error, after which Commit fails too.
-    bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Write(const void* data, size_t size);
     // Flushes, closes and renames over the target; on any failure removes the temporary file.
-    bool Commit();
+    [[nodiscard]] bool Commit();
     // Drops the temporary file.
     void Abort();
 

@@ -3,6 +3,7 @@
 #include "core/misc/utf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -190,6 +191,44 @@ size_t ReadNumber(const char16_t*& f)
         ++f;
     }
     return n;
+}
+
+// The size of an integer argument as its length letters give it: "l" a long, "ll" a long long (both 64 bits
+// here), anything else an int.
+enum class IntSize
+{
+    Int,
+    Long,
+    LongLong,
+};
+
+IntSize ReadIntSize(const char16_t* lengthStart, const char16_t* lengthEnd)
+{
+    const auto ls = static_cast<size_t>(std::count(lengthStart, lengthEnd, u'l'));
+    return ls >= 2 ? IntSize::LongLong : ls == 1 ? IntSize::Long : IntSize::Int;
+}
+
+int64_t TakeSigned(va_list* ap, IntSize size)
+{
+    if (size == IntSize::LongLong)
+        return va_arg(*ap, long long);
+    if (size == IntSize::Long)
+        return va_arg(*ap, long);
+    return va_arg(*ap, int);
+}
+
+uint64_t TakeUnsigned(va_list* ap, IntSize size)
+{
+    if (size == IntSize::LongLong)
+        return va_arg(*ap, unsigned long long);
+    if (size == IntSize::Long)
+        return va_arg(*ap, unsigned long);
+    return va_arg(*ap, unsigned int);
+}
+
+uint64_t Magnitude(int64_t v)
+{
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
 char SignOf(bool negative, const Directive& d)
@@ -401,12 +440,14 @@ char16_t* FormatWideCore(char16_t* buffer, size_t size, const char16_t* format, 
             else
                 d.precision = ReadNumber(f);
         }
+        const char16_t* const lengthStart = f;
         while (*f == u'h' || *f == u'l' || *f == u'L')
         {
             if (*f == u'h')
                 d.half = true;
             ++f;
         }
+        const IntSize intSize = ReadIntSize(lengthStart, f);
         const char16_t conversion = *f;
         if (conversion == 0)
             break;
@@ -421,20 +462,17 @@ char16_t* FormatWideCore(char16_t* buffer, size_t size, const char16_t* format, 
             break;
         case u'd':
         case u'i': {
-            int32_t v = va_arg(ap, int);
+            int64_t v = TakeSigned(&ap, intSize);
             if (d.half)
                 v = static_cast<int16_t>(v);
-            const bool negative = v < 0;
-            const uint64_t magnitude =
-                negative ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
-            FormatWideInteger(out, magnitude, negative, true, 10, false, d);
+            FormatWideInteger(out, Magnitude(v), v < 0, true, 10, false, d);
             break;
         }
         case u'u':
         case u'o':
         case u'x':
         case u'X': {
-            uint32_t v = va_arg(ap, unsigned int);
+            uint64_t v = TakeUnsigned(&ap, intSize);
             if (d.half)
                 v = static_cast<uint16_t>(v);
             const unsigned base = conversion == u'u' ? 10 : conversion == u'o' ? 8 : 16;
@@ -459,7 +497,9 @@ char16_t* FormatWideCore(char16_t* buffer, size_t size, const char16_t* format, 
             (void)va_arg(ap, double);
             break;
         case u'n':
-            // Never writes through an argument: a format text taken from data must not store into memory.
+            // Its pointer is taken so that later directives get their own arguments, but nothing is stored
+            // through it: a format text taken from data must never write memory.
+            (void)va_arg(ap, void*);
             break;
         case u'w':
             if (*f)
@@ -566,34 +606,42 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         std::string flags;
         while (*f == u'-' || *f == u'+' || *f == u' ' || *f == u'#' || *f == u'0')
             flags += static_cast<char>(*f++);
+        // Widths and precisions beyond the buffer can only overflow it: they are cut to its size, so that no
+        // field is built larger than the output and no negation of INT_MIN happens.
+        const auto clampToBuffer = [count](uint64_t n) {
+            return static_cast<int>(std::min<uint64_t>({n, count, static_cast<uint64_t>(INT_MAX)}));
+        };
         int width = -1;
         if (*f == u'*')
         {
-            width = va_arg(ap, int);
-            if (width < 0)
-            {
+            const int w = va_arg(ap, int);
+            if (w < 0)
                 flags += '-';
-                width = -width;
-            }
+            width = clampToBuffer(Magnitude(w));
             ++f;
         }
         else if (*f >= u'0' && *f <= u'9')
-            width = static_cast<int>(ReadNumber(f));
+            width = clampToBuffer(ReadNumber(f));
         int precision = -1;
         if (*f == u'.')
         {
             ++f;
             if (*f == u'*')
             {
-                precision = va_arg(ap, int);
+                const int p = va_arg(ap, int);
+                precision = p < 0 ? -1 : clampToBuffer(static_cast<uint64_t>(p));
                 ++f;
             }
             else
-                precision = static_cast<int>(ReadNumber(f));
+                precision = clampToBuffer(ReadNumber(f));
         }
         std::string length;
         while (*f == u'h' || *f == u'l' || *f == u'L' || *f == u'z' || *f == u'j' || *f == u't' || *f == u'q')
             length += static_cast<char>(*f++);
+        // size_t, ptrdiff_t and intmax_t are as wide as long or long long here.
+        const IntSize intSize = length == "ll" || length == "q" || length == "j" || length == "L" ? IntSize::LongLong
+                                : length == "l" || length == "z" || length == "t"                 ? IntSize::Long
+                                                                                                  : IntSize::Int;
         const char16_t conversion = *f;
         if (conversion == 0)
         {
@@ -615,17 +663,12 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
             put(u'%');
             continue;
         case u'n':
-            // Not supported: takes nothing, writes nothing.
+            // Takes its pointer, so later directives read their own arguments, and stores nothing through it.
+            (void)va_arg(ap, void*);
             continue;
         case u'd':
         case u'i': {
-            long long v;
-            if (length == "ll" || length == "q" || length == "j" || length == "L")
-                v = va_arg(ap, long long);
-            else if (length == "l" || length == "z" || length == "t")
-                v = va_arg(ap, long);
-            else
-                v = va_arg(ap, int);
+            long long v = TakeSigned(&ap, intSize);
             if (length == "h")
                 v = static_cast<short>(v);
             else if (length == "hh")
@@ -637,13 +680,7 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         case u'o':
         case u'x':
         case u'X': {
-            unsigned long long v;
-            if (length == "ll" || length == "q" || length == "j" || length == "L")
-                v = va_arg(ap, unsigned long long);
-            else if (length == "l" || length == "z" || length == "t")
-                v = va_arg(ap, unsigned long);
-            else
-                v = va_arg(ap, unsigned int);
+            unsigned long long v = TakeUnsigned(&ap, intSize);
             if (length == "h")
                 v = static_cast<unsigned short>(v);
             else if (length == "hh")
@@ -751,8 +788,10 @@ size_t FormatWideSimpleV(char16_t* buffer, size_t size, const char16_t* format, 
             ++f;
             ReadNumber(f);
         }
-        if (*f == u'l')
+        const char16_t* const lengthStart = f;
+        while (*f == u'l' && f - lengthStart < 2)
             ++f;
+        const IntSize intSize = ReadIntSize(lengthStart, f);
         const char16_t conversion = *f;
         if (conversion == 0)
             break;
@@ -765,12 +804,12 @@ size_t FormatWideSimpleV(char16_t* buffer, size_t size, const char16_t* format, 
             bool negative = false;
             uint64_t magnitude;
             if (conversion == u'u')
-                magnitude = va_arg(ap, unsigned int);
+                magnitude = TakeUnsigned(&ap, intSize);
             else
             {
-                const int v = va_arg(ap, int);
+                const int64_t v = TakeSigned(&ap, intSize);
                 negative = v < 0;
-                magnitude = negative ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
+                magnitude = Magnitude(v);
             }
             char digits[24];
             std::snprintf(digits, sizeof(digits), "%llu", static_cast<unsigned long long>(magnitude));

@@ -27,8 +27,9 @@ std::string EscapeXmlAnsi(const std::string& text);
 
 // The engine's wide formatter. Writes at most size - 1 characters and always terminates (size >= 1).
 // Conversions: % c d i u o x X p s f (e E g G take a double and print nothing), flags - + blank # 0, width and
-// precision (digits or *), lengths h l L. "%s" takes a char16_t string. "%n" is deliberately not supported: it
-// takes no argument and prints nothing, so a format text from data can never write memory.
+// precision (digits or *), lengths h l ll L: "l" takes a long and "ll" a long long for the integer conversions.
+// "%s" takes a char16_t string. "%n" takes its pointer but stores nothing, so a format text from data can never
+// write memory.
 size_t FormatWide(char16_t* buffer, size_t size, const char16_t* format, ...);
 // The same entry under its shorter name.
 inline constexpr size_t (&FormatW)(char16_t*, size_t, const char16_t*, ...) = FormatWide;
@@ -37,15 +38,16 @@ size_t FormatWideV(char16_t* buffer, size_t size, const char16_t* format, va_lis
 // Returns buffer.
 char16_t* FormatWideCore(char16_t* buffer, size_t size, const char16_t* format, va_list args);
 
-// The smaller formatter: "%%", d i u (optional "0" flag and width), s (right-aligned in the width), f
-// (through SnprintfW); a precision is skipped, "l" ignored, any other conversion character printed as
-// itself. Returns the length of the text.
+// The smaller formatter: "%%", d i u (optional "0" flag and width; "l" takes a long, "ll" a long long), s
+// (right-aligned in the width), f (through SnprintfW); a precision is skipped, any other conversion character
+// printed as itself. Returns the length of the text.
 size_t FormatWideSimple(char16_t* buffer, size_t size, const char16_t* format, ...);
 size_t FormatWideSimpleV(char16_t* buffer, size_t size, const char16_t* format, va_list args);
 
 // A wide snprintf with the C library's conversions and length modifiers ("%s" and "%c" take wide text,
-// "%hs" a narrow one; no "%n"). Returns the number of characters written, or -1 when the output did not fit
-// (the buffer then holds the cut, terminated text) or the format is invalid.
+// "%hs" a narrow one; "%n" takes its pointer and stores nothing). Widths and precisions are cut to the buffer's
+// size. Returns the number of characters written, or -1 when the output did not fit (the buffer then holds the
+// cut, terminated text) or the format is invalid.
 int SnprintfW(char16_t* buffer, size_t count, const char16_t* format, ...);
 int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list args);
 
@@ -70,10 +72,10 @@ const char* Short4ToString(const int16_t (&components)[4]);
 int64_t GetTimeNow(int64_t* out);
 // Local time as "YYY.MM.DD.hh.mm.ss" with years since 1900 and the month counted from 0 (so 5 March 2026 is
 // "0126.02.05..."). False when the time cannot be broken down.
-bool FormatTimeStamp(int64_t time, char* buffer, size_t size);
+[[nodiscard]] bool FormatTimeStamp(int64_t time, char* buffer, size_t size);
 // Reads the six numbers back as local time (no daylight saving); false when the text or the time is invalid.
-bool ParseTimeStamp(int64_t& out, const char* text);
+[[nodiscard]] bool ParseTimeStamp(int64_t& out, const char* text);
 // The UTC date of a time in the user's short date format (at most 63 characters); true when text was produced.
-bool FormatDate(int32_t time, char* buffer, size_t size);
+[[nodiscard]] bool FormatDate(int32_t time, char* buffer, size_t size);
 
 } // namespace lk

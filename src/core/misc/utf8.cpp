@@ -18,12 +18,10 @@ size_t Utf8ToCodePoints(uint32_t* out, const char* in, size_t length)
             len = 3;
         else if (b >= 0xF0 && b <= 0xF7)
             len = 4;
+        // Stop at the first byte that ends the text: nothing past the terminator may be read.
         bool cut = false;
-        for (size_t k = 1; k < len; ++k)
-        {
-            if (i + k >= length || s[i + k] == 0)
-                cut = true;
-        }
+        for (size_t k = 1; k < len && !cut; ++k)
+            cut = i + k >= length || s[i + k] == 0;
         if (cut)
             break;
         uint32_t cp = b;

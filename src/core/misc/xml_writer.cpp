@@ -120,10 +120,10 @@ CXmlWriterElement CXmlWriterElement::BeginChild(CXmlWriterElement* parent, const
 
 void CXmlWriterElement::WriteAttribute(const char* name, const char* value)
 {
-    m_Writer->Write(name);
-    m_Writer->Write("=\"", 2);
-    m_Writer->Write(value);
-    m_Writer->Write("\" ", 2);
+    // Values are raw text (numbers, flags, names a player typed): escaped here, or a quote or an '&' in one
+    // would leave a file that no longer loads. Through wide text, so that bytes that are not UTF-8 become
+    // U+FFFD instead of swallowing the closing quote when the file is read as UTF-8.
+    WriteAttributeW(name, lk::Utf8ToWide(value != nullptr ? value : ""));
 }
 
 void CXmlWriterElement::WriteAttributeW(const char* name, const std::u16string& value)

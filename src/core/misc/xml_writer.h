@@ -21,17 +21,18 @@ public:
     CXmlWriter(const CXmlWriter&) = delete;
     CXmlWriter& operator=(const CXmlWriter&) = delete;
 
-    // Appends bytes unchanged; a negative length means up to the terminator.
+    // Appends bytes unchanged, for markup and for text its caller has escaped already; a negative length means
+    // up to the terminator.
     void Write(const char* text, int32_t length = -1);
-    // Appends the text as UTF-8, escaped for XML.
+    // Appends raw text as UTF-8, escaped for XML (element text, attribute values).
     void WriteText(const std::u16string& text);
 
     // Writes everything to the file, replacing it only once all of it is on disk. False (and a log line on
     // "xmlwriter") when the file can't be created or written; the previous file is then untouched.
-    bool SaveToFile(const std::string& pathUtf8) const;
-    bool Save(const std::u16string& path) const;
+    [[nodiscard]] bool SaveToFile(const std::string& pathUtf8) const;
+    [[nodiscard]] bool Save(const std::u16string& path) const;
     // One malloc'ed copy of the whole text (the caller frees it); false when there is no block.
-    bool CopyToBuffer(void** data, uint32_t* size) const;
+    [[nodiscard]] bool CopyToBuffer(void** data, uint32_t* size) const;
 
     // Total bytes written.
     size_t GetSize() const;
@@ -57,9 +58,10 @@ public:
 
     static CXmlWriterElement BeginChild(CXmlWriterElement* parent, const char* name);
 
-    // The value is written unchanged: the caller guarantees it needs no escaping.
+    // Values are raw text, escaped once on their way in, so that every value reads back as it was given: a
+    // narrow value is UTF-8 (bytes that are not become U+FFFD), a wide one is written as UTF-8. Names are the
+    // caller's own XML names and are written unchanged.
     void WriteAttribute(const char* name, const char* value);
-    // The value is written as UTF-8 and escaped.
     void WriteAttributeW(const char* name, const std::u16string& value);
     void EndStartTag();
     void WriteStartTag();

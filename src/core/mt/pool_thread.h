@@ -15,7 +15,7 @@ public:
     void Init() {}
     void Destroy() {}
     void Enter() { m_Mutex.lock(); }
-    bool TryEnter() { return m_Mutex.try_lock(); }
+    [[nodiscard]] bool TryEnter() { return m_Mutex.try_lock(); }
     void Leave() { m_Mutex.unlock(); }
 
 private:
@@ -24,6 +24,6 @@ private:
 
 void PoolSleep(uint32_t ms);
 // Starts a detached thread on the function; false when the thread cannot be made.
-bool StartPoolThread(lk::mt::ThreadFunction function, void* argument);
+[[nodiscard]] bool StartPoolThread(lk::mt::ThreadFunction function, void* argument);
 
 } // namespace lk::sound

@@ -23,9 +23,9 @@ public:
     CThread& operator=(const CThread&) = delete;
 
     // False when this object has started a thread already or the thread cannot be made.
-    bool Start(ThreadFunction function, void* argument);
+    [[nodiscard]] bool Start(ThreadFunction function, void* argument);
     // Waits without time-out; false when there is no thread or it is the calling thread.
-    bool Join();
+    [[nodiscard]] bool Join();
     bool IsStarted() const { return m_Started; }
     // The system handle of the thread (0 when not started or closed).
     pthread_t GetHandle();
@@ -47,7 +47,7 @@ public:
 
     void Destroy() { m_Initialised = false; }
     bool Enter();
-    bool TryEnter();
+    [[nodiscard]] bool TryEnter();
     bool Leave();
     bool IsInitialised() const { return m_Initialised; }
 

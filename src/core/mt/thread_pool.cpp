@@ -35,7 +35,8 @@ CThreadPool::CThreadPool()
 
 CThreadPool::~CThreadPool()
 {
-    Stop();
+    // Nothing is left to tell of a failed stop: the workers are wound down below either way.
+    static_cast<void>(Stop());
     m_WorkEvent.Close();
     m_WorkerLock.Destroy();
     m_QueueLock.Destroy();
@@ -70,7 +71,7 @@ bool CThreadPool::Start()
         for (Worker& worker : m_Workers)
             worker.state->stop = true;
         for (Worker& worker : m_Workers)
-            worker.thread->Join();
+            static_cast<void>(worker.thread->Join());
         m_WorkerLock.Enter();
         m_Workers.clear();
         m_WorkerLock.Leave();
@@ -96,7 +97,7 @@ bool CThreadPool::Stop()
             return false;
     }
     for (Worker& worker : m_Retired)
-        worker.thread->Join();
+        static_cast<void>(worker.thread->Join());
 
     if (m_QueueLock.Enter())
     {

@@ -39,7 +39,7 @@ public:
     public:
         virtual ~CTask() = default;
         // True: queue the task again under the same id.
-        virtual bool Run(WorkerState* state) = 0;
+        [[nodiscard]] virtual bool Run(WorkerState* state) = 0;
     };
 
     enum TaskState : int32_t
@@ -58,20 +58,20 @@ public:
     CThreadPool(const CThreadPool&) = delete;
     CThreadPool& operator=(const CThreadPool&) = delete;
 
-    bool Start();
-    bool Stop();
+    [[nodiscard]] bool Start();
+    [[nodiscard]] bool Stop();
     bool IsStarted() const { return m_Started; }
     int32_t GetThreadCount() const { return m_ThreadCount; }
-    bool AddThreads(int32_t count);
+    [[nodiscard]] bool AddThreads(int32_t count);
     // The last worker is never removed.
-    bool RemoveThreads(int32_t count);
+    [[nodiscard]] bool RemoveThreads(int32_t count);
 
     // The task's id, or -1 (null task, full queue).
     int32_t Enqueue(CTask* task);
     int32_t GetTaskState(int32_t id);
     bool CancelTask(int32_t id);
     // Polls every millisecond until the id is neither waiting nor running.
-    bool WaitTask(int32_t id);
+    [[nodiscard]] bool WaitTask(int32_t id);
     static bool ShouldStop(const WorkerState* state) { return state->stop || state->cancel; }
 
 private:
@@ -84,7 +84,7 @@ private:
     static void WorkerLoop(void* argument);
     void RunWorker(WorkerState* state);
     void Requeue(WorkerState* state, CTask* task, int32_t id, bool atFront);
-    bool MakeWorker(int32_t index, std::vector<Worker>& into);
+    [[nodiscard]] bool MakeWorker(int32_t index, std::vector<Worker>& into);
     // Under the queue lock.
     bool IsWaiting(int32_t id) const { return m_WaitingIds.count(id) != 0; }
     bool IsRunning(int32_t id);

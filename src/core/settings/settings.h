@@ -18,14 +18,14 @@ using SettingsGroupPtr = std::shared_ptr<CSettingsGroup>;
 
 // Converts a value text for the typed reads; false when the text is not a whole value of that type.
 // An empty text converts to 0 (numbers) or false.
-bool ParseSettingsValue(const std::string& text, bool& out);
+[[nodiscard]] bool ParseSettingsValue(const std::string& text, bool& out);
 // Numbers: instantiated for the fixed-width integers, float and double.
 template <class T>
 requires std::is_arithmetic_v<T>
-bool ParseSettingsValue(const std::string& text, T& out);
-bool ParseSettingsValue(const std::string& text, std::string& out);
-bool ParseSettingsValue(const std::string& text, std::u16string& out);
-bool ParseSettingsValue(const std::string& text, SettingsName& out);
+[[nodiscard]] bool ParseSettingsValue(const std::string& text, T& out);
+[[nodiscard]] bool ParseSettingsValue(const std::string& text, std::string& out);
+[[nodiscard]] bool ParseSettingsValue(const std::string& text, std::u16string& out);
+[[nodiscard]] bool ParseSettingsValue(const std::string& text, SettingsName& out);
 
 class CSettingsGroup
 {
@@ -133,13 +133,13 @@ public:
 
     // Reads and parses a whole file, logging the load and any failure on "core". The path is used as given
     // (absolute or relative to the working folder).
-    bool LoadXml(const std::u16string& path);
-    bool LoadXml(const std::string& pathUtf8);
+    [[nodiscard]] bool LoadXml(const std::u16string& path);
+    [[nodiscard]] bool LoadXml(const std::string& pathUtf8);
     // The same through a read-only mapping made by the file manager.
-    bool LoadXmlFile(const std::u16string& path);
+    [[nodiscard]] bool LoadXmlFile(const std::u16string& path);
     // Documents held in memory; no log line for a syntax error.
-    bool LoadXmlString(const char* text);
-    bool LoadXmlBuffer(const void* data, size_t size);
+    [[nodiscard]] bool LoadXmlString(const char* text);
+    [[nodiscard]] bool LoadXmlBuffer(const void* data, size_t size);
     // Empties the tree (children, named index, values, name); the parent link stays.
     void Clear();
 };

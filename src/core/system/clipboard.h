@@ -6,5 +6,5 @@ namespace lk::core
 {
 // Clears the text first; false when the clipboard holds no text or can't be read.
 bool GetClipboardText(std::u16string& text);
-bool SetClipboardText(const std::u16string& text);
+[[nodiscard]] bool SetClipboardText(const std::u16string& text);
 } // namespace lk::core

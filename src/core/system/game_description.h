@@ -21,12 +21,12 @@ public:
     CGameDescription(const CGameDescription&) = delete;
     CGameDescription& operator=(const CGameDescription&) = delete;
 
-    bool Load();
+    [[nodiscard]] bool Load();
     // Empties the settings, loads again and then every remembered additional file; false at the first failure.
-    bool Reload();
-    bool LoadAdditionalXml(const lk::fs::CPath& path);
-    bool LoadAdditionalXmlOpt(const lk::fs::CPath& path, bool remember);
-    bool LoadXmlBuffer(const void* data, size_t size);
+    [[nodiscard]] bool Reload();
+    [[nodiscard]] bool LoadAdditionalXml(const lk::fs::CPath& path);
+    [[nodiscard]] bool LoadAdditionalXmlOpt(const lk::fs::CPath& path, bool remember);
+    [[nodiscard]] bool LoadXmlBuffer(const void* data, size_t size);
 
     // The "resources_profiles" group (the empty group when there is none).
     const CSettingsGroup& GetResourceProfiles() const;

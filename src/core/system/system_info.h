@@ -22,6 +22,6 @@ bool GetUILanguageName(char (&buffer)[64]);
 // The same name, empty when there is none.
 lk::String<char, 88> GetUILanguage();
 // The language part of locale settings as the environment gives them (null or empty for unset).
-bool ParseUILanguage(const char* language, const char* lcAll, const char* lcMessages, const char* lang,
+[[nodiscard]] bool ParseUILanguage(const char* language, const char* lcAll, const char* lcMessages, const char* lang,
                      std::string& name);
 } // namespace lk::core

@@ -157,8 +157,10 @@ TEST_F(FileManagerTest, ListingIsSortedByNameFiltersByMaskAndSkipsHiddenEntries)
               (std::vector<std::string>{"./A.xml", "./b.xml", "./_u.xml"}));
     EXPECT_EQ(Names(m_Fm->FindFiles(CPath(u"sub"), u"*", false, false)),
               (std::vector<std::string>{"sub/d.xml", "sub/e.txt"}));
-    EXPECT_EQ(Names(m_Fm->FindFiles(CPath(u"."), u"*", false, false)),
-              (std::vector<std::string>{"./A.xml", "./b.xml", "./c.txt", "./sub|dir", "./Zed|dir", "./_u.xml"}));
+    // "*.*" is every name, with or without a dot.
+    for (const char16_t* mask : {u"*", u"*.*"})
+        EXPECT_EQ(Names(m_Fm->FindFiles(CPath(u"."), mask, false, false)),
+                  (std::vector<std::string>{"./A.xml", "./b.xml", "./c.txt", "./sub|dir", "./Zed|dir", "./_u.xml"}));
     EXPECT_EQ(Names(m_Fm->FindFiles(CPath(u"./"), u"?.xml", true, true)),
               (std::vector<std::string>{"./A.xml", "./b.xml", "./sub/d.xml", "./Zed/z.XML"}));
 
@@ -266,6 +268,40 @@ TEST_F(FileManagerTest, LookupsFallBackToAnotherLetterCaseLoggedOnce)
     ASSERT_NE(out, nullptr);
     m_Fm->Close(out);
     EXPECT_TRUE(std::filesystem::exists(m_Dir / "work/Data/new.txt"));
+}
+
+TEST_F(FileManagerTest, OfSeveralNamesInAnotherCaseTheFirstInListingOrderIsFound)
+{
+    // All 16 letter cases of "abcd.dat", made in listing order ("ABCD" first): neither a hashed directory nor
+    // one that returns its newest entry first then happens to give the answer.
+    for (unsigned bits = 16; bits-- > 0;)
+    {
+        std::string name = "abcd";
+        for (size_t i = 0; i < 4; ++i)
+            if (bits & (8u >> i))
+                name[i] = static_cast<char>(name[i] - 'a' + 'A');
+        WriteWholeFile(m_Dir / "work/" + name + ".dat", name);
+    }
+    for (const char* name : {"abcd.DAT", "aBcD.Dat"})
+    {
+        FileData data;
+        ASSERT_TRUE(m_Fm->MapFile(P(name), data)) << name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "ABCD") << name;
+        lk::fs::ReleaseFileData(&data);
+    }
+}
+
+TEST_F(FileManagerTest, CreatingNeverFollowsALinkAtTheName)
+{
+    WriteWholeFile(m_Dir / "outside/victim.txt", "keep");
+    ASSERT_EQ(symlink((m_Dir / "outside/victim.txt").c_str(), (m_Dir / "work/planted.txt").c_str()), 0);
+    EXPECT_EQ(m_Fm->Open(P("planted.txt"), lk::fs::kOpenWriteNew), nullptr);
+    EXPECT_EQ(ReadWholeFile(m_Dir / "outside/victim.txt"), "keep");
+    EXPECT_NE(LogText().find("open \"planted.txt\""), std::string::npos);
+    // Reading through a link stays possible: game data may be linked in.
+    lk::fs::FileDescription* in = m_Fm->Open(P("planted.txt"), lk::fs::kOpenRead);
+    ASSERT_NE(in, nullptr);
+    m_Fm->Close(in);
 }
 
 TEST_F(FileManagerTest, PoolsHoldTheirSizesAndGrowWithAWarning)

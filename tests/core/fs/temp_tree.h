@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: a private temporary folder removed at the end, environment overrides restored at the end,
 // and whole-file reads.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace lk::test
 {
@@ -77,6 +79,16 @@ inline std::string ReadWholeFile(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The names in a folder, sorted: what a save left beside its file.
+inline std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& content)

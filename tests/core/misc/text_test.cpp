@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -35,6 +36,10 @@ TEST(TextConversion, MalformedInputBecomesReplacementCharacter)
     EXPECT_EQ(lk::Utf8ToWide("\xC3"), u"\uFFFD");
     EXPECT_EQ(lk::Utf8ToWide("\xC0\xAF"), u"\uFFFD\uFFFD");           // overlong
     EXPECT_EQ(lk::Utf8ToWide("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD"); // surrogate
+    // Beyond U+10FFFF: no UTF-16 pair exists, every byte is replaced; U+10FFFF itself is the last pair.
+    EXPECT_EQ(lk::Utf8ToWide("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(lk::Utf8ToWide("\xF7\xBF\xBF\xBF"), u"\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(lk::Utf8ToWide("\xF4\x8F\xBF\xBF"), (std::u16string{0xDBFF, 0xDFFF}));
     EXPECT_EQ(lk::WideToUtf8(std::u16string{u'x', char16_t(0xD800), u'y'}), "x\xEF\xBF\xBDy");
     EXPECT_EQ(lk::Utf8ToAnsi("ok\xFF"), "ok\xEF\xBF\xBD");
     // Only the text before the first zero character counts.
@@ -53,6 +58,9 @@ TEST(XmlEscape, EscapesControlBytesAndMarkup)
 
 namespace
 {
+// The target of "%n" directives, which must stay as it is.
+int g_Untouched = -1;
+
 // Formats into a roomy buffer and checks the returned length against the text.
 template <class... Args> std::string Fmt(const char16_t* format, Args... args)
 {
@@ -74,7 +82,10 @@ TEST(WideFormatter, Conversions)
         {Fmt(u"%.4d|%6.3d", 7, 7), "0007|   007"},
         {Fmt(u"%x %X %o %u", 255, 255, 8, 3000000000u), "ff FF 10 3000000000"},
         {Fmt(u"%hd %hu", negative16, 0x12345), "-5 9029"},
-        {Fmt(u"%ld %lu %Ld", -1, 1u, 2), "-1 1 2"},
+        {Fmt(u"%ld %lu %Ld", -1L, 1UL, 2), "-1 1 2"},
+        // "l" and "ll" take 64-bit arguments whole, and the arguments after them stay in step.
+        {Fmt(u"%ld|%lld|%llx|%lu|%d", -5000000000L, 9000000000LL, 0x123456789AULL, 18446744073709551615UL, 7),
+         "-5000000000|9000000000|123456789a|18446744073709551615|7"},
         {Fmt(u"%i %c%c", -2147483647 - 1, u'\u00E9', 0x10041), "-2147483648 \xC3\xA9"
                                                                "A"},
         {Fmt(u"%.2f %.2f %f", 1.05, 1.999, 2.5), "1.05 2.00 2.500000"},
@@ -86,8 +97,8 @@ TEST(WideFormatter, Conversions)
         {Fmt(u"%5.2s|%-5s|%.2s", u"abc", u"ab", u"xyz"), "  |ab   |xy"},
         // e, E, g and G take their double and print nothing.
         {Fmt(u"%e%d %g%G%E%d", 1.5, 9, 1.0, 2.0, 3.0, 8), "9 8"},
-        // %n neither takes an argument nor writes anything.
-        {Fmt(u"a%nb%d", 5), "ab5"},
+        // %n takes its pointer and writes nothing (the target is checked below).
+        {Fmt(u"a%nb%hn%d", &g_Untouched, &g_Untouched, 5), "ab5"},
         {Fmt(u"%*d|%.*f", 4, 1, 1, 0.25), "   1|0.3"},
         {Fmt(u"100%% %wXy %q!"), "100% y !"},
         {Fmt(u"%p", reinterpret_cast<void*>(0xBEEF)), "beef"},
@@ -96,6 +107,7 @@ TEST(WideFormatter, Conversions)
     };
     for (const auto& [got, expected] : cases)
         EXPECT_EQ(got, expected);
+    EXPECT_EQ(g_Untouched, -1);
 }
 
 TEST(WideFormatter, NeverWritesPastTheBuffer)
@@ -125,6 +137,8 @@ TEST(WideFormatter, SimpleFormatter)
     EXPECT_EQ(Narrow(buffer), "   ab|cd|2.25|   1.8");
     lk::FormatWideSimple(buffer, 64, u"%q%04d|%u", -42, 3000000000u);
     EXPECT_EQ(Narrow(buffer), "q-042|3000000000");
+    lk::FormatWideSimple(buffer, 64, u"%ld|%lld|%lu|%d", -5000000000L, 9000000000LL, 10000000000UL, 3);
+    EXPECT_EQ(Narrow(buffer), "-5000000000|9000000000|10000000000|3");
     EXPECT_EQ(lk::FormatWideSimple(buffer, 5, u"%s", u"abcdefgh"), 4u);
     EXPECT_EQ(Narrow(buffer), "abcd");
 }
@@ -141,6 +155,43 @@ TEST(WideFormatter, Snprintf)
     EXPECT_EQ(lk::SnprintfW(buffer, 4, u"%d", 123456), -1);
     EXPECT_EQ(Narrow(buffer), "123");
     EXPECT_EQ(lk::SnprintfW(buffer, 64, u"%y"), -1);
+
+    // 64-bit arguments are read whole; "%n" takes its pointer, stores nothing, and the next directive gets
+    // its own argument.
+    EXPECT_EQ(lk::SnprintfW(buffer, 64, u"%ld|%lld|%lx|%d%n|%d", -5000000000L, 9000000000LL, 0x123456789AUL, 1,
+                            &g_Untouched, 2),
+              37);
+    EXPECT_EQ(Narrow(buffer), "-5000000000|9000000000|123456789a|1|2");
+    EXPECT_EQ(g_Untouched, -1);
+}
+
+TEST(WideFormatter, SnprintfCutsWidthsAndPrecisionsToTheBuffer)
+{
+    char16_t buffer[8];
+    struct Case
+    {
+        int result;
+        std::string text;
+    };
+    const std::pair<Case, Case> cases[] = {
+        // A negative "*" width left-justifies, INT_MIN included.
+        {{lk::SnprintfW(buffer, 8, u"%*d|", -3, 5), Narrow(buffer)}, {4, "5  |"}},
+        {{lk::SnprintfW(buffer, 8, u"%*d|", INT_MIN, 5), Narrow(buffer)}, {-1, "5      "}},
+        // Fields too wide for the buffer fill it and report the overflow, without being built whole.
+        {{lk::SnprintfW(buffer, 8, u"%*d", INT_MAX, 5), Narrow(buffer)}, {-1, "       "}},
+        {{lk::SnprintfW(buffer, 8, u"%*s", INT_MAX, u"x"), Narrow(buffer)}, {-1, "       "}},
+        {{lk::SnprintfW(buffer, 8, u"%2000000000d", 5), Narrow(buffer)}, {-1, "       "}},
+        {{lk::SnprintfW(buffer, 8, u"%.*d", INT_MAX, 5), Narrow(buffer)}, {-1, "0000000"}},
+        {{lk::SnprintfW(buffer, 8, u"%.*f", INT_MAX, 0.5), Narrow(buffer)}, {-1, "0.50000"}},
+        // A negative "*" precision counts as none, as in C.
+        {{lk::SnprintfW(buffer, 8, u"%.*s|", -1, u"abc"), Narrow(buffer)}, {4, "abc|"}},
+        {{lk::SnprintfW(buffer, 8, u"%.*s|", INT_MAX, u"abc"), Narrow(buffer)}, {4, "abc|"}},
+    };
+    for (const auto& [got, expected] : cases)
+    {
+        EXPECT_EQ(got.result, expected.result) << expected.text;
+        EXPECT_EQ(got.text, expected.text);
+    }
 }
 
 TEST(ValueText, Formats)

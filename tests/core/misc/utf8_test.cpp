@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,14 @@
 
 namespace
 {
+// The text sits in a heap block of exactly its size plus the terminator, so a read past the terminator is
+// caught (a short std::string keeps its bytes inside the object, where such a read goes unnoticed).
 std::vector<uint32_t> Decode(const std::string& bytes)
 {
+    const auto text = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(text.get(), bytes.c_str(), bytes.size() + 1);
     std::vector<uint32_t> out(bytes.size() + 1, 0xDEADBEEF);
-    lk::Utf8ToCodePoints(out.data(), bytes.c_str());
+    lk::Utf8ToCodePoints(out.data(), text.get());
     for (size_t i = 0; i < out.size(); ++i)
     {
         if (out[i] == 0)
@@ -37,6 +42,10 @@ TEST(Utf8CodePoints, DecodeTable)
         {"\xC3\x41z", {0xC1, 'z'}}, // continuation not checked, consumed
         {"a\xC3", {'a'}},           // cut by the terminator
         {"\xE2\x82", {}},
+        {"\xE0", {}}, // cut 3- and 4-byte sequences end at the terminator, reading nothing after it
+        {"a\xF0", {'a'}},
+        {"\xF0\x9F", {}},
+        {"\xF0\x9F\x98", {}},
         {"\xF8\xFF", {0xF8, 0xFF}}, // invalid lead bytes pass as themselves
         {"\xC1\x81", {0x41}},       // overlong form passes unchanged
         {"", {}},

@@ -69,9 +69,13 @@ std::unique_ptr<CThreadPool> MakePool(int32_t workers)
     auto pool = std::make_unique<CThreadPool>();
     const int32_t count = pool->GetThreadCount();
     if (count > workers)
-        pool->RemoveThreads(count - workers);
+    {
+        EXPECT_TRUE(pool->RemoveThreads(count - workers));
+    }
     else if (count < workers)
-        pool->AddThreads(workers - count);
+    {
+        EXPECT_TRUE(pool->AddThreads(workers - count));
+    }
     return pool;
 }
 } // namespace
@@ -258,7 +262,7 @@ TEST(ThreadPool, ManyProducersAndRemovalsUnderLoad)
                     ++accepted;
                 }
             });
-        pool->RemoveThreads(2);
+        EXPECT_TRUE(pool->RemoveThreads(2));
         for (std::thread& producer : producers)
             producer.join();
         ASSERT_EQ(accepted.load(), 40);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -52,47 +55,84 @@ TEST(Settings, MissingOrBrokenFilesFail)
     EXPECT_EQ(settings.GetGroup("a").GetValue("x"), "1");
 }
 
-TEST(Settings, TypedReadsKeepDefaultsOnMissingAndBadValues)
+// A typed read of one value into a variable that starts at 77 (true for flags): whether it converted, and what
+// the variable then holds.
+struct TypedRead
 {
-    CSettings s;
-    ASSERT_TRUE(s.LoadXmlString((kDecl + "<g n=\"42\" neg=\"-7\" plus=\"+5\" f=\"2.5\" empty=\"\" word=\"abc\" "
-                                         "partial=\"12x\" blank=\" 1\" big=\"300\" yes=\"true\" two=\"2\"/>")
-                                    .c_str()));
-    const CSettingsGroup& g = s.GetGroup("g");
+    bool converted;
+    std::string held;
+};
 
-    int32_t i = 9;
-    EXPECT_TRUE(g.GetValueAs("n", i));
-    EXPECT_EQ(i, 42);
-    EXPECT_TRUE(g.GetValueAs("plus", i));
-    EXPECT_EQ(i, 5);
-    EXPECT_TRUE(g.GetValueAs("empty", i));
-    EXPECT_EQ(i, 0);
+template <class T> TypedRead ReadAs(const CSettingsGroup& g, const char* key)
+{
+    T var{};
+    if constexpr (std::is_same_v<T, bool>)
+        var = true;
+    else if constexpr (std::is_arithmetic_v<T>)
+        var = 77;
+    const bool converted = g.GetValueAs(key, var);
+    std::ostringstream held;
+    if constexpr (std::is_same_v<T, SettingsName>)
+        held << var.c_str();
+    else if constexpr (std::is_same_v<T, bool>)
+        held << (var ? "true" : "false");
+    else
+        held << +var; // int8_t and uint8_t as numbers
+    return {converted, held.str()};
+}
 
-    for (const char* key : {"word", "partial", "blank", "missing"})
+TEST(Settings, TypedReadsTakeWholeValuesAndKeepDefaultsOtherwise)
+{
+    using Reader = TypedRead (*)(const CSettingsGroup&, const char*);
+    struct Case
     {
-        int32_t v = 77;
-        EXPECT_FALSE(g.GetValueAs(key, v)) << key;
-        EXPECT_EQ(v, 77) << key;
+        const char* text; // null: no such value
+        Reader read;
+        bool converted;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"42", ReadAs<int32_t>, true, "42"},
+        {"-7", ReadAs<int32_t>, true, "-7"},
+        {"+5", ReadAs<int32_t>, true, "5"},
+        {"", ReadAs<int32_t>, true, "0"},
+        {"abc", ReadAs<int32_t>, false, "77"},
+        {"12x", ReadAs<int32_t>, false, "77"},
+        {" 1", ReadAs<int32_t>, false, "77"},
+        {"+-5", ReadAs<int32_t>, false, "77"},
+        {"++5", ReadAs<int32_t>, false, "77"},
+        {"+", ReadAs<int32_t>, false, "77"},
+        {"-", ReadAs<int32_t>, false, "77"},
+        {nullptr, ReadAs<int32_t>, false, "77"},
+        {"-7", ReadAs<uint32_t>, false, "77"},
+        {"+-5", ReadAs<uint32_t>, false, "77"},
+        {"4294967295", ReadAs<uint32_t>, true, "4294967295"},
+        {"300", ReadAs<uint8_t>, false, "77"},
+        {"-9000000000", ReadAs<int64_t>, true, "-9000000000"},
+        {"2.5", ReadAs<float>, true, "2.5"},
+        {"+-2.5", ReadAs<float>, false, "77"},
+        {"abc", ReadAs<float>, false, "77"},
+        {"true", ReadAs<bool>, true, "true"},
+        {"0", ReadAs<bool>, true, "false"},
+        {"2", ReadAs<bool>, false, "true"},
+        {"True", ReadAs<bool>, false, "true"},
+        {"abc", ReadAs<SettingsName>, true, "abc"},
+    };
+    std::string doc = kDecl + "<g ";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].text != nullptr)
+            doc += "v" + std::to_string(i) + "=\"" + cases[i].text + "\" ";
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((doc + "/>").c_str()));
+    const CSettingsGroup& g = s.GetGroup("g");
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const TypedRead got = c.read(g, ("v" + std::to_string(i)).c_str());
+        const std::string what = c.text ? c.text : "(missing)";
+        EXPECT_EQ(got.converted, c.converted) << "case " << i << ": " << what;
+        EXPECT_EQ(got.held, c.held) << "case " << i << ": " << what;
     }
-    uint32_t u = 3;
-    EXPECT_FALSE(g.GetValueAs("neg", u));
-    EXPECT_EQ(u, 3u);
-    uint8_t small = 1;
-    EXPECT_FALSE(g.GetValueAs("big", small));
-    EXPECT_EQ(small, 1);
-    float f = 0;
-    EXPECT_TRUE(g.GetValueAs("f", f));
-    EXPECT_FLOAT_EQ(f, 2.5f);
-    EXPECT_FALSE(g.GetValueAs("word", f));
-    EXPECT_FLOAT_EQ(f, 2.5f);
-    bool b = false;
-    EXPECT_TRUE(g.GetValueAs("yes", b));
-    EXPECT_TRUE(b);
-    EXPECT_FALSE(g.GetValueAs("two", b));
-    EXPECT_TRUE(b);
-    SettingsName id;
-    EXPECT_TRUE(g.GetValueAs("word", id));
-    EXPECT_STREQ(id.c_str(), "abc");
 }
 
 TEST(Settings, DeepSearchIsPreOrder)

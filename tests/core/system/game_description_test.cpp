@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "core/system/game_description.h"
 #include "core/diag/log.h"
 #include "core/fs/engine_folders_fixture.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
+#include "core/system/game_description.h"
 
 namespace
 {
@@ -234,11 +234,26 @@ TEST_F(GameDescriptionTest, AdditionalFilesAreReloadedWhenRemembered)
 
 TEST_F(GameDescriptionTest, CompanyOrProductLeavingTheDataFolderIsRefused)
 {
-    WriteWholeFile(m_Dir / "work/game.xml", Xml(R"(<settings company=".." product="../../escape"/>)"));
-    CGameDescription* d = lk::core::GetGameDescription();
-    EXPECT_TRUE(d->GetUserFolder().IsEmpty());
-    EXPECT_FALSE(std::filesystem::exists(m_Dir / "escape"));
-    EXPECT_NE(LogText().find("Refused the name '..'"), std::string::npos);
+    struct Case
+    {
+        const char* company;
+        const char* product;
+        const char* refused;
+    };
+    // A good company with a bad product too, so that the product's own check is what refuses it.
+    for (const Case& c : {Case{"..", "P", ".."}, Case{"Co", "../../escape", "../../escape"}, Case{"Co", "..", ".."}})
+    {
+        Reset();
+        WriteWholeFile(m_Dir / "work/game.xml",
+                       Xml(std::string("<settings company=\"") + c.company + "\" product=\"" + c.product + "\"/>"));
+        CGameDescription* d = lk::core::GetGameDescription();
+        EXPECT_TRUE(d->GetUserFolder().IsEmpty()) << c.company << " / " << c.product;
+        EXPECT_TRUE(lk::fs::GetFileManager()->GetUserDataFolder().IsEmpty()) << c.company << " / " << c.product;
+        EXPECT_FALSE(std::filesystem::exists(m_Dir / "escape"));
+        EXPECT_FALSE(std::filesystem::exists(m_Dir / "home")) << c.company << " / " << c.product;
+        EXPECT_NE(LogText().find(std::string("Refused the name '") + c.refused + "'"), std::string::npos)
+            << c.company << " / " << c.product;
+    }
 }
 
 TEST_F(GameDescriptionTest, SampleGameDescription)

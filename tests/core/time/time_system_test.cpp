@@ -144,12 +144,17 @@ TEST_F(TimeSystemTest, NestedPauseAllResumesWithoutAJump)
 TEST_F(TimeSystemTest, TicksWhilePausedAdvanceNothingAndResumeAtCountZeroChangesNothing)
 {
     TickAt(100.0);
+    // A resume that ends no pause swallows no time, even when the clock has moved since the last tick.
+    m_Now = 1000.0 + 150.0;
     m_System.PauseAll(false);
     EXPECT_EQ(m_System.m_PauseOffset, 20.0f);
+    EXPECT_EQ(m_System.m_Elapsed, 80);
+    TickAt(160.0);
+    EXPECT_EQ(m_System.m_FrameDelta, 60);
     m_System.PauseAll(true);
     TickAt(300.0);
     EXPECT_EQ(m_System.m_FrameDelta, 0);
-    EXPECT_EQ(m_System.GetTime(), 80);
+    EXPECT_EQ(m_System.GetTime(), 140);
     m_System.PauseAll(false);
     TickAt(310.0);
     EXPECT_EQ(m_System.m_FrameDelta, 10);

@@ -1,6 +1,7 @@
 #include "core/misc/crc32.h"
 #include "core/misc/gzip.h"
 #include "core/misc/quad.h"
+#include "core/misc/safe_file.h"
 #include "core/misc/shell_open.h"
 #include "core/misc/text.h"
 #include "core/misc/virtual_keys.h"
@@ -8,6 +9,8 @@
 #include "core/fs/temp_tree.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -58,7 +61,8 @@ TEST_F(UtilsFiles, GzipRoundTrip)
     EXPECT_LT(packed.size(), data.size());
     ASSERT_TRUE(lk::misc::GunzipFile(Path("packed.gz"), Path("unpacked.txt")));
     EXPECT_EQ(Get("unpacked.txt"), data);
-    EXPECT_FALSE(std::filesystem::exists(m_Dir / "unpacked.txt.tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()),
+              (std::vector<std::string>{"packed.gz", "plain.txt", "unpacked.txt"}));
 }
 
 TEST_F(UtilsFiles, GzipFailuresAreReportedAndLeaveNothing)
@@ -77,7 +81,37 @@ TEST_F(UtilsFiles, GzipFailuresAreReportedAndLeaveNothing)
     Put("out.txt", "previous");
     EXPECT_FALSE(lk::misc::GunzipFile(Path("cut.gz"), Path("out.txt")));
     EXPECT_EQ(Get("out.txt"), "previous");
-    EXPECT_FALSE(std::filesystem::exists(m_Dir / "out.txt.tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()),
+              (std::vector<std::string>{"cut.gz", "out.txt", "packed.gz", "plain.txt"}));
+}
+
+TEST_F(UtilsFiles, SafeReplaceWritesAFreshTemporaryOfItsOwn)
+{
+    Put("victim.txt", "keep");
+    // A hard link planted at a name a save could pick is never written through.
+    ASSERT_EQ(link((m_Dir / "victim.txt").c_str(), (m_Dir / "save.xml.tmp").c_str()), 0);
+
+    // Two saves of one file at once: each keeps its own temporary, and each replaces the file whole.
+    lk::misc::CSafeFileWriter first;
+    lk::misc::CSafeFileWriter second;
+    ASSERT_TRUE(first.Open(m_Dir / "save.xml"));
+    ASSERT_TRUE(second.Open(m_Dir / "save.xml"));
+    EXPECT_TRUE(first.Write("first", 5));
+    EXPECT_TRUE(second.Write("second", 6));
+    EXPECT_TRUE(first.Commit());
+    EXPECT_EQ(Get("save.xml"), "first");
+    EXPECT_TRUE(second.Commit());
+    EXPECT_EQ(Get("save.xml"), "second");
+    EXPECT_EQ(Get("victim.txt"), "keep");
+
+    // An abandoned save leaves nothing behind and the file as it was.
+    lk::misc::CSafeFileWriter dropped;
+    ASSERT_TRUE(dropped.Open(m_Dir / "save.xml"));
+    EXPECT_TRUE(dropped.Write("lost", 4));
+    dropped.Abort();
+    EXPECT_EQ(Get("save.xml"), "second");
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()),
+              (std::vector<std::string>{"save.xml", "save.xml.tmp", "victim.txt"}));
 }
 
 void ExpectPoint(const FloatPoint& p, float x, float y, const char* what)

@@ -1,6 +1,7 @@
 #include "core/misc/xml_writer.h"
 
 #include "core/misc/text.h"
+#include "core/misc/xml_reader.h"
 #include "core/settings/settings.h"
 
 #include "core/fs/temp_tree.h"
@@ -11,7 +12,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -56,15 +59,89 @@ TEST(XmlWriter, WritesOneElementPerLine)
     EXPECT_EQ(Text(bare), "<e />\n");
 }
 
-TEST(XmlWriter, AttributeEscaping)
+TEST(XmlWriter, AttributeValuesAreEscapedOnce)
 {
     CXmlWriter writer(false);
     {
         CXmlWriterElement e(&writer, "e");
-        e.WriteAttribute("raw", "a\"b");
+        e.WriteAttribute("raw", "a\"b&amp;");
         e.WriteAttributeW("esc", u"a\"b<&\u00e9");
     }
-    EXPECT_EQ(Text(writer), "<e raw=\"a\"b\" esc=\"a&quot;b&lt;&amp;\xC3\xA9\" />\n");
+    EXPECT_EQ(Text(writer), "<e raw=\"a&quot;b&amp;amp;\" esc=\"a&quot;b&lt;&amp;\xC3\xA9\" />\n");
+}
+
+// What the reader reports of a document: attribute values and element texts, in document order.
+struct ReadBack
+{
+    std::vector<std::string> values;
+    std::vector<std::string> texts;
+};
+
+bool ReadBackXml(const std::string& document, ReadBack& out)
+{
+    const auto onAttribute = [](void* user, lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan&,
+                                const lk::misc::XmlSpan& value, bool) {
+        static_cast<ReadBack*>(user)->values.emplace_back(value.text, value.length);
+        return true;
+    };
+    const auto onText = [](void* user, lk::misc::XmlLevel* levels, uint32_t depth, bool) {
+        static_cast<ReadBack*>(user)->texts.emplace_back(levels[depth].text, levels[depth].textLength);
+        return true;
+    };
+    return lk::misc::ParseXml(document.data(), document.size(), &out, nullptr, onAttribute, nullptr, nullptr, onText);
+}
+
+TEST(XmlWriter, EveryValueReadsBackThroughEveryWritingPath)
+{
+    // Each character that needs escaping alone and among others, texts that look escaped or like markup
+    // already, and text beyond ASCII.
+    const std::string values[] = {"&",
+                                  "<",
+                                  ">",
+                                  "\"",
+                                  "'",
+                                  "\t",
+                                  "\n",
+                                  "\r",
+                                  "\x01",
+                                  "\x1F",
+                                  "Tom & Jerry",
+                                  "&amp; &lt; &#65; &#x41; &nbsp; &",
+                                  "a=\"1\" b='2' />",
+                                  "</e><x y=\"",
+                                  "<!-- -->",
+                                  "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                  ""};
+    CXmlWriter writer(true);
+    {
+        CXmlWriterElement root(&writer, "r");
+        for (const std::string& value : values)
+        {
+            CXmlWriterElement item(&root, "i");
+            item.WriteAttribute("narrow", value.c_str());
+            item.WriteAttributeW("wide", lk::Utf8ToWide(value));
+            item.EndStartTag();
+            writer.WriteText(lk::Utf8ToWide(value));
+        }
+    }
+    ReadBack read;
+    ASSERT_TRUE(ReadBackXml(Text(writer), read)) << Text(writer);
+    ASSERT_EQ(read.values.size(), 2 * std::size(values));
+    ASSERT_EQ(read.texts.size(), std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i)
+    {
+        EXPECT_EQ(read.values[2 * i], values[i]) << "WriteAttribute, case " << i;
+        EXPECT_EQ(read.values[2 * i + 1], values[i]) << "WriteAttributeW, case " << i;
+        // The start tag's line feed comes before the text.
+        EXPECT_EQ(read.texts[i], "\n" + values[i]) << "WriteText, case " << i;
+    }
+
+    // Bytes that are not UTF-8 can't stand in a UTF-8 file: they become U+FFFD, and the rest still reads back.
+    CXmlWriter bad(true);
+    CXmlWriterElement(&bad, "e").WriteAttribute("v", "ok\xE0\"");
+    ReadBack badRead;
+    ASSERT_TRUE(ReadBackXml(Text(bad), badRead)) << Text(bad);
+    EXPECT_EQ(badRead.values, std::vector<std::string>{"ok\xEF\xBF\xBD\""});
 }
 
 TEST(XmlWriter, TextIsSplitAcrossBlocks)
@@ -102,7 +179,7 @@ TEST_F(XmlWriterFiles, SavedOutputReadsBackAsSettings)
     EXPECT_TRUE(root.GetValueAs("fullscreen", fullscreen));
     EXPECT_TRUE(fullscreen);
     EXPECT_EQ(root.GetGroup("profile").GetValue("id"), "7");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()), std::vector<std::string>{"settings.xml"});
 }
 
 TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
@@ -122,7 +199,7 @@ TEST_F(XmlWriterFiles, FailedSavesAreReportedAndLoseNothing)
     lk::test::WriteWholeFile(target + "/keep", "old");
     EXPECT_FALSE(writer.SaveToFile(target));
     EXPECT_EQ(lk::test::ReadWholeFile(target + "/keep"), "old");
-    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()), std::vector<std::string>{"occupied"});
 
     // A good save replaces the old file whole.
     const std::string file = m_Dir / "file.xml";
