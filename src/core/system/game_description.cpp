@@ -24,7 +24,8 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    Load();
+    // Without a readable "game.xml" the defaults stand.
+    static_cast<void>(Load());
 }
 
 bool CGameDescription::Load()
