@@ -15,4 +15,6 @@ if(LK_BUILD_TESTS)
 endif()
 if(LK_BUILD_BENCH)
     find_package(benchmark REQUIRED)
+    # Only the XML reader's benchmark compares against expat (and the header-only RapidXML).
+    find_package(EXPAT REQUIRED)
 endif()

@@ -13,6 +13,8 @@ PACKAGES=(
     zlib1g-dev libpng-dev libjpeg-dev libgif-dev libopenjp2-7-dev liblzo2-dev
     libogg-dev libvorbis-dev libvpx-dev libwebm-dev libfreetype-dev
     libpugixml-dev libjsoncpp-dev libboost-dev
+    # other XML readers the reader's benchmark compares against
+    librapidxml-dev libexpat1-dev
     # window, input, GPU and audio
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libopenal-dev libopenal1
     # helpers for a display-less machine

@@ -5,9 +5,12 @@
 #include "core/system/game_description.h"
 #include "main/sample_application.h"
 #include "platform/sys/sys_paths.h"
+#include "platform/sys/termination.h"
 
 int main()
 {
+    // Before anything else: a termination signal at any point of the start still ends the run in order.
+    lk::plat::InstallTerminationHandlers();
     // The report folder is fixed when the handler is installed: the private temporary folder until the
     // description (read from the executable's folder) names the user data folder, where reports belong.
     lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder());
@@ -16,11 +19,15 @@ int main()
     lk::core::GetGameDescription();
     lk::diag::InstallCrashHandler();
     PrepareResources();
+    int exitCode = 0;
     {
         CSampleApplication app;
         if (app.Init())
             app.Run();
         app.Shutdown();
+        // A refused second instance ends normally; a start that could not show anything does not.
+        if (app.HasStartFailed())
+            exitCode = 1;
     }
-    return 0;
+    return exitCode;
 }

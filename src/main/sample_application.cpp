@@ -27,7 +27,7 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
-    return true;
+    return EnsureScreen();
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)

@@ -12,7 +12,8 @@ CPackagePrefetchCtx::~CPackagePrefetchCtx()
     for (const std::weak_ptr<CPackage>& ref : *this)
     {
         if (std::shared_ptr<CPackage> package = ref.lock())
-            package->Release(false, true);
+            // Another holder may still reference it (0x81000003); the last release starts the step-by-step release.
+            static_cast<void>(package->Release(false, true));
     }
 }
 

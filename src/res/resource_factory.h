@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "core/misc/fixed_string.h"
+#include "res/asset_data.h"
 #include "res/asset_dependencies.h"
 
 namespace lk::res
 {
+class CXmlAssetDesc;
+
 class CResourceFactory : public IAssetDependencies
 {
 public:
@@ -20,9 +25,19 @@ public:
     CResourceFactory(const CResourceFactory&) = delete;
     CResourceFactory& operator=(const CResourceFactory&) = delete;
 
+    // Creates and registers the resource of an asset. Takes over both objects in every case: the description
+    // is released (ReleaseAssetDesc) and the data freed with its files unless the factory keeps them.
+    [[nodiscard]] virtual Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) = 0;
     virtual bool IsLoaded(const lk::String<char, 88>& name) = 0;
-    virtual Result ReleaseResource(const lk::String<char, 88>& name) = 0;
+    // A new, empty description of the factory's kind for the asset and profile, owned by the caller; null
+    // when the factory makes nothing of that type.
+    virtual CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
+                                           const lk::String<char, 88>& type) = 0;
+    // 0x80000004 when the factory does not hold the resource.
+    [[nodiscard]] virtual Result ReleaseResource(const lk::String<char, 88>& name) = 0;
     virtual void ReleaseAllResources() = 0;
+    // Converts an asset's data and description for a packed package; the base changes nothing.
+    [[nodiscard]] virtual Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags);
     virtual void Update() {}
 
     const std::vector<lk::String<char, 88>>& GetTypeNames() const { return m_TypeNames; }
@@ -31,16 +46,26 @@ private:
     std::vector<lk::String<char, 88>> m_TypeNames;
 };
 
-// A factory whose asset kind is not loadable yet: it holds no resource.
+// A factory whose asset kind is not loadable yet: it holds no resource and refuses every asset.
 class CEmptyResourceFactory : public CResourceFactory
 {
 public:
     using CResourceFactory::CResourceFactory;
     Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override { return kOk; }
+    Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
+    CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
+                                   const lk::String<char, 88>& type) override;
     bool IsLoaded(const lk::String<char, 88>&) override { return false; }
     Result ReleaseResource(const lk::String<char, 88>&) override { return kInvalidAsset; }
     void ReleaseAllResources() override {}
 };
+
+// Live-mode lookups over the collections: 0x80000007 in packed mode, 0x8000000A for an empty id, 0x80000004
+// (logged) for an asset no collection knows.
+[[nodiscard]] Result GetAssetType(const lk::String<char, 88>& id, lk::String<char, 88>& type);
+[[nodiscard]] Result GetAssetCollection(const lk::String<char, 88>& id, lk::String<char, 88>& collection);
+// Releases an asset (when its factory holds it) and loads it again from its collection.
+[[nodiscard]] Result ReloadAsset(const lk::String<char, 88>& id);
 
 // The process-wide instance of a factory, created and destroyed explicitly by the application.
 template <class T> class CFactorySingleton

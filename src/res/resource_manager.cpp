@@ -1,15 +1,20 @@
 #include "res/resource_manager.h"
 
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
+#include "core/system/engine_constants.h"
+#include "core/system/game_description.h"
+#include "res/collection.h"
 #include "res/package.h"
+#include "res/project_profiles.h"
 #include "res/resource_factory.h"
+#include "res/xml_asset_desc.h"
 
 namespace lk::res
 {
 namespace
 {
 CResourceManager* g_ResourceManager = nullptr;
-const char* const kDefaultProfile = "__default_profile";
 } // namespace
 
 void CResourceManager::CreateInstance()
@@ -32,27 +37,168 @@ void CResourceManager::DestroyInstance()
 CResourceManager::~CResourceManager()
 {
     if (ReleaseAllResources() == kOk)
+    {
         m_Packages.clear();
+        m_Collections.clear();
+    }
 }
 
 Result CResourceManager::InitForProfile(const lk::String<char, 88>& profile, bool live)
 {
     if (ReleaseAllResources() != kOk)
         return kFail;
-    // The profiles file and the description's default profile come with their readers; until then the
-    // default profile stays unnamed.
-    m_Profile = (profile == lk::String<char, 88>(kDefaultProfile)) ? lk::String<char, 88>() : profile;
-    m_ProfileChain.assign(1, m_Profile);
+    CProjectProfiles& profiles = CProjectProfiles::Instance();
+    m_Profile = profile;
+    if (profile.IsEmpty() || profile == lk::core::kDefaultProfileName)
+    {
+        m_Profile =
+            profiles.IsLoaded() ? profiles.GetCurrentProfile() : lk::core::GetGameDescription()->GetDefaultProfileId();
+    }
+    profiles.GetProfileChain(m_ProfileChain, m_Profile);
     m_LiveMode = live;
     LK_LOG("res", 1, "Init resource system for profile '%s'.", m_Profile.c_str());
     if (m_LiveMode)
     {
         LK_LOG("res", 1, "CResourceManager::SearchForCollections()");
-        LK_LOG("res", 1, "SearchForCollections returned: 0x%08X", kOk);
+        const Result collections = m_Collections.empty() ? SearchForCollections() : kOk;
+        LK_LOG("res", 1, "SearchForCollections returned: 0x%08X", collections);
     }
     LK_LOG("res", 1, "CResourceManager::SearchForPackages()");
-    LK_LOG("res", 1, "SearchForPackages returned: 0x%08X", kOk);
+    Result packages = kOk;
+    if (!m_Packages.empty())
+    {
+        for (const std::shared_ptr<CPackage>& package : m_Packages)
+        {
+            if (package->ChangeProfile(m_Profile) != kOk)
+            {
+                LK_LOG("res", 3, "Can not change profile for package '%s'", package->GetName().c_str());
+                packages = kFail;
+                break;
+            }
+        }
+    }
+    else if (m_LiveMode)
+    {
+        packages = SearchForXmlPackages();
+    }
+    // Packed packages are found with the game packs.
+    LK_LOG("res", 1, "SearchForPackages returned: 0x%08X", packages);
     return kOk;
+}
+
+Result CResourceManager::SearchForCollections()
+{
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    for (const lk::fs::FileEntry& entry :
+         files->FindFiles(lk::fs::CPath(lk::core::kAssetsFolder), u"*.col", false, false))
+    {
+        if (!entry.IsFolder())
+            continue;
+        const std::string where = entry.path.GetNarrow();
+        lk::fs::FileData text;
+        if (!files->MapFile(lk::fs::CPath::Combine(entry.path, u"collection.xml"), text))
+        {
+            LK_LOG("res", 3, "Can not load collection from '%s'", where.c_str());
+            continue;
+        }
+        auto collection = std::make_shared<CCollection>(entry.path);
+        const Result indexed = collection->LoadIndex(&text);
+        files->UnmapFile(text);
+        if (indexed != kOk)
+        {
+            LK_LOG("res", 3, "Can not load collection from '%s'", where.c_str());
+            continue;
+        }
+        if (FindCollection(collection->GetId()))
+        {
+            LK_LOG("res", 3, "Collection '%s' has non unique id", collection->GetId().c_str());
+            return kAlreadyPresent;
+        }
+        m_Collections.push_back(std::move(collection));
+    }
+    return kOk;
+}
+
+Result CResourceManager::SearchForXmlPackages()
+{
+    LK_LOG("res", 1, "CResourceManager::SearchForXmlPackages()");
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    for (const lk::fs::FileEntry& entry :
+         files->FindFiles(lk::fs::CPath(lk::core::kPackagesFolder), u"*.xml", false, true))
+    {
+        const std::string where = entry.path.GetNarrow();
+        lk::fs::FileData text;
+        if (!files->MapFile(entry.path, text))
+        {
+            LK_LOG("res", 3, "Can not load package from '%s'", where.c_str());
+            continue;
+        }
+        std::shared_ptr<CPackage> package = CPackage::Create(m_Profile, lk::fs::CPath());
+        const Result attached = package->AttachXml(&text);
+        files->UnmapFile(text);
+        if (attached != kOk)
+        {
+            LK_LOG("res", 3, "Can not load package from '%s'", where.c_str());
+            continue;
+        }
+        if (FindPackage(package->GetName(), false) >= 0)
+        {
+            LK_LOG("res", 3, "Package '%s' has non unique id", package->GetName().c_str());
+            return kAlreadyPresent;
+        }
+        m_Packages.push_back(std::move(package));
+    }
+    return kOk;
+}
+
+Result CResourceManager::LoadAsset(const lk::String<char, 88>& id)
+{
+    if (!m_LiveMode)
+        return kNotAvailable;
+    if (id.IsEmpty())
+        return kEmptyId;
+    lk::String<char, 88> type, profile;
+    std::shared_ptr<CCollection> found;
+    for (const std::shared_ptr<CCollection>& collection : m_Collections)
+    {
+        if (collection->GetAssetInfo(id, type, profile) == kOk)
+        {
+            found = collection;
+            break;
+        }
+    }
+    if (!found)
+    {
+        LK_LOG("res", 2, "Can not find asset '%s'", id.c_str());
+        return kInvalidAsset;
+    }
+    CXmlAssetDesc* desc = CreateAssetDesc(id, type, profile);
+    if (!desc)
+    {
+        LK_LOG("res", 3, "Error loading asset '%s', unknown type '%s'", id.c_str(), type.c_str());
+        return kInvalidAsset;
+    }
+    LK_LOG("res", 1, "<res id=\"%s\" collection =\"%s\" />", id.c_str(), found->GetId().c_str());
+    std::unique_ptr<AssetData> data;
+    if (found->LoadAsset(id, data, desc) != kOk)
+    {
+        LK_LOG("res", 3, "Error loading asset '%s'", id.c_str());
+        ReleaseAssetDesc(desc);
+        return kInvalidAsset;
+    }
+    if (!desc->GetId().Equals(id))
+        LK_LOG("res", 2, "Asset name mismatch: wanted - \"%s\", got - \"%s\"", id.c_str(), desc->GetId().c_str());
+    return CreateResource(desc, std::move(data));
+}
+
+std::shared_ptr<CCollection> CResourceManager::FindCollection(const lk::String<char, 88>& id) const
+{
+    for (const std::shared_ptr<CCollection>& collection : m_Collections)
+    {
+        if (collection->GetId().Equals(id))
+            return collection;
+    }
+    return nullptr;
 }
 
 int CResourceManager::FindPackage(const lk::String<char, 88>& name, bool onlyLoaded) const
@@ -79,7 +225,7 @@ Result CResourceManager::LoadPackage(const lk::String<char, 88>& name, const Pac
         return kNotRegistered;
     }
     const std::shared_ptr<CPackage>& package = m_Packages[static_cast<size_t>(index)];
-    Result code = package->Load(true);
+    Result code = package->Load(&CResourceManager::CreateResource, true);
     if (code != kOk)
         return code;
     holderList->push_back(package);
@@ -101,8 +247,9 @@ Result CResourceManager::ReleaseAllPackages(bool force, bool stepByStep)
 {
     for (CPackagesHolder* holder : m_Holders)
         holder->ReleasePackages();
+    // Packages that were never loaded answer 0x80000007; that is no failure of releasing all.
     for (const std::shared_ptr<CPackage>& package : m_Packages)
-        package->Release(force, stepByStep);
+        static_cast<void>(package->Release(force, stepByStep));
     return kOk;
 }
 
@@ -134,6 +281,44 @@ CResourceFactory* CResourceManager::FindFactory(const lk::String<char, 88>& type
 {
     auto it = m_Factories.find(typeName);
     return it == m_Factories.end() ? nullptr : it->second;
+}
+
+Result CResourceManager::CreateResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
+{
+    CResourceFactory* factory = (desc && g_ResourceManager) ? g_ResourceManager->FindFactory(desc->GetType()) : nullptr;
+    if (!factory)
+    {
+        if (desc)
+            LK_LOG("res", 3, "No factory for asset '%s' of type '%s'", desc->GetId().c_str(), desc->GetType().c_str());
+        ReleaseAssetDesc(desc);
+        (void)FreeAssetData(std::move(data), true);
+        return kInvalidAsset;
+    }
+    return factory->OnNewResource(desc, std::move(data));
+}
+
+CXmlAssetDesc* CResourceManager::CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& type,
+                                                 const lk::String<char, 88>& profile) const
+{
+    CResourceFactory* factory = FindFactory(type);
+    return factory ? factory->CreateAssetDesc(id, profile, type) : nullptr;
+}
+
+Result CResourceManager::ReleaseResource(const lk::String<char, 88>& name, CResourceFactory* factory)
+{
+    return factory ? factory->ReleaseResource(name) : kNullArgument;
+}
+
+Result CResourceManager::FreeAssetData(std::unique_ptr<AssetData> data, bool freeFiles)
+{
+    if (!data)
+        return kNullArgument;
+    if (freeFiles)
+    {
+        for (uint32_t i = 0; i < data->count && i < 2; ++i)
+            (void)lk::fs::ReleaseFileData(&data->files[i]);
+    }
+    return kOk;
 }
 
 void CResourceManager::RegisterPackagesHolder(CPackagesHolder* holder)

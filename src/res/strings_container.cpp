@@ -127,6 +127,14 @@ bool ReadStringsContainer(const lk::fs::FileData& container, std::vector<Strings
     return true;
 }
 
+bool CStringsContainerHelper::OnAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,
+                                          const lk::misc::XmlSpan& value, bool)
+{
+    if (SpanEquals(name, "file"))
+        AddFile(AttributeToString(value));
+    return true;
+}
+
 void CStringsContainerHelper::AddFile(const lk::String<char, 88>& fileName)
 {
     Entry entry;

@@ -13,6 +13,7 @@
 #include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
 #include "core/misc/string_table.h"
+#include "res/xml_self_loaded_data.h"
 
 namespace lk::res
 {
@@ -39,8 +40,8 @@ struct StringsContainerEntry
 bool ReadStringsContainer(const lk::fs::FileData& container, std::vector<StringsContainerEntry>& entries);
 
 // The language files of a strings asset, in the order they were named; each file's language is taken from its
-// name ('ui#en.xml' is 'en').
-class CStringsContainerHelper
+// name ('ui#en.xml' is 'en'). It handles the "string" children of the asset XML.
+class CStringsContainerHelper : public CXmlSelfLoadedData
 {
 public:
     struct Entry
@@ -49,6 +50,9 @@ public:
         lk::String<char, 88> file;
     };
 
+    // "file" adds a language file; other attributes are ignored.
+    bool OnAttribute(lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
+                     const lk::misc::XmlSpan& value, bool utf8) override;
     void AddFile(const lk::String<char, 88>& fileName);
     const std::list<Entry>& GetEntries() const { return m_Entries; }
     bool IsEqual(const CStringsContainerHelper& other) const;

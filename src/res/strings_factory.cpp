@@ -1,9 +1,14 @@
 #include "res/strings_factory.h"
 
+#include <utility>
+
 #include "core/diag/log.h"
 #include "core/misc/text.h"
+#include "core/system/engine_constants.h"
 #include "core/system/game_description.h"
 #include "core/system/system_info.h"
+#include "res/resource_manager.h"
+#include "res/strings_asset_desc.h"
 
 namespace lk::res
 {
@@ -245,6 +250,119 @@ Result CStringsFactory::LoadContainerData(const lk::String<char, 88>& id, lk::fs
 Result CStringsFactory::CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&)
 {
     return kOk;
+}
+
+Result CStringsFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
+{
+    Result result = kOk;
+    if (IsLoaded(desc->GetId()))
+    {
+        result = kAlreadyPresent;
+    }
+    else if (desc->GetType().Equals(core::kAssetTypeStrings2))
+    {
+        result = LoadContainerAsset(desc, data);
+    }
+    else if (desc->GetType().Equals(core::kAssetTypeStrings))
+    {
+        result = LoadTableAsset(desc, data);
+    }
+    else
+    {
+        LK_LOG("res", 3, "CCStringsFactory::OnNewResource called with invalid asset: %s", desc->GetId().c_str());
+        result = kInvalidAsset;
+    }
+    ReleaseAssetDesc(desc);
+    if (data)
+        (void)CResourceManager::FreeAssetData(std::move(data), true);
+    return result;
+}
+
+Result CStringsFactory::LoadTableAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data)
+{
+    lk::fs::FileData file;
+    if (data && data->count > 0)
+        file = std::exchange(data->files[0], lk::fs::FileData{});
+    return LoadTableData(desc->GetId(), file, IsBindumpName(desc->GetFile0()));
+}
+
+Result CStringsFactory::LoadContainerAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data)
+{
+    lk::fs::FileData container;
+    if (IsBindumpName(desc->GetFile0()))
+    {
+        if (data && data->count > 0)
+            container = std::exchange(data->files[0], lk::fs::FileData{});
+    }
+    else
+    {
+        // Descriptions read from a packed package are objects of our own here, so packed mode is what tells
+        // that no language files can be read.
+        CResourceManager* manager = CResourceManager::GetInstance();
+        auto* strings = dynamic_cast<CStringsAssetDesc*>(desc);
+        if (!desc->IsOwned() || !strings || !manager || !manager->IsLiveMode())
+        {
+            LK_LOG("strings", 3, "Can not create strings asset '%s' from bindump without data.", desc->GetId().c_str());
+            return kInvalidAsset;
+        }
+        if (data && data->count > 0)
+            strings->AddFileToHelper(desc->GetFile0());
+        container = strings->BuildContainer(false);
+        strings->DropHelper();
+        if (container.data == nullptr)
+            return kInvalidAsset;
+    }
+    return LoadContainerData(desc->GetId(), container);
+}
+
+CXmlAssetDesc* CStringsFactory::CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
+                                                const lk::String<char, 88>&)
+{
+    return new CStringsAssetDesc(core::kAssetTypeStrings2, id, profile);
+}
+
+Result CStringsFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t wide32)
+{
+    auto* strings = dynamic_cast<CStringsAssetDesc*>(desc);
+    if (!strings || !desc->GetType().Equals(core::kAssetTypeStrings2))
+    {
+        LK_LOG("strings", 3, "Incompatible type for asset '%s'", desc ? desc->GetType().c_str() : "");
+        return kInvalidAsset;
+    }
+    if (data->count > 0)
+        strings->AddFileToHelper(desc->GetFile0());
+    (void)lk::fs::ReleaseFileData(&data->files[0]);
+    data->files[0] = strings->BuildContainer(wide32 != 0);
+    strings->DropHelper();
+    if (data->files[0].data == nullptr || data->files[0].size == 0)
+        return kBadData;
+    if (data->count > 1)
+        (void)lk::fs::ReleaseFileData(&data->files[1]);
+    data->count = 1;
+    const lk::String<char, 88>& profile = CResourceManager::GetInstance()->GetProfile();
+    // A cut name could name another asset's dump.
+    if (desc->GetId().Length() + 1 + profile.Length() + 4 > lk::String<char, 88>::kMaxLength)
+    {
+        LK_LOG("strings", 3, "The binary dump name of asset '%s' is too long", desc->GetId().c_str());
+        return kBadData;
+    }
+    lk::String<char, 88> name = desc->GetId();
+    name.AppendText("_");
+    name.Append(profile);
+    name.AppendText(".xml");
+    const lk::String<char, 88> bindumpName = MakeBindumpName(name);
+    if (bindumpName.IsEmpty())
+        return kBadData;
+    desc->SetFile0(bindumpName);
+    return kOk;
+}
+
+Result CStringsFactory::LoadStrings(const lk::String<char, 88>& id)
+{
+    if (IsLoaded(id))
+        return 1;
+    CResourceManager* manager = CResourceManager::GetInstance();
+    return manager ? manager->LoadAsset(id) : kNullArgument;
 }
 
 bool CStringsFactory::IsLoaded(const lk::String<char, 88>& id)

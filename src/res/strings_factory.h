@@ -55,6 +55,10 @@ public:
     // The named languages of all containers and "__default_lang", sorted, without repeats.
     std::list<lk::String<char, 88>> GetLanguages() const;
 
+    // A nonzero value when the asset is loaded already, else the result of loading it through the resource
+    // manager.
+    Result LoadStrings(const lk::String<char, 88>& id);
+
     // Adds a "Strings" asset's table from its file: a string-table bindump (kept as the table's block) or XML.
     // The record is taken over: kept, or released. 0x80000009 when the id is loaded, 0x80000006 for bad data.
     Result LoadTableData(const lk::String<char, 88>& id, lk::fs::FileData& file, bool bindump);
@@ -63,7 +67,14 @@ public:
     Result LoadContainerData(const lk::String<char, 88>& id, lk::fs::FileData& container);
 
     Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
+    // Always a "Strings.2" description: every strings asset of a collection is a container.
+    CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
+                                   const lk::String<char, 88>& type) override;
+    // Replaces a "Strings.2" asset's data by the container of its language files (code points instead of UTF-16
+    // with the wide32 flag) and names it as a bindump of the current profile.
+    [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t wide32) override;
     Result ReleaseResource(const lk::String<char, 88>& id) override;
     void ReleaseAllResources() override;
 
@@ -73,6 +84,9 @@ private:
         lk::String<char, 88> id;
         StringTable table;
     };
+
+    Result LoadTableAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
+    Result LoadContainerAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
 
     struct LoadedContainer
     {

@@ -98,7 +98,43 @@ TEST_F(InstanceGuardTest, UnusableFolderAndOddProductNames)
     // A name with a slash stays one file in the folder.
     EXPECT_TRUE(guard.Acquire(m_Dir, "../AC/DC"));
     EXPECT_EQ(guard.GetLockPath(), m_Dir + "/.._AC_DCMutexLK");
-    EXPECT_EQ(lk::plat::ToFileNameComponent(".."), "_");
+    EXPECT_EQ(lk::plat::ToInstanceName(".."), "_");
+    // Something other than a regular file at the lock's name makes the check unusable, and nothing blocks.
+    ASSERT_EQ(mkfifo((m_Dir + "/FifoMutexLK").c_str(), 0600), 0);
+    EXPECT_FALSE(guard.Acquire(m_Dir, "Fifo"));
+    EXPECT_TRUE(guard.IsBroken());
+}
+
+// A name too long for a file or socket name must not switch the check off.
+TEST_F(InstanceGuardTest, LongProductNamesStillGuardAndNotify)
+{
+    const std::string product(300, 'k');
+    CInstanceGuard first;
+    ASSERT_TRUE(first.Acquire(m_Dir, product));
+    const std::string lockName = first.GetLockPath().substr(m_Dir.size() + 1);
+    EXPECT_LE(lockName.size(), 80u);
+    EXPECT_EQ(lockName.compare(0, 10, std::string(10, 'k')), 0);
+    struct stat st;
+    ASSERT_EQ(stat(first.GetSocketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+    CInstanceGuard second;
+    EXPECT_FALSE(second.Acquire(m_Dir, product));
+    EXPECT_FALSE(second.IsBroken());
+    EXPECT_TRUE(second.NotifyFirst());
+    EXPECT_TRUE(first.PollNotify());
+
+    // Names that differ only past the kept prefix are different products.
+    CInstanceGuard other;
+    EXPECT_TRUE(other.Acquire(m_Dir, product + "2"));
+    EXPECT_NE(other.GetLockPath(), first.GetLockPath());
+    // Multi-byte characters are not cut in the middle.
+    std::string accented = "k";
+    for (int i = 0; i < 100; ++i)
+        accented += "\xC3\xA9";
+    const std::string name = lk::plat::ToInstanceName(accented);
+    ASSERT_LE(name.size(), 64u);
+    EXPECT_EQ(name[name.rfind('-') - 1], '\xA9');
 }
 
 TEST(InstanceGuardPeer, OnlyTheSameUserIsHeard)

@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <csignal>
 #include <vector>
 
+#include "platform/sys/termination.h"
 #include "platform/window/event_pump.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
@@ -280,5 +283,24 @@ TEST(WindowMessages, PumpDrainsQueuedEventsOnOffscreenDriver)
     EXPECT_EQ(msgs.front().window, window.get());
     EXPECT_EQ(GetXLParam(msgs.back().lParam), 99);
     window.reset();
+    ShutdownVideo();
+}
+
+// A termination signal that comes before any window exists becomes one quit message at the loop's first pump.
+TEST(WindowMessages, EarlyTerminationSignalBecomesOneQuitMessage)
+{
+    InstallTerminationHandlers();
+    ASSERT_EQ(raise(SIGTERM), 0); // the process lives on: only a request is marked
+    ASSERT_TRUE(InitVideo());
+    CMessageTranslator t;
+    std::vector<WindowMessage> msgs;
+    auto quits = [&msgs] {
+        return std::count_if(msgs.begin(), msgs.end(), [](const WindowMessage& m) { return m.message == WM_QUIT; });
+    };
+    PumpMessages(t, msgs);
+    EXPECT_EQ(quits(), 1);
+    msgs.clear();
+    PumpMessages(t, msgs);
+    EXPECT_EQ(quits(), 0);
     ShutdownVideo();
 }

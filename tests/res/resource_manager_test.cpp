@@ -41,18 +41,13 @@ TEST_F(ResourceFixture, FactoryLeavesOnlyItsOwnRegistration)
     EXPECT_EQ(manager->FindFactory("Font"), &newer);
 }
 
-TEST(Package, LoadReleaseCounting)
+// A package that was never opened or attached has nothing to load or release.
+TEST(Package, NeverOpenedPackageRefusesLoadAndRelease)
 {
-    lk::res::CPackage package("p");
-    ASSERT_EQ(package.Load(true), lk::res::kOk);
-    EXPECT_EQ(package.GetState(), lk::res::CPackage::State::LoadingStepByStep);
-    package.FinishPendingOperation();
-    EXPECT_TRUE(package.IsLoaded());
-    ASSERT_EQ(package.Load(false), lk::res::kOk);
-    EXPECT_EQ(package.Release(false, false), lk::res::kStillReferenced);
-    EXPECT_TRUE(package.IsLoaded());
-    EXPECT_EQ(package.Release(false, true), lk::res::kOk);
-    EXPECT_EQ(package.GetState(), lk::res::CPackage::State::ReleasingStepByStep);
-    package.Update();
-    EXPECT_EQ(package.GetState(), lk::res::CPackage::State::Unloaded);
+    lk::res::CPackage package("en", lk::fs::CPath());
+    EXPECT_EQ(package.GetState(), lk::res::CPackage::State::NotOpened);
+    EXPECT_EQ(package.Load(nullptr, true), lk::res::kNotAvailable);
+    EXPECT_EQ(package.Load(&lk::res::CResourceManager::CreateResource, true), lk::res::kEmpty);
+    EXPECT_EQ(package.Release(true, false), lk::res::kEmpty);
+    EXPECT_EQ(package.GetState(), lk::res::CPackage::State::NotOpened);
 }

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "core/diag/log.h"
+#include "core/diag/message_box.h"
+#include "core/fs/file_manager.h"
 #include "core/fs/path.h"
 #include "core/mt/frame_limiter.h"
 #include "core/mt/thread_pool.h"
@@ -27,6 +29,7 @@
 #include "gui/widget_types.h"
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
+#include "platform/sys/plat_log.h"
 #include "platform/window/window.h"
 #include "res/files_factory.h"
 #include "res/game_pack_manager.h"
@@ -69,8 +72,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
         [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
     // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
-    lk::fs::CPath logPath = lk::fs::CPath::Combine(description->GetUserFolder(), u"log.lklog");
-    lk::diag::GetLog()->Open(logPath.GetNarrow());
+    OpenLog(description->GetUserFolder());
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     g_Application = this;
 
@@ -119,6 +121,26 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     LK_LOG("app", 1, "app created");
 }
 
+void CApplication::OpenLog(const lk::fs::CPath& userFolder)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    if (!userFolder.IsEmpty())
+    {
+        log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow());
+        return;
+    }
+    // Without a user data folder the log must not land in the program's folder or the one the user started
+    // from: the private temporary folder takes it.
+    const lk::fs::CPath temp = lk::fs::GetFileManager()->GetTempFolder();
+    if (temp.IsEmpty())
+    {
+        LK_LOG("app", 2, "No user data folder and no private temporary folder: the log stays on its start-up file");
+        return;
+    }
+    log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow());
+    LK_LOG("app", 2, "No user data folder: the log is written to the temporary folder '%s'", temp.GetNarrow().c_str());
+}
+
 CApplication::~CApplication()
 {
     Shutdown();
@@ -133,6 +155,20 @@ CApplication::~CApplication()
         // The cursor manager outlives the application: it must not call back into it.
         lk::gui::CCursorManager::Instance().Attach(nullptr, nullptr);
     }
+}
+
+bool CApplication::EnsureScreen()
+{
+    if (m_Renderer->GetDevice().Get() != nullptr)
+        return true;
+    std::string reason = lk::plat::GetLastErrorText();
+    if (reason.empty())
+        reason = "no device for the window";
+    LK_LOG("app", 3, "the screen mode can not be set: %s", reason.c_str());
+    m_StartFailed = true;
+    Shutdown();
+    lk::diag::ShowMessage(3, "Error", "The game can not start: the screen mode can not be set (%s).", reason.c_str());
+    return false;
 }
 
 bool CApplication::Init()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/system_integration.h"
+#include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
 #include "gui/base_widget.h"
 #include "res/packages_holder.h"
@@ -86,6 +87,12 @@ public:
     const std::u16string& GetTitle() const { return m_Title; }
     bool IsRunning() const { return m_IsRunning; }
 
+    // At start, after the first screen mode was asked: without a device nothing can be shown, so the start
+    // ends here (the reason logged, Shutdown, which frees the single-instance lock, and the reason shown to
+    // the user). False then, and the process is to end with a failure code.
+    bool EnsureScreen();
+    bool HasStartFailed() const { return m_StartFailed; }
+
     CSystemIntegration* m_SystemIntegration = nullptr;
     std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
     std::unique_ptr<lk::gui::CWidgetManager> m_WidgetManager;
@@ -125,6 +132,12 @@ protected:
     lk::res::PackageList m_Packages;
     bool m_ForceRedraw = false;
     std::vector<std::shared_ptr<lk::graphics::IFrameUpdater>> m_Updaters;
+
+private:
+    // Re-targets the log to the user data folder, or to the private temporary folder without one.
+    void OpenLog(const lk::fs::CPath& userFolder);
+
+    bool m_StartFailed = false;
 };
 
 // The one application of the process; set by its constructor.

@@ -260,16 +260,18 @@ bool CStandaloneApplicationWindows::SetWindowMode(bool fullscreen, bool /*colour
 
 void CStandaloneApplicationWindows::DestroyMainWindow()
 {
-    if (!m_MainWindow)
-        return;
-    // The device lives on the window's surface: it goes first.
-    if (lk::graphics::CRenderer* renderer = GetRenderer())
+    if (m_MainWindow)
     {
-        if (renderer->GetWindow() == m_MainWindow.get())
-            renderer->SetWindow(nullptr);
+        // The device lives on the window's surface: it goes first.
+        if (lk::graphics::CRenderer* renderer = GetRenderer())
+        {
+            if (renderer->GetWindow() == m_MainWindow.get())
+                renderer->SetWindow(nullptr);
+        }
+        m_Translator.SetDefaultWindow(nullptr);
+        m_MainWindow.reset();
     }
-    m_Translator.SetDefaultWindow(nullptr);
-    m_MainWindow.reset();
+    // Also when no window could be made: a start that failed must not keep later starts out.
     m_InstanceGuard.Release();
 }
 

@@ -1,9 +1,10 @@
 #include "core/diag/log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <cerrno>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -25,25 +26,49 @@ void PlatformSink(int level, const char* text)
     GetLog()->Print("platform", level, "%s", text);
 }
 
-// The log files lie in folders of the user, but a planted link must still not redirect them. The re-targeted
-// log is locked while it is written: a second instance of the game finds it locked and leaves it alone instead
-// of truncating the running instance's log. The start-up file is every run's scratch file and is not locked.
-std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr)
+// The log files lie in folders of the user, but a planted link or FIFO must still not redirect them or hold
+// the open up: links are not followed, the open does not wait for a reader, and only a regular file is used.
+// A log file is locked while it is written and only its holder starts it afresh. Another instance that finds
+// the re-targeted log locked leaves it alone (busy); one that finds the start-up file locked (a running
+// instance may write there for its whole run) appends to it. Appending writers never overwrite each other.
+std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
 {
     if (busy)
         *busy = false;
-    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int dummy = 0;
+    int& err = error ? *error : dummy;
+    err = 0;
+    const int fd = open(pathUtf8.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
-        return nullptr;
-    if (busy != nullptr && flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        *busy = errno == EWOULDBLOCK;
+        err = errno;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        err = EINVAL;
         close(fd);
         return nullptr;
     }
-    std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
-    if (file == nullptr)
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A file system without locks still gets its log, unguarded.
+    const bool fresh = flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (!fresh && busy != nullptr)
+    {
+        *busy = true;
+        err = EWOULDBLOCK;
         close(fd);
+        return nullptr;
+    }
+    std::FILE* file = !fresh || ftruncate(fd, 0) == 0 ? fdopen(fd, "a") : nullptr;
+    if (file == nullptr)
+    {
+        err = errno;
+        close(fd);
+    }
     return file;
 }
 
@@ -51,8 +76,8 @@ bool IsSameFile(std::FILE* file, const std::string& pathUtf8)
 {
     struct stat a;
     struct stat b;
-    return file != nullptr && fstat(fileno(file), &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return file != nullptr && fstat(fileno(file), &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 } // namespace
 
@@ -96,20 +121,29 @@ bool CLog::Open(const std::string& pathUtf8)
     if (IsSameFile(m_File, pathUtf8))
         CloseFile();
     bool busy = false;
-    std::FILE* file = OpenLogFile(pathUtf8, &busy);
+    int error = 0;
+    std::FILE* file = OpenLogFile(pathUtf8, &busy, &error);
     if (file == nullptr && busy)
     {
         // Another running instance writes there; this one stays on its current file.
         WriteLine("log", 2, ("log file '" + pathUtf8 + "' is in use by another process").c_str());
         return false;
     }
+    if (file == nullptr)
+    {
+        // The lines that follow, errors above all, must not be lost: the current file goes on.
+        const std::string text = "can not open the log file '" + pathUtf8 + "' (" + std::strerror(error) +
+                                 "): the log stays on its current file";
+        WriteLine("log", 3, text.c_str());
+        return false;
+    }
     m_StartTick.store(GetTickCount());
     CloseFile();
     m_File = file;
     m_Fd.store(m_File ? fileno(m_File) : -1);
-    m_Opened = m_File != nullptr;
+    m_Opened = true;
     WriteLine("log", 1, "log created");
-    return m_Opened;
+    return true;
 }
 
 bool CLog::Reopen(const std::string& pathUtf8, bool force)
@@ -189,18 +223,21 @@ void CLog::WriteLine(const char* channel, int level, const char* text)
     if (level < m_MinLevel.load())
         return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_File == nullptr)
+    // Errors reach the standard error stream also when no file could be opened at all.
+    if (m_File == nullptr && level < 3)
         return;
     const uint32_t elapsed = GetTickCount() - m_StartTick.load();
     const int h = static_cast<int>(elapsed / 3600000u);
     const int m = static_cast<int>(elapsed / 60000u % 60u);
     const int s = static_cast<int>(elapsed / 1000u % 60u);
     const int ms = static_cast<int>(elapsed % 1000u);
-    std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
+    if (m_File)
+        std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
     if (level >= 3)
     {
         std::fprintf(stderr, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        std::fflush(m_File);
+        if (m_File)
+            std::fflush(m_File);
         std::fflush(stderr);
     }
 }

@@ -20,7 +20,8 @@ public:
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
 
-    // Re-targets the log once; a second call does nothing and returns false.
+    // Re-targets the log once; a second call does nothing and returns false. When the file can't be opened
+    // the log stays on its current file (an error line says so) and a later Open may try another path.
     bool Open(const std::string& pathUtf8);
     // With force, re-targets even after a successful Open.
     bool Reopen(const std::string& pathUtf8, bool force);

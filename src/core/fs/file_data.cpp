@@ -39,7 +39,7 @@ uint32_t ReleaseFileData(FileData* data)
             GetFileManager()->UnmapFile(*data);
             break;
         case kFileDataAppPackage:
-            GetFileManager()->ReleaseAppPackageFile(*data);
+            static_cast<void>(GetFileManager()->ReleaseAppPackageFile(*data)); // nothing to undo on failure
             break;
         default:
             break;

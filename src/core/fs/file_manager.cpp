@@ -686,7 +686,8 @@ void CFileManager::EnterExecutableFolder()
     if (!g_RememberedFolder.IsEmpty())
         return;
     g_RememberedFolder = GetWorkingFolder();
-    SetWorkingFolder(GetExecutableFolder());
+    if (!SetWorkingFolder(GetExecutableFolder()))
+        LK_LOG(kChannel, 3, "cannot enter the executable's folder \"%s\"", GetExecutableFolder().GetNarrow().c_str());
 }
 
 void CFileManager::SetProductFolders(const std::u16string& company, const std::u16string& product)

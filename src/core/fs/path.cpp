@@ -1,5 +1,7 @@
 #include "core/fs/path.h"
 
+#include <cstdio>
+
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 
@@ -75,6 +77,40 @@ bool IsSafeRelativeName(const std::u16string& name)
 bool IsSafeRelativeName(const std::string& nameUtf8)
 {
     return IsSafeRelativeName(lk::Utf8ToWide(nameUtf8));
+}
+
+bool IsSingleFolderName(const std::u16string& name)
+{
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    for (char16_t c : name)
+    {
+        if (IsSeparator(c) || c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool CheckSingleFolderName(const std::u16string& name, const char* channel)
+{
+    if (IsSingleFolderName(name))
+        return true;
+    // Control characters are shown by their codes: the line must stay one line.
+    std::string shown;
+    for (char c : lk::WideToUtf8(name))
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            char code[8];
+            std::snprintf(code, sizeof(code), "\\x%02X", byte);
+            shown += code;
+        }
+        else
+            shown += c;
+    }
+    LK_LOG(channel, 3, "Refused the name '%s': it is not a single folder name", shown.c_str());
+    return false;
 }
 
 bool CheckSafeRelativeName(const std::u16string& name, const char* channel)

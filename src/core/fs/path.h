@@ -37,4 +37,9 @@ bool IsSafeRelativeName(const std::u16string& name);
 bool IsSafeRelativeName(const std::string& nameUtf8);
 // The same test, logging the refusal on the given channel at level 3.
 [[nodiscard]] bool CheckSafeRelativeName(const std::u16string& name, const char* channel);
+// A name that becomes exactly one folder (company and product): not empty, no separator, no control
+// character, not "." or "..".
+bool IsSingleFolderName(const std::u16string& name);
+// The same test, logging the refusal on the given channel at level 3.
+[[nodiscard]] bool CheckSingleFolderName(const std::u16string& name, const char* channel);
 } // namespace lk::fs

@@ -1,5 +1,6 @@
 #include "core/misc/xml_reader.h"
 
+#include "core/misc/byte_scan.h"
 #include "core/misc/utf8.h"
 
 #include <cstring>
@@ -11,9 +12,13 @@
 // character references; comments; the text of an element is reported only when it has no child element or
 // comment. End-tag names are not compared with the open element.
 //
+// An '&' that does not begin one of those entities or a reference to a character ("Tom & Jerry", "&nbsp;", a
+// reference cut by the end of its span, with bad digits or naming no character) stays a literal '&': one stray
+// byte of hand-written data must not cost the whole document.
+//
 // Malformed input makes the parse fail instead of reading outside the document or the level table: nesting
-// deeper than the level table, an end tag with no open element, a reference cut by the end of its span or
-// with bad digits, and the end of the document inside a tag, a value or a comment.
+// deeper than the level table, an end tag with no open element, and the end of the document inside a tag, a
+// value or a comment.
 
 namespace lk::misc
 {
@@ -29,7 +34,7 @@ struct CharTables
     {
         for (int c = 0; c < 256; ++c)
         {
-            name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            name[c] = IsWordByte(static_cast<char>(c));
             seqLen[c] = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
         }
     }
@@ -45,15 +50,6 @@ inline bool IsNameChar(char c)
 inline uint32_t SeqLen(char c)
 {
     return kTables.seqLen[static_cast<uint8_t>(c)];
-}
-
-// No byte from 0x80 up in [from, to); written as a reduction so that it vectorises.
-inline bool IsAscii(const char* from, const char* to)
-{
-    uint8_t bits = 0;
-    for (const char* p = from; p < to; ++p)
-        bits |= static_cast<uint8_t>(*p);
-    return (bits & 0x80) == 0;
 }
 
 // One heap block per parse, taken only when something holds an entity.
@@ -75,16 +71,35 @@ private:
     size_t m_Capacity = 0;
 };
 
-struct Entity
+// Reads one of the five predefined entities at src[0] == '&'. Returns the bytes consumed, 0 when there is none.
+size_t ReadEntity(const char* src, size_t length, char& value)
 {
-    const char* text;
-    uint32_t length;
-    char value;
-};
-
-constexpr Entity kEntities[] = {
-    {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
-};
+    const auto is = [src, length](std::string_view entity) {
+        return length >= entity.size() && std::memcmp(src, entity.data(), entity.size()) == 0;
+    };
+    if (length < 4)
+        return 0;
+    switch (src[1])
+    {
+    case 'l':
+        value = '<';
+        return is("&lt;") ? 4 : 0;
+    case 'g':
+        value = '>';
+        return is("&gt;") ? 4 : 0;
+    case 'a':
+        value = '&';
+        if (is("&amp;"))
+            return 5;
+        value = '\'';
+        return is("&apos;") ? 6 : 0;
+    case 'q':
+        value = '"';
+        return is("&quot;") ? 6 : 0;
+    default:
+        return 0;
+    }
+}
 
 inline int HexDigit(char c)
 {
@@ -126,18 +141,52 @@ size_t ReadCharReference(const char* src, size_t length, uint32_t& value)
     return i + 1;
 }
 
-// Decodes entities of src into out (which holds at least length bytes: decoding never grows the text).
-// Returns the decoded length, or -1 for a malformed reference.
-ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
+// Room the decoding buffer keeps after the longest text it takes, so that plain runs are copied 16 bytes at a
+// time.
+constexpr size_t kDecodeSlack = 16;
+
+// Decodes entities of src into out (which holds at least length + kDecodeSlack bytes: decoding never grows the
+// text). src lies in a document that ends at documentEnd, up to which it may be loaded. Returns the decoded
+// length.
+size_t DecodeEntities(const char* src, size_t length, [[maybe_unused]] const char* documentEnd, bool utf8, char* out)
 {
     char* o = out;
     size_t i = 0;
+    const ByteFinder stops(ByteSet{'&', '&', utf8});
     while (i < length)
     {
+        size_t run;
+#if defined(__SSE2__)
+        if (documentEnd - (src + i) >= 16)
+        {
+            // Copy 16 bytes and keep those before the first '&' (or UTF-8 byte).
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            const int hits =
+                _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('&'))) | (utf8 ? _mm_movemask_epi8(v) : 0);
+            run = hits != 0 ? static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits))) : 16;
+            if (run > length - i)
+                run = length - i;
+            o += run;
+            i += run;
+            if (hits == 0)
+                continue;
+        }
+        else
+#endif
+        {
+            run = static_cast<size_t>(stops.Find(src + i, src + length) - (src + i));
+            std::memcpy(o, src + i, run);
+            o += run;
+            i += run;
+        }
+        if (i == length)
+            break;
         const char c = src[i];
         if (c != '&')
         {
-            size_t n = utf8 ? SeqLen(c) : 1;
+            // In UTF-8 mode a lead byte carries its whole sequence, whatever bytes follow it.
+            size_t n = SeqLen(c);
             if (n > length - i)
                 n = length - i;
             std::memcpy(o, src + i, n);
@@ -145,23 +194,21 @@ ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
             i += n;
             continue;
         }
-        bool matched = false;
-        for (const Entity& e : kEntities)
+        char entity = 0;
+        if (const size_t used = ReadEntity(src + i, length - i, entity))
         {
-            if (length - i >= e.length && std::memcmp(src + i, e.text, e.length) == 0)
-            {
-                *o++ = e.value;
-                i += e.length;
-                matched = true;
-                break;
-            }
-        }
-        if (matched)
+            *o++ = entity;
+            i += used;
             continue;
+        }
         uint32_t value = 0;
         const size_t used = ReadCharReference(src + i, length - i, value);
         if (used == 0)
-            return -1;
+        {
+            *o++ = '&';
+            ++i;
+            continue;
+        }
         // Below 256 outside UTF-8 mode the reference is one byte of the document's own code page; anything
         // else is written as UTF-8, the engine's narrow encoding.
         if (!utf8 && value < 256)
@@ -170,7 +217,7 @@ ptrdiff_t DecodeEntities(const char* src, size_t length, bool utf8, char* out)
             EncodeUtf8(value, [&o](char byte) { *o++ = byte; });
         i += used;
     }
-    return o - out;
+    return static_cast<size_t>(o - out);
 }
 
 bool Contains(std::string_view text, std::string_view what)
@@ -199,11 +246,25 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
     std::memset(levels, 0, sizeof(levels));
     DecodeBuffer buffer;
     uint32_t depth = 0;
+    const ByteFinder textStops(ByteSet{'<', '&', false});
+    const ByteFinder ltStops(ByteSet{'<', '<', false});
+    const ByteFinder gtStops(ByteSet{'>', '>', false});
+    const ByteFinder doubleQuoteStops(ByteSet{'"', '&', utf8});
+    const ByteFinder apostropheStops(ByteSet{'\'', '&', utf8});
 
     while (p < end)
     {
-        p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
-        if (p == nullptr)
+        // Bytes up to the next '<' are skipped; an end tag may report them as its element's text, which then
+        // needs decoding only when it holds an '&'.
+        const char* const textStart = p;
+        bool textHasAmp = false;
+        p = textStops.Find(p, end);
+        if (p < end && *p == '&')
+        {
+            textHasAmp = true;
+            p = ltStops.Find(p + 1, end);
+        }
+        if (p == end)
             break;
         if (end - p < 2)
             return false;
@@ -228,17 +289,16 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 level.textLength = textLength;
                 if (onText != nullptr)
                 {
-                    if (std::memchr(text, '&', textLength) == nullptr)
+                    const bool hasAmp = text == textStart ? textHasAmp : std::memchr(text, '&', textLength) != nullptr;
+                    if (!hasAmp)
                     {
                         if (!onText(user, levels, depth, utf8))
                             return true;
                     }
                     else
                     {
-                        char* out = buffer.Reserve(static_cast<size_t>(textLength) + 1);
-                        const ptrdiff_t decoded = DecodeEntities(text, textLength, utf8, out);
-                        if (decoded < 0)
-                            return false;
+                        char* out = buffer.Reserve(static_cast<size_t>(textLength) + kDecodeSlack);
+                        const size_t decoded = DecodeEntities(text, textLength, end, utf8, out);
                         out[decoded] = 0;
                         level.text = out;
                         level.textLength = static_cast<uint32_t>(decoded);
@@ -252,8 +312,8 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             }
             if (onElementEnd != nullptr && !onElementEnd(user, levels, depth))
                 return true;
-            p = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
-            if (p == nullptr)
+            p = gtStops.Find(p, end);
+            if (p == end)
                 return false;
             ++p;
             continue;
@@ -276,8 +336,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
         while (p < end && !IsNameChar(*p))
             ++p;
         const char* const name = p;
-        while (p < end && IsNameChar(*p))
-            ++p;
+        p = FindNonWord(p, end);
         if (p == end)
             return false;
         if (depth >= kXmlLevelCount)
@@ -297,8 +356,7 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
             if (*p == '/' || *p == '>')
                 break;
             const char* const attrName = p;
-            while (p < end && IsNameChar(*p))
-                ++p;
+            p = FindNonWord(p, end);
             const XmlSpan nameSpan{attrName, static_cast<uint32_t>(p - attrName)};
             while (p < end && *p != '"' && *p != '\'')
                 ++p;
@@ -306,35 +364,38 @@ bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onEl
                 return false;
             const char quote = *p++;
             const char* const value = p;
-            const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(end - p)));
-            if (close == nullptr)
-                return false;
-            // In UTF-8 mode the search steps over whole sequences, so a quote byte inside a (malformed)
-            // sequence does not end the value. Plain ASCII values, the common case, need no walk.
-            if (utf8 && !IsAscii(p, close))
+            // One pass finds the closing quote and whether the value needs decoding. In UTF-8 mode the search
+            // steps over whole sequences, so a quote byte inside a (malformed) sequence does not end the value.
+            bool hasAmp = false;
+            const ByteFinder& stops = quote == '"' ? doubleQuoteStops : apostropheStops;
+            for (;;)
             {
-                while (p < end && *p != quote)
-                {
-                    const uint32_t n = SeqLen(*p);
-                    if (static_cast<size_t>(end - p) < n)
-                        return false;
-                    p += n;
-                }
+                p = stops.Find(p, end);
                 if (p == end)
                     return false;
-                close = p;
+                if (*p == quote)
+                    break;
+                if (*p == '&')
+                {
+                    hasAmp = true;
+                    ++p;
+                    continue;
+                }
+                const uint32_t n = SeqLen(*p);
+                if (static_cast<size_t>(end - p) < n)
+                    return false;
+                for (uint32_t k = 1; k < n; ++k)
+                    hasAmp = hasAmp || p[k] == '&';
+                p += n;
             }
-            p = close;
             XmlSpan valueSpan{value, static_cast<uint32_t>(p - value)};
             ++p;
             if (onAttribute != nullptr)
             {
-                if (std::memchr(valueSpan.text, '&', valueSpan.length) != nullptr)
+                if (hasAmp)
                 {
-                    char* out = buffer.Reserve(valueSpan.length);
-                    const ptrdiff_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, utf8, out);
-                    if (decoded < 0)
-                        return false;
+                    char* out = buffer.Reserve(valueSpan.length + kDecodeSlack);
+                    const size_t decoded = DecodeEntities(valueSpan.text, valueSpan.length, end, utf8, out);
                     valueSpan = XmlSpan{out, static_cast<uint32_t>(decoded)};
                 }
                 if (!onAttribute(user, levels, depth, nameSpan, valueSpan, utf8))

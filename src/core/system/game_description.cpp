@@ -24,7 +24,7 @@ lk::String<char, 88> ValueOf(const CSettingsGroup& group, const char* name)
 
 CGameDescription::CGameDescription()
 {
-    // Without a readable "game.xml" the defaults stand.
+    // A failed load is logged by Load and leaves the defaults, which is what the game then runs with.
     static_cast<void>(Load());
 }
 
@@ -76,8 +76,8 @@ void CGameDescription::ParseKeys()
 void CGameDescription::MakeFolders()
 {
     // Company and product become folder names: they must stay single names below the data folders.
-    if (m_Product.empty() || !lk::fs::CheckSafeRelativeName(m_Company, "core") ||
-        !lk::fs::CheckSafeRelativeName(m_Product, "core"))
+    if (m_Product.empty() || !lk::fs::CheckSingleFolderName(m_Company, "core") ||
+        !lk::fs::CheckSingleFolderName(m_Product, "core"))
     {
         LK_LOG("core", 2, "No data folders: the description names no usable company and product");
         return;

@@ -1,6 +1,7 @@
 #include "platform/sys/instance_guard.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,9 +42,9 @@ bool GetSocketPeerUid(int fd, uint32_t& uid)
     return true;
 }
 
-std::string ToFileNameComponent(const std::string& name)
+std::string ToInstanceName(const std::string& product)
 {
-    std::string out = name;
+    std::string out = product;
     for (char& c : out)
     {
         if (c == '/' || static_cast<unsigned char>(c) < 0x20)
@@ -51,7 +52,24 @@ std::string ToFileNameComponent(const std::string& name)
     }
     if (out == "." || out == "..")
         out = "_";
-    return out;
+    // A long name would not fit a file name or a socket address and would switch the check off: a readable
+    // prefix and a hash of the whole name stand for it instead.
+    constexpr size_t kMaxName = 64;
+    constexpr size_t kPrefix = 40;
+    if (out.size() <= kMaxName)
+        return out;
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : product)
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    size_t cut = kPrefix;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a UTF-8 sequence
+    char suffix[18];
+    std::snprintf(suffix, sizeof(suffix), "-%016llx", static_cast<unsigned long long>(hash));
+    return out.substr(0, cut) + suffix;
 }
 
 CInstanceGuard::~CInstanceGuard()
@@ -72,15 +90,19 @@ bool CInstanceGuard::Acquire(const std::string& folder, const std::string& produ
     }
     if (base.back() != '/')
         base.push_back('/');
-    const std::string name = ToFileNameComponent(product);
+    const std::string name = ToInstanceName(product);
     m_LockPath = base + name + "MutexLK";
     m_SocketPath = base + "Notify" + name;
 
-    const int fd = open(m_LockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int fd = open(m_LockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
+        const int error = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            close(fd);
         m_Broken = true;
-        Log(3, "single instance: can not open the lock file '%s' (errno %d)", m_LockPath.c_str(), errno);
+        Log(3, "single instance: can not open the lock file '%s' (errno %d)", m_LockPath.c_str(), error);
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)

@@ -46,6 +46,7 @@ private:
 bool IsNotifyPeerAllowed(uint32_t peerUid, uint32_t ownUid);
 // The user id of the process at the other end of a connected Unix-domain socket.
 bool GetSocketPeerUid(int fd, uint32_t& uid);
-// The product name as one file-name component ('/' and control characters become '_').
-std::string ToFileNameComponent(const std::string& name);
+// The product name as one file-name component of at most 64 bytes ('/' and control characters become '_';
+// a longer name becomes a prefix of it and a hash of the whole).
+std::string ToInstanceName(const std::string& product);
 } // namespace lk::plat

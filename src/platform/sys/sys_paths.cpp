@@ -94,17 +94,24 @@ std::vector<std::string> GetSystemDataDirs()
     return dirs;
 }
 
-bool IsOwnedFolder(const std::string& path)
+bool IsPrivateFolder(const std::string& path)
 {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0777) == 0700;
 }
 
 std::string GetPrivateTempFolder()
 {
+    // Others must not be able to plant files (a FIFO that blocks an open) where fixed names are used.
     const std::string runtime = StripTrailingSlashes(GetEnvAbsolute("XDG_RUNTIME_DIR"));
-    if (!runtime.empty() && IsOwnedFolder(runtime))
-        return runtime == "/" ? runtime : runtime + "/";
+    if (!runtime.empty())
+    {
+        if (IsPrivateFolder(runtime))
+            return runtime == "/" ? runtime : runtime + "/";
+        LogOnce("runtime-folder", 2, "XDG_RUNTIME_DIR '%s' is not a folder of this user with mode 0700: not used",
+                runtime.c_str());
+    }
 
     std::string base = StripTrailingSlashes(GetEnvAbsolute("TMPDIR"));
     if (base.empty())

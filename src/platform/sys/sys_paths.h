@@ -19,12 +19,13 @@ std::string GetUserDataHome();
 std::vector<std::string> GetSystemDataDirs();
 
 // A temporary folder only the current user can write, ending with '/': $XDG_RUNTIME_DIR when it is a
-// folder of the user, else "lk-<uid>" under $TMPDIR or /tmp, created 0700 and checked (a real folder, owned
-// by the user, no access for others). Empty when no such folder can be had.
+// folder of the user with mode 0700, else "lk-<uid>" under $TMPDIR or /tmp, created 0700 and checked (a real folder,
+// owned by the user, no access for others). Empty when no such folder can be had.
 std::string GetPrivateTempFolder();
 
-// True when the path is a real folder (not a link) owned by the current user.
-bool IsOwnedFolder(const std::string& path);
+// True when the path is a real folder (not a link) owned by the current user and closed to everyone else
+// (mode 0700).
+bool IsPrivateFolder(const std::string& path);
 
 // Creates the folder and its missing parents with the given mode; an existing folder counts as success.
 bool MakeFolders(const std::string& path, mode_t mode);

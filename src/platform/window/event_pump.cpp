@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/sys/plat_log.h"
+#include "platform/sys/termination.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
 
@@ -319,6 +321,15 @@ void PumpMessages(CMessageTranslator& translator, std::vector<WindowMessage>& ou
             translator.Translate(events[i], out);
         if (count < 64)
             break;
+    }
+    // A termination signal asks to quit as closing the session does.
+    if (const int sig = TakeTerminationRequest())
+    {
+        Log(1, "signal %d received: quitting", sig);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        quit.quit.timestamp = SDL_GetTicks();
+        translator.Translate(quit, out);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app_fakes.h"
+#include "core/diag/message_box.h"
+#include "core/fs/engine_folders_fixture.h"
 #include "core/time/time_system.h"
 #include "graphics/flash.h"
 #include "graphics/frame_updater.h"
@@ -47,6 +49,53 @@ int32_t AudioPauses()
     return lk::sound::GetAudioManager()->GetPauseCount();
 }
 } // namespace
+
+// Without a device after the first screen mode nothing can be shown: the start ends, shut down, and says why.
+TEST_F(ApplicationFixture, StartWithoutAScreenEndsAndSaysWhy)
+{
+    EXPECT_TRUE(app->EnsureScreen());
+    EXPECT_FALSE(app->HasStartFailed());
+
+    static std::string shown;
+    shown.clear();
+    const lk::diag::MessageBoxHandler previous =
+        lk::diag::SetMessageBoxHandler([](int level, const char*, const char* text) {
+            shown = std::to_string(level) + " " + text;
+            return 1;
+        });
+    app->m_Renderer->ResetDevice(false);
+    shell.m_WindowModeResult = false;
+    EXPECT_FALSE(app->ChangeScreenMode(false, true, 1366, 768));
+    EXPECT_FALSE(app->EnsureScreen());
+    lk::diag::SetMessageBoxHandler(previous);
+    EXPECT_TRUE(app->HasStartFailed());
+    EXPECT_TRUE(app->IsShutDown());
+    EXPECT_TRUE(Contains("DestroyMainWindow audio resources")) << "the shell gives up its lock in the shutdown";
+    EXPECT_EQ(shown.rfind("3 The game can not start: the screen mode can not be set", 0), 0u) << shown;
+}
+
+namespace
+{
+struct ApplicationFoldersTest : lk::test::EngineFoldersTest
+{
+};
+} // namespace
+
+// Without a user data folder the log must not land in the working folder: the private temporary folder takes it.
+TEST_F(ApplicationFoldersTest, WithoutUserFolderTheLogGoesToThePrivateTemporaryFolder)
+{
+    lk::diag::DestroyLog();
+    {
+        std::vector<std::string> journal;
+        CTestApplication application(&journal);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "work/log.lklog"));
+    const std::string text = LogText();
+    EXPECT_NE(text.find("No user data folder: the log is written to the temporary folder '" + m_Dir.Path() + "/'"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("app created"), std::string::npos);
+}
 
 TEST(ApplicationTitle, ExpandedTitleElseProductAndVersion)
 {

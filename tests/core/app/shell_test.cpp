@@ -390,6 +390,18 @@ TEST_F(ShellTest, SecondStartIsRefusedAndBringsTheFirstToTheFront)
     EXPECT_EQ(unnamed.GetNotifyMessage(), 0u);
 }
 
+// A start whose window could not be made still gives up the lock when it shuts down.
+TEST_F(ShellTest, ShutdownWithoutAWindowFreesTheSingleInstanceLock)
+{
+    m_Shell->SetProductName(u"Shell Test");
+    ASSERT_TRUE(m_Shell->CheckSingleInstance());
+    ASSERT_EQ(m_Shell->GetWindowHandle(), nullptr);
+    m_Shell->DestroyMainWindow();
+    CStandaloneApplicationWindows next(false);
+    next.SetProductName(u"Shell Test");
+    EXPECT_TRUE(next.CheckSingleInstance());
+}
+
 TEST_F(ShellTest, CursorAndClipboard)
 {
     lk::core::CursorDesc hand;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/diag/log.h"
@@ -86,6 +90,32 @@ TEST_F(LogTest, LogFileInUseByAnotherWriterIsLeftAlone)
     EXPECT_NE(text.find("after reopen"), std::string::npos);
 }
 
+// A running instance may write its start-up file for its whole run: a later start appends instead of truncating.
+TEST_F(LogTest, StartUpFileOfARunningInstanceIsAppendedTo)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    log->Print("core", 3, "first instance line");
+    {
+        lk::diag::CLog second;
+        second.Print("core", 3, "second instance line");
+    }
+    log->Print("core", 3, "first instance again");
+    const std::string text = ReadWholeFile(m_Dir / "startup.lklog");
+    const size_t first = text.find("first instance line");
+    const size_t second = text.find("second instance line");
+    const size_t again = text.find("first instance again");
+    ASSERT_NE(first, std::string::npos) << text;
+    ASSERT_NE(second, std::string::npos) << text;
+    ASSERT_NE(again, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, again);
+
+    // Once nobody holds it, the next run starts it afresh.
+    lk::diag::DestroyLog();
+    lk::diag::GetLog()->Print("core", 3, "new run");
+    EXPECT_EQ(ReadWholeFile(m_Dir / "startup.lklog").find("first instance line"), std::string::npos);
+}
+
 TEST_F(LogTest, EveryLineHasThePrefixAndMultiLineTextContinuesWithout)
 {
     lk::diag::CLog* log = lk::diag::GetLog();
@@ -157,10 +187,70 @@ TEST_F(LogTest, PlantedLinkInTemporaryFolderIsNotFollowed)
     const std::string victim = m_Dir / "victim.txt";
     lk::test::WriteWholeFile(victim, "keep me");
     ASSERT_EQ(symlink(victim.c_str(), (m_Dir / "startup.lklog").c_str()), 0);
-    lk::diag::GetLog()->Print("core", 3, "goes nowhere");
+    testing::internal::CaptureStderr();
+    lk::diag::GetLog()->Print("core", 3, "no file, still on stderr");
     lk::diag::GetLog()->Flush();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[core][3]: no file, still on stderr\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(victim), "keep me");
     EXPECT_EQ(lk::diag::GetLog()->GetFileDescriptor(), -1);
+}
+
+// A FIFO planted at the fixed name would hold the start-up in open() until someone reads it.
+TEST_F(LogTest, PlantedFifoInTemporaryFolderDoesNotBlock)
+{
+    ASSERT_EQ(mkfifo((m_Dir / "startup.lklog").c_str(), 0600), 0);
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        alarm(10);
+        _exit(lk::diag::GetLog()->GetFileDescriptor() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the log's creation hung on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A log whose target can't be opened stays on the start-up file: nothing said later is lost.
+TEST_F(LogTest, TargetThatCannotBeOpenedKeepsTheStartUpFile)
+{
+    lk::test::WriteWholeFile(m_Dir / "file", "a file where a folder should be");
+    std::filesystem::create_directories(m_Dir / "locked");
+    chmod((m_Dir / "locked").c_str(), 0500);
+    ASSERT_EQ(mkfifo((m_Dir / "fifo.lklog").c_str(), 0600), 0);
+    // With a reader at the other end, opening the FIFO for writing would succeed at once.
+    const int reader = open((m_Dir / "fifo.lklog").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string victim = m_Dir / "victim.txt";
+    lk::test::WriteWholeFile(victim, "keep me");
+    ASSERT_EQ(symlink(victim.c_str(), (m_Dir / "link.lklog").c_str()), 0);
+    std::vector<std::string> targets = {"missing/log.lklog", "file/log.lklog", "fifo.lklog", "link.lklog"};
+    if (geteuid() != 0) // the super-user writes into a read-only folder
+        targets.push_back("locked/log.lklog");
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        lk::diag::DestroyLog();
+        std::filesystem::remove(m_Dir / "startup.lklog");
+        lk::diag::CLog* log = lk::diag::GetLog();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(log->Open(m_Dir / target));
+        EXPECT_FALSE(log->IsOpened());
+        log->Print("core", 1, "information after the failed open");
+        log->Print("core", 3, "error after the failed open");
+        const std::string err = testing::internal::GetCapturedStderr();
+        log->Flush();
+        const std::string startup = ReadWholeFile(m_Dir / "startup.lklog");
+        EXPECT_NE(startup.find("can not open the log file '" + (m_Dir / target) + "'"), std::string::npos);
+        EXPECT_NE(startup.find("[core][1]: information after the failed open"), std::string::npos);
+        EXPECT_NE(startup.find("[core][3]: error after the failed open"), std::string::npos);
+        EXPECT_NE(err.find("[core][3]: error after the failed open"), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(victim), "keep me");
+        // A later Open may still succeed.
+        EXPECT_TRUE(log->Open(m_Dir / "log.lklog"));
+    }
+    chmod((m_Dir / "locked").c_str(), 0700);
+    close(reader);
 }
 
 TEST_F(LogTest, LinesOfManyThreadsStayWhole)

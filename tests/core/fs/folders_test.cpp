@@ -69,9 +69,19 @@ TEST_F(ShellFoldersTest, TemporaryFolderIsPrivateToTheUser)
     m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
     EXPECT_EQ(fm->GetTempFolder().GetNarrow(), m_Dir.Path() + "/");
 
-    m_Env.Unset("XDG_RUNTIME_DIR");
+    // A runtime folder others may write into is not used: the private folder under TMPDIR is.
     m_Env.Set("TMPDIR", m_Dir.Path());
     const std::string own = m_Dir / ("lk-" + std::to_string(geteuid()));
+    lk::test::TempDir runtime;
+    m_Env.Set("XDG_RUNTIME_DIR", runtime.Path());
+    for (const mode_t mode : {0777u, 0750u, 0701u})
+    {
+        chmod(runtime.Path().c_str(), mode);
+        EXPECT_EQ(fm->GetTempFolder().GetNarrow(), own + "/") << std::oct << mode;
+    }
+    chmod(runtime.Path().c_str(), 0700);
+
+    m_Env.Unset("XDG_RUNTIME_DIR");
     EXPECT_EQ(fm->GetTempFolder().GetNarrow(), own + "/");
     struct stat st;
     ASSERT_EQ(lstat(own.c_str(), &st), 0);

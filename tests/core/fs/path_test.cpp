@@ -35,4 +35,12 @@ TEST(PathTest, NamesThatLeaveTheirFolderAreRefused)
          {"", "/etc/passwd", "\\server\\share", "C:/x", "c:x", "..", "../x", "a/../../x", "a\\..\\x", "a/.."})
         EXPECT_FALSE(lk::fs::IsSafeRelativeName(std::string(name))) << name;
 }
+
+TEST(PathTest, SingleFolderNames)
+{
+    for (const char16_t* name : {u"Lantern Keep", u"a..b", u"...", u".hidden", u"Caf\u00E9"})
+        EXPECT_TRUE(lk::fs::IsSingleFolderName(name)) << CPath(name).GetNarrow();
+    for (const char16_t* name : {u"", u".", u"..", u"a/b", u"a\\b", u"/", u"tab\there", u"line\n", u"del\x7F"})
+        EXPECT_FALSE(lk::fs::IsSingleFolderName(name)) << CPath(name).GetNarrow();
+}
 } // namespace

@@ -93,6 +93,33 @@ TEST_F(GameDescriptionTest, KeysAndThePrivateUserFolder)
     EXPECT_EQ(lk::fs::GetFileManager()->GetUserDataFolder().GetNarrow(), user);
 }
 
+// Company and product each become exactly one folder below the data folder, or no folder is made at all.
+TEST_F(GameDescriptionTest, NamesThatAreNotOneFolderAreRefused)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* logged;
+    } cases[] = {
+        {R"(company="Co" product="Lantern/Keep")", "Lantern/Keep"},
+        {R"(company="Lantern/Works" product="Keep")", "Lantern/Works"},
+        {R"(company="." product=".")", "."},
+        {R"(company="Co" product="Keep&#10;Two")", "Keep\\x0ATwo"},
+        {R"(company="Co&#9;" product="Keep")", "Co\\x09"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        Reset();
+        std::filesystem::remove_all(m_Dir / "home");
+        WriteWholeFile(m_Dir / "work/game.xml", Xml(std::string("<settings ") + c.attributes + "/>"));
+        CGameDescription* d = lk::core::GetGameDescription();
+        EXPECT_TRUE(d->GetUserFolder().IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(m_Dir / "home"));
+        EXPECT_NE(LogText().find(std::string("Refused the name '") + c.logged + "'"), std::string::npos);
+    }
+}
+
 TEST_F(GameDescriptionTest, TitleVersionRule)
 {
     struct Case

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,10 @@ std::vector<ReaderCase> Cases()
          kDecl + "<a x = 'say \"hi\"' y=\"it's\"/>",
          true,
          {"E0:a", "A0:x=say \"hi\"", "A0:y=it's", "H0", "X0"}},
+        {"a decoded value ends at its quote, whatever follows",
+         kDecl + "<a v=\"&lt;x\" w=\"&amp;\">&gt;y</a>",
+         true,
+         {"E0:a", "A0:v=<x", "A0:w=&", "H0", "T0:>y", "X0"}},
         {"predefined entities",
          kDecl + "<a v=\"&lt;&gt;&amp;&quot;&apos;\"/>",
          true,
@@ -117,11 +123,6 @@ std::vector<ReaderCase> Cases()
         {"no tag at all", "xml", false, {}},
         {"65 levels deep", Nested(65), false, {"*"}},
         {"stray end tag", kDecl + "<a/></a>", false, {"E0:a", "H0", "X0"}},
-        {"trailing ampersand", kDecl + "<a v=\"x&\"/>", false, {"E0:a"}},
-        {"reference cut by the value end", kDecl + "<a v=\"&#6\"/>", false, {"E0:a"}},
-        {"text ending inside a reference", kDecl + "<a>x&#12</a>", false, {"E0:a", "H0"}},
-        {"bad reference digit", kDecl + "<a v=\"&#x4G;\"/>", false, {"E0:a"}},
-        {"unknown entity", kDecl + "<a v=\"&nbsp;\"/>", false, {"E0:a"}},
         {"unterminated attribute", kDecl + "<a v=\"abc", false, {"E0:a"}},
         {"attribute without quote", kDecl + "<a v=abc", false, {"E0:a"}},
         {"unterminated comment", kDecl + "<a><!-- x", false, {"E0:a", "H0"}},
@@ -143,6 +144,60 @@ TEST(XmlReader, CaseTable)
         {
             EXPECT_EQ(recorder.events, c.events) << c.title;
         }
+    }
+}
+
+// How a value or a text reads after decoding. An '&' that does not begin a well-formed reference to a character
+// stays a literal '&', and the rest of the document is read on.
+TEST(XmlReader, ReferenceTable)
+{
+    const struct
+    {
+        const char* raw;
+        std::string decoded;
+    } cases[] = {
+        {"Tom & Jerry", "Tom & Jerry"},
+        {"&nbsp;", "&nbsp;"},
+        {"&", "&"},
+        {"x&", "x&"},
+        {"&&amp;&", "&&&"},
+        {"&amp", "&amp"},
+        {"&lt;b&gt; & more", "<b> & more"},
+        {"& #65;", "& #65;"},
+        {"&#65;&#x41;&#X41;", "AAA"},
+        {"&#6", "&#6"},
+        {"x&#12", "x&#12"},
+        {"&#x4G;", "&#x4G;"},
+        {"&#;", "&#;"},
+        {"&#x;", "&#x;"},
+        {"&#-1;", "&#-1;"},
+        // Not characters: the NUL, surrogates, and code points past U+10FFFF, also those that wrap 32 bits.
+        {"&#0;", "&#0;"},
+        {"&#x0;", "&#x0;"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#xDFFF;", "&#xDFFF;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&#1114112;", "&#1114112;"},
+        {"&#x100000041;", "&#x100000041;"},
+        {"&#4294967361;", "&#4294967361;"},
+        // The neighbours of those ranges are characters.
+        {"&#xD7FF;&#xE000;&#x10FFFF;", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+        {"\xC3\xA9&x\xE2\x82\xAC&", "\xC3\xA9&x\xE2\x82\xAC&"},
+        // Longer than the reader's 16-byte steps, with references on both sides of a step.
+        {"0123456789abcd&amp;ef 0123456789&lt;abcdef & 0123456789abcdef&#x41;", "0123456789abcd&ef 0123456789<abcdef & "
+                                                                                "0123456789abcdefA"},
+    };
+    for (const auto& c : cases)
+    {
+        Recorder attribute;
+        EXPECT_TRUE(attribute.Parse(kDecl + "<a v=\"" + c.raw + "\"/><b/>")) << c.raw;
+        EXPECT_EQ(attribute.events,
+                  (std::vector<std::string>{"E0:a", "A0:v=" + c.decoded, "H0", "X0", "E0:b", "H0", "X0"}))
+            << c.raw;
+        Recorder text;
+        EXPECT_TRUE(text.Parse(kDecl + "<a>" + c.raw + "</a><b/>")) << c.raw;
+        EXPECT_EQ(text.events, (std::vector<std::string>{"E0:a", "H0", "T0:" + c.decoded, "X0", "E0:b", "H0", "X0"}))
+            << c.raw;
     }
 }
 
@@ -169,9 +224,34 @@ TEST(XmlReader, Utf8SequencesAreSteppedOverWhole)
     Recorder utf8;
     ASSERT_TRUE(utf8.Parse(kDecl + "<a v=\"\xC3\"x\"/>"));
     EXPECT_EQ(utf8.events[1], "A0:v=\xC3\"x");
+    Recorder late;
+    ASSERT_TRUE(late.Parse(kDecl + "<a v=\"0123456789abcdef&amp;\xE2\"\"x&amp;\"/>"));
+    EXPECT_EQ(late.events[1], "A0:v=0123456789abcdef&\xE2\"\"x&");
     // A sequence cut by the end of the document is an error, not a read past it.
     Recorder cut;
     EXPECT_FALSE(cut.Parse(kDecl + "<a v=\"\xE2\x82"));
+}
+
+// Every prefix of a document, each in a heap block of its exact size: the reader ends wherever the document
+// does (true or false) without reading past it.
+TEST(XmlReader, EveryPrefixStaysInsideTheDocument)
+{
+    const std::string xml = kDecl + "<root name=\"a value longer than sixteen bytes\" v='x &amp; \xC3\xA9'>" +
+                            "<!-- a comment --><s>text &lt; more text\xE2\x82\xAC</s><e/><t>long leaf text of a "
+                            "child &#x41;</t></root>";
+    for (size_t size = 1; size <= xml.size(); ++size)
+    {
+        std::unique_ptr<char[]> copy(new char[size]);
+        std::memcpy(copy.get(), xml.data(), size);
+        Recorder recorder;
+        const bool result = lk::misc::ParseXml(copy.get(), size, &recorder, Recorder::OnElement, Recorder::OnAttribute,
+                                               Recorder::OnHeadEnd, Recorder::OnElementEnd, Recorder::OnText);
+        if (size == xml.size())
+        {
+            EXPECT_TRUE(result);
+            EXPECT_EQ(recorder.events.back(), "X0");
+        }
+    }
 }
 
 TEST(XmlReader, PlainSpansPointIntoTheDocument)

@@ -1,0 +1,131 @@
+#include "misc/anim/value_text.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace lk::misc::anim
+{
+namespace
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+size_t SkipBlanks(std::string_view text, size_t i)
+{
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// The leading integer at i (after blanks), saturated to the 64-bit range; false when there is none.
+bool ReadInteger(std::string_view text, int64_t& out)
+{
+    size_t i = SkipBlanks(text, 0);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size() || !IsDigit(text[i]))
+        return false;
+    constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    uint64_t magnitude = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+    {
+        magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
+        if (magnitude > kLimit)
+            magnitude = kLimit + 1; // stays saturated for the rest of the digits
+    }
+    if (negative)
+        out = magnitude > kLimit ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    else
+        out = magnitude > kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+    return true;
+}
+
+// The float at text[i] (after blanks); i moves past it. False, i unchanged, when no number starts there.
+bool ReadFloat(std::string_view text, size_t& i, float& out)
+{
+    size_t p = SkipBlanks(text, i);
+    const size_t start = p;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    // Only decimal forms: the conversion below would also take "inf", "nan" and hexadecimal digits.
+    const bool digitFirst = p < text.size() && IsDigit(text[p]);
+    const bool pointFirst = p + 1 < text.size() && text[p] == '.' && IsDigit(text[p + 1]);
+    if (!digitFirst && !pointFirst)
+        return false;
+    // from_chars takes no plus sign.
+    const char* first = text.data() + (text[start] == '+' ? start + 1 : start);
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Too small underflows to zero; too large saturates. The exponent's sign tells which.
+        const std::string_view number(first, static_cast<size_t>(result.ptr - first));
+        const size_t e = number.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        value = tiny ? 0.0 : DBL_MAX;
+        if (text[start] == '-')
+            value = -value;
+    }
+    else if (result.ec != std::errc())
+        return false;
+    if (value > FLT_MAX)
+        out = FLT_MAX;
+    else if (value < -FLT_MAX)
+        out = -FLT_MAX;
+    else
+        out = static_cast<float>(value);
+    i = static_cast<size_t>(result.ptr - text.data());
+    return true;
+}
+
+} // namespace
+
+int32_t ParseLeadingInt(std::string_view text)
+{
+    int64_t value = 0;
+    if (!ReadInteger(text, value))
+        return 0;
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+float ParseLeadingFloat(std::string_view text)
+{
+    size_t i = 0;
+    float value = 0.0f;
+    return ReadFloat(text, i, value) ? value : 0.0f;
+}
+
+size_t ParseFloatList(std::string_view text, float* values, size_t count)
+{
+    size_t i = 0;
+    size_t read = 0;
+    while (read < count && ReadFloat(text, i, values[read]))
+        ++read;
+    return read;
+}
+
+Color ParseArgbColor(std::string_view text)
+{
+    int64_t value = 0;
+    if (!ReadInteger(text, value))
+        value = 0;
+    return ColorFromArgb(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
+}
+
+} // namespace lk::misc::anim
