@@ -4,24 +4,16 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
+#include "core/misc/little_endian.h"
 #include "core/misc/text.h"
 
 namespace lk::res
 {
+using lk::misc::GetU32;
+using lk::misc::PutU32;
+
 namespace
 {
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 bool RefuseBindump(const char* why)
 {
     LK_LOG("res", 3, "Malformed strings bindump: %s.", why);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fs/file_data.h"
+#include "core/misc/little_endian.h"
 #include "core/misc/string_table.h"
 #include "res/strings_container.h"
 
@@ -92,13 +93,11 @@ void ForEachSpoilt(const std::vector<uint8_t>& good, std::initializer_list<Spoil
 
 inline uint32_t GetU32At(const std::vector<uint8_t>& bytes, size_t at)
 {
-    return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    return lk::misc::GetU32(bytes.data() + at);
 }
 
 inline void PutU32At(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
-    for (size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    lk::misc::PutU32(bytes.data() + at, value);
 }
 } // namespace lk::test

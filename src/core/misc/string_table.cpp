@@ -10,6 +10,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/little_endian.h"
 #include "core/misc/text.h"
 #include "core/misc/utf8.h"
 #include "core/misc/xml_reader.h"
@@ -114,8 +115,7 @@ template <class Text> bool BuildStringTableBlock(StringTable& out, const std::ma
         return false;
     }
     auto* bytes = const_cast<uint8_t*>(block.data);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(areaSize >> (8 * i));
+    lk::misc::PutU32(bytes, areaSize);
     std::map<int32_t, int32_t> index;
     size_t offset = 0;
     for (const auto& [id, text] : texts)
