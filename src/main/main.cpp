@@ -13,11 +13,12 @@ int main()
     lk::plat::InstallTerminationHandlers();
     // The report folder is fixed when the handler is installed: the private temporary folder until the
     // description (read from the executable's folder) names the user data folder, where reports belong.
-    lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder());
+    // The handler logs what it could not set up; the game runs without crash reports then.
+    static_cast<void>(lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder()));
     // Files are found relative to the executable's folder, wherever the program was started from.
     lk::fs::GetFileManager()->EnterExecutableFolder();
     lk::core::GetGameDescription();
-    lk::diag::InstallCrashHandler();
+    static_cast<void>(lk::diag::InstallCrashHandler());
     PrepareResources();
     int exitCode = 0;
     {
