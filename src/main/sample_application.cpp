@@ -9,7 +9,73 @@
 
 #include <cmath>
 
+#include "core/diag/log.h"
+#include "core/settings/settings.h"
 #include "core/time/time_system.h"
+#include "gui/base_widget.h"
+#include "gui/widget_types.h"
+
+namespace
+{
+// A panel of one colour that brightens while the pointer is over it and reports a press to its window.
+class CSamplePanel : public lk::gui::CWidget
+{
+public:
+    CSamplePanel() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseDown) {}
+    lk::gui::WidgetPtr Clone() const override { return new CSamplePanel(*this); }
+
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
+    {
+        if (pass == kBroadcastPass)
+            m_Hover = HitTest(point);
+        return CWidget::OnMouseMove(point, modifiers, pass);
+    }
+    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
+    {
+        if (pass == kHitTestPass && !CWidget::OnMouseDown(point, button, modifiers, pass))
+        {
+            OnEvent("pressed", this);
+            return true;
+        }
+        return pass == kBroadcastPass && CWidget::OnMouseDown(point, button, modifiers, pass);
+    }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+        const uint16_t level = m_Hover ? 255 : 190;
+        renderer.FillQuad(quad, lk::misc::Color(level, level, level, 255));
+        CWidget::Draw(renderer);
+    }
+
+private:
+    bool m_Hover = false;
+};
+
+class CSampleWindow : public lk::gui::CWindow
+{
+public:
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
+    {
+        LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
+    }
+};
+
+// Colours are the panels' own; the layout shares the row among them by their flex.
+constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
+<window x="100" y="480" width="1166" height="200" pack="center">
+  <insets left="20" right="20" top="20" bottom="20"/>
+  <sample_panel id="left" flex="1" height="120" color="#255 220 90 70"/>
+  <spacer width="20"/>
+  <sample_panel id="middle" flex="2" height="160" color="#255 90 200 110"/>
+  <spacer width="20"/>
+  <vbox flex="1">
+    <sample_panel id="top" flex="1" color="#255 90 140 220"/>
+    <spacer height="10"/>
+    <sample_panel id="bottom" flex="1" color="#255 200 200 90"/>
+  </vbox>
+</window>)";
+} // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
 CSampleApplication::CSampleApplication()
@@ -31,7 +97,23 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
-    return EnsureScreen();
+    if (!EnsureScreen())
+        return false;
+    ShowWidgetShowcase();
+    return true;
+}
+
+void CSampleApplication::ShowWidgetShowcase()
+{
+    lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
+    lk::core::CSettings settings;
+    if (!settings.LoadXmlString(kShowcaseTemplate))
+        return;
+    boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
+    if (!window->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+        return;
+    window->UpdateLayout();
+    SetMainWindow(window);
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)

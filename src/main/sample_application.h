@@ -21,6 +21,8 @@ public:
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    // A window of panels laid out by a template; panels light up under the pointer and report presses.
+    void ShowWidgetShowcase();
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };
