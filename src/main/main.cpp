@@ -1,13 +1,11 @@
 // Program entry: what must exist before the application object (crash handler, working folder, resource
-// manager and strings factory), then one application for the life of the process.
-#include "core/system/game_description.h"
+// manager and strings factory with the game's strings), then one application for the life of the process.
 #include "core/diag/crash_handler.h"
 #include "core/fs/file_manager.h"
+#include "core/system/game_description.h"
 #include "main/sample_application.h"
 #include "platform/sys/sys_paths.h"
 #include "platform/sys/termination.h"
-#include "res/resource_manager.h"
-#include "res/strings_factory.h"
 
 int main()
 {
@@ -21,9 +19,7 @@ int main()
     lk::fs::GetFileManager()->EnterExecutableFolder();
     lk::core::GetGameDescription();
     static_cast<void>(lk::diag::InstallCrashHandler());
-    lk::res::CResourceManager::CreateInstance();
-    lk::res::CStringsFactory::CreateInstance();
-    // The game's own strings source joins here with the game.
+    PrepareResources();
     int exitCode = 0;
     {
         CSampleApplication app;

@@ -2,8 +2,11 @@
 
 #include "core/app/standalone_application_windows.h"
 #include "core/system/game_description.h"
+#include "game/app/strings_proxy.h"
 #include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
 
 #include <cmath>
 #include <vector>
@@ -340,4 +343,13 @@ void CSampleApplication::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
             effect->End(renderer);
         renderer.PopState();
     }
+}
+
+void PrepareResources()
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    // Asked before the packages' strings for the rest of the run.
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
 }

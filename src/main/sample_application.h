@@ -60,3 +60,7 @@ private:
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
 };
+
+// What the program entry makes before the application: the resource manager and the strings factory, with the
+// game's own strings as the factory's external source when the description's language has them.
+void PrepareResources();

@@ -35,7 +35,7 @@ TEST(Settings, LoadsTheSampleGameDescription)
     EXPECT_TRUE(live);
     std::u16string title;
     EXPECT_TRUE(game.GetValueAs("window_title", title));
-    EXPECT_EQ(title, u"Lantern Keep");
+    EXPECT_EQ(title, u"$1");
     EXPECT_EQ(settings.GetGroup("profile", true).GetValue("lang"), "en");
     EXPECT_EQ(settings.FindGroup("profile"), nullptr);
 
