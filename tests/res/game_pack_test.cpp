@@ -246,3 +246,17 @@ TEST_F(GamePackTest, PackagesOfAPackAreRegisteredAndDropped)
     EXPECT_EQ(lk::res::ReloadPackages(list), lk::res::kNotAvailable) << "packed mode";
     list.reset();
 }
+
+// The fuzzer's seeds must be packs that open, or the fuzzer never gets past the checks.
+TEST_F(GamePackTest, FuzzSeedsAreValidPacks)
+{
+    for (const char* name : {"three_files.pack", "one_empty_file.pack"})
+    {
+        SCOPED_TRACE(name);
+        CGamePack pack;
+        const std::string text =
+            lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR "/tests/fuzz/game_pack_seeds/") + name);
+        ASSERT_TRUE(Open(pack, std::vector<uint8_t>(text.begin(), text.end())));
+        EXPECT_FALSE(pack.FindFiles(u"*").empty());
+    }
+}
