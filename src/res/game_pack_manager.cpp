@@ -403,11 +403,24 @@ void CGamePackManager::RemovePackagesOfPack(const lk::String<char, 88>& id)
     CGamePack* pack = GetPack(id);
     if (!pack)
         return;
+    lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+    std::vector<lk::String<char, 88>> inUse;
     lk::String<char, 88> name;
     while (pack->PopPackageName(name))
     {
-        if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
-            (void)resources->UnregisterPackage(name, false); // names it does not know are reported there
+        // Names it does not know are reported there.
+        const lk::res::Result result = resources ? resources->UnregisterPackage(name, false) : lk::res::kOk;
+        if (result != lk::res::kOk && result != lk::res::kNotRegistered)
+            inUse.push_back(name);
+    }
+    if (!inUse.empty())
+    {
+        // Those packages read the mapping in place: it stays until they are gone.
+        LK_LOG("GamePackManager", 3, "gamepack %s stays mapped: package '%s' is still in use", id.c_str(),
+               inUse.front().c_str());
+        for (const lk::String<char, 88>& kept : inUse)
+            pack->PushPackageName(kept);
+        return;
     }
     pack->Unmap();
 }

@@ -257,12 +257,16 @@ Result CResourceManager::RegisterPackage(const lk::fs::FileData& data, lk::Strin
     return AddOpenedPackage(package, name, load, holderList);
 }
 
-Result CResourceManager::DropPackage(size_t index, bool whateverState)
+Result CResourceManager::DropPackage(size_t index, bool force, bool whateverState)
 {
     const std::shared_ptr<CPackage> package = m_Packages[index];
-    if (whateverState || package->IsLoaded())
+    // An unloaded package has nothing to release; a step-by-step operation without load references completes.
+    if (package->IsLoaded() || (whateverState && package->GetLoadCount() != 0))
     {
-        const Result released = package->Release(true, false);
+        // Without force a package that others still hold stays registered, and keeps every load reference: a
+        // release would take one away from an owner that still counts on it.
+        const Result released =
+            !force && package->GetLoadCount() > 1 ? kStillReferenced : package->Release(force, false);
         if (released != kOk)
         {
             LK_LOG("res", 3, "Can not unregister package '%s'", package->GetName().c_str());
@@ -277,7 +281,7 @@ Result CResourceManager::DropPackage(size_t index, bool whateverState)
     return kOk;
 }
 
-Result CResourceManager::UnregisterPackage(const lk::String<char, 88>& name, bool /*force*/)
+Result CResourceManager::UnregisterPackage(const lk::String<char, 88>& name, bool force)
 {
     if (name.IsEmpty())
         return kNotRegistered;
@@ -287,17 +291,17 @@ Result CResourceManager::UnregisterPackage(const lk::String<char, 88>& name, boo
         LK_LOG("res", 3, "Package '%s' is not registered", name.c_str());
         return kNotRegistered;
     }
-    return DropPackage(static_cast<size_t>(index), false);
+    return DropPackage(static_cast<size_t>(index), force, false);
 }
 
-Result CResourceManager::UnregisterPackageByPath(const lk::fs::CPath& path, bool /*force*/)
+Result CResourceManager::UnregisterPackageByPath(const lk::fs::CPath& path, bool force)
 {
     if (path.IsEmpty())
         return kNotRegistered;
     for (size_t i = 0; i < m_Packages.size(); ++i)
     {
         if (m_Packages[i]->GetSourcePath().m_Text == path.m_Text)
-            return DropPackage(i, true);
+            return DropPackage(i, force, true);
     }
     LK_LOG("res", 3, "Package for path '%s' is not registered", path.GetNarrow().c_str());
     return kNotRegistered;
@@ -472,8 +476,7 @@ Result CResourceManager::ReleasePackage(const lk::String<char, 88>& name, bool f
 
 Result CResourceManager::ReleaseAllPackages(bool force, bool stepByStep)
 {
-    for (CPackagesHolder* holder : m_Holders)
-        holder->ReleasePackages();
+    ForEachHolder([](CPackagesHolder& holder) { holder.ReleasePackages(); });
     // Packages that were never loaded answer 0x80000007; that is no failure of releasing all.
     for (const std::shared_ptr<CPackage>& package : m_Packages)
         static_cast<void>(package->Release(force, stepByStep));
@@ -486,8 +489,7 @@ Result CResourceManager::ReleaseAllResources()
     if (g_StopAllSounds)
         g_StopAllSounds();
     static_cast<void>(ReleaseAllPackages(true, false)); // forced: nothing stays held
-    for (CPackagesHolder* holder : m_Holders)
-        holder->OnUnregistered();
+    ForEachHolder([](CPackagesHolder& holder) { holder.OnUnregistered(); });
     m_Holders.clear();
     for (auto& entry : m_Factories)
         entry.second->ReleaseAllResources();
@@ -567,12 +569,22 @@ void CResourceManager::UnregisterPackagesHolder(CPackagesHolder* holder, bool im
     m_ToRegister.erase(holder);
     if (immediately)
     {
-        if (m_Holders.erase(holder) > 0)
-            holder->OnUnregistered();
+        m_Holders.erase(holder);
         m_ToUnregister.erase(holder);
         return;
     }
     m_ToUnregister.insert(holder);
+}
+
+template <class F> void CResourceManager::ForEachHolder(F&& f)
+{
+    // A hook may destroy its holder, which leaves the registered set at once: walk a copy and skip those gone.
+    const std::set<CPackagesHolder*> holders = m_Holders;
+    for (CPackagesHolder* holder : holders)
+    {
+        if (m_Holders.count(holder) != 0)
+            f(*holder);
+    }
 }
 
 void CResourceManager::Update()
@@ -597,8 +609,7 @@ void CResourceManager::Update()
     m_ToRegister.clear();
     m_ToUnregister.clear();
     // A holder that changes its registration here only touches the pending sets, applied next frame.
-    for (CPackagesHolder* holder : m_Holders)
-        holder->Step(false);
+    ForEachHolder([](CPackagesHolder& holder) { holder.Step(false); });
 }
 
 Result LoadPackagesFromList(const std::vector<lk::String<char, 88>>& names, const PackageList& holderList)

@@ -127,7 +127,9 @@ private:
     Result AddOpenedPackage(const std::shared_ptr<CPackage>& package, lk::String<char, 88>& name, bool load,
                             const PackageList& holderList);
     // Takes a package out of the registry after releasing it at once; the release's code when it fails.
-    Result DropPackage(size_t index, bool whateverState);
+    Result DropPackage(size_t index, bool force, bool whateverState);
+    // Calls f for each registered holder that is still registered when its turn comes.
+    template <class F> void ForEachHolder(F&& f);
 
     bool m_LiveMode = false;
     lk::String<char, 88> m_Profile;

@@ -235,10 +235,16 @@ TEST_F(GamePackTest, PackagesOfAPackAreRegisteredAndDropped)
     EXPECT_EQ(text.kind, lk::fs::kFileDataPackView);
     EXPECT_EQ(lk::fs::GetFileAccess()->FindFiles(lk::fs::CPath(u"packages"), u"*.pkg", false, 2).size(), 1u);
 
+    // A package still held by two lists reads the mapping in place: the pack stays mapped while it is in use.
     auto list = std::make_shared<lk::res::CPackagePrefetchCtx>();
+    ASSERT_EQ(manager->LoadPackage("two", list), lk::res::kOk);
     ASSERT_EQ(manager->LoadPackage("two", list), lk::res::kOk);
     manager->Update();
     EXPECT_GE(manager->FindPackage("two", true), 0);
+    packs.RemovePackagesOfPack("game.pack");
+    EXPECT_TRUE(packs.GetPack("game.pack")->IsMapped());
+    EXPECT_NE(LogText().find("gamepack game.pack stays mapped: package 'two' is still in use"), std::string::npos);
+    EXPECT_EQ(manager->ReleasePackage("two", false, false), lk::res::kStillReferenced);
     packs.RemovePackagesOfPack("game.pack");
     EXPECT_TRUE(lk::res::GetPackageNames().empty());
     EXPECT_FALSE(packs.GetPack("game.pack")->IsMapped());

@@ -201,6 +201,28 @@ TEST_F(PackageRegistryTest, RegistrationCodesAndLogLines)
     EXPECT_NE(log.find("Package for path 'one' is not registered"), std::string::npos);
 }
 
+// Without force a package that another list still holds stays registered; an unloaded package leaves by its path.
+TEST_F(PackageRegistryTest, UnregisterWithAndWithoutForce)
+{
+    StartPacked();
+    Register("shared", 2);
+    auto first = std::make_shared<lk::res::CPackagePrefetchCtx>();
+    auto second = std::make_shared<lk::res::CPackagePrefetchCtx>();
+    ASSERT_EQ(lk::res::LoadPackagesFromText(" shared  shared", first), lk::res::kOk);
+    EXPECT_EQ(lk::res::LoadPackagesFromText("shared", nullptr), lk::res::kNotAvailable);
+    m_Manager->GetPackages().front()->FinishPendingOperation();
+    EXPECT_EQ(m_Manager->UnregisterPackage("shared", false), lk::res::kStillReferenced);
+    EXPECT_NE(LogText().find("Can not unregister package 'shared'"), std::string::npos);
+    EXPECT_EQ(m_Manager->UnregisterPackage("shared", true), lk::res::kOk);
+    EXPECT_TRUE(first->front().expired());
+
+    Write("idle.pkg", PackageBytes("idle"));
+    lk::String<char, 88> name;
+    ASSERT_EQ(m_Manager->RegisterPackageFile(lk::fs::CPath(u"idle.pkg"), name, false, nullptr), lk::res::kOk);
+    EXPECT_EQ(m_Manager->UnregisterPackageByPath(lk::fs::CPath(u"idle.pkg"), false), lk::res::kOk);
+    EXPECT_TRUE(lk::res::GetPackageNames().empty());
+}
+
 // A holder that loads step by step and dies before the next frame never reaches the registered set; holders
 // waiting in the pending sets survive a release of all resources.
 TEST_F(PackageRegistryTest, HolderReleasedBeforeTheFirstFrame)
