@@ -2,47 +2,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/diag/log.h"
+#include "core/misc/crc32.h"
+#include "graphics/surface.h"
 #include "platform/window/window.h"
 
 namespace lk::graphics
 {
-void ComputeLetterbox(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth, int32_t windowHeight,
-                      lk::misc::FloatVector& scale, lk::misc::FloatVector& offset)
+namespace gpu = lk::plat::gpu;
+
+void ComputeAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth, int32_t windowHeight,
+                   bool keepAspect, lk::misc::FloatVector& scale, lk::misc::FloatVector& offset)
 {
-    if (sourceWidth <= 0 || sourceHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
-    {
-        scale = {1.0f, 1.0f};
-        offset = {0.0f, 0.0f};
+    scale = {1.0f, 1.0f};
+    offset = {0.0f, 0.0f};
+    if ((sourceWidth == 0 && sourceHeight == 0) || (sourceWidth == windowWidth && sourceHeight == windowHeight) ||
+        windowWidth <= 0 || windowHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
+    const float sw = static_cast<float>(sourceWidth);
+    const float sh = static_cast<float>(sourceHeight);
+    const float ww = static_cast<float>(windowWidth);
+    const float wh = static_cast<float>(windowHeight);
+    const float sa = sw / sh;
+    const float wa = ww / wh;
+    float usedWidth = ww;
+    float usedHeight = wh;
+    if (keepAspect)
+    {
+        if (wa - sa > 0.001f)
+        {
+            usedWidth = std::trunc(wh * sa);
+            offset.x = (ww - usedWidth) * 0.5f;
+        }
+        else if (sa - wa > 0.001f)
+        {
+            usedHeight = std::trunc(ww / sa);
+            offset.y = (wh - usedHeight) * 0.5f;
+        }
     }
-    const float k = std::min(static_cast<float>(windowWidth) / static_cast<float>(sourceWidth),
-                             static_cast<float>(windowHeight) / static_cast<float>(sourceHeight));
-    scale = {k, k};
-    // Whole pixels, so the bars and the picture meet on a pixel edge.
-    const float usedWidth = std::round(static_cast<float>(sourceWidth) * k);
-    const float usedHeight = std::round(static_cast<float>(sourceHeight) * k);
-    offset = {std::floor((static_cast<float>(windowWidth) - usedWidth) / 2.0f),
-              std::floor((static_cast<float>(windowHeight) - usedHeight) / 2.0f)};
+    scale = {usedWidth / sw, usedHeight / sh};
 }
 
 CRenderer::CRenderer() = default;
 
 CRenderer::~CRenderer()
 {
-    m_Device.Release();
+    GetDevice().Release(false);
 }
 
 bool CRenderer::PrepareGraphics()
 {
-    m_ScreenModes.clear();
+    m_DisplayModes.clear();
     for (const lk::plat::DisplayMode& mode : lk::plat::GetDisplayModes(0))
     {
-        if (mode.bitsPerPixel == 32)
-            m_ScreenModes.push_back({mode.width, mode.height, true});
+        if (mode.bitsPerPixel == 32 || mode.bitsPerPixel == 24)
+            m_DisplayModes.push_back({mode.width, mode.height, true});
     }
-    LK_LOG("graphics", 1, "%u screen modes", static_cast<unsigned>(m_ScreenModes.size()));
     return true;
 }
 
@@ -51,16 +68,52 @@ void CRenderer::SetSourceSize(int32_t width, int32_t height)
     m_SourceWidth = width;
     m_SourceHeight = height;
     UpdateAspect();
+    UpdateConfigStamp();
 }
 
-bool CRenderer::SetScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height)
+void CRenderer::SetKeepAspect(bool keep)
 {
-    if (!m_ResetOnNextModeChange && m_Device.Get() && fullscreen == m_IsFullscreen && colour32 == m_IsColour32 &&
-        width == m_Width && height == m_Height)
+    m_KeepAspect = keep;
+    UpdateAspect();
+    UpdateConfigStamp();
+}
+
+void CRenderer::UpdateConfigStamp()
+{
+    uint32_t words[10] = {m_KeepAspect ? 1u : 0u,
+                          m_IsFullscreen ? 1u : 0u,
+                          static_cast<uint32_t>(m_Width),
+                          static_cast<uint32_t>(m_Height),
+                          static_cast<uint32_t>(m_SourceWidth),
+                          static_cast<uint32_t>(m_SourceHeight)};
+    const float floats[4] = {m_AspectK.x, m_AspectK.y, m_AspectOffset.x, m_AspectOffset.y};
+    std::memcpy(words + 6, floats, sizeof(floats));
+    uint8_t bytes[sizeof(words)];
+    for (size_t i = 0; i < 10; ++i)
+        for (size_t b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+    m_ConfigStamp = lk::misc::Crc32(bytes, sizeof(bytes));
+}
+
+bool CRenderer::IsConfigCurrent(uint32_t& stamp) const
+{
+    const bool current = stamp == m_ConfigStamp && m_ConfigStamp != 0;
+    stamp = m_ConfigStamp;
+    return current;
+}
+
+bool CRenderer::SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height)
+{
+    if (fullscreen == m_IsFullscreen && trueColor == m_IsTrueColor && width == m_Width && height == m_Height &&
+        GetDevice().Get())
         return true;
-    m_ResetOnNextModeChange = false;
+    if (fullscreen != m_IsFullscreen && m_FullResetPending)
+    {
+        m_FullResetPending = false;
+        ResetDevice(false);
+    }
     m_IsFullscreen = fullscreen;
-    m_IsColour32 = colour32;
+    m_IsTrueColor = trueColor;
     m_Width = width;
     m_Height = height;
     return InitGraphics();
@@ -68,55 +121,72 @@ bool CRenderer::SetScreenMode(bool fullscreen, bool colour32, int32_t width, int
 
 bool CRenderer::InitGraphics()
 {
+    m_StateStack.Reset();
+    CD3D9Device& device = GetDevice();
+    device.Release(true);
     if (!m_IsFullscreen && m_Window)
         m_Window->GetClientSize(m_Width, m_Height);
-    const bool ok = FitDevice();
+    LK_LOG("renderer", 1,
+           "CRenderer::InitGraphics called with m_SourceWidth=%i m_SourceHeight=%i m_Width=%i m_Height=%i "
+           "m_IsFullscreen=%i",
+           m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_IsFullscreen ? 1 : 0);
+    m_NeedsReinit = true;
+    m_Batcher.OnDeviceChanging();
+    device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
     UpdateAspect();
-    return ok;
-}
-
-bool CRenderer::FitDevice()
-{
-    // A windowed back buffer follows its window; without a window (null device) it has the mode's size.
-    const bool modeSize = m_IsFullscreen || !m_Window;
-    return m_Device.CreateOrReset(m_Window, modeSize ? m_Width : 0, modeSize ? m_Height : 0, m_IsFullscreen);
+    LK_LOG("renderer", 1,
+           "CRenderer::InitGraphics calculated aspect: m_AspectK.X=%f m_AspectK.Y=%f m_AspectOffset.Y=%f "
+           "m_AspectOffset.X=%f",
+           static_cast<double>(m_AspectK.x), static_cast<double>(m_AspectK.y), static_cast<double>(m_AspectOffset.y),
+           static_cast<double>(m_AspectOffset.x));
+    if (device.Get())
+        m_Batcher.InitDeviceStates();
+    m_NeedsReinit = false;
+    UpdateConfigStamp();
+    return true;
 }
 
 void CRenderer::UpdateAspect()
 {
-    ComputeLetterbox(m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_AspectK, m_AspectOffset);
+    ComputeAspect(m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_KeepAspect, m_AspectK, m_AspectOffset);
+    m_StateStack.SetViewFromAspect(m_AspectK, m_AspectOffset);
 }
 
 ViewportRect CRenderer::GetAspectViewport() const
 {
-    ViewportRect r;
-    r.x = static_cast<int32_t>(m_AspectOffset.x);
-    r.y = static_cast<int32_t>(m_AspectOffset.y);
-    r.width = static_cast<int32_t>(std::round(static_cast<float>(m_SourceWidth) * m_AspectK.x));
-    r.height = static_cast<int32_t>(std::round(static_cast<float>(m_SourceHeight) * m_AspectK.y));
-    return r;
+    return {m_AspectOffset.x, m_AspectOffset.y, static_cast<float>(m_Width) - 2.0f * m_AspectOffset.x,
+            static_cast<float>(m_Height) - 2.0f * m_AspectOffset.y};
 }
 
-void CRenderer::ResetDevice(bool keepResources)
+void CRenderer::ResetDevice(bool keep)
 {
-    m_CurrentColor = lk::misc::Color();
-    if (!keepResources)
-    {
-        m_Device.Release();
-        return;
-    }
-    if (m_Device.Get())
-        FitDevice();
+    m_StateStack.Reset();
+    GetDevice().Release(keep);
+}
+
+void CRenderer::ReleaseGraphics()
+{
+    m_StateStack.Reset();
+    GetDevice().Release(false);
+    m_DisplayModes.clear();
+}
+
+void CRenderer::DropShaderReferences()
+{
+    m_StateStack.Reset();
+    m_Batcher.SetRequestedShader(nullptr);
+    for (uint32_t stage = 1; stage < gpu::kStageCount; ++stage)
+        m_Batcher.SetStageTexture(stage, nullptr);
 }
 
 void CRenderer::ApplyPendingResize()
 {
-    if (!m_ResizePending || m_IsFullscreen)
+    if (!m_DisplayChangePending || m_IsFullscreen)
         return;
-    m_ResizePending = false;
-    m_ResetOnNextModeChange = true;
+    m_DisplayChangePending = false;
+    m_FullResetPending = true;
     if (m_ResizeRequest)
-        m_ResizeRequest(m_PendingColour32);
+        m_ResizeRequest(false, m_PendingTrueColor);
 }
 
 void CRenderer::SetWindow(lk::plat::CWindow* window)
@@ -124,51 +194,265 @@ void CRenderer::SetWindow(lk::plat::CWindow* window)
     if (window == m_Window)
         return;
     // The device belongs to the old window's surface.
-    m_Device.Release();
+    GetDevice().Release(false);
     m_Window = window;
+}
+
+bool CRenderer::CheckDevice()
+{
+    CD3D9Device& device = GetDevice();
+    if (gpu::IDevice* d = device.Get())
+    {
+        const gpu::HResult r = d->TestCooperativeLevel();
+        if (CD3D9Device::CheckResult(r, "Test cooperative level", 0))
+        {
+            m_NeedsReinit = true;
+            if (r != gpu::kDeviceNotReset)
+                return false;
+        }
+    }
+    if (m_NeedsReinit)
+    {
+        if (m_DisplayChangePending && m_IsFullscreen)
+        {
+            m_DisplayChangePending = false;
+            m_FullResetPending = true;
+            ResetDevice(false);
+            if (m_ResizeRequest)
+                m_ResizeRequest(true, m_PendingTrueColor);
+        }
+        else
+            InitGraphics();
+        return true;
+    }
+    if (!device.Get())
+        InitGraphics();
+    return true;
 }
 
 bool CRenderer::BeginFrame()
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
-    if (!device || m_InFrame || !device->BeginScene())
+    m_RenderTarget = nullptr;
+    if (m_InFrame || !CheckDevice() || !GetDevice().Get())
         return false;
+    if (!m_Batcher.BeginScene())
+    {
+        m_NeedsReinit = true;
+        return false;
+    }
+    m_StateStack.Reset();
     m_InFrame = true;
-    m_CurrentColor = lk::misc::Color();
-    device->Clear(0xFF000000u);
     return true;
 }
 
-void CRenderer::EndFrame()
+bool CRenderer::EndFrame()
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
-    if (!device || !m_InFrame)
+    if (m_InFrame)
+    {
+        m_InFrame = false;
+        m_Batcher.EndSceneAndPresent();
+    }
+    return true;
+}
+
+void CRenderer::Flush()
+{
+    m_Batcher.Flush();
+}
+
+void CRenderer::Clear(const lk::misc::Color& color)
+{
+    m_Batcher.Clear(color.ToArgb());
+}
+
+void CRenderer::MultiplyTransform(const lk::misc::Matrix3x3& m)
+{
+    lk::misc::Matrix3x3& current = m_StateStack.m_Transform.Top();
+    current = m * current;
+}
+
+void CRenderer::SetStageTexture(CSurface* surface, uint32_t stage)
+{
+    if (stage < gpu::kStageCount)
+        m_StateStack.m_TextureStages.Top()[stage] = surface;
+}
+
+void CRenderer::SetRenderTarget(CSurface* surface)
+{
+    if (!surface)
+        m_Batcher.SetRequestedRenderTarget(nullptr);
+    else if (surface->GetFlags() & CSurface::kFlagRenderTarget)
+        m_Batcher.SetRequestedRenderTarget(surface->GetDeviceTexture());
+    m_RenderTarget = surface;
+}
+
+uint32_t CRenderer::Modulate(const lk::misc::Color& color) const
+{
+    const lk::misc::Color& current = GetColor();
+    auto mul = [](uint16_t a, uint16_t b) {
+        return static_cast<uint16_t>(std::min<uint32_t>(a, 255) * std::min<uint32_t>(b, 255) / 255);
+    };
+    return lk::misc::Color(mul(color.r, current.r), mul(color.g, current.g), mul(color.b, current.b),
+                           mul(color.a, current.a))
+        .ToArgb();
+}
+
+void CRenderer::RequestDrawState()
+{
+    m_Batcher.SetRequestedBlendMode(GetBlendMode());
+    m_Batcher.SetRequestedAlphaBlendMode(GetAlphaBlendMode());
+    m_Batcher.SetRequestedShader(m_StateStack.GetShader().get());
+    m_Batcher.SetStageTexture(0, nullptr);
+    // Stage 0 is the drawn image's; stages 1 to 7 are extra textures for shaders.
+    const TextureStages& stages = m_StateStack.m_TextureStages.Top();
+    for (uint32_t stage = 1; stage < gpu::kStageCount; ++stage)
+        m_Batcher.SetStageTexture(stage, stages[stage] ? stages[stage]->GetDeviceTexture() : nullptr);
+}
+
+void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb)
+{
+    lk::misc::ClipPolygon clipped;
+    const lk::misc::ClipPolygon* shape = &polygon;
+    if (!m_StateStack.m_Clip.IsEmpty())
+    {
+        lk::misc::ClipConvex(m_StateStack.m_Clip.Top(), polygon, clipped);
+        shape = &clipped;
+    }
+    if (shape->Count() < 3)
         return;
-    m_InFrame = false;
-    device->EndScene();
-    device->Present();
+    RequestDrawState();
+    gpu::Vertex fan[(lk::misc::kClipPolygonPoints - 2) * 3];
+    uint32_t n = 0;
+    auto vertex = [argb](const lk::misc::FloatVector& p) {
+        gpu::Vertex v;
+        // Direct3D 9 centres pixels on whole numbers: the edges of window pixels lie on halves.
+        v.x = p.x - 0.5f;
+        v.y = p.y - 0.5f;
+        v.diffuse = argb;
+        return v;
+    };
+    for (int32_t i = 1; i + 1 < shape->Count(); ++i)
+    {
+        fan[n++] = vertex(shape->points[0]);
+        fan[n++] = vertex(shape->points[i]);
+        fan[n++] = vertex(shape->points[i + 1]);
+    }
+    m_Batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), fan, n);
 }
 
 void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color)
 {
-    lk::plat::gpu::IDevice* device = m_Device.Get();
-    if (!device || !points)
+    if (!points || !m_Batcher.IsSceneOpen())
         return;
-    auto modulate = [](uint16_t a, uint16_t b) {
-        return static_cast<uint16_t>(std::min<uint32_t>(a, 255) * std::min<uint32_t>(b, 255) / 255);
-    };
-    const lk::misc::Color c(modulate(color.r, m_CurrentColor.r), modulate(color.g, m_CurrentColor.g),
-                            modulate(color.b, m_CurrentColor.b), modulate(color.a, m_CurrentColor.a));
-    const uint32_t argb = c.ToArgb();
-    lk::plat::gpu::ColourVertex v[4];
+    const lk::misc::Matrix3x3 m = GetTransform() * GetViewTransform();
+    lk::misc::ClipPolygon quad;
     for (int i = 0; i < 4; ++i)
+        quad.Add(TransformPoint(m, points[i]));
+    SubmitPolygon(quad, Modulate(color));
+}
+
+void CRenderer::DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to,
+                         const lk::misc::Color& color)
+{
+    if (!m_Batcher.IsSceneOpen())
+        return;
+    const lk::misc::Matrix3x3 m = GetTransform() * GetViewTransform();
+    const lk::misc::FloatVector a = TransformPoint(m, from);
+    const lk::misc::FloatVector b = TransformPoint(m, to);
+    float t0 = 0.0f;
+    float t1 = 1.0f;
+    if (!m_StateStack.m_Clip.IsEmpty())
     {
-        // Window pixels with the half-pixel shift that lines pixel edges up with design edges.
-        v[i].x = points[i].x * m_AspectK.x + m_AspectOffset.x - 0.5f;
-        v[i].y = points[i].y * m_AspectK.y + m_AspectOffset.y - 0.5f;
-        v[i].colour = argb;
+        // The segment is clipped as a segment, against each edge of the convex region.
+        const lk::misc::ClipPolygon& r = m_StateStack.m_Clip.Top();
+        const int32_t n = r.Count();
+        if (n < 3)
+            return;
+        double area = 0.0;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const auto& p = r.points[i];
+            const auto& q = r.points[(i + 1) % n];
+            area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+        }
+        const float side = area > 0.0 ? 1.0f : -1.0f;
+        for (int32_t i = 0; i < n && t0 <= t1; ++i)
+        {
+            const auto& p = r.points[i];
+            const auto& q = r.points[(i + 1) % n];
+            // Inside where side * cross(q - p, x - p) >= 0.
+            auto inside = [&](const lk::misc::FloatVector& x) {
+                return side * ((q.x - p.x) * (x.y - p.y) - (q.y - p.y) * (x.x - p.x));
+            };
+            const float ha = inside(a);
+            const float hb = inside(b);
+            if (ha < 0.0f && hb < 0.0f)
+                return;
+            if (ha < 0.0f)
+                t0 = std::max(t0, ha / (ha - hb));
+            else if (hb < 0.0f)
+                t1 = std::min(t1, ha / (ha - hb));
+        }
+        if (t0 > t1)
+            return;
     }
-    const lk::plat::gpu::ColourVertex triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
-    device->DrawTriangles(triangles, 6);
+    RequestDrawState();
+    const uint32_t argb = Modulate(color);
+    gpu::Vertex line[2];
+    const float ts[2] = {t0, t1};
+    for (int i = 0; i < 2; ++i)
+    {
+        line[i].x = a.x + (b.x - a.x) * ts[i] - 0.5f;
+        line[i].y = a.y + (b.y - a.y) * ts[i] - 0.5f;
+        line[i].diffuse = argb;
+    }
+    m_Batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::LineList), line, 2);
+}
+
+bool CRenderer::TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x, int32_t y,
+                               int32_t w, int32_t h)
+{
+    pixels.clear();
+    width = 0;
+    height = 0;
+    gpu::IDevice* d = GetDevice().Get();
+    if (m_NeedsReinit || !d)
+        return false;
+    m_Batcher.Flush();
+    std::vector<uint32_t> back;
+    int32_t bw = 0;
+    int32_t bh = 0;
+    if (gpu::Failed(d->GetBackBufferData(back, bw, bh)))
+        return false;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = bw;
+    int32_t bottom = bh;
+    if (w != 0 && h != 0)
+    {
+        const float x0 = static_cast<float>(std::max(x, 0));
+        const float y0 = static_cast<float>(std::max(y, 0));
+        const float x1 = static_cast<float>(std::min(x + w, m_SourceWidth));
+        const float y1 = static_cast<float>(std::min(y + h, m_SourceHeight));
+        const float px0 = x0 * m_AspectK.x + m_AspectOffset.x;
+        const float py0 = y0 * m_AspectK.y + m_AspectOffset.y;
+        const float px1 = x1 * m_AspectK.x + m_AspectOffset.x;
+        const float py1 = y1 * m_AspectK.y + m_AspectOffset.y;
+        left = static_cast<int32_t>(std::min(px0, px1));
+        top = static_cast<int32_t>(std::min(py0, py1));
+        right = left + static_cast<int32_t>(std::fabs(px1 - px0));
+        bottom = top + static_cast<int32_t>(std::fabs(py1 - py0));
+    }
+    left = std::clamp(left, 0, bw);
+    right = std::clamp(right, left, bw);
+    top = std::clamp(top, 0, bh);
+    bottom = std::clamp(bottom, top, bh);
+    width = right - left;
+    height = bottom - top;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t row = 0; row < height; ++row)
+        std::copy_n(back.begin() + (static_cast<ptrdiff_t>(top + row) * bw + left), width,
+                    pixels.begin() + static_cast<ptrdiff_t>(row) * width);
+    return true;
 }
 } // namespace lk::graphics

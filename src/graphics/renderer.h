@@ -1,14 +1,19 @@
 #pragma once
-// The 2D renderer as far as the application and the shell use it now: the device for the main window,
-// the design size and its letterboxed scale to the window, frames, solid quads and the display modes.
+// The 2D renderer: a design-unit canvas scaled into the window with letterboxing, the render state stacks,
+// screen modes, device creation, loss and recovery, frames bracketed by the batcher's scene, and the
+// screenshot of the back buffer.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/misc/color.h"
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
+#include "core/misc/matrix3x3.h"
 #include "graphics/d3d9_device.h"
+#include "graphics/render_state_stack.h"
+#include "graphics/vertex_batcher.h"
 
 namespace lk::plat
 {
@@ -17,20 +22,15 @@ class CWindow;
 
 namespace lk::graphics
 {
-struct ScreenMode
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    bool colour32 = true;
-};
+class CSurface;
 
-// Window pixels.
+// Window pixels covered by the design area.
 struct ViewportRect
 {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
 };
 
 class CRenderer
@@ -41,69 +41,136 @@ public:
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
-    // Lists the display's 32-bit modes.
+    // Lists the display's 32-bit modes (refresh-rate variants included).
     bool PrepareGraphics();
-    // Stores the mode and (re)creates the device for it; in windowed mode the size is the window's client
-    // size. True at once when nothing changes.
-    bool SetScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height);
-    // Re-fits the device keeping what it holds (true), or releases the device (false, at shutdown).
-    void ResetDevice(bool keepResources);
-    // A windowed renderer with a pending resize asks the application to fit the window again.
+    // True at once when nothing changes; otherwise stores the mode and initialises the graphics for it (in
+    // windowed mode the size becomes the window's client size).
+    bool SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height);
+    bool InitGraphics();
+    // Keeps the device (true: only the back buffer is let go) or releases it (false, at shutdown).
+    void ResetDevice(bool keep);
+    // The complete teardown: state, device and display modes.
+    void ReleaseGraphics();
+    // A windowed renderer with a pending display change asks the application to apply the mode again.
     void ApplyPendingResize();
 
-    // False when nothing can be drawn this frame.
+    // False when nothing can be drawn this frame (no device, a lost device, a failed scene).
     bool BeginFrame();
-    // Ends the frame and presents it.
-    void EndFrame();
-    // A solid quadrilateral in design coordinates, modulated by the current colour.
+    bool EndFrame();
+    // Draws what the batcher has queued.
+    void Flush();
+    // Clears the current render target to the colour.
+    void Clear(const lk::misc::Color& color);
+    // A solid quadrilateral in local coordinates: current transform, view transform, clip region, colour.
     void FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color);
+    // A one-pixel line in local coordinates.
+    void DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to, const lk::misc::Color& color);
+    // The back buffer's pixels (0xAARRGGBB) of a design rectangle, or of the whole back buffer for an empty
+    // one; false with empty outputs on failure.
+    bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0, int32_t y = 0,
+                        int32_t w = 0, int32_t h = 0);
 
     lk::misc::IntVector GetSourceSize() const { return {m_SourceWidth, m_SourceHeight}; }
     void SetSourceSize(int32_t width, int32_t height);
+    void SetKeepAspect(bool keep);
     const lk::misc::FloatVector* GetAspectK() const { return &m_AspectK; }
+    const lk::misc::FloatVector& GetAspectOffset() const { return m_AspectOffset; }
     ViewportRect GetAspectViewport() const;
+    // A checksum of the window configuration (sizes, mode, aspect), for caches that must notice changes.
+    uint32_t GetConfigStamp() const { return m_ConfigStamp; }
+    // True when stamp is the current, non-zero stamp; stamp becomes the current one in any case.
+    bool IsConfigCurrent(uint32_t& stamp) const;
 
-    void SetCurrentColor(const lk::misc::Color& color) { m_CurrentColor = color; }
-    const lk::misc::Color& GetCurrentColor() const { return m_CurrentColor; }
+    // State (the top entries of the stacks).
+    void PushState() { m_StateStack.PushAll(); }
+    void PopState() { m_StateStack.PopAll(); }
+    void PushTransform() { m_StateStack.m_Transform.Push("transform"); }
+    void PopTransform() { m_StateStack.m_Transform.Pop("transform"); }
+    void PushColor() { m_StateStack.m_Color.Push("colour"); }
+    void PopColor() { m_StateStack.m_Color.Pop("colour"); }
+    void PushBlendMode() { m_StateStack.m_BlendMode.Push("blend mode"); }
+    void PopBlendMode() { m_StateStack.m_BlendMode.Pop("blend mode"); }
+    void PushAlphaBlendMode() { m_StateStack.m_AlphaBlendMode.Push("alpha-blend mode"); }
+    void PopAlphaBlendMode() { m_StateStack.m_AlphaBlendMode.Pop("alpha-blend mode"); }
+    void PushShader() { m_StateStack.m_Shader.Push("shader"); }
+    void PopShader() { m_StateStack.m_Shader.Pop("shader"); }
+    void PushTextureStages() { m_StateStack.m_TextureStages.Push("texture stages"); }
+    void PopTextureStages() { m_StateStack.m_TextureStages.Pop("texture stages"); }
+    void SetShaderRef(std::shared_ptr<IShaderPrograms> shader) { m_StateStack.SetShader(std::move(shader)); }
+    // The current shader while it still exists, else none.
+    void SetShader(const std::weak_ptr<IShaderPrograms>& shader) { m_StateStack.SetShader(shader.lock()); }
+    // Lets go of every shader and stage texture the stacks and the batcher's requests hold (the shaders
+    // factory calls it before it releases its shaders).
+    void DropShaderReferences();
+    void SetTransform(const lk::misc::Matrix3x3& m) { m_StateStack.m_Transform.Top() = m; }
+    const lk::misc::Matrix3x3& GetTransform() const { return m_StateStack.m_Transform.Top(); }
+    // m applies to a point before the current transform.
+    void MultiplyTransform(const lk::misc::Matrix3x3& m);
+    void SetViewTransform(const lk::misc::Matrix3x3& m) { m_StateStack.m_ViewTransform = m; }
+    const lk::misc::Matrix3x3& GetViewTransform() const { return m_StateStack.m_ViewTransform; }
+    void SetColor(const lk::misc::Color& color) { m_StateStack.m_Color.Top() = color; }
+    const lk::misc::Color& GetColor() const { return m_StateStack.m_Color.Top(); }
+    void SetBlendMode(int32_t mode) { m_StateStack.m_BlendMode.Top() = mode; }
+    int32_t GetBlendMode() const { return m_StateStack.m_BlendMode.Top(); }
+    void SetAlphaBlendMode(int32_t mode) { m_StateStack.m_AlphaBlendMode.Top() = mode; }
+    int32_t GetAlphaBlendMode() const { return m_StateStack.m_AlphaBlendMode.Top(); }
+    void ClipToQuad(const lk::misc::FloatVector quad[4]) { m_StateStack.ClipToPolygon(quad); }
+    void SetStageTexture(CSurface* surface, uint32_t stage);
+    // A surface made as a render target becomes the target; null returns to the back buffer.
+    void SetRenderTarget(CSurface* surface);
+    CSurface* GetRenderTarget() const { return m_RenderTarget; }
+    CRenderStateStack& GetStateStack() { return m_StateStack; }
 
     // The main window the device is made for; the shell sets it when it creates the window and clears it
     // (releasing the device) before it destroys the window.
     void SetWindow(lk::plat::CWindow* window);
     lk::plat::CWindow* GetWindow() const { return m_Window; }
-    // How ApplyPendingResize reaches the application (its ChangeScreenMode, windowed, at its mode size).
-    using ResizeRequest = std::function<void(bool colour32)>;
+    // How ApplyPendingResize and a lost fullscreen device reach the application (its ChangeScreenMode):
+    // fullscreen or windowed, the true-colour flag; fullscreen asks for the desktop size.
+    using ResizeRequest = std::function<void(bool fullscreen, bool trueColor)>;
     void SetResizeRequestHandler(ResizeRequest handler) { m_ResizeRequest = std::move(handler); }
 
-    CD3D9Device& GetDevice() { return m_Device; }
+    // The process-wide device wrapper the renderer drives.
+    CD3D9Device& GetDevice() { return CD3D9Device::Instance(); }
+    CVertexBatcher& GetBatcher() { return m_Batcher; }
+    bool NeedsReinit() const { return m_NeedsReinit; }
 
     // Read and written by the application and the shell.
+    bool m_KeepAspect = true;
     bool m_IsFullscreen = false;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
-    bool m_IsColour32 = false;
-    std::vector<ScreenMode> m_ScreenModes;
-    bool m_ResizePending = false;
-    bool m_PendingColour32 = false;
+    bool m_IsTrueColor = false;
+    std::vector<ScreenMode> m_DisplayModes;
+    bool m_DisplayChangePending = false;
+    bool m_FullResetPending = false;
+    bool m_PendingTrueColor = false;
     int32_t m_SourceWidth = 1366;
     int32_t m_SourceHeight = 768;
 
 private:
-    bool InitGraphics();
-    // Creates the device or re-fits it to the current mode.
-    bool FitDevice();
+    bool CheckDevice();
     void UpdateAspect();
+    void UpdateConfigStamp();
+    // Sends a convex polygon of window pixels, clipped to the current region, as triangles.
+    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb);
+    uint32_t Modulate(const lk::misc::Color& color) const;
+    void RequestDrawState();
 
-    CD3D9Device m_Device;
+    CRenderStateStack m_StateStack;
+    CVertexBatcher m_Batcher;
     lk::plat::CWindow* m_Window = nullptr;
     ResizeRequest m_ResizeRequest;
     lk::misc::FloatVector m_AspectK{1.0f, 1.0f};
     lk::misc::FloatVector m_AspectOffset{0.0f, 0.0f};
-    lk::misc::Color m_CurrentColor;
-    bool m_ResetOnNextModeChange = false;
+    CSurface* m_RenderTarget = nullptr;
+    uint32_t m_ConfigStamp = 0;
+    bool m_NeedsReinit = false;
     bool m_InFrame = false;
 };
 
-// Scale and offsets that fit a design area into a window, centred (letterbox or pillarbox).
-void ComputeLetterbox(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth, int32_t windowHeight,
-                      lk::misc::FloatVector& scale, lk::misc::FloatVector& offset);
+// Scale and offset that fit a design area into a window: centred with bars when keepAspect and the aspects
+// differ by more than 0.001, stretched otherwise.
+void ComputeAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth, int32_t windowHeight,
+                   bool keepAspect, lk::misc::FloatVector& scale, lk::misc::FloatVector& offset);
 } // namespace lk::graphics

@@ -15,11 +15,12 @@ int main()
     lk::plat::InstallTerminationHandlers();
     // The report folder is fixed when the handler is installed: the private temporary folder until the
     // description (read from the executable's folder) names the user data folder, where reports belong.
-    lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder());
+    // The handler logs what it could not set up; the game runs without crash reports then.
+    static_cast<void>(lk::diag::InstallCrashHandler(lk::plat::GetPrivateTempFolder()));
     // Files are found relative to the executable's folder, wherever the program was started from.
     lk::fs::GetFileManager()->EnterExecutableFolder();
     lk::core::GetGameDescription();
-    lk::diag::InstallCrashHandler();
+    static_cast<void>(lk::diag::InstallCrashHandler());
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     // The game's own strings source joins here with the game.

@@ -16,9 +16,11 @@ public:
     CSampleApplication();
     ~CSampleApplication() override;
 
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:
+    void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };

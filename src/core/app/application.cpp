@@ -17,7 +17,7 @@
 #include "graphics/alphamasks_factory.h"
 #include "graphics/flash.h"
 #include "graphics/fonts_factory.h"
-#include "graphics/frame_statistics.h"
+#include "graphics/frame_rate_counter.h"
 #include "graphics/frame_updater.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
@@ -66,10 +66,13 @@ CApplication* GetApplication()
 CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     : m_Renderer(std::make_unique<lk::graphics::CRenderer>()),
       m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
-      m_FrameStatistics(std::make_unique<lk::graphics::CFrameStatistics>())
+      m_FrameStatistics(std::make_unique<lk::graphics::CFrameRateCounter>())
 {
     m_Renderer->SetResizeRequestHandler(
-        [this](bool colour32) { ChangeScreenMode(false, colour32, m_ModeWidth, m_ModeHeight); });
+        [this](bool fullscreen, bool trueColor) {
+            // Full screen asks for the desktop's size.
+            ChangeScreenMode(fullscreen, trueColor, fullscreen ? 0 : m_ModeWidth, fullscreen ? 0 : m_ModeHeight);
+        });
     // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
     OpenLog(description->GetUserFolder());
@@ -127,7 +130,8 @@ void CApplication::OpenLog(const lk::fs::CPath& userFolder)
     lk::diag::CLog* log = lk::diag::GetLog();
     if (!userFolder.IsEmpty())
     {
-        log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow());
+        // A target that cannot be opened is logged by the log, which keeps writing its start-up file.
+        static_cast<void>(log->Open(lk::fs::CPath::Combine(userFolder, u"log.lklog").GetNarrow()));
         return;
     }
     // Without a user data folder the log must not land in the program's folder or the one the user started
@@ -138,7 +142,7 @@ void CApplication::OpenLog(const lk::fs::CPath& userFolder)
         LK_LOG("app", 2, "No user data folder and no private temporary folder: the log stays on its start-up file");
         return;
     }
-    log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow());
+    static_cast<void>(log->Open(lk::fs::CPath::Combine(temp, u"log.lklog").GetNarrow()));
     LK_LOG("app", 2, "No user data folder: the log is written to the temporary folder '%s'", temp.GetNarrow().c_str());
 }
 
@@ -214,7 +218,7 @@ void CApplication::Update()
         if (updater)
             updater->Update();
     }
-    m_FrameStatistics->Update();
+    m_FrameStatistics->Tick();
     m_WidgetManager->Update();
     lk::core::GetTimeSystem()->Tick();
     // After Shutdown the services are gone and stay gone.
@@ -273,17 +277,17 @@ void CApplication::DrawBorders()
     const lk::misc::Color black(0, 0, 0, 255);
     const float w = static_cast<float>(source.x);
     const float h = static_cast<float>(source.y);
-    if (viewport.x > 0)
+    if (viewport.x > 0.0f)
     {
-        const float b = static_cast<float>(viewport.x) / k.x;
+        const float b = viewport.x / k.x;
         const lk::misc::FloatVector left[4] = {{-b, 0.0f}, {0.0f, 0.0f}, {0.0f, h}, {-b, h}};
         const lk::misc::FloatVector right[4] = {{w, 0.0f}, {w + b, 0.0f}, {w + b, h}, {w, h}};
         m_Renderer->FillQuad(left, black);
         m_Renderer->FillQuad(right, black);
     }
-    else if (viewport.y > 0)
+    else if (viewport.y > 0.0f)
     {
-        const float b = static_cast<float>(viewport.y) / k.y;
+        const float b = viewport.y / k.y;
         const lk::misc::FloatVector top[4] = {{0.0f, -b}, {w, -b}, {w, 0.0f}, {0.0f, 0.0f}};
         const lk::misc::FloatVector bottom[4] = {{0.0f, h}, {w, h}, {w, h + b}, {0.0f, h + b}};
         m_Renderer->FillQuad(top, black);
@@ -414,8 +418,8 @@ void CApplication::ApplyCursorClip()
     const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
     // A point of the design space in the window's client area.
     auto toClient = [&k, &viewport](int32_t x, int32_t y) {
-        return Point{static_cast<int32_t>(static_cast<float>(x) * k.x + static_cast<float>(viewport.x)),
-                     static_cast<int32_t>(static_cast<float>(y) * k.y + static_cast<float>(viewport.y))};
+        return Point{static_cast<int32_t>(static_cast<float>(x) * k.x + viewport.x),
+                     static_cast<int32_t>(static_cast<float>(y) * k.y + viewport.y)};
     };
     const Rect& clip = m_CursorClipRect;
     Point topLeft = toClient(clip.x, clip.y);
@@ -436,7 +440,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
     OnBeforeScreenModeChange(fullscreen, colour32, width, height);
     lk::graphics::CRenderer& renderer = *m_Renderer;
     const bool wasFullscreen = renderer.m_IsFullscreen;
-    const bool wasColour32 = renderer.m_IsColour32;
+    const bool wasColour32 = renderer.m_IsTrueColor;
     const int32_t wasWidth = renderer.m_Width;
     const int32_t wasHeight = renderer.m_Height;
 
@@ -449,7 +453,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
     }
     if (fullscreen)
     {
-        if (renderer.m_ScreenModes.empty())
+        if (renderer.m_DisplayModes.empty())
         {
             // Without any adapter mode there is nothing to fall back on.
             LK_LOG("app", 3, "no screen mode to change to");
@@ -457,13 +461,13 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
         }
         bool sameDepth = false;
         bool otherDepth = false;
-        for (const lk::graphics::ScreenMode& mode : renderer.m_ScreenModes)
+        for (const lk::graphics::ScreenMode& mode : renderer.m_DisplayModes)
         {
             const bool sizeMatches =
                 (mode.width == width && mode.height == height) || (mode.width == height && mode.height == width);
             if (!sizeMatches)
                 continue;
-            if (mode.colour32 == colour32)
+            if (mode.trueColor == colour32)
             {
                 sameDepth = true;
                 break;
@@ -478,10 +482,10 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
             }
             else
             {
-                const lk::graphics::ScreenMode& last = renderer.m_ScreenModes.back();
+                const lk::graphics::ScreenMode& last = renderer.m_DisplayModes.back();
                 width = last.width;
                 height = last.height;
-                colour32 = last.colour32;
+                colour32 = last.trueColor;
             }
         }
     }
@@ -504,7 +508,7 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
     {
         if (renderer.SetScreenMode(fullscreen, colour32, width, height))
         {
-            changed = renderer.m_IsFullscreen != wasFullscreen || renderer.m_IsColour32 != wasColour32 ||
+            changed = renderer.m_IsFullscreen != wasFullscreen || renderer.m_IsTrueColor != wasColour32 ||
                       renderer.m_Width != wasWidth || renderer.m_Height != wasHeight;
             LK_LOG("app", 1, "screen mode changed");
             if (changed)

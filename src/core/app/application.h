@@ -16,7 +16,7 @@
 namespace lk::graphics
 {
 class CRenderer;
-class CFrameStatistics;
+class CFrameRateCounter;
 class IFrameUpdater;
 } // namespace lk::graphics
 
@@ -43,13 +43,13 @@ public:
     CApplication(const CApplication&) = delete;
     CApplication& operator=(const CApplication&) = delete;
 
-    virtual bool Init();
+    [[nodiscard]] virtual bool Init();
     // Runs once.
     virtual void Shutdown();
     virtual void OnQuit() {}
     virtual void ExtraHook() {}
     // True when the mode changed.
-    virtual bool ChangeScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height);
+    [[nodiscard]] virtual bool ChangeScreenMode(bool fullscreen, bool colour32, int32_t width, int32_t height);
     // Handles the message the shell is dispatching.
     virtual void OnWindowMessage();
     virtual void OnScreenModeChanged(bool /*fullscreen*/, bool /*colour32*/, int32_t /*width*/, int32_t /*height*/) {}
@@ -90,7 +90,7 @@ public:
     // At start, after the first screen mode was asked: without a device nothing can be shown, so the start
     // ends here (the reason logged, Shutdown, which frees the single-instance lock, and the reason shown to
     // the user). False then, and the process is to end with a failure code.
-    bool EnsureScreen();
+    [[nodiscard]] bool EnsureScreen();
     bool HasStartFailed() const { return m_StartFailed; }
 
     CSystemIntegration* m_SystemIntegration = nullptr;
@@ -125,7 +125,7 @@ protected:
     bool m_IsCursorClipped = false;
     bool m_IsShutDown = false;
     bool m_ShutdownRequested = false;
-    std::unique_ptr<lk::graphics::CFrameStatistics> m_FrameStatistics;
+    std::unique_ptr<lk::graphics::CFrameRateCounter> m_FrameStatistics;
     int32_t m_ModeWidth = 1024;
     int32_t m_ModeHeight = 768;
     std::u16string m_Title;

@@ -155,7 +155,8 @@ bool CStandaloneApplicationWindows::CheckSingleInstance()
         LK_LOG("app", 2, "the single-instance check is not available");
         return true;
     }
-    m_InstanceGuard.NotifyFirst();
+    // The first instance may be ending already; this start ends either way.
+    static_cast<void>(m_InstanceGuard.NotifyFirst());
     LK_LOG("app", 1, "another instance is running");
     return false;
 }
@@ -313,13 +314,13 @@ void CStandaloneApplicationWindows::HandleDisplayChange(const MessageRecord& rec
     const int32_t width = lk::plat::LoWord(static_cast<uintptr_t>(record.lParam));
     const int32_t height = lk::plat::HiWord(static_cast<uintptr_t>(record.lParam));
     lk::graphics::CRenderer* renderer = GetRenderer();
-    if (renderer && width == renderer->m_Width && height == renderer->m_Height && colour32 == renderer->m_IsColour32)
+    if (renderer && width == renderer->m_Width && height == renderer->m_Height && colour32 == renderer->m_IsTrueColor)
         return;
     lk::plat::GetDesktopMode(m_MainWindow ? m_MainWindow->GetDisplayIndex() : 0, m_DesktopMode);
     if (renderer)
     {
-        renderer->m_ResizePending = true;
-        renderer->m_PendingColour32 = colour32;
+        renderer->m_DisplayChangePending = true;
+        renderer->m_PendingTrueColor = colour32;
     }
 }
 
@@ -363,8 +364,8 @@ intptr_t CStandaloneApplicationWindows::DispatchWindowMessage(const MessageRecor
             if (renderer && !renderer->m_IsFullscreen)
             {
                 // The windowed size is fitted again before the next frame.
-                renderer->m_ResizePending = true;
-                renderer->m_PendingColour32 = renderer->m_IsColour32;
+                renderer->m_DisplayChangePending = true;
+                renderer->m_PendingTrueColor = renderer->m_IsTrueColor;
                 record.result = 1;
             }
             else

@@ -37,14 +37,14 @@ public:
     explicit CStandaloneApplicationWindows(bool resizable);
     ~CStandaloneApplicationWindows() override;
 
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     void Run() override;
     void RequestQuit() override;
     void DestroyMainWindow() override;
-    bool CheckSingleInstance() override;
+    [[nodiscard]] bool CheckSingleInstance() override;
     void EnterLoop() override;
     void ExitLoop() override;
-    bool SetWindowMode(bool fullscreen, bool colour32, int32_t width, int32_t height) override;
+    [[nodiscard]] bool SetWindowMode(bool fullscreen, bool colour32, int32_t width, int32_t height) override;
     bool GetDesktopSize(int32_t& width, int32_t& height) override;
     MessageRecord& GetCurrentMessage() override;
     void DefaultMessage() override;
@@ -82,7 +82,7 @@ public:
     void PollInstanceNotify();
 
     // Confines the pointer to a screen rectangle of the main window's client area, or frees it (null).
-    bool ClipCursor(const Rect* screenRect) override;
+    [[nodiscard]] bool ClipCursor(const Rect* screenRect) override;
     // Mouse capture while a button is held (the widget manager's SetCapture / ReleaseCapture).
     void SetCapture() override;
     void ReleaseCapture() override;

@@ -49,15 +49,15 @@ class CSystemIntegration
 public:
     virtual ~CSystemIntegration() = default;
 
-    virtual bool Init() = 0;
+    [[nodiscard]] virtual bool Init() = 0;
     virtual void Run() = 0;
     virtual void RequestQuit() = 0;
     virtual void DestroyMainWindow() = 0;
     // False when another instance runs (it has been told to come to the front).
-    virtual bool CheckSingleInstance() = 0;
+    [[nodiscard]] virtual bool CheckSingleInstance() = 0;
     virtual void EnterLoop() = 0;
     virtual void ExitLoop() = 0;
-    virtual bool SetWindowMode(bool fullscreen, bool colour32, int32_t width, int32_t height) = 0;
+    [[nodiscard]] virtual bool SetWindowMode(bool fullscreen, bool colour32, int32_t width, int32_t height) = 0;
     virtual bool GetDesktopSize(int32_t& width, int32_t& height) = 0;
     // The record of the message being handled; DefaultMessage writes its result there.
     virtual MessageRecord& GetCurrentMessage() = 0;
@@ -84,7 +84,7 @@ public:
     virtual void SetApplicationHooks(ShellApplicationHooks /*hooks*/) {}
     virtual void SetProductName(const std::u16string& /*product*/) {}
     // Keeps the cursor inside a screen rectangle, or frees it for null; false when the desktop refuses.
-    virtual bool ClipCursor(const Rect* /*screenRect*/) { return false; }
+    [[nodiscard]] virtual bool ClipCursor(const Rect* /*screenRect*/) { return false; }
     virtual void PostWindowMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
     // Mouse capture while a button is held.
     virtual void SetCapture() {}

@@ -94,7 +94,10 @@ CLog::CLog() : m_StartTick(GetTickCount())
 {
     const std::string folder = lk::plat::GetPrivateTempFolder();
     if (!folder.empty())
-        m_File = OpenLogFile(folder + "startup.lklog");
+    {
+        m_Path = folder + "startup.lklog";
+        m_File = OpenLogFile(m_Path);
+    }
     m_Fd.store(m_File ? fileno(m_File) : -1);
 }
 
@@ -142,8 +145,15 @@ bool CLog::Open(const std::string& pathUtf8)
     m_File = file;
     m_Fd.store(m_File ? fileno(m_File) : -1);
     m_Opened = true;
+    m_Path = pathUtf8;
     WriteLine("log", 1, "log created");
     return true;
+}
+
+std::string CLog::GetPath()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_Path;
 }
 
 bool CLog::Reopen(const std::string& pathUtf8, bool force)

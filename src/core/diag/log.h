@@ -22,9 +22,9 @@ public:
 
     // Re-targets the log once; a second call does nothing and returns false. When the file can't be opened
     // the log stays on its current file (an error line says so) and a later Open may try another path.
-    bool Open(const std::string& pathUtf8);
+    [[nodiscard]] bool Open(const std::string& pathUtf8);
     // With force, re-targets even after a successful Open.
-    bool Reopen(const std::string& pathUtf8, bool force);
+    [[nodiscard]] bool Reopen(const std::string& pathUtf8, bool force);
 
     void Print(const char* channel, int level, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void PrintV(const char* channel, int level, const char* format, va_list args);
@@ -36,6 +36,8 @@ public:
     void SetMinLevel(int level) { m_MinLevel.store(level); }
     int GetMinLevel() const { return m_MinLevel.load(); }
     bool IsOpened() const { return m_Opened; }
+    // The file written now; empty when there is none.
+    std::string GetPath();
 
     // For the crash handler, which may only write to a descriptor: -1 when there is no file.
     int GetFileDescriptor() const { return m_Fd.load(); }
@@ -46,6 +48,7 @@ private:
     void CloseFile();
 
     std::FILE* m_File = nullptr;
+    std::string m_Path;
     std::atomic<uint32_t> m_StartTick{0};
     std::atomic<int> m_MinLevel{0};
     bool m_Opened = false;

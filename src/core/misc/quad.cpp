@@ -2,111 +2,69 @@
 
 #include <cmath>
 
+#include "core/misc/geometry.h"
+
 namespace lk::misc
 {
 namespace
 {
 
-FloatPoint Sub(const FloatPoint& a, const FloatPoint& b)
+FloatVector Sub(const FloatVector& a, const FloatVector& b)
 {
     return {a.x - b.x, a.y - b.y};
 }
 
-FloatPoint Lerp(const FloatPoint& a, const FloatPoint& b, float t)
+FloatVector Lerp(const FloatVector& a, const FloatVector& b, float t)
 {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-float Cross(const FloatPoint& a, const FloatPoint& b)
+float Cross(const FloatVector& a, const FloatVector& b)
 {
     return a.x * b.y - a.y * b.x;
 }
 
-float Dist2(const FloatPoint& a, const FloatPoint& b)
+float Dist2(const FloatVector& a, const FloatVector& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
-
 } // namespace
 
-void FootOfPerpendicular(FloatPoint& out, const FloatPoint& l1, const FloatPoint& l2, const FloatPoint& x)
+FloatVector MapToQuad(const FloatVector quad[4], const FloatVector& uv)
 {
-    if (std::fabs(l2.x - l1.x) < 0.001f)
-    {
-        out = {l1.x, x.y};
-        return;
-    }
-    if (std::fabs(l2.y - l1.y) < 0.001f)
-    {
-        out = {x.x, l1.y};
-        return;
-    }
-    const float k = (l2.y - l1.y) / (l2.x - l1.x);
-    const float px = (x.x / k + x.y - (l1.y - l1.x * k)) / (1.0f / k + k);
-    out = {px, l1.y - l1.x * k + px * k};
-}
-
-void NearestPointOnSegment(FloatPoint& out, const FloatPoint& a, const FloatPoint& b, const FloatPoint& p)
-{
-    FloatPoint foot;
-    FootOfPerpendicular(foot, a, b, p);
-    const float length = std::sqrt(Dist2(a, b));
-    const float toA = std::sqrt(Dist2(foot, a));
-    const float toB = std::sqrt(Dist2(foot, b));
-    if (length > toA && length > toB)
-        out = foot;
-    else
-        out = toA < toB ? a : b;
-}
-
-bool IntersectLines(const FloatPoint& p1, const FloatPoint& p2, const FloatPoint& p3, const FloatPoint& p4,
-                    FloatPoint& out)
-{
-    const float det = (p2.x - p1.x) * (p4.y - p3.y) - (p2.y - p1.y) * (p4.x - p3.x);
-    if (std::fabs(det) < 0.001f)
-        return false;
-    const float s = ((p1.y - p3.y) * (p4.x - p3.x) - (p1.x - p3.x) * (p4.y - p3.y)) / det;
-    out = Lerp(p1, p2, s);
-    return true;
-}
-
-FloatPoint MapToQuad(const FloatPoint quad[4], const FloatPoint& uv)
-{
-    const FloatPoint u0 = Lerp(quad[0], quad[1], uv.x);
-    const FloatPoint u1 = Lerp(quad[3], quad[2], uv.x);
-    const FloatPoint v0 = Lerp(quad[0], quad[3], uv.y);
-    const FloatPoint v1 = Lerp(quad[1], quad[2], uv.y);
-    FloatPoint out;
+    const FloatVector u0 = Lerp(quad[0], quad[1], uv.x);
+    const FloatVector u1 = Lerp(quad[3], quad[2], uv.x);
+    const FloatVector v0 = Lerp(quad[0], quad[3], uv.y);
+    const FloatVector v1 = Lerp(quad[1], quad[2], uv.y);
+    FloatVector out;
     if (!IntersectLines(u0, u1, v0, v1, out))
         return u0;
     return out;
 }
 
-FloatPoint MapFromQuad(const FloatPoint quad[4], const FloatPoint& point)
+FloatVector MapFromQuad(const FloatVector quad[4], const FloatVector& point)
 {
     return {GetQuadParameter(quad[0], quad[1], quad[3], quad[2], point),
             GetQuadParameter(quad[0], quad[3], quad[1], quad[2], point)};
 }
 
-float GetQuadParameter(const FloatPoint& a0, const FloatPoint& b0, const FloatPoint& c0, const FloatPoint& d0,
-                       const FloatPoint& point)
+float GetQuadParameter(const FloatVector& a0, const FloatVector& b0, const FloatVector& c0, const FloatVector& d0,
+                       const FloatVector& point)
 {
     if (Dist2(point, a0) < 0.01f || Dist2(point, c0) < 0.01f)
         return 0.0f;
     if (Dist2(point, b0) < 0.01f || Dist2(point, d0) < 0.01f)
         return 1.0f;
 
-    FloatPoint unused;
+    FloatVector unused;
     if (!IntersectLines(a0, c0, b0, d0, unused))
     {
         // Parallel side edges: the parameter is the distance along the perpendicular between them.
-        FloatPoint p;
-        FloatPoint q;
-        FootOfPerpendicular(p, b0, d0, a0);
-        FootOfPerpendicular(q, a0, p, point);
+        const FloatVector p = ProjectPointOnLine(b0, d0, a0);
+        const FloatVector q = ProjectPointOnLine(a0, p, point);
         const float ap2 = Dist2(a0, p);
         const float aq2 = Dist2(a0, q);
         if (ap2 <= 0.0f)
@@ -117,10 +75,10 @@ float GetQuadParameter(const FloatPoint& a0, const FloatPoint& b0, const FloatPo
 
     // H is a cross product, which no rotation changes: when it vanishes (the two edges are parallel, a
     // trapezoid) the equation is linear, M t + K = 0, and has its one root.
-    const FloatPoint e = Sub(b0, a0);
-    const FloatPoint g = Sub(c0, a0);
-    const FloatPoint f = Sub(point, a0);
-    const FloatPoint hv = Sub(Sub(d0, c0), e);
+    const FloatVector e = Sub(b0, a0);
+    const FloatVector g = Sub(c0, a0);
+    const FloatVector f = Sub(point, a0);
+    const FloatVector hv = Sub(Sub(d0, c0), e);
     const float h = Cross(hv, e);
     const float m = Cross(f, hv) - Cross(e, g);
     const float k = Cross(f, g);
@@ -140,9 +98,7 @@ float GetQuadParameter(const FloatPoint& a0, const FloatPoint& b0, const FloatPo
     const float t2 = (-m - root) / (2.0f * h);
 
     auto distance = [&](float t) {
-        FloatPoint nearest;
-        NearestPointOnSegment(nearest, Lerp(a0, b0, t), Lerp(c0, d0, t), point);
-        return Dist2(nearest, point);
+        return Dist2(ClosestPointOnSegment(Lerp(a0, b0, t), Lerp(c0, d0, t), point), point);
     };
     return distance(t1) < distance(t2) ? t1 : t2;
 }

@@ -37,7 +37,7 @@ using XmlTextCallback = bool (*)(void* user, XmlLevel* levels, uint32_t depth, b
 // Parses a document held in memory. Every callback may be null; a callback returning false stops the parse
 // (the result is then true). Returns false on malformed input, after which no callback is made.
 // Value spans and decoded texts are valid only during the callback.
-bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElement, XmlAttributeCallback onAttribute,
+[[nodiscard]] bool ParseXml(const char* data, size_t size, void* user, XmlElementCallback onElement, XmlAttributeCallback onAttribute,
               XmlElementCallback onHeadEnd, XmlElementCallback onElementEnd, XmlTextCallback onText);
 
 } // namespace lk::misc

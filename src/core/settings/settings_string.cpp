@@ -1,7 +1,7 @@
 #include "core/settings/settings_string.h"
 
 #include "core/diag/log.h"
-#include "core/misc/block_arena.h"
+#include "core/misc/chunk_pool.h"
 
 #include <map>
 #include <mutex>

@@ -25,7 +25,7 @@ ClipTransform ClipTransform::FromClip(const ClipPlacement& clip, float x, float 
     return t;
 }
 
-FloatPoint ClipTransform::MapPoint(float px, float py) const
+FloatVector ClipTransform::MapPoint(float px, float py) const
 {
     if (identity)
         return {px, py};
@@ -36,7 +36,7 @@ FloatPoint ClipTransform::MapPoint(float px, float py) const
     return {positionX + u * c - v * s, positionY + u * s + v * c};
 }
 
-void ClipTransform::MapCorners(const FloatPoint in[4], float p, FloatPoint out[4]) const
+void ClipTransform::MapCorners(const FloatVector in[4], float p, FloatVector out[4]) const
 {
     if (identity)
     {

@@ -4,7 +4,7 @@
 // the key values from its asset rectangle into its current placement, so that each object holds final values.
 #include <cstdint>
 
-#include "core/misc/quad.h"
+#include "core/misc/float_vector.h"
 
 namespace lk::misc::anim
 {
@@ -36,11 +36,11 @@ struct ClipTransform
     // The placement of a clip whose asset rectangle is (x, y, w, h): the rectangle's centre lands on the position.
     static ClipTransform FromClip(const ClipPlacement& clip, float x, float y, float w, float h);
 
-    FloatPoint MapPoint(float px, float py) const;
+    FloatVector MapPoint(float px, float py) const;
     float MapAngle(float a) const { return identity ? a : a + angle; }
     // Corners relative to the object's position, turned into the clip's axes by the object's angle p, scaled and
     // turned back, so that they stay relative and unrotated.
-    void MapCorners(const FloatPoint in[4], float p, FloatPoint out[4]) const;
+    void MapCorners(const FloatVector in[4], float p, FloatVector out[4]) const;
     bool IsIdentity() const { return identity; }
 };
 

@@ -2,7 +2,7 @@
 
 namespace lk::plat::gpu
 {
-bool IsKnownFormat(uint16_t code)
+bool IsKnownFormat(uint32_t code)
 {
     switch (static_cast<Format>(code))
     {
@@ -24,56 +24,36 @@ bool IsBlockCompressed(Format format)
     return format == Format::DXT1 || format == Format::DXT3 || format == Format::DXT5;
 }
 
-uint32_t BitsPerPixel(Format format)
+uint32_t RowPitch(Format format, uint32_t width)
 {
     switch (format)
     {
     case Format::BGRA8:
-        return 32;
+        return width * 4;
     case Format::BGRA4:
     case Format::RGB565:
     case Format::BGRA5551:
-        return 16;
+        return width * 2;
+    case Format::A8:
+        return width;
     case Format::DXT1:
-        return 4;
+        return ((width + 3) / 4 > 0 ? (width + 3) / 4 : 1) * 8;
     case Format::DXT3:
     case Format::DXT5:
-    case Format::A8:
-        return 8;
+        return ((width + 3) / 4 > 0 ? (width + 3) / 4 : 1) * 16;
     }
-    return 32;
-}
-
-uint32_t RowPitch(Format format, uint32_t width)
-{
-    if (IsBlockCompressed(format))
-        return ((width + 3) / 4) * (format == Format::DXT1 ? 8u : 16u);
-    return width * (BitsPerPixel(format) / 8);
+    return width * 4;
 }
 
 uint32_t RowCount(Format format, uint32_t height)
 {
-    return IsBlockCompressed(format) ? (height + 3) / 4 : height;
+    if (!IsBlockCompressed(format))
+        return height;
+    return height == 0 ? 1 : (height + 3) / 4;
 }
 
 uint32_t ImageSize(Format format, uint32_t width, uint32_t height)
 {
     return RowPitch(format, width) * RowCount(format, height);
-}
-
-const char* ResultName(Result result)
-{
-    switch (result)
-    {
-    case Result::Ok:
-        return "ok";
-    case Result::Unsupported:
-        return "unsupported";
-    case Result::InvalidArgument:
-        return "invalid argument";
-    case Result::Failed:
-        return "failed";
-    }
-    return "?";
 }
 } // namespace lk::plat::gpu

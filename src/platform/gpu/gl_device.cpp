@@ -1,13 +1,28 @@
 // OpenGL 3.3 core backend of the graphics device.
+//
+// Vertices arrive in window pixels with Direct3D 9's pixel centres; the built-in vertex program maps them so
+// that the same pixels light up, with row 0 at the top of the back buffer and at the first row of a render
+// target's texture, the row uploads start with. Texture stage 0 is emulated by the built-in pixel program;
+// custom programs are GLSL with the built-in inputs (see kVertexHeader) and sampler "sam0".
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_functions.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/window.h"
+
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#endif
 
 namespace lk::plat::gpu
 {
@@ -18,57 +33,125 @@ struct GLFormat
     GLint internalFormat;
     GLenum format;
     GLenum type;
-    bool alphaOnly;
+    bool compressed;
 };
 
-bool MapFormat(Format format, GLFormat& out)
+GLFormat MapFormat(Format format)
 {
     switch (format)
     {
     case Format::BGRA8:
-        out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
-        return true;
+        return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
     case Format::BGRA4:
-        out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false};
-        return true;
+        return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false};
     case Format::RGB565:
-        out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false};
-        return true;
+        return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false};
     case Format::BGRA5551:
-        out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false};
-        return true;
+        return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false};
     case Format::A8:
-        out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, true};
-        return true;
-    default:
-        return false;
+        return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false};
+    case Format::DXT1:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true};
+    case Format::DXT3:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true};
+    case Format::DXT5:
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true};
     }
+    return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
 }
 
-const char* const kColourVertexShader = R"(#version 330 core
+GLenum MapBlend(uint32_t blend)
+{
+    static const GLenum factors[] = {GL_ZERO,
+                                     GL_ZERO,
+                                     GL_ONE,
+                                     GL_SRC_COLOR,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA,
+                                     GL_DST_COLOR,
+                                     GL_ONE_MINUS_DST_COLOR};
+    return blend < sizeof(factors) / sizeof(factors[0]) ? factors[blend] : GL_ONE;
+}
+
+// Every program shares these inputs: lk_Target is the target's width and height and the direction of y
+// (-1 on the back buffer, whose rows run bottom-up in OpenGL, +1 on a render target).
+const char* const kBuiltinVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
-layout(location = 1) in vec4 aColour;
-uniform vec2 uTargetSize;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec4 aSpecular;
+layout(location = 3) in vec2 aTexCoord;
+uniform vec3 lk_Target;
 out vec4 vColor;
+out vec2 tex;
 void main()
 {
-    // Window pixels with pixel centres on whole numbers; row 0 at the top.
-    vec2 p = (aPosition.xy + 0.5) / uTargetSize;
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, aPosition.z, 1.0);
-    vColor = aColour;
+    vec2 p = (aPosition.xy + 0.5) / lk_Target.xy * 2.0 - 1.0;
+    gl_Position = vec4(p.x, p.y * lk_Target.z, 0.0, 1.0);
+    vColor = aDiffuse;
+    tex = aTexCoord;
 }
 )";
 
-const char* const kColourFragmentShader = R"(#version 330 core
+// Texture stage 0: (operation, first argument, second argument) for colour and for alpha, with Direct3D 9's
+// numbers (operations 1 disable, 2 first, 3 second, 4 modulate; arguments 0 diffuse, 1 current, 2 texture).
+const char* const kBuiltinPixelShader = R"(#version 330 core
 in vec4 vColor;
+in vec2 tex;
+uniform sampler2D sam0;
+uniform ivec3 lk_ColorOp;
+uniform ivec3 lk_AlphaOp;
 out vec4 fragColor;
+vec4 Arg(int arg, vec4 t)
+{
+    return arg == 2 ? t : vColor;
+}
+vec4 Op(ivec3 op, vec4 t)
+{
+    if (op.x == 2)
+        return Arg(op.y, t);
+    if (op.x == 3)
+        return Arg(op.z, t);
+    if (op.x == 4)
+        return Arg(op.y, t) * Arg(op.z, t);
+    return vColor;
+}
 void main()
 {
-    fragColor = vColor;
+    vec4 t = texture(sam0, tex);
+    fragColor = vec4(Op(lk_ColorOp, t).rgb, Op(lk_AlphaOp, t).a);
 }
 )";
 
-// Shared by the device and its textures, so a texture that outlives its device does not call into a
+struct Uniform
+{
+    GLint location = -1;
+    GLenum type = 0;
+    GLint size = 0;
+};
+
+struct Program
+{
+    GLuint id = 0;
+    std::map<std::string, Uniform> uniforms;
+    GLint target = -1;
+    GLint colorOp = -1;
+    GLint alphaOp = -1;
+    // The constant generations of the two shaders last uploaded into this program.
+    uint64_t vertexGeneration = 0;
+    uint64_t pixelGeneration = 0;
+    // The values of the built-in uniforms last set, so that a draw sets only what changed.
+    float lastTarget[3] = {-1.0f, -1.0f, 0.0f};
+    GLint lastColorOp[3] = {-1, -1, -1};
+    GLint lastAlphaOp[3] = {-1, -1, -1};
+};
+
+class CGLShader;
+class CGLTexture;
+
+// Shared by the device and what it creates, so that an object outliving its device does not call into a
 // destroyed context.
 struct GLShared
 {
@@ -76,97 +159,276 @@ struct GLShared
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool alive = true;
+    // Programs by their (vertex, pixel) shader objects.
+    std::map<std::pair<GLuint, GLuint>, Program> programs;
+    // The current render target (null: the back buffer), and whether the framebuffer binding must be made
+    // again because the target went away.
+    CGLTexture* renderTarget = nullptr;
+    bool targetDirty = false;
+    uint32_t liveRenderTargets = 0;
+    // The program in use (0 when not known).
+    GLuint currentProgram = 0;
+    // What each texture stage samples; white where no texture is set.
+    GLuint whiteTexture = 0;
+    GLuint stageTextures[kStageCount] = {};
+
+    // Work on a texture through unit 0, then give unit 0 back to what stage 0 samples.
+    void BindForWork(GLuint id) const
+    {
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, id);
+    }
+    void EndWork() const { gl.BindTexture(GL_TEXTURE_2D, stageTextures[0]); }
 
     bool MakeCurrent() const
     {
+        if (!alive)
+            return false;
         if (SDL_GL_GetCurrentContext() == context)
             return true;
         return SDL_GL_MakeCurrent(window, context) == 0;
+    }
+
+    void DropPrograms(GLuint shader)
+    {
+        for (auto it = programs.begin(); it != programs.end();)
+        {
+            if (it->first.first == shader || it->first.second == shader)
+            {
+                if (currentProgram == it->second.id)
+                    currentProgram = 0;
+                gl.DeleteProgram(it->second.id);
+                it = programs.erase(it);
+            }
+            else
+                ++it;
+        }
     }
 };
 
 class CGLTexture : public ITexture
 {
 public:
-    CGLTexture(std::shared_ptr<GLShared> shared, GLuint id, uint32_t width, uint32_t height, Format format)
-        : ITexture(width, height, format), m_Shared(std::move(shared)), m_Id(id)
+    CGLTexture(std::shared_ptr<GLShared> shared, GLuint id, uint32_t width, uint32_t height, Format format, Pool pool)
+        : ITexture(width, height, format, pool), m_Shared(std::move(shared)), m_Id(id)
     {
     }
     ~CGLTexture() override
     {
-        if (m_Shared->alive && m_Shared->MakeCurrent())
+        if (GetPool() == Pool::Default && m_Framebuffer)
+            --m_Shared->liveRenderTargets;
+        if (m_Shared->renderTarget == this)
+        {
+            m_Shared->renderTarget = nullptr;
+            m_Shared->targetDirty = true;
+        }
+        if (m_Shared->MakeCurrent())
+        {
+            for (uint32_t stage = 0; stage < kStageCount; ++stage)
+                if (m_Shared->stageTextures[stage] == m_Id)
+                {
+                    m_Shared->stageTextures[stage] = m_Shared->whiteTexture;
+                    m_Shared->gl.ActiveTexture(GL_TEXTURE0 + stage);
+                    m_Shared->gl.BindTexture(GL_TEXTURE_2D, m_Shared->whiteTexture);
+                }
+            m_Shared->gl.ActiveTexture(GL_TEXTURE0);
+            if (m_Framebuffer)
+                m_Shared->gl.DeleteFramebuffers(1, &m_Framebuffer);
             m_Shared->gl.DeleteTextures(1, &m_Id);
+        }
     }
     std::shared_ptr<GLShared> m_Shared;
     GLuint m_Id = 0;
+    GLuint m_Framebuffer = 0;
     std::vector<uint8_t> m_Staging;
     bool m_Locked = false;
+    bool m_LockReadOnly = false;
+};
+
+class CGLShader : public IShader
+{
+public:
+    CGLShader(std::shared_ptr<GLShared> shared, ShaderKind kind, GLuint id)
+        : IShader(kind), m_Shared(std::move(shared)), m_Id(id)
+    {
+    }
+    ~CGLShader() override
+    {
+        if (m_Shared->MakeCurrent())
+        {
+            m_Shared->DropPrograms(m_Id);
+            m_Shared->gl.DeleteShader(m_Id);
+        }
+    }
+    bool HasConstant(const char* name) const override { return name && m_Table.count(name) != 0; }
+    HResult SetFloats(const char* name, const float* values, uint32_t count) override
+    {
+        if (!HasConstant(name) || (!values && count))
+            return kInvalidCall;
+        m_Values[name] = std::vector<float>(values, values + count);
+        ++m_Generation;
+        return kOk;
+    }
+    HResult SetInts(const char* name, const int32_t* values, uint32_t count) override
+    {
+        std::vector<float> asFloats(count);
+        for (uint32_t i = 0; i < count; ++i)
+            asFloats[i] = static_cast<float>(values[i]);
+        return SetFloats(name, asFloats.data(), count);
+    }
+
+    std::shared_ptr<GLShared> m_Shared;
+    GLuint m_Id;
+    std::set<std::string> m_Table;
+    std::map<std::string, std::vector<float>> m_Values;
+    uint64_t m_Generation = 1;
+};
+
+class CGLQuery : public IQuery
+{
+public:
+    explicit CGLQuery(std::shared_ptr<GLShared> shared) : m_Shared(std::move(shared)) {}
+    ~CGLQuery() override
+    {
+        if (m_Sync && m_Shared->MakeCurrent())
+            m_Shared->gl.DeleteSync(m_Sync);
+    }
+    HResult Issue() override
+    {
+        if (!m_Shared->MakeCurrent())
+            return kDeviceLost;
+        if (m_Sync)
+            m_Shared->gl.DeleteSync(m_Sync);
+        m_Sync = m_Shared->gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        return m_Sync ? kOk : kFail;
+    }
+    HResult GetData(bool flush) override
+    {
+        if (!m_Sync || !m_Shared->MakeCurrent())
+            return kInvalidCall;
+        const GLenum r = m_Shared->gl.ClientWaitSync(m_Sync, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+        if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED)
+            return kOk;
+        return r == GL_TIMEOUT_EXPIRED ? kFalse : kFail;
+    }
+
+private:
+    std::shared_ptr<GLShared> m_Shared;
+    GLsync m_Sync = nullptr;
+};
+
+struct StageState
+{
+    uint32_t colorOp = kTopModulate;
+    uint32_t colorArg1 = kTaTexture;
+    uint32_t colorArg2 = kTaCurrent;
+    uint32_t alphaOp = kTopSelectArg1;
+    uint32_t alphaArg1 = kTaTexture;
+    uint32_t alphaArg2 = kTaCurrent;
 };
 
 class CGLDevice : public IDevice
 {
 public:
-    CGLDevice(CWindow& window) : m_Window(window), m_Shared(std::make_shared<GLShared>()) {}
+    explicit CGLDevice(CWindow& window) : m_Window(window), m_Shared(std::make_shared<GLShared>()) {}
     ~CGLDevice() override;
-    bool Init(int32_t width, int32_t height, bool fullscreen);
+    HResult Init(const PresentParameters& parameters);
 
     const char* GetBackendName() const override { return "opengl"; }
-    const Caps& GetCaps() const override { return m_Caps; }
-    bool Reset(int32_t width, int32_t height, bool fullscreen) override;
+    HResult GetDeviceCaps(Caps& caps) override;
+    HResult Reset(const PresentParameters& parameters) override;
+    HResult TestCooperativeLevel() override { return kOk; }
     void GetBackBufferSize(int32_t& width, int32_t& height) const override;
-    void Clear(uint32_t colour) override;
-    bool BeginScene() override;
-    void EndScene() override;
-    bool Present() override;
-    void DrawTriangles(const ColourVertex* vertices, uint32_t vertexCount) override;
-    std::unique_ptr<ITexture> CreateTexture(uint32_t width, uint32_t height, Format format,
-                                            Result* result = nullptr) override;
-    Result LockTexture(ITexture& texture, LockedRect& locked, bool discard) override;
-    Result UnlockTexture(ITexture& texture) override;
-    Result UpdateTexture(ITexture& texture, const void* pixels, uint32_t pitch) override;
-    Result ReadTexture(ITexture& texture, std::vector<uint8_t>& pixels) override;
-    Result ReadRenderTarget(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
+    HResult EnumDisplayModes(std::vector<DisplayMode>& modes) override;
+    HResult CreateTexture(uint32_t width, uint32_t height, Format format, Pool pool,
+                          std::unique_ptr<ITexture>& texture) override;
+    HResult LockRect(ITexture& texture, LockedRect& locked, uint32_t flags) override;
+    HResult UnlockRect(ITexture& texture) override;
+    HResult GetRenderTargetData(ITexture& target, std::vector<uint8_t>& pixels) override;
+    HResult GetBackBufferData(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
+    HResult SetRenderTarget(ITexture* target) override;
+    ITexture* GetRenderTarget() const override;
+    HResult Clear(uint32_t colour) override;
+    HResult BeginScene() override;
+    HResult EndScene() override;
+    HResult Present() override;
+    HResult CreateQuery(std::unique_ptr<IQuery>& query) override;
+    void SetRenderState(RenderState state, uint32_t value) override;
+    void SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value) override;
+    void SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
+    void SetTexture(uint32_t stage, ITexture* texture) override;
+    void SetFVF(uint32_t) override {}
+    HResult CreateShader(ShaderKind kind, const char* source, size_t length, std::unique_ptr<IShader>& shader,
+                         std::string& errors) override;
+    void SetVertexShader(IShader* shader) override { m_VertexShader = static_cast<CGLShader*>(shader); }
+    void SetPixelShader(IShader* shader) override { m_PixelShader = static_cast<CGLShader*>(shader); }
+    HResult DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                            uint32_t stride) override;
 
 private:
-    bool MakeCurrent();
-    bool BuildColourProgram();
-    GLuint CompileShader(GLenum kind, const char* source);
-    Result Upload(CGLTexture& texture, const uint8_t* pixels, uint32_t pitch);
     bool CheckError(const char* what);
+    GLuint Compile(GLenum kind, const char* source, GLint length, std::string& errors);
+    Program* GetProgram(GLuint vertexShader, GLuint pixelShader, std::string* errors);
+    void ApplyTarget();
+    void ApplyBlend();
+    void UploadConstants(Program& program, CGLShader* shader, uint64_t& generation);
+    HResult UploadTexture(CGLTexture& texture, const uint8_t* pixels);
+    HResult ReadTexture(CGLTexture& texture, std::vector<uint8_t>& pixels);
 
     CWindow& m_Window;
     std::shared_ptr<GLShared> m_Shared;
     Caps m_Caps;
+    bool m_HasS3tc = false;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     bool m_InScene = false;
-    GLuint m_ColourProgram = 0;
-    GLint m_TargetSizeLocation = -1;
     GLuint m_VertexArray = 0;
     GLuint m_VertexBuffer = 0;
+    GLuint m_BuiltinVertex = 0;
+    GLuint m_BuiltinPixel = 0;
+    GLuint m_Samplers[kStageCount] = {};
+    StageState m_Stage0;
+    CGLShader* m_VertexShader = nullptr;
+    CGLShader* m_PixelShader = nullptr;
+    // Direct3D 9's defaults.
+    bool m_BlendEnabled = false;
+    bool m_SeparateAlpha = false;
+    uint32_t m_SrcBlend = kBlendOne;
+    uint32_t m_DestBlend = kBlendZero;
+    uint32_t m_SrcBlendAlpha = kBlendOne;
+    uint32_t m_DestBlendAlpha = kBlendZero;
+    // What the context has, so that a draw changes only what differs.
+    bool m_BlendApplied = false;
+    bool m_AppliedBlendEnabled = false;
+    GLenum m_AppliedFactors[4] = {};
 };
 
 CGLDevice::~CGLDevice()
 {
-    if (m_Shared->context)
+    if (!m_Shared->context)
+        return;
+    if (m_Shared->MakeCurrent())
     {
-        MakeCurrent();
         GLFunctions& gl = m_Shared->gl;
-        if (gl.DeleteProgram && m_ColourProgram)
-            gl.DeleteProgram(m_ColourProgram);
-        if (gl.DeleteBuffers && m_VertexBuffer)
+        for (auto& [key, program] : m_Shared->programs)
+            gl.DeleteProgram(program.id);
+        m_Shared->programs.clear();
+        if (m_BuiltinVertex)
+            gl.DeleteShader(m_BuiltinVertex);
+        if (m_BuiltinPixel)
+            gl.DeleteShader(m_BuiltinPixel);
+        if (m_Shared->whiteTexture)
+            gl.DeleteTextures(1, &m_Shared->whiteTexture);
+        if (m_Samplers[0])
+            gl.DeleteSamplers(static_cast<GLsizei>(kStageCount), m_Samplers);
+        if (m_VertexBuffer)
             gl.DeleteBuffers(1, &m_VertexBuffer);
-        if (gl.DeleteVertexArrays && m_VertexArray)
+        if (m_VertexArray)
             gl.DeleteVertexArrays(1, &m_VertexArray);
-        m_Shared->alive = false;
-        SDL_GL_MakeCurrent(m_Window.GetSdlWindow(), nullptr);
-        SDL_GL_DeleteContext(m_Shared->context);
     }
-}
-
-bool CGLDevice::MakeCurrent()
-{
-    return m_Shared->MakeCurrent();
+    m_Shared->alive = false;
+    SDL_GL_MakeCurrent(m_Window.GetSdlWindow(), nullptr);
+    SDL_GL_DeleteContext(m_Shared->context);
 }
 
 bool CGLDevice::CheckError(const char* what)
@@ -178,119 +440,140 @@ bool CGLDevice::CheckError(const char* what)
     return false;
 }
 
-bool CGLDevice::Init(int32_t width, int32_t height, bool fullscreen)
-{
-    m_Shared->window = m_Window.GetSdlWindow();
-    m_Shared->context = SDL_GL_CreateContext(m_Shared->window);
-    if (!m_Shared->context)
-    {
-        Log(3, "OpenGL 3.3 context creation failed: %s", SDL_GetError());
-        return false;
-    }
-    if (!MakeCurrent())
-    {
-        Log(3, "OpenGL context activation failed: %s", SDL_GetError());
-        return false;
-    }
-    GLFunctions& gl = m_Shared->gl;
-    if (!gl.Load())
-        return false;
-    // Presentation does not wait for the display's refresh.
-    SDL_GL_SetSwapInterval(0);
-    GLint maxSize = 0;
-    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    m_Caps.maxTextureWidth = static_cast<uint32_t>(maxSize);
-    m_Caps.maxTextureHeight = static_cast<uint32_t>(maxSize);
-    Log(1, "OpenGL device: %s, %s, max texture %d", reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)),
-        reinterpret_cast<const char*>(gl.GetString(GL_VERSION)), maxSize);
-    if (!BuildColourProgram())
-        return false;
-    gl.GenVertexArrays(1, &m_VertexArray);
-    gl.GenBuffers(1, &m_VertexBuffer);
-    // The context draws with nothing but this program and vertex array, so they stay bound.
-    gl.UseProgram(m_ColourProgram);
-    gl.BindVertexArray(m_VertexArray);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ColourVertex), nullptr);
-    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColourVertex),
-                           reinterpret_cast<const void*>(offsetof(ColourVertex, colour)));
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!CheckError("OpenGL device set-up"))
-        return false;
-    return Reset(width, height, fullscreen);
-}
-
-GLuint CGLDevice::CompileShader(GLenum kind, const char* source)
+GLuint CGLDevice::Compile(GLenum kind, const char* source, GLint length, std::string& errors)
 {
     GLFunctions& gl = m_Shared->gl;
     const GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.ShaderSource(shader, 1, &source, &length);
     gl.CompileShader(shader);
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE)
     {
-        char log[1024] = {};
+        char log[2048] = {};
         gl.GetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        Log(3, "built-in shader compilation failed: %s", log);
+        errors = log;
         gl.DeleteShader(shader);
         return 0;
     }
     return shader;
 }
 
-bool CGLDevice::BuildColourProgram()
+HResult CGLDevice::Init(const PresentParameters& parameters)
 {
-    GLFunctions& gl = m_Shared->gl;
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, kColourVertexShader);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kColourFragmentShader);
-    if (!vs || !fs)
-        return false;
-    m_ColourProgram = gl.CreateProgram();
-    gl.AttachShader(m_ColourProgram, vs);
-    gl.AttachShader(m_ColourProgram, fs);
-    gl.LinkProgram(m_ColourProgram);
-    gl.DeleteShader(vs);
-    gl.DeleteShader(fs);
-    GLint ok = GL_FALSE;
-    gl.GetProgramiv(m_ColourProgram, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE)
+    m_Shared->window = m_Window.GetSdlWindow();
+    m_Shared->context = SDL_GL_CreateContext(m_Shared->window);
+    if (!m_Shared->context)
     {
-        char log[1024] = {};
-        gl.GetProgramInfoLog(m_ColourProgram, sizeof(log), nullptr, log);
-        Log(3, "built-in program link failed: %s", log);
-        return false;
+        Log(3, "OpenGL 3.3 context creation failed: %s", SDL_GetError());
+        return kNotAvailable;
     }
-    m_TargetSizeLocation = gl.GetUniformLocation(m_ColourProgram, "uTargetSize");
-    return true;
+    if (!m_Shared->MakeCurrent())
+    {
+        Log(3, "OpenGL context activation failed: %s", SDL_GetError());
+        return kNotAvailable;
+    }
+    GLFunctions& gl = m_Shared->gl;
+    if (!gl.Load())
+        return kNotAvailable;
+    // Presentation does not wait for the display's refresh.
+    SDL_GL_SetSwapInterval(0);
+    GLint maxSize = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    m_Caps.maxTextureWidth = static_cast<uint32_t>(maxSize);
+    m_Caps.maxTextureHeight = static_cast<uint32_t>(maxSize);
+    GLint extensions = 0;
+    gl.GetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i)
+    {
+        const auto* name = reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0)
+            m_HasS3tc = true;
+    }
+    Log(1, "OpenGL device: %s, %s, max texture %d, S3TC %s", reinterpret_cast<const char*>(gl.GetString(GL_RENDERER)),
+        reinterpret_cast<const char*>(gl.GetString(GL_VERSION)), maxSize, m_HasS3tc ? "yes" : "no");
+
+    std::string errors;
+    m_BuiltinVertex = Compile(GL_VERTEX_SHADER, kBuiltinVertexShader, -1, errors);
+    m_BuiltinPixel = Compile(GL_FRAGMENT_SHADER, kBuiltinPixelShader, -1, errors);
+    if (!m_BuiltinVertex || !m_BuiltinPixel || !GetProgram(m_BuiltinVertex, m_BuiltinPixel, &errors))
+    {
+        Log(3, "built-in program failed: %s", errors.c_str());
+        return kNotAvailable;
+    }
+
+    gl.GenVertexArrays(1, &m_VertexArray);
+    gl.GenBuffers(1, &m_VertexBuffer);
+    gl.BindVertexArray(m_VertexArray);
+    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, diffuse)));
+    gl.VertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, specular)));
+    gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    for (GLuint i = 0; i < 4; ++i)
+        gl.EnableVertexAttribArray(i);
+
+    // A stage without a texture samples white, so modulating by it leaves the diffuse colour.
+    const uint32_t white = 0xFFFFFFFFu;
+    gl.GenTextures(1, &m_Shared->whiteTexture);
+    gl.BindTexture(GL_TEXTURE_2D, m_Shared->whiteTexture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.GenSamplers(static_cast<GLsizei>(kStageCount), m_Samplers);
+    for (uint32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        gl.ActiveTexture(GL_TEXTURE0 + stage);
+        gl.BindTexture(GL_TEXTURE_2D, m_Shared->whiteTexture);
+        m_Shared->stageTextures[stage] = m_Shared->whiteTexture;
+        gl.BindSampler(stage, m_Samplers[stage]);
+        // Direct3D 9's sampler defaults: wrap, point.
+        gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DITHER);
+    gl.Disable(GL_BLEND);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!CheckError("OpenGL device set-up"))
+        return kNotAvailable;
+    return Reset(parameters);
 }
 
-bool CGLDevice::Reset(int32_t width, int32_t height, bool)
+HResult CGLDevice::GetDeviceCaps(Caps& caps)
 {
-    if (!MakeCurrent())
-        return false;
+    caps = m_Caps;
+    return kOk;
+}
+
+HResult CGLDevice::Reset(const PresentParameters& parameters)
+{
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    // As on Direct3D 9, render targets must be released before a reset.
+    if (m_Shared->liveRenderTargets != 0)
+        return kInvalidCall;
     // The default framebuffer always has the window's drawable size.
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(m_Window.GetSdlWindow(), &w, &h);
     if (w <= 0 || h <= 0)
     {
-        w = width;
-        h = height;
+        w = parameters.width;
+        h = parameters.height;
     }
     m_Width = w;
     m_Height = h;
-    GLFunctions& gl = m_Shared->gl;
-    gl.Viewport(0, 0, w, h);
-    gl.Uniform2f(m_TargetSizeLocation, static_cast<float>(w), static_cast<float>(h));
-    return true;
+    m_Shared->renderTarget = nullptr;
+    ApplyTarget();
+    return kOk;
 }
 
 void CGLDevice::GetBackBufferSize(int32_t& width, int32_t& height) const
@@ -299,179 +582,186 @@ void CGLDevice::GetBackBufferSize(int32_t& width, int32_t& height) const
     height = m_Height;
 }
 
-void CGLDevice::Clear(uint32_t colour)
+HResult CGLDevice::EnumDisplayModes(std::vector<DisplayMode>& modes)
 {
-    if (!MakeCurrent())
-        return;
-    GLFunctions& gl = m_Shared->gl;
-    gl.ClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                  static_cast<float>(colour & 0xFF) / 255.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-}
-
-bool CGLDevice::BeginScene()
-{
-    if (m_InScene || !MakeCurrent())
-        return false;
-    m_InScene = true;
-    return true;
-}
-
-void CGLDevice::EndScene()
-{
-    m_InScene = false;
-}
-
-bool CGLDevice::Present()
-{
-    if (!MakeCurrent())
-        return false;
-    // Where the surface has no real swap (an off-screen pbuffer), nothing would ever hand the frame's
-    // commands to the driver, and its command queue would grow by every frame.
-    m_Shared->gl.Flush();
-    SDL_GL_SwapWindow(m_Window.GetSdlWindow());
-    return true;
-}
-
-void CGLDevice::DrawTriangles(const ColourVertex* vertices, uint32_t vertexCount)
-{
-    if (!vertices || vertexCount < 3 || !MakeCurrent())
-        return;
-    GLFunctions& gl = m_Shared->gl;
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(ColourVertex)), vertices,
-                  GL_STREAM_DRAW);
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount - vertexCount % 3));
-}
-
-std::unique_ptr<ITexture> CGLDevice::CreateTexture(uint32_t width, uint32_t height, Format format, Result* result)
-{
-    auto fail = [result](Result r) -> std::unique_ptr<ITexture> {
-        if (result)
-            *result = r;
-        return nullptr;
-    };
-    if (width == 0 || height == 0 || width > m_Caps.maxTextureWidth || height > m_Caps.maxTextureHeight)
-        return fail(Result::InvalidArgument);
-    GLFormat f{};
-    if (!MapFormat(format, f))
+    modes.clear();
+    for (const lk::plat::DisplayMode& mode : lk::plat::GetDisplayModes(0))
     {
-        LogOnce("gl.format", 2, "texture format %u is not supported by the OpenGL device yet",
-                static_cast<unsigned>(format));
-        return fail(Result::Unsupported);
+        if (mode.bitsPerPixel == 32 || mode.bitsPerPixel == 24)
+            modes.push_back({mode.width, mode.height, mode.refreshRate});
     }
-    if (!MakeCurrent())
-        return fail(Result::Failed);
+    return kOk;
+}
+
+HResult CGLDevice::CreateTexture(uint32_t width, uint32_t height, Format format, Pool pool,
+                                 std::unique_ptr<ITexture>& texture)
+{
+    texture.reset();
+    if (width == 0 || height == 0 || width > m_Caps.maxTextureWidth || height > m_Caps.maxTextureHeight ||
+        !IsKnownFormat(static_cast<uint32_t>(format)))
+        return kInvalidCall;
+    const GLFormat f = MapFormat(format);
+    // Compressed and alpha-only formats cannot be drawn into.
+    if (pool == Pool::Default && (f.compressed || format == Format::A8))
+        return kInvalidCall;
+    if (f.compressed && !m_HasS3tc)
+    {
+        LogOnce("gl.s3tc", 2, "the OpenGL driver has no S3TC compression: DXT textures are not available");
+        return kNotAvailable;
+    }
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
     GLFunctions& gl = m_Shared->gl;
     gl.GetError();
     GLuint id = 0;
     gl.GenTextures(1, &id);
-    gl.BindTexture(GL_TEXTURE_2D, id);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, f.internalFormat, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                  f.format, f.type, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m_Shared->BindForWork(id);
+    const auto w = static_cast<GLsizei>(width);
+    const auto h = static_cast<GLsizei>(height);
+    if (f.compressed)
+    {
+        const std::vector<uint8_t> zero(ImageSize(format, width, height), 0);
+        gl.CompressedTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLenum>(f.internalFormat), w, h, 0,
+                                static_cast<GLsizei>(zero.size()), zero.data());
+    }
+    else
+        gl.TexImage2D(GL_TEXTURE_2D, 0, f.internalFormat, w, h, 0, f.format, f.type, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (f.alphaOnly)
+    if (format == Format::A8)
     {
         // An alpha texture samples as black with the stored alpha.
         const GLint swizzle[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
         gl.TexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    if (!CheckError("Create texture"))
+    m_Shared->EndWork();
+    auto made = std::make_unique<CGLTexture>(m_Shared, id, width, height, format, pool);
+    const GLenum error = gl.GetError();
+    if (error != GL_NO_ERROR)
+        return error == GL_OUT_OF_MEMORY ? kOutOfVideoMemory : kInvalidCall;
+    if (pool == Pool::Default)
     {
-        gl.DeleteTextures(1, &id);
-        return fail(Result::Failed);
+        gl.GenFramebuffers(1, &made->m_Framebuffer);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, made->m_Framebuffer);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+        const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        ApplyTarget();
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+        {
+            gl.DeleteFramebuffers(1, &made->m_Framebuffer);
+            made->m_Framebuffer = 0;
+            Log(2, "render target of format %u is not drawable here (0x%x)", static_cast<unsigned>(format), status);
+            return kNotAvailable;
+        }
+        ++m_Shared->liveRenderTargets;
     }
-    if (result)
-        *result = Result::Ok;
-    return std::make_unique<CGLTexture>(m_Shared, id, width, height, format);
+    texture = std::move(made);
+    return kOk;
 }
 
-Result CGLDevice::Upload(CGLTexture& texture, const uint8_t* pixels, uint32_t pitch)
+HResult CGLDevice::UploadTexture(CGLTexture& texture, const uint8_t* pixels)
 {
-    GLFormat f{};
-    if (!MapFormat(texture.GetFormat(), f) || !MakeCurrent())
-        return Result::Failed;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
     GLFunctions& gl = m_Shared->gl;
-    const uint32_t bytesPerPixel = BitsPerPixel(texture.GetFormat()) / 8;
+    const GLFormat f = MapFormat(texture.GetFormat());
     gl.GetError();
-    gl.BindTexture(GL_TEXTURE_2D, texture.m_Id);
-    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / bytesPerPixel));
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture.GetWidth()),
-                     static_cast<GLsizei>(texture.GetHeight()), f.format, f.type, pixels);
-    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return CheckError("Update texture") ? Result::Ok : Result::Failed;
+    m_Shared->BindForWork(texture.m_Id);
+    const auto w = static_cast<GLsizei>(texture.GetWidth());
+    const auto h = static_cast<GLsizei>(texture.GetHeight());
+    if (f.compressed)
+        gl.CompressedTexImage2D(
+            GL_TEXTURE_2D, 0, static_cast<GLenum>(f.internalFormat), w, h, 0,
+            static_cast<GLsizei>(ImageSize(texture.GetFormat(), texture.GetWidth(), texture.GetHeight())), pixels);
+    else
+        gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, f.format, f.type, pixels);
+    m_Shared->EndWork();
+    return CheckError("Update texture") ? kOk : kFail;
 }
 
-Result CGLDevice::LockTexture(ITexture& texture, LockedRect& locked, bool discard)
+HResult CGLDevice::ReadTexture(CGLTexture& texture, std::vector<uint8_t>& pixels)
+{
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    GLFunctions& gl = m_Shared->gl;
+    const GLFormat f = MapFormat(texture.GetFormat());
+    pixels.assign(ImageSize(texture.GetFormat(), texture.GetWidth(), texture.GetHeight()), 0);
+    gl.GetError();
+    m_Shared->BindForWork(texture.m_Id);
+    if (f.compressed)
+        gl.GetCompressedTexImage(GL_TEXTURE_2D, 0, pixels.data());
+    else
+        gl.GetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, pixels.data());
+    m_Shared->EndWork();
+    return CheckError("Read texture") ? kOk : kFail;
+}
+
+HResult CGLDevice::LockRect(ITexture& texture, LockedRect& locked, uint32_t flags)
 {
     auto& t = static_cast<CGLTexture&>(texture);
-    if (t.m_Locked)
-        return Result::InvalidArgument;
-    if (discard)
+    if (t.m_Locked || t.GetPool() == Pool::Default)
+        return kInvalidCall;
+    if (flags & kLockDiscard)
         t.m_Staging.assign(ImageSize(t.GetFormat(), t.GetWidth(), t.GetHeight()), 0);
-    else if (ReadTexture(t, t.m_Staging) != Result::Ok)
-        return Result::Failed;
+    else if (HResult r = ReadTexture(t, t.m_Staging); Failed(r))
+        return r;
     t.m_Locked = true;
+    t.m_LockReadOnly = (flags & kLockReadOnly) != 0;
     locked.bits = t.m_Staging.data();
     locked.pitch = RowPitch(t.GetFormat(), t.GetWidth());
-    return Result::Ok;
+    return kOk;
 }
 
-Result CGLDevice::UnlockTexture(ITexture& texture)
+HResult CGLDevice::UnlockRect(ITexture& texture)
 {
     auto& t = static_cast<CGLTexture&>(texture);
     if (!t.m_Locked)
-        return Result::InvalidArgument;
+        return kInvalidCall;
     t.m_Locked = false;
-    const Result r = Upload(t, t.m_Staging.data(), RowPitch(t.GetFormat(), t.GetWidth()));
+    HResult r = kOk;
+    if (!t.m_LockReadOnly)
+        r = UploadTexture(t, t.m_Staging.data());
     t.m_Staging.clear();
     t.m_Staging.shrink_to_fit();
     return r;
 }
 
-Result CGLDevice::UpdateTexture(ITexture& texture, const void* pixels, uint32_t pitch)
+HResult CGLDevice::GetRenderTargetData(ITexture& target, std::vector<uint8_t>& pixels)
 {
-    auto& t = static_cast<CGLTexture&>(texture);
-    const uint32_t bytesPerPixel = BitsPerPixel(t.GetFormat()) / 8;
-    if (!pixels || t.m_Locked || pitch < RowPitch(t.GetFormat(), t.GetWidth()) || pitch % bytesPerPixel != 0)
-        return Result::InvalidArgument;
-    return Upload(t, static_cast<const uint8_t*>(pixels), pitch);
-}
-
-Result CGLDevice::ReadTexture(ITexture& texture, std::vector<uint8_t>& pixels)
-{
-    auto& t = static_cast<CGLTexture&>(texture);
-    GLFormat f{};
-    if (!MapFormat(t.GetFormat(), f) || !MakeCurrent())
-        return Result::Failed;
+    auto& t = static_cast<CGLTexture&>(target);
+    if (t.GetPool() != Pool::Default || !t.m_Framebuffer)
+        return kInvalidCall;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
     GLFunctions& gl = m_Shared->gl;
+    const GLFormat f = MapFormat(t.GetFormat());
     pixels.assign(ImageSize(t.GetFormat(), t.GetWidth(), t.GetHeight()), 0);
     gl.GetError();
-    gl.BindTexture(GL_TEXTURE_2D, t.m_Id);
-    gl.GetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, pixels.data());
-    return CheckError("Read texture") ? Result::Ok : Result::Failed;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, t.m_Framebuffer);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(t.GetWidth()), static_cast<GLsizei>(t.GetHeight()), f.format, f.type,
+                  pixels.data());
+    ApplyTarget();
+    return CheckError("Read render target") ? kOk : kFail;
 }
 
-Result CGLDevice::ReadRenderTarget(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+HResult CGLDevice::GetBackBufferData(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
-    if (!MakeCurrent())
-        return Result::Failed;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
     GLFunctions& gl = m_Shared->gl;
     width = m_Width;
     height = m_Height;
-    std::vector<uint32_t> raw(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height));
+    const size_t w = static_cast<size_t>(m_Width);
+    std::vector<uint32_t> raw(w * static_cast<size_t>(m_Height));
     gl.GetError();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     gl.ReadBuffer(GL_BACK);
     gl.ReadPixels(0, 0, m_Width, m_Height, GL_BGRA, GL_UNSIGNED_BYTE, raw.data());
-    if (!CheckError("Read render target"))
-        return Result::Failed;
+    ApplyTarget();
+    if (!CheckError("Read back buffer"))
+        return kFail;
     // OpenGL's rows run bottom-up; the engine's run top-down. The back buffer has no alpha.
     pixels.resize(raw.size());
-    const size_t w = static_cast<size_t>(m_Width);
     for (int32_t y = 0; y < m_Height; ++y)
     {
         const uint32_t* src = raw.data() + static_cast<size_t>(m_Height - 1 - y) * w;
@@ -479,14 +769,415 @@ Result CGLDevice::ReadRenderTarget(std::vector<uint32_t>& pixels, int32_t& width
         for (size_t x = 0; x < w; ++x)
             dst[x] = src[x] | 0xFF000000u;
     }
-    return Result::Ok;
+    return kOk;
+}
+
+ITexture* CGLDevice::GetRenderTarget() const
+{
+    return m_Shared->renderTarget;
+}
+
+void CGLDevice::ApplyTarget()
+{
+    GLFunctions& gl = m_Shared->gl;
+    const CGLTexture* target = m_Shared->renderTarget;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target ? target->m_Framebuffer : 0);
+    const auto w = target ? static_cast<GLsizei>(target->GetWidth()) : m_Width;
+    const auto h = target ? static_cast<GLsizei>(target->GetHeight()) : m_Height;
+    gl.Viewport(0, 0, w, h);
+    m_Shared->targetDirty = false;
+}
+
+HResult CGLDevice::SetRenderTarget(ITexture* target)
+{
+    auto* t = static_cast<CGLTexture*>(target);
+    if (t && (t->GetPool() != Pool::Default || !t->m_Framebuffer))
+        return kInvalidCall;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    m_Shared->renderTarget = t;
+    ApplyTarget();
+    return kOk;
+}
+
+HResult CGLDevice::Clear(uint32_t colour)
+{
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    GLFunctions& gl = m_Shared->gl;
+    if (m_Shared->targetDirty)
+        ApplyTarget();
+    auto channel = [colour](int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; };
+    gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    return kOk;
+}
+
+HResult CGLDevice::BeginScene()
+{
+    if (m_InScene)
+        return kInvalidCall;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    m_InScene = true;
+    return kOk;
+}
+
+HResult CGLDevice::EndScene()
+{
+    if (!m_InScene)
+        return kInvalidCall;
+    m_InScene = false;
+    return kOk;
+}
+
+HResult CGLDevice::Present()
+{
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    // Where the surface has no real swap (an off-screen pbuffer), nothing would ever hand the frame's
+    // commands to the driver, and its command queue would grow by every frame.
+    m_Shared->gl.Flush();
+    SDL_GL_SwapWindow(m_Window.GetSdlWindow());
+    return kOk;
+}
+
+HResult CGLDevice::CreateQuery(std::unique_ptr<IQuery>& query)
+{
+    query = std::make_unique<CGLQuery>(m_Shared);
+    return kOk;
+}
+
+void CGLDevice::SetRenderState(RenderState state, uint32_t value)
+{
+    switch (state)
+    {
+    case RenderState::AlphaBlendEnable:
+        m_BlendEnabled = value != 0;
+        break;
+    case RenderState::SeparateAlphaBlendEnable:
+        m_SeparateAlpha = value != 0;
+        break;
+    case RenderState::SrcBlend:
+        m_SrcBlend = value;
+        break;
+    case RenderState::DestBlend:
+        m_DestBlend = value;
+        break;
+    case RenderState::SrcBlendAlpha:
+        m_SrcBlendAlpha = value;
+        break;
+    case RenderState::DestBlendAlpha:
+        m_DestBlendAlpha = value;
+        break;
+    default:
+        // No depth buffer, no lighting, no culling and no dithering here: nothing to change.
+        break;
+    }
+}
+
+void CGLDevice::ApplyBlend()
+{
+    GLFunctions& gl = m_Shared->gl;
+    const GLenum factors[4] = {MapBlend(m_SrcBlend), MapBlend(m_DestBlend),
+                               MapBlend(m_SeparateAlpha ? m_SrcBlendAlpha : m_SrcBlend),
+                               MapBlend(m_SeparateAlpha ? m_DestBlendAlpha : m_DestBlend)};
+    if (m_BlendApplied && m_AppliedBlendEnabled == m_BlendEnabled &&
+        (!m_BlendEnabled || std::equal(factors, factors + 4, m_AppliedFactors)))
+        return;
+    m_BlendApplied = true;
+    m_AppliedBlendEnabled = m_BlendEnabled;
+    if (!m_BlendEnabled)
+    {
+        gl.Disable(GL_BLEND);
+        return;
+    }
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+    std::copy(factors, factors + 4, m_AppliedFactors);
+}
+
+void CGLDevice::SetTextureStageState(uint32_t stage, TextureStageState state, uint32_t value)
+{
+    // Stages past 0 are read by custom programs only; their operations have no meaning there.
+    if (stage != 0)
+        return;
+    switch (state)
+    {
+    case TextureStageState::ColorOp:
+        m_Stage0.colorOp = value;
+        break;
+    case TextureStageState::ColorArg1:
+        m_Stage0.colorArg1 = value;
+        break;
+    case TextureStageState::ColorArg2:
+        m_Stage0.colorArg2 = value;
+        break;
+    case TextureStageState::AlphaOp:
+        m_Stage0.alphaOp = value;
+        break;
+    case TextureStageState::AlphaArg1:
+        m_Stage0.alphaArg1 = value;
+        break;
+    case TextureStageState::AlphaArg2:
+        m_Stage0.alphaArg2 = value;
+        break;
+    case TextureStageState::TexCoordIndex:
+        break;
+    }
+}
+
+void CGLDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t value)
+{
+    if (stage >= kStageCount || !m_Shared->MakeCurrent())
+        return;
+    GLFunctions& gl = m_Shared->gl;
+    const GLuint sampler = m_Samplers[stage];
+    auto address = [](uint32_t v) -> GLint {
+        if (v == kAddressClamp)
+            return GL_CLAMP_TO_EDGE;
+        return v == 2 ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    };
+    auto filter = [](uint32_t v) -> GLint { return v == kFilterLinear ? GL_LINEAR : GL_NEAREST; };
+    switch (state)
+    {
+    case SamplerState::AddressU:
+        gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(value));
+        break;
+    case SamplerState::AddressV:
+        gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(value));
+        break;
+    case SamplerState::MagFilter:
+        gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(value));
+        break;
+    case SamplerState::MinFilter:
+        gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter(value));
+        break;
+    case SamplerState::MipFilter:
+        // Textures have one level.
+        break;
+    }
+}
+
+void CGLDevice::SetTexture(uint32_t stage, ITexture* texture)
+{
+    if (stage >= kStageCount || !m_Shared->MakeCurrent())
+        return;
+    auto* t = static_cast<CGLTexture*>(texture);
+    GLFunctions& gl = m_Shared->gl;
+    m_Shared->stageTextures[stage] = t ? t->m_Id : m_Shared->whiteTexture;
+    gl.ActiveTexture(GL_TEXTURE0 + stage);
+    gl.BindTexture(GL_TEXTURE_2D, m_Shared->stageTextures[stage]);
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+HResult CGLDevice::CreateShader(ShaderKind kind, const char* source, size_t length, std::unique_ptr<IShader>& shader,
+                                std::string& errors)
+{
+    shader.reset();
+    if (!source || length == 0)
+    {
+        errors = "empty source";
+        return kFail;
+    }
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    const GLuint id = Compile(kind == ShaderKind::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source,
+                              static_cast<GLint>(length), errors);
+    if (!id)
+        return kFail;
+    auto made = std::make_unique<CGLShader>(m_Shared, kind, id);
+    // The constant table: what the program declares, found by linking it with the built-in other half.
+    const Program* program =
+        kind == ShaderKind::Vertex ? GetProgram(id, m_BuiltinPixel, &errors) : GetProgram(m_BuiltinVertex, id, &errors);
+    if (!program)
+        return kFail;
+    for (const auto& [name, uniform] : program->uniforms)
+        if (name.rfind("lk_", 0) != 0)
+            made->m_Table.insert(name);
+    shader = std::move(made);
+    return kOk;
+}
+
+Program* CGLDevice::GetProgram(GLuint vertexShader, GLuint pixelShader, std::string* errors)
+{
+    const auto key = std::make_pair(vertexShader, pixelShader);
+    auto it = m_Shared->programs.find(key);
+    if (it != m_Shared->programs.end())
+        return &it->second;
+    GLFunctions& gl = m_Shared->gl;
+    Program program;
+    program.id = gl.CreateProgram();
+    gl.AttachShader(program.id, vertexShader);
+    gl.AttachShader(program.id, pixelShader);
+    gl.LinkProgram(program.id);
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE)
+    {
+        char log[2048] = {};
+        gl.GetProgramInfoLog(program.id, sizeof(log), nullptr, log);
+        if (errors)
+            *errors = log;
+        gl.DeleteProgram(program.id);
+        return nullptr;
+    }
+    gl.UseProgram(program.id);
+    m_Shared->currentProgram = program.id;
+    GLint count = 0;
+    gl.GetProgramiv(program.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        Uniform u;
+        gl.GetActiveUniform(program.id, static_cast<GLuint>(i), sizeof(name), nullptr, &u.size, &u.type, name);
+        std::string n = name;
+        if (const size_t bracket = n.find('['); bracket != std::string::npos)
+            n.resize(bracket);
+        u.location = gl.GetUniformLocation(program.id, name);
+        // Samplers "sam0" to "sam7" read texture stages 0 to 7.
+        if (u.type == GL_SAMPLER_2D && n.size() == 4 && n.rfind("sam", 0) == 0 && n[3] >= '0' && n[3] <= '7')
+            gl.Uniform1i(u.location, n[3] - '0');
+        program.uniforms[n] = u;
+    }
+    program.target = gl.GetUniformLocation(program.id, "lk_Target");
+    program.colorOp = gl.GetUniformLocation(program.id, "lk_ColorOp");
+    program.alphaOp = gl.GetUniformLocation(program.id, "lk_AlphaOp");
+    return &m_Shared->programs.emplace(key, std::move(program)).first->second;
+}
+
+void CGLDevice::UploadConstants(Program& program, CGLShader* shader, uint64_t& generation)
+{
+    if (!shader || generation == shader->m_Generation)
+        return;
+    generation = shader->m_Generation;
+    GLFunctions& gl = m_Shared->gl;
+    for (const auto& entry : shader->m_Values)
+    {
+        const std::vector<float>& values = entry.second;
+        const auto it = program.uniforms.find(entry.first);
+        if (it == program.uniforms.end())
+            continue;
+        const Uniform& u = it->second;
+        const float* v = values.data();
+        const auto n = static_cast<GLsizei>(values.size());
+        auto ints = [&values]() {
+            std::vector<GLint> out(values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                out[i] = static_cast<GLint>(values[i]);
+            return out;
+        };
+        auto elements = [&](GLsizei per) { return std::min<GLsizei>(n / per, u.size); };
+        switch (u.type)
+        {
+        case GL_FLOAT:
+            gl.Uniform1fv(u.location, elements(1), v);
+            break;
+        case GL_FLOAT_VEC2:
+            gl.Uniform2fv(u.location, elements(2), v);
+            break;
+        case GL_FLOAT_VEC3:
+            gl.Uniform3fv(u.location, elements(3), v);
+            break;
+        case GL_FLOAT_VEC4:
+            gl.Uniform4fv(u.location, elements(4), v);
+            break;
+        case GL_FLOAT_MAT3:
+            gl.UniformMatrix3fv(u.location, elements(9), GL_FALSE, v);
+            break;
+        case GL_FLOAT_MAT4:
+            gl.UniformMatrix4fv(u.location, elements(16), GL_FALSE, v);
+            break;
+        case GL_INT:
+        case GL_BOOL:
+            gl.Uniform1iv(u.location, elements(1), ints().data());
+            break;
+        case GL_INT_VEC2:
+            gl.Uniform2iv(u.location, elements(2), ints().data());
+            break;
+        case GL_INT_VEC3:
+            gl.Uniform3iv(u.location, elements(3), ints().data());
+            break;
+        case GL_INT_VEC4:
+            gl.Uniform4iv(u.location, elements(4), ints().data());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
+{
+    GLenum mode = GL_TRIANGLES;
+    uint32_t count = primitiveCount * 3;
+    if (type == PrimitiveType::LineList)
+    {
+        mode = GL_LINES;
+        count = primitiveCount * 2;
+    }
+    else if (type == PrimitiveType::PointList)
+    {
+        mode = GL_POINTS;
+        count = primitiveCount;
+    }
+    else if (type != PrimitiveType::TriangleList)
+        return kInvalidCall;
+    if (!vertices || stride != sizeof(Vertex) || count == 0 || !m_InScene)
+        return kInvalidCall;
+    if (!m_Shared->MakeCurrent())
+        return kDeviceLost;
+    GLFunctions& gl = m_Shared->gl;
+    Program* program = GetProgram(m_VertexShader ? m_VertexShader->m_Id : m_BuiltinVertex,
+                                  m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel, nullptr);
+    if (!program)
+        return kInvalidCall;
+    if (m_Shared->currentProgram != program->id)
+    {
+        gl.UseProgram(program->id);
+        m_Shared->currentProgram = program->id;
+    }
+    if (m_Shared->targetDirty)
+        ApplyTarget();
+    const CGLTexture* target = m_Shared->renderTarget;
+    const float t[3] = {target ? static_cast<float>(target->GetWidth()) : static_cast<float>(m_Width),
+                        target ? static_cast<float>(target->GetHeight()) : static_cast<float>(m_Height),
+                        target ? 1.0f : -1.0f};
+    if (!std::equal(t, t + 3, program->lastTarget))
+    {
+        gl.Uniform3f(program->target, t[0], t[1], t[2]);
+        std::copy(t, t + 3, program->lastTarget);
+    }
+    auto arg = [](uint32_t a) { return static_cast<GLint>(a & 0x0F); };
+    const GLint colorOp[3] = {static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1), arg(m_Stage0.colorArg2)};
+    const GLint alphaOp[3] = {static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1), arg(m_Stage0.alphaArg2)};
+    if (!std::equal(colorOp, colorOp + 3, program->lastColorOp))
+    {
+        gl.Uniform3i(program->colorOp, colorOp[0], colorOp[1], colorOp[2]);
+        std::copy(colorOp, colorOp + 3, program->lastColorOp);
+    }
+    if (!std::equal(alphaOp, alphaOp + 3, program->lastAlphaOp))
+    {
+        gl.Uniform3i(program->alphaOp, alphaOp[0], alphaOp[1], alphaOp[2]);
+        std::copy(alphaOp, alphaOp + 3, program->lastAlphaOp);
+    }
+    UploadConstants(*program, m_VertexShader, program->vertexGeneration);
+    UploadConstants(*program, m_PixelShader, program->pixelGeneration);
+    ApplyBlend();
+    // Orphaning the buffer each draw lets the driver keep drawing from the last one.
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices, GL_STREAM_DRAW);
+    gl.DrawArrays(mode, 0, static_cast<GLsizei>(count));
+    return kOk;
 }
 } // namespace
 
-std::unique_ptr<IDevice> CreateGLDevice(CWindow& window, int32_t width, int32_t height, bool fullscreen)
+std::unique_ptr<IDevice> CreateGLDevice(CWindow& window, const PresentParameters& parameters, HResult* result)
 {
     auto device = std::make_unique<CGLDevice>(window);
-    if (!device->Init(width, height, fullscreen))
+    const HResult r = device->Init(parameters);
+    if (result)
+        *result = r;
+    if (Failed(r))
         return nullptr;
     return device;
 }

@@ -19,15 +19,15 @@ public:
     // is the first instance (it then listens for notifications); false when another holds the lock, and
     // also when the lock can't be taken because the folder is unusable (logged; the start is then allowed
     // by the caller's choice, see IsBroken).
-    bool Acquire(const std::string& folder, const std::string& product);
+    [[nodiscard]] bool Acquire(const std::string& folder, const std::string& product);
     // Whether the last Acquire failed for a reason other than another instance.
     bool IsBroken() const { return m_Broken; }
     bool IsHeld() const { return m_LockFd >= 0; }
 
     // Tells the running instance that a start was attempted; false when nobody listens.
-    bool NotifyFirst();
+    [[nodiscard]] bool NotifyFirst();
     // First instance: takes every pending notification; true when at least one came from this user.
-    bool PollNotify();
+    [[nodiscard]] bool PollNotify();
     // Stops listening and drops the lock.
     void Release();
 

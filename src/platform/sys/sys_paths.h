@@ -28,5 +28,5 @@ std::string GetPrivateTempFolder();
 bool IsPrivateFolder(const std::string& path);
 
 // Creates the folder and its missing parents with the given mode; an existing folder counts as success.
-bool MakeFolders(const std::string& path, mode_t mode);
+[[nodiscard]] bool MakeFolders(const std::string& path, mode_t mode);
 } // namespace lk::plat

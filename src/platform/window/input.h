@@ -34,10 +34,10 @@ void WarpMouseGlobal(int32_t x, int32_t y);
 // Keeps delivering mouse input to the program while a button is held outside its window.
 void SetMouseCapture(bool capture);
 // Confines the pointer to a rectangle of the window's client area; null frees it.
-bool SetWindowMouseRect(CWindow& window, const Rect* clientRect);
+[[nodiscard]] bool SetWindowMouseRect(CWindow& window, const Rect* clientRect);
 
 bool HasClipboardText();
 // UTF-8 text of the clipboard; false when it has no text or can't be read.
 bool GetClipboardTextUtf8(std::string& text);
-bool SetClipboardTextUtf8(const std::string& text);
+[[nodiscard]] bool SetClipboardTextUtf8(const std::string& text);
 } // namespace lk::plat

@@ -11,7 +11,7 @@ namespace lk::plat
 {
 // Brings the video and event layers up (reference counted with ShutdownVideo). Without a display server
 // and without an explicit SDL_VIDEODRIVER it chooses SDL's offscreen driver, so the program runs headless.
-bool InitVideo();
+[[nodiscard]] bool InitVideo();
 void ShutdownVideo();
 // The video driver in use ("x11", "wayland", "offscreen", ...), empty before InitVideo.
 std::string GetVideoDriverName();
@@ -67,7 +67,7 @@ public:
 
     // Restyles the window: windowed (client size width x height), fullscreen on the desktop's mode, or
     // exclusive fullscreen in the display mode nearest width x height.
-    bool SetMode(WindowMode mode, int32_t width, int32_t height, bool resizable);
+    [[nodiscard]] bool SetMode(WindowMode mode, int32_t width, int32_t height, bool resizable);
     WindowMode GetMode() const { return m_Mode; }
 
     void SetPosition(int32_t x, int32_t y);

@@ -8,6 +8,7 @@
 #include "core/diag/message_box.h"
 #include "core/fs/engine_folders_fixture.h"
 #include "core/time/time_system.h"
+#include "graphics/fake_movie_player.h"
 #include "graphics/flash.h"
 #include "graphics/frame_updater.h"
 #include "gui/cursor_manager.h"
@@ -116,12 +117,16 @@ TEST_F(ApplicationFixture, ConstructionBringsServicesUp)
 
 TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
 {
-    const int32_t flashBefore = lk::graphics::CFlash::GetPauseCount();
+    lk::plat::SetMoviePlayerBackend(
+        [](lk::plat::IMoviePlayerEvents*) { return std::make_unique<lk::test::FakePlayer>(); });
+    lk::graphics::CFlash movie(u"intro.swf", 8, 8, "");
+    lk::plat::SetMoviePlayerBackend({});
+    ASSERT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     shell.Send(plat::WM_SIZE, plat::SIZE_MINIMIZED);
     EXPECT_TRUE(app->IsMinimized());
     EXPECT_FALSE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 1);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore + 1);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PAUSED);
 
     shell.Send(plat::WM_ACTIVATEAPP, 0);
     EXPECT_EQ(AudioPauses(), 1) << "a deactivation after minimising pauses nothing again";
@@ -133,7 +138,7 @@ TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
     shell.Send(plat::WM_ACTIVATEAPP, 1);
     EXPECT_TRUE(app->IsRunning());
     EXPECT_EQ(AudioPauses(), 0);
-    EXPECT_EQ(lk::graphics::CFlash::GetPauseCount(), flashBefore);
+    EXPECT_EQ(movie.GetState(), lk::graphics::CFlash::STATE_PLAYING);
     EXPECT_EQ(Count("OnRunningChanged(0)"), 1u);
     EXPECT_EQ(Count("OnRunningChanged(1)"), 1u);
     // Activation messages end in the application; the size messages go on to default processing.
@@ -189,7 +194,7 @@ TEST_F(ApplicationFixture, MessageTable)
 
 TEST_F(ApplicationFixture, FullscreenModeLookups)
 {
-    app->m_Renderer->m_ScreenModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
+    app->m_Renderer->m_DisplayModes = {{800, 600, true}, {1024, 768, false}, {1366, 768, true}, {1920, 1080, true}};
     shell.m_DesktopWidth = 800;
     shell.m_DesktopHeight = 600;
     const struct
@@ -223,14 +228,14 @@ TEST_F(ApplicationFixture, FullscreenModeLookups)
 
 TEST_F(ApplicationFixture, FullscreenWithoutAdapterModesChangesNothing)
 {
-    app->m_Renderer->m_ScreenModes.clear();
+    app->m_Renderer->m_DisplayModes.clear();
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(ApplicationFixture, ModeChangeReportsChangeOnlyWhenSomethingChanged)
 {
-    app->m_Renderer->m_ScreenModes = {{1366, 768, true}};
+    app->m_Renderer->m_DisplayModes = {{1366, 768, true}};
     EXPECT_TRUE(app->ChangeScreenMode(true, true, 1366, 768));
     EXPECT_FALSE(app->ChangeScreenMode(true, true, 1366, 768));
     shell.m_WindowModeResult = false;
@@ -306,14 +311,18 @@ TEST_F(ApplicationFixture, LetterboxBarsAreDrawnBlack)
         if (call.kind == lk::plat::gpu::CallKind::Draw)
             draws.push_back(&call);
     }
-    ASSERT_EQ(draws.size(), 2u);
+    // Both bars share one state: one draw of two quads.
+    size_t vertices = 0;
+    for (const auto* draw : draws)
+        vertices += draw->vertices.size();
+    ASSERT_EQ(vertices, 12u);
     float top = 1e9f;
     float bottom = -1e9f;
     for (const auto* draw : draws)
     {
         for (const auto& v : draw->vertices)
         {
-            EXPECT_EQ(v.colour, 0xFF000000u);
+            EXPECT_EQ(v.diffuse, 0xFF000000u);
             top = std::min(top, v.y);
             bottom = std::max(bottom, v.y);
         }

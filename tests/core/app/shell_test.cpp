@@ -54,6 +54,7 @@ protected:
     }
     void TearDown() override
     {
+        lk::graphics::CD3D9Device::Destroy();
         m_Shell->DestroyMainWindow();
         m_Shell.reset();
     }
@@ -183,24 +184,24 @@ TEST_F(ShellTest, WindowProcedureTable)
     ASSERT_TRUE(OpenWindow(320, 200));
     m_Renderer.m_Width = 1024;
     m_Renderer.m_Height = 768;
-    m_Renderer.m_IsColour32 = true;
+    m_Renderer.m_IsTrueColor = true;
 
     // A display change to the same mode changes nothing; another depth marks a resize with its colour32.
     EXPECT_EQ(m_Shell->DispatchWindowMessage(ToMain(WM_DISPLAYCHANGE, 32, MakeLParam(1024, 768))), 1);
-    EXPECT_FALSE(m_Renderer.m_ResizePending);
+    EXPECT_FALSE(m_Renderer.m_DisplayChangePending);
     m_Shell->DispatchWindowMessage(ToMain(WM_DISPLAYCHANGE, 16, MakeLParam(1024, 768)));
-    EXPECT_TRUE(m_Renderer.m_ResizePending);
-    EXPECT_FALSE(m_Renderer.m_PendingColour32);
+    EXPECT_TRUE(m_Renderer.m_DisplayChangePending);
+    EXPECT_FALSE(m_Renderer.m_PendingTrueColor);
 
     // Setting changes refit a windowed renderer; a full-screen one hands them on.
-    m_Renderer.m_ResizePending = false;
+    m_Renderer.m_DisplayChangePending = false;
     EXPECT_EQ(m_Shell->DispatchWindowMessage(ToMain(WM_SETTINGCHANGE)), 1);
-    EXPECT_TRUE(m_Renderer.m_ResizePending);
-    EXPECT_TRUE(m_Renderer.m_PendingColour32);
+    EXPECT_TRUE(m_Renderer.m_DisplayChangePending);
+    EXPECT_TRUE(m_Renderer.m_PendingTrueColor);
     m_Renderer.m_IsFullscreen = true;
-    m_Renderer.m_ResizePending = false;
+    m_Renderer.m_DisplayChangePending = false;
     m_Shell->DispatchWindowMessage(ToMain(WM_DWMNCRENDERINGCHANGED));
-    EXPECT_FALSE(m_Renderer.m_ResizePending);
+    EXPECT_FALSE(m_Renderer.m_DisplayChangePending);
     ASSERT_EQ(m_Seen.size(), 1u);
     EXPECT_EQ(m_Seen[0].message, WM_DWMNCRENDERINGCHANGED);
 

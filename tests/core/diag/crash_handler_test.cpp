@@ -99,8 +99,8 @@ TEST_P(CrashHandlerTest, ReportNamesSignalAndCrashingFunction)
     EXPECT_EXIT(
         {
             lk::diag::DestroyLog();
-            lk::diag::GetLog()->Open(dir / "log.lklog");
-            lk::diag::InstallCrashHandler(reports);
+            static_cast<void>(lk::diag::GetLog()->Open(dir / "log.lklog"));
+            static_cast<void>(lk::diag::InstallCrashHandler(reports));
             c.crash();
         },
         testing::KilledBySignal(c.signal), "");
@@ -149,7 +149,7 @@ TEST(CrashHandler, MissingReportFolderIsNotCreatedAndTheProcessStillEnds)
     const std::string missing = dir / "missing";
     EXPECT_EXIT(
         {
-            lk::diag::InstallCrashHandler(missing);
+            static_cast<void>(lk::diag::InstallCrashHandler(missing));
             LkCrashTestWriteThroughBadPointer();
         },
         testing::KilledBySignal(SIGSEGV), "crash report could not be written");
@@ -163,8 +163,8 @@ TEST(CrashHandler, ReportFolderStaysWhenALaterInstallationFindsNone)
     EXPECT_EXIT(
         {
             lk::fs::DestroyFileManager();
-            lk::diag::InstallCrashHandler(dir.Path());
-            lk::diag::InstallCrashHandler();
+            static_cast<void>(lk::diag::InstallCrashHandler(dir.Path()));
+            static_cast<void>(lk::diag::InstallCrashHandler());
             LkCrashTestWriteThroughBadPointer();
         },
         testing::KilledBySignal(SIGSEGV), "");
@@ -181,7 +181,7 @@ TEST(CrashHandler, ReportIsWrittenInADeepFolder)
     std::filesystem::create_directories(deep);
     EXPECT_EXIT(
         {
-            lk::diag::InstallCrashHandler(deep);
+            static_cast<void>(lk::diag::InstallCrashHandler(deep));
             LkCrashTestWriteThroughBadPointer();
         },
         testing::KilledBySignal(SIGSEGV), "");
@@ -209,7 +209,7 @@ TEST(CrashReportName, HandlerUsesLocalTime)
     const std::string before = nameNow();
     EXPECT_EXIT(
         {
-            lk::diag::InstallCrashHandler(dir.Path());
+            static_cast<void>(lk::diag::InstallCrashHandler(dir.Path()));
             raise(SIGBUS);
         },
         testing::KilledBySignal(SIGBUS), "");

@@ -20,7 +20,7 @@
 namespace
 {
 
-using lk::misc::FloatPoint;
+using lk::misc::FloatVector;
 
 class UtilsFiles : public ::testing::Test
 {
@@ -114,7 +114,7 @@ TEST_F(UtilsFiles, SafeReplaceWritesAFreshTemporaryOfItsOwn)
               (std::vector<std::string>{"save.xml", "save.xml.tmp", "victim.txt"}));
 }
 
-void ExpectPoint(const FloatPoint& p, float x, float y, const char* what)
+void ExpectPoint(const FloatVector& p, float x, float y, const char* what)
 {
     EXPECT_NEAR(p.x, x, 1e-3f) << what;
     EXPECT_NEAR(p.y, y, 1e-3f) << what;
@@ -122,34 +122,34 @@ void ExpectPoint(const FloatPoint& p, float x, float y, const char* what)
 
 TEST(Quad, MapToQuadCornersAndCentre)
 {
-    const FloatPoint rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+    const FloatVector rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
     ExpectPoint(lk::misc::MapToQuad(rect, {0, 0}), 10, 20, "q0");
     ExpectPoint(lk::misc::MapToQuad(rect, {1, 0}), 110, 20, "q1");
     ExpectPoint(lk::misc::MapToQuad(rect, {1, 1}), 110, 70, "q2");
     ExpectPoint(lk::misc::MapToQuad(rect, {0, 1}), 10, 70, "q3");
     ExpectPoint(lk::misc::MapToQuad(rect, {0.5f, 0.5f}), 60, 45, "centre");
-    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    const FloatVector skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
     ExpectPoint(lk::misc::MapToQuad(skew, {1, 1}), 12, 10, "skewed q2");
 }
 
 TEST(Quad, MapFromQuad)
 {
-    const FloatPoint rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+    const FloatVector rect[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
     for (int i = 0; i < 4; ++i)
     {
-        const FloatPoint uv = lk::misc::MapFromQuad(rect, rect[i]);
+        const FloatVector uv = lk::misc::MapFromQuad(rect, rect[i]);
         EXPECT_EQ(uv.x, (i == 1 || i == 2) ? 1.0f : 0.0f) << i;
         EXPECT_EQ(uv.y, (i >= 2) ? 1.0f : 0.0f) << i;
     }
-    const FloatPoint inside = lk::misc::MapFromQuad(rect, {35, 60});
+    const FloatVector inside = lk::misc::MapFromQuad(rect, {35, 60});
     EXPECT_NEAR(inside.x, 0.25f, 1e-4f);
     EXPECT_NEAR(inside.y, 0.8f, 1e-4f);
     EXPECT_LT(lk::misc::MapFromQuad(rect, {0, 40}).x, 0.0f);
 
     // A skewed quad maps back through its forward mapping.
-    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
-    const FloatPoint there = lk::misc::MapToQuad(skew, {0.3f, 0.6f});
-    const FloatPoint back = lk::misc::MapFromQuad(skew, there);
+    const FloatVector skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    const FloatVector there = lk::misc::MapToQuad(skew, {0.3f, 0.6f});
+    const FloatVector back = lk::misc::MapFromQuad(skew, there);
     EXPECT_NEAR(back.x, 0.3f, 1e-3f);
     EXPECT_NEAR(back.y, 0.6f, 1e-3f);
 }
@@ -157,10 +157,10 @@ TEST(Quad, MapFromQuad)
 TEST(Quad, TrapezoidMapsBack)
 {
     // Top and bottom edges parallel: the edge equation for u is linear and must still be solved.
-    const FloatPoint trapezoid[4] = {{0, 0}, {10, 0}, {8, 10}, {2, 10}};
-    for (const FloatPoint uv : {FloatPoint{0.25f, 0.5f}, FloatPoint{0.8f, 0.1f}, FloatPoint{0.5f, 0.9f}})
+    const FloatVector trapezoid[4] = {{0, 0}, {10, 0}, {8, 10}, {2, 10}};
+    for (const FloatVector uv : {FloatVector{0.25f, 0.5f}, FloatVector{0.8f, 0.1f}, FloatVector{0.5f, 0.9f}})
     {
-        const FloatPoint back = lk::misc::MapFromQuad(trapezoid, lk::misc::MapToQuad(trapezoid, uv));
+        const FloatVector back = lk::misc::MapFromQuad(trapezoid, lk::misc::MapToQuad(trapezoid, uv));
         EXPECT_NEAR(back.x, uv.x, 1e-4f);
         EXPECT_NEAR(back.y, uv.y, 1e-4f);
     }
@@ -170,26 +170,10 @@ TEST(Quad, NoRealRootGivesAFiniteParameter)
 {
     // Far outside this quad the edge equation has no real root (negative discriminant): the vertex of the
     // parabola, -M / 2H, is given instead of the square root of a negative number.
-    const FloatPoint skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
+    const FloatVector skew[4] = {{0, 0}, {10, 0}, {12, 10}, {-5, 6}};
     const float u = lk::misc::GetQuadParameter(skew[0], skew[1], skew[3], skew[2], {-6, -6});
     EXPECT_TRUE(std::isfinite(u));
     EXPECT_NEAR(u, -0.525f, 1e-3f);
-}
-
-TEST(Geometry, Helpers)
-{
-    FloatPoint out{};
-    lk::misc::FootOfPerpendicular(out, {0, 0}, {10, 10}, {10, 0});
-    ExpectPoint(out, 5, 5, "diagonal foot");
-    lk::misc::FootOfPerpendicular(out, {3, 0}, {3, 10}, {8, 4});
-    ExpectPoint(out, 3, 4, "vertical foot");
-    lk::misc::NearestPointOnSegment(out, {0, 0}, {10, 0}, {15, 3});
-    ExpectPoint(out, 10, 0, "beyond the end");
-    FloatPoint untouched{7, 7};
-    EXPECT_FALSE(lk::misc::IntersectLines({0, 0}, {1, 0}, {0, 1}, {1, 1}, untouched));
-    ExpectPoint(untouched, 7, 7, "parallel");
-    EXPECT_TRUE(lk::misc::IntersectLines({0, 0}, {2, 2}, {0, 2}, {2, 0}, out));
-    ExpectPoint(out, 1, 1, "crossing");
 }
 
 TEST(VirtualKeys, Table)

@@ -7,7 +7,7 @@
 
 #include "misc/anim/clip_transform.h"
 
-using lk::misc::FloatPoint;
+using lk::misc::FloatVector;
 using lk::misc::anim::ClipPlacement;
 using lk::misc::anim::ClipTransform;
 
@@ -24,7 +24,7 @@ TEST(ClipTransform, MapsPointsFromTheAssetRectangleIntoThePlacement)
         const char* what;
         ClipPlacement clip;
         float rect[4];
-        FloatPoint in, out;
+        FloatVector in, out;
     } cases[] = {
         // Twice the asset size, no rotation: (10, 0) of (0, 0, 100, 100) lands at position + (2 x -40, 2 x -50).
         {"doubled", {300, 200, 200, 200, 0, 0}, {0, 0, 100, 100}, {10, 0}, {300 - 80, 200 - 100}},
@@ -40,7 +40,7 @@ TEST(ClipTransform, MapsPointsFromTheAssetRectangleIntoThePlacement)
     {
         const ClipTransform t = ClipTransform::FromClip(c.clip, c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
         EXPECT_FALSE(t.IsIdentity());
-        const FloatPoint p = t.MapPoint(c.in.x, c.in.y);
+        const FloatVector p = t.MapPoint(c.in.x, c.in.y);
         EXPECT_NEAR(p.x, c.out.x, kEps) << c.what;
         EXPECT_NEAR(p.y, c.out.y, kEps) << c.what;
     }
@@ -50,11 +50,11 @@ TEST(ClipTransform, MapsPointsFromTheAssetRectangleIntoThePlacement)
 
 TEST(ClipTransform, CornersStayRelativeAndUnrotated)
 {
-    const FloatPoint in[4] = {{-10, -5}, {10, -5}, {10, 5}, {-10, 5}};
-    FloatPoint out[4];
+    const FloatVector in[4] = {{-10, -5}, {10, -5}, {10, 5}, {-10, 5}};
+    FloatVector out[4];
     // A mirrored clip at twice the size: an unrotated corner (10, 0) becomes (-20, 0).
     const ClipTransform mirrored = ClipTransform::FromClip({0, 0, 200, 100, 0, 1}, 0, 0, 100, 100);
-    const FloatPoint single[4] = {{10, 0}, {0, 0}, {0, 0}, {0, 0}};
+    const FloatVector single[4] = {{10, 0}, {0, 0}, {0, 0}, {0, 0}};
     mirrored.MapCorners(single, 0.0f, out);
     EXPECT_NEAR(out[0].x, -20.0f, kEps);
     EXPECT_NEAR(out[0].y, 0.0f, kEps);
@@ -76,13 +76,13 @@ TEST(ClipTransform, IdentityChangesNothingBitForBit)
     const float odd[] = {-0.0f, 1e-42f, 123456.789f, -3.3e38f};
     for (float v : odd)
     {
-        const FloatPoint p = t.MapPoint(v, -v);
+        const FloatVector p = t.MapPoint(v, -v);
         EXPECT_EQ(std::memcmp(&p.x, &v, sizeof(v)), 0);
         const float a = t.MapAngle(v);
         EXPECT_EQ(std::memcmp(&a, &v, sizeof(v)), 0);
     }
-    const FloatPoint in[4] = {{-0.0f, 1e-42f}, {1, 2}, {3, 4}, {5, 6}};
-    FloatPoint out[4];
+    const FloatVector in[4] = {{-0.0f, 1e-42f}, {1, 2}, {3, 4}, {5, 6}};
+    FloatVector out[4];
     t.MapCorners(in, 0.7f, out);
     EXPECT_EQ(std::memcmp(in, out, sizeof(in)), 0);
 }
@@ -90,7 +90,7 @@ TEST(ClipTransform, IdentityChangesNothingBitForBit)
 TEST(ClipTransform, RectangleWithoutExtentKeepsTheAssetScale)
 {
     const ClipTransform t = ClipTransform::FromClip({10, 10, 50, 50, 0, 0}, 0, 0, 0, 100);
-    const FloatPoint p = t.MapPoint(4, 50);
+    const FloatVector p = t.MapPoint(4, 50);
     EXPECT_TRUE(std::isfinite(p.x));
     EXPECT_NEAR(p.x, 14.0f, kEps);
     EXPECT_NEAR(p.y, 10.0f, kEps);

@@ -1,0 +1,107 @@
+// Video decoding: a 1366 x 768 VP8 clip decoded and converted to 32-bit pixels by the engine's decoder, next to
+// libvpx's own decode loop over the same frames without conversion, in the same run, on one core. Prints frames
+// per second of both and their ratio.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <vpx/vp8dx.h>
+#include <vpx/vpx_decoder.h>
+
+#include "graphics/video/webm_decoder.h"
+#include "graphics/video/yuv_convert.h"
+#include "graphics/webm_fixture.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kWidth = 1366;
+constexpr int32_t kHeight = 768;
+constexpr int32_t kFrames = 90;
+constexpr int32_t kRounds = 5;
+
+// Gradients with a moving pattern, so that frames differ as in a real clip.
+void Paint(vpx_image_t* image, int32_t frame)
+{
+    for (unsigned int y = 0; y < image->d_h; ++y)
+    {
+        uint8_t* row = image->planes[0] + y * static_cast<unsigned int>(image->stride[0]);
+        for (unsigned int x = 0; x < image->d_w; ++x)
+            row[x] = static_cast<uint8_t>((x + y + static_cast<unsigned int>(frame) * 5) ^
+                                          ((x / 8 + static_cast<unsigned int>(frame)) * 13 % 64));
+    }
+    for (int plane = 1; plane < 3; ++plane)
+        for (unsigned int y = 0; y < (image->d_h + 1) / 2; ++y)
+        {
+            uint8_t* row = image->planes[plane] + y * static_cast<unsigned int>(image->stride[plane]);
+            for (unsigned int x = 0; x < (image->d_w + 1) / 2; ++x)
+                row[x] = static_cast<uint8_t>(plane == 1 ? x / 3 + static_cast<unsigned int>(frame) : y / 2 + 40);
+        }
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+} // namespace
+
+int main()
+{
+    lk::test::SWebMClip clip;
+    clip.width = kWidth;
+    clip.height = kHeight;
+    clip.times = lk::test::EvenTimes(kFrames, 33);
+    clip.keyEvery = 30;
+    clip.durationMs = kFrames * 33;
+    clip.paint = Paint;
+    const std::vector<uint8_t> file = lk::test::MakeWebM(clip);
+
+    lk::graphics::CWebMDecoder decoder;
+    if (!decoder.Open(file.data(), static_cast<uint32_t>(file.size())))
+    {
+        std::printf("video: the clip does not open\n");
+        return 1;
+    }
+    // The frames as libvpx's own loop gets them.
+    std::vector<std::vector<uint8_t>> frames;
+    while (const auto* block = decoder.GetCursor()->NextBlock())
+        frames.emplace_back(file.begin() + block->framePosition,
+                            file.begin() + block->framePosition + block->frameSize);
+
+    double plainBest = 0.0;
+    double engineBest = 0.0;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int32_t round = 0; round < kRounds; ++round)
+    {
+        vpx_codec_ctx_t codec;
+        vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), nullptr, 0);
+        const auto plainStart = Clock::now();
+        for (const auto& frame : frames)
+        {
+            vpx_codec_decode(&codec, frame.data(), static_cast<unsigned int>(frame.size()), nullptr, 1);
+            vpx_codec_iter_t iterator = nullptr;
+            while (vpx_codec_get_frame(&codec, &iterator) != nullptr)
+            {
+            }
+        }
+        plainBest = std::max(plainBest, kFrames / Seconds(Clock::now() - plainStart));
+        vpx_codec_destroy(&codec);
+
+        decoder.Open(file.data(), static_cast<uint32_t>(file.size()));
+        const auto engineStart = Clock::now();
+        for (int32_t i = 0; i < kFrames; ++i)
+        {
+            decoder.DecodeNext();
+            lk::graphics::ConvertYuvFrame(pixels.data(), decoder.GetFrame(), kWidth, kHeight);
+        }
+        engineBest = std::max(engineBest, kFrames / Seconds(Clock::now() - engineStart));
+    }
+    std::printf("video %dx%d, %d frames, %zu KiB, best of %d rounds, one core\n", kWidth, kHeight, kFrames,
+                file.size() / 1024, kRounds);
+    std::printf("  libvpx decode only:         %8.1f fps\n", plainBest);
+    std::printf("  engine decode + conversion: %8.1f fps (%.2f of decode only)\n", engineBest, engineBest / plainBest);
+    return 0;
+}

@@ -1,0 +1,187 @@
+// JPEG through libjpeg: RGB and grey pictures become 32-bit pixels; CMYK and YCCK pictures decode to black.
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: the message codes.
+#include <jerror.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+#include "core/diag/log.h"
+#include "misc/imagelib/decoders.h"
+
+namespace lk::misc::imagelib
+{
+namespace
+{
+constexpr uint32_t kSourceBufferSize = 4096;
+
+// Error manager, source manager and buffer in one plain record: libjpeg leaves by longjmp.
+struct JpegContext
+{
+    jpeg_error_mgr error;
+    std::jmp_buf jump;
+    jpeg_source_mgr source;
+    CImageDecoder* decoder;
+    bool started;
+    JOCTET buffer[kSourceBufferSize];
+};
+
+JpegContext* ContextOf(j_common_ptr info)
+{
+    return reinterpret_cast<JpegContext*>(reinterpret_cast<char*>(info->err) - offsetof(JpegContext, error));
+}
+
+void OnJpegError(j_common_ptr info)
+{
+    (*info->err->output_message)(info);
+    std::longjmp(ContextOf(info)->jump, 1);
+}
+
+void OnInitSource(j_decompress_ptr) {}
+
+boolean OnFillInput(j_decompress_ptr info)
+{
+    JpegContext* context = ContextOf(reinterpret_cast<j_common_ptr>(info));
+    uint32_t n = context->decoder->ReadData(context->buffer, kSourceBufferSize);
+    if (n == 0)
+    {
+        auto* common = reinterpret_cast<j_common_ptr>(info);
+        if (!context->started)
+        {
+            info->err->msg_code = JERR_INPUT_EMPTY;
+            (*info->err->error_exit)(common);
+        }
+        info->err->msg_code = JWRN_JPEG_EOF;
+        (*info->err->emit_message)(common, -1);
+        context->buffer[0] = 0xFF;
+        context->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    context->started = true;
+    context->source.next_input_byte = context->buffer;
+    context->source.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void OnSkipInput(j_decompress_ptr info, long count)
+{
+    JpegContext* context = ContextOf(reinterpret_cast<j_common_ptr>(info));
+    if (count <= 0)
+        return;
+    auto left = static_cast<size_t>(count);
+    while (left > context->source.bytes_in_buffer)
+    {
+        left -= context->source.bytes_in_buffer;
+        OnFillInput(info);
+    }
+    context->source.next_input_byte += left;
+    context->source.bytes_in_buffer -= left;
+}
+
+void OnTermSource(j_decompress_ptr) {}
+
+void SetUpSource(jpeg_decompress_struct& info, JpegContext& context)
+{
+    context.started = false;
+    context.source.init_source = OnInitSource;
+    context.source.fill_input_buffer = OnFillInput;
+    context.source.skip_input_data = OnSkipInput;
+    context.source.resync_to_restart = jpeg_resync_to_restart;
+    context.source.term_source = OnTermSource;
+    context.source.next_input_byte = nullptr;
+    context.source.bytes_in_buffer = 0;
+    info.src = &context.source;
+}
+
+void FillBlack(CImageData& image)
+{
+    std::fill(image.m_Pixels.begin(), image.m_Pixels.end(), 0xFF000000u);
+}
+
+// Reads the header and, with image, the pixels.
+bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageData* image)
+{
+    JpegContext context;
+    context.decoder = &decoder;
+    jpeg_decompress_struct info;
+    info.err = jpeg_std_error(&context.error);
+    context.error.error_exit = OnJpegError;
+    if (setjmp(context.jump) != 0)
+    {
+        jpeg_destroy_decompress(&info);
+        if (image)
+            image->Release();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    SetUpSource(info, context);
+    jpeg_read_header(&info, TRUE);
+
+    const bool colour = info.out_color_space == JCS_RGB || info.out_color_space == JCS_GRAYSCALE;
+    // libjpeg-turbo writes blue, green, red, alpha itself, so the rows land in the pixel block as they are.
+    if (colour)
+        info.out_color_space = JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&info);
+    width = info.output_width;
+    height = info.output_height;
+    if (image == nullptr)
+    {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+    if (!IsImageSizeAllowed(width, height))
+    {
+        LK_LOG("imagelib", 3, "JPEG: unsupported picture size %ux%u", width, height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+
+    jpeg_start_decompress(&info);
+    image->m_Pixels.resize(static_cast<size_t>(width) * height);
+    image->m_Width = width;
+    image->m_Height = height;
+    image->m_FrameCount = 1;
+    if (colour)
+    {
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW row =
+                reinterpret_cast<JSAMPROW>(image->m_Pixels.data() + static_cast<size_t>(info.output_scanline) * width);
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+    }
+    else
+    {
+        // Other colour spaces are read through and shown black.
+        JSAMPARRAY row =
+            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, row, 1);
+        FillBlack(*image);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+} // namespace
+
+bool CJpegDecoder::GetInfo(const lk::fs::FileData& data, uint32_t& width, uint32_t& height)
+{
+    SetData(data);
+    return RunJpeg(*this, width, height, nullptr);
+}
+
+bool CJpegDecoder::Decode(const lk::fs::FileData& data, CImageData& image)
+{
+    image.Release();
+    SetData(data);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    return RunJpeg(*this, width, height, &image);
+}
+} // namespace lk::misc::imagelib

@@ -1,0 +1,82 @@
+// JPEG files written through libjpeg from 32-bit pixels.
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <vector>
+
+#include "core/misc/text.h"
+#include "misc/imagelib/image_writer.h"
+
+namespace lk::misc::imagelib
+{
+namespace
+{
+struct JpegWriteContext
+{
+    jpeg_error_mgr error;
+    std::jmp_buf jump;
+};
+
+void OnJpegWriteError(j_common_ptr info)
+{
+    (*info->err->output_message)(info);
+    auto* context =
+        reinterpret_cast<JpegWriteContext*>(reinterpret_cast<char*>(info->err) - offsetof(JpegWriteContext, error));
+    std::longjmp(context->jump, 1);
+}
+
+// Everything alive across setjmp is plain: the row buffer is owned by the caller.
+bool WriteJpeg(std::FILE* file, const uint32_t* pixels, uint32_t width, uint32_t height, int quality, JSAMPLE* row)
+{
+    JpegWriteContext context;
+    jpeg_compress_struct info;
+    info.err = jpeg_std_error(&context.error);
+    context.error.error_exit = OnJpegWriteError;
+    if (setjmp(context.jump) != 0)
+    {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::min(quality, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        const uint32_t* source = pixels + static_cast<size_t>(info.next_scanline) * width;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            row[3 * x] = static_cast<JSAMPLE>(source[x] >> 16);
+            row[3 * x + 1] = static_cast<JSAMPLE>(source[x] >> 8);
+            row[3 * x + 2] = static_cast<JSAMPLE>(source[x]);
+        }
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+} // namespace
+
+bool SaveJpeg(const std::u16string& path, const uint32_t* pixels, uint32_t width, uint32_t height, int quality)
+{
+    if (pixels == nullptr || width == 0 || height == 0)
+        return false;
+    std::FILE* file = std::fopen(lk::WideToAnsi(path).c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+    const bool ok = WriteJpeg(file, pixels, width, height, quality, row.data());
+    std::fclose(file);
+    return ok;
+}
+} // namespace lk::misc::imagelib

@@ -1,0 +1,73 @@
+#pragma once
+// Graphics tests on the recording device: a fresh device wrapper with the memory backend, the log in a
+// private file the test can read, and the surface list and time stamp reset.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
+#include "core/time/time_system.h"
+#include "graphics/d3d9_device.h"
+#include "graphics/surface.h"
+#include "platform/gpu/null_device.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
+
+namespace lk::test
+{
+// A hidden window of the offscreen driver (the video subsystem must be up) for tests that draw with OpenGL.
+inline std::unique_ptr<lk::plat::CWindow> CreateHiddenWindow(const char* title, int32_t width, int32_t height)
+{
+    lk::plat::WindowDesc desc;
+    desc.titleUtf8 = title;
+    desc.width = width;
+    desc.height = height;
+    desc.hidden = true;
+    return lk::plat::CWindow::Create(desc);
+}
+
+class RecordingDeviceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(lk::diag::GetLog()->Reopen(m_Dir / "log.lklog", true));
+        lk::graphics::CD3D9Device::Destroy();
+        lk::graphics::CD3D9Device::Instance().UseNullBackend(true);
+        lk::core::g_FrameTimeStamp = 0;
+    }
+    void TearDown() override
+    {
+        lk::graphics::CSurface::SetFactory(nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::diag::DestroyLog();
+    }
+
+    // Creates the memory device (w x h back buffer) and returns it.
+    lk::plat::gpu::CNullDevice& CreateDevice(int32_t width = 64, int32_t height = 48)
+    {
+        EXPECT_TRUE(lk::graphics::CD3D9Device::Instance().CreateOrReset(nullptr, width, height, false));
+        return Device();
+    }
+    lk::plat::gpu::CNullDevice& Device()
+    {
+        return *static_cast<lk::plat::gpu::CNullDevice*>(lk::graphics::CD3D9Device::Instance().Get());
+    }
+    std::string Log()
+    {
+        lk::diag::GetLog()->Flush();
+        return ReadWholeFile(m_Dir / "log.lklog");
+    }
+    size_t CountInLog(const std::string& text)
+    {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    TempDir m_Dir;
+};
+} // namespace lk::test
