@@ -257,14 +257,15 @@ const uint8_t* CGamePack::FindEntry(const PackEntryName& name) const
 {
     if (!IsMapped() || m_FirstEntry == m_EndOfEntries)
         return nullptr;
-    PackEntryName key;
-    std::u16string lower = name.ToStdString();
-    for (char16_t& c : lower)
+    // The key is built on the stack: a lookup allocates nothing.
+    char16_t lower[PackEntryName::kCapacity];
+    for (size_t i = 0; i < name.Length(); ++i)
     {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
+        const char16_t c = name[i];
+        lower[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
     }
-    key.AssignCount(lower.data(), lower.size());
+    PackEntryName key;
+    key.AssignCount(lower, name.Length());
     // The first entry not before the key.
     size_t lo = 0;
     size_t hi = static_cast<size_t>(m_EndOfEntries - m_FirstEntry) / kEntrySize;
@@ -400,13 +401,17 @@ bool CGamePackManager::AddPackagesFromPack(const lk::String<char, 88>& id)
 
 void CGamePackManager::RemovePackagesOfPack(const lk::String<char, 88>& id)
 {
-    CGamePack* pack = GetPack(id);
-    if (!pack)
-        return;
+    if (CGamePack* pack = GetPack(id))
+        (void)DropPackagesOf(*pack);
+}
+
+bool CGamePackManager::DropPackagesOf(CGamePack& pack)
+{
+    const lk::String<char, 88>& id = pack.GetId();
     lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
     std::vector<lk::String<char, 88>> inUse;
     lk::String<char, 88> name;
-    while (pack->PopPackageName(name))
+    while (pack.PopPackageName(name))
     {
         // Names it does not know are reported there.
         const lk::res::Result result = resources ? resources->UnregisterPackage(name, false) : lk::res::kOk;
@@ -419,10 +424,11 @@ void CGamePackManager::RemovePackagesOfPack(const lk::String<char, 88>& id)
         LK_LOG("GamePackManager", 3, "gamepack %s stays mapped: package '%s' is still in use", id.c_str(),
                inUse.front().c_str());
         for (const lk::String<char, 88>& kept : inUse)
-            pack->PushPackageName(kept);
-        return;
+            pack.PushPackageName(kept);
+        return false;
     }
-    pack->Unmap();
+    pack.Unmap();
+    return true;
 }
 
 CGamePack* CGamePackManager::FindMappedPackFor(const CPath& path, PackEntryName& name) const
@@ -507,6 +513,9 @@ bool CGamePackManager::AddPack(const CPath& path, bool keepMapped, lk::String<ch
         LK_LOG("GamePackManager", 3, "can't init gamepack by filename");
         return false;
     }
+    // A pack replaced under its id takes its registered packages with it first; one still in use stays.
+    if (CGamePack* old = GetPack(pack->GetId()); old && !DropPackagesOf(*old))
+        return false;
     id = pack->GetId();
     m_Packs[id] = std::move(pack);
     return true;
@@ -518,7 +527,8 @@ void CGamePackManager::RemovePack(const CPath& path)
     {
         if (it->second->GetPath().m_Text == path.m_Text)
         {
-            m_Packs.erase(it);
+            if (DropPackagesOf(*it->second))
+                m_Packs.erase(it);
             return;
         }
     }

@@ -88,7 +88,8 @@ public:
     bool HasPack(const lk::String<char, 88>& id) const;
     // Maps the pack and registers each "*.pkg" entry with the resource manager, straight from the mapping.
     bool AddPackagesFromPack(const lk::String<char, 88>& id);
-    // Unregisters those packages in registration order, then unmaps the pack.
+    // Unregisters those packages in registration order, then unmaps the pack; a pack whose package is still
+    // in use stays mapped.
     void RemovePackagesOfPack(const lk::String<char, 88>& id);
 
     // Single files out of the mapped packs, in id order. Paths of 112 characters or more are never found.
@@ -96,7 +97,9 @@ public:
     [[nodiscard]] bool ReadFile(const CPath& path, FileData& data);
     std::vector<FileEntry> FindFiles(const CPath& folder, const std::u16string& mask, bool recursive);
 
+    // A pack of the same id is replaced, unless one of its packages is still in use.
     [[nodiscard]] bool AddPack(const CPath& path, bool keepMapped, lk::String<char, 88>& id);
+    // Drops the pack opened from exactly this path, unless one of its packages is still in use.
     void RemovePack(const CPath& path);
     std::vector<FileEntry> FindFilesInPack(const lk::String<char, 88>& id, const CPath& folder,
                                            const std::u16string& mask, bool recursive);
@@ -109,6 +112,8 @@ public:
 private:
     static std::vector<FileEntry> ListPack(const CGamePack& pack, const CPath& folder, const std::u16string& mask,
                                            bool recursive);
+    // Unregisters the packages of a pack and unmaps it; false (logged, left mapped) while one is still in use.
+    bool DropPackagesOf(CGamePack& pack);
     // The first mapped pack that holds the path, or null.
     CGamePack* FindMappedPackFor(const CPath& path, PackEntryName& name) const;
 

@@ -244,6 +244,13 @@ TEST_F(GamePackTest, PackagesOfAPackAreRegisteredAndDropped)
     packs.RemovePackagesOfPack("game.pack");
     EXPECT_TRUE(packs.GetPack("game.pack")->IsMapped());
     EXPECT_NE(LogText().find("gamepack game.pack stays mapped: package 'two' is still in use"), std::string::npos);
+    // Neither removing nor replacing the pack takes the mapping from under the package.
+    packs.RemovePack(lk::fs::CPath(u"./game.pack"));
+    ASSERT_TRUE(packs.HasPack("game.pack"));
+    WritePack("sub/game.pack", CLkpBuilder().Build());
+    lk::String<char, 88> id;
+    EXPECT_FALSE(packs.AddPack(lk::fs::CPath(u"sub/game.pack"), false, id));
+    EXPECT_TRUE(packs.GetPack("game.pack")->IsMapped());
     EXPECT_EQ(manager->ReleasePackage("two", false, false), lk::res::kStillReferenced);
     packs.RemovePackagesOfPack("game.pack");
     EXPECT_TRUE(lk::res::GetPackageNames().empty());
