@@ -63,7 +63,8 @@ CFlash::CFlash(const std::u16string& moviePath, int32_t width, int32_t height, c
         m_Flash->SetWindowMode("Transparent");
         m_Flash->SetScaleMode(2);
     }
-    Open(moviePath, width, height, soundName);
+    // A movie that cannot open stays an empty one; Open has logged why.
+    static_cast<void>(Open(moviePath, width, height, soundName));
 }
 
 CFlash::~CFlash()

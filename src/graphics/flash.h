@@ -51,7 +51,7 @@ public:
 
     // The path is relative to the working folder and must stay inside it. False without a player, for an empty
     // or refused path, or when the player cannot load the movie (the previous frame and size then stay).
-    bool Open(const std::u16string& moviePath, int32_t width, int32_t height, const char* soundName);
+    [[nodiscard]] bool Open(const std::u16string& moviePath, int32_t width, int32_t height, const char* soundName);
     void Play();
     // Pauses nest: as many resumes as pauses bring the movie back.
     void Pause();

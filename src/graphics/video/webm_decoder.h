@@ -34,7 +34,7 @@ public:
     bool Contains(int64_t t);
     // Moves to the block that contains t, or to the block decoding must start from (count blocks up to and
     // including the one with t). False when t is past the end or no block contains it.
-    bool SeekTo(int64_t t, bool* decodeNeeded, int32_t* count);
+    [[nodiscard]] bool SeekTo(int64_t t, bool* decodeNeeded, int32_t* count);
     void PushPosition();
     void PopPosition();
 
@@ -64,7 +64,7 @@ public:
 
     // The data is not copied and must outlive the decoder. False (with a log line) for missing or malformed
     // data, a file without a video track, or a codec that cannot start.
-    bool Open(const uint8_t* data, uint32_t size);
+    [[nodiscard]] bool Open(const uint8_t* data, uint32_t size);
     void Close();
     bool IsOpen() const { return m_Open; }
 
@@ -86,9 +86,9 @@ public:
     int64_t GetHeight() const { return m_Height; }
 
 private:
-    bool FindVideoTrack(const CWebMSegment* segment);
+    [[nodiscard]] bool FindVideoTrack(const CWebMSegment* segment);
     void Decode(const CWebMSegment::SBlock* block);
-    bool FitsTrack(const uint8_t* frame, int64_t size) const;
+    [[nodiscard]] bool FitsTrack(const uint8_t* frame, int64_t size) const;
 
     std::unique_ptr<LKMkvReader> m_Reader;
     std::unique_ptr<CWebMSegment> m_Segment;

@@ -34,7 +34,7 @@ public:
     static constexpr uint64_t kVideoTrack = 1;
 
     // Parses the whole source. Malformed or truncated data fails with a log line and leaves the index empty.
-    bool Load(LKMkvReader* reader);
+    [[nodiscard]] bool Load(LKMkvReader* reader);
 
     // Nanoseconds, 0 when the file declares none.
     int64_t GetDuration() const { return m_Duration; }

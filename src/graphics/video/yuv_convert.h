@@ -9,10 +9,10 @@ namespace lk::graphics
 // Writes the picture's displayed area into rows of rowLength pixels, at most rowLength x rows of them, so that a
 // picture larger than the buffer it was sized for never writes past it. False (nothing written) without a
 // picture or for a picture that is not 4:2:0.
-bool ConvertYuvFrame(uint8_t* destination, const vpx_image_t* picture, int32_t rowLength, int32_t rows);
+[[nodiscard]] bool ConvertYuvFrame(uint8_t* destination, const vpx_image_t* picture, int32_t rowLength, int32_t rows);
 // The same with the alpha taken from the luma of a second picture of the same displayed size; pixels of alpha 0
 // keep the colour of the last pixel before them that was not transparent. False (nothing written) when either
 // picture is missing or their sizes differ.
-bool ConvertYuvFrameWithAlpha(uint8_t* destination, const vpx_image_t* picture, const vpx_image_t* alpha,
+[[nodiscard]] bool ConvertYuvFrameWithAlpha(uint8_t* destination, const vpx_image_t* picture, const vpx_image_t* alpha,
                               int32_t rowLength, int32_t rows);
 } // namespace lk::graphics

@@ -139,7 +139,7 @@ std::span<const StoredField<ClipPathPoint>> GetClipPathPointFields();
 res::Result ReadClipBlock(const uint8_t* data, size_t size, ClipData& out);
 
 // Encodes a clip; false (and a log line) when it breaks a list limit or the work area.
-bool WriteClipBlock(const ClipData& clip, std::vector<uint8_t>& block);
+[[nodiscard]] bool WriteClipBlock(const ClipData& clip, std::vector<uint8_t>& block);
 
 // The offset of the end marker of a stored block: from offset 24, each record's size is added until a size of
 // 0. 0 when a size leads outside the block.
@@ -147,8 +147,8 @@ size_t GetClipRecordsEnd(const uint8_t* block, size_t size);
 
 // Turns clip XML into clip data; false, with a log line, for a malformed document, a limit broken, a block that
 // would outgrow the work area, or elements nested or ordered against the format.
-bool ParseClipsXml(const char* text, size_t size, ClipData& out);
+[[nodiscard]] bool ParseClipsXml(const char* text, size_t size, ClipData& out);
 // The same, encoded as the stored block.
-bool ParseClipsXml(const char* text, size_t size, std::vector<uint8_t>& block);
+[[nodiscard]] bool ParseClipsXml(const char* text, size_t size, std::vector<uint8_t>& block);
 
 } // namespace lk::misc::anim

@@ -67,6 +67,6 @@ void WriteParticleSettings(const ParticleSettings& settings, uint8_t (&block)[kP
 // Parses particle XML: true with a new block when the last element that starts in the document is "particle".
 // False, with a log line, for a malformed document, no final "particle" element, or a value longer than the
 // format allows.
-bool ParseParticleXml(const char* text, size_t length, std::unique_ptr<ParticleSettings>& out);
+[[nodiscard]] bool ParseParticleXml(const char* text, size_t length, std::unique_ptr<ParticleSettings>& out);
 
 } // namespace lk::graphics

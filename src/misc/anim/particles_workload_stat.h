@@ -34,7 +34,7 @@ public:
     // Writes the report to "lk_particles_workload_stat.txt" in the temporary folder, created anew and private to
     // the user (a link in its place is not followed). It is not opened in an editor: the path is logged. False
     // when the file cannot be created or written.
-    bool WriteReport() const;
+    [[nodiscard]] bool WriteReport() const;
 
 private:
     using Series = std::map<Name, Frames>;

@@ -151,7 +151,7 @@ enum class ApplyResult : uint8_t
 
 ApplyResult ApplyFieldValue(const ErasedField& field, std::string_view value, const char* channel);
 // False when the stored value is invalid (a float that is not finite, a channel above 255, a broken string).
-bool ReadFieldValue(const ErasedField& field, const uint8_t* record);
+[[nodiscard]] bool ReadFieldValue(const ErasedField& field, const uint8_t* record);
 void WriteFieldValue(const ErasedField& field, uint8_t* record);
 // The end of the field in the stored layout.
 uint32_t GetFieldEnd(FieldType type, uint32_t offset, uint8_t count);

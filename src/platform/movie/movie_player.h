@@ -29,7 +29,7 @@ public:
     virtual void SetWindowMode(const char* mode) = 0;
     virtual void SetScaleMode(int32_t mode) = 0;
     // False when the movie cannot be loaded.
-    virtual bool LoadMovie(const std::string& pathUtf8) = 0;
+    [[nodiscard]] virtual bool LoadMovie(const std::string& pathUtf8) = 0;
     virtual void Play() = 0;
     virtual void StopPlay() = 0;
     virtual void GotoFrame(int32_t frame) = 0;
