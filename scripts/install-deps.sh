@@ -11,6 +11,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the engine calls
     zlib1g-dev libpng-dev libjpeg-dev libgif-dev libopenjp2-7-dev liblzo2-dev
+    # cjpeg: the sample picture script writes its JPEG background with it
+    libjpeg-turbo-progs
     libogg-dev libvorbis-dev libvpx-dev libwebm-dev libfreetype-dev
     libpugixml-dev libjsoncpp-dev libboost-dev
     # other XML readers the reader's benchmark compares against

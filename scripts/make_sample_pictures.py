@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the sample game's pictures and writes them as PNG files (standard library only: zlib for the
-compressed image data). Run from anywhere; the pictures land in data/sample. The output is deterministic, so
-re-running it changes nothing unless the drawing changes."""
+"""Draws the sample game's pictures and writes them as PNG, GIF and JPEG files (standard library only, and
+cjpeg from libjpeg-turbo-progs for the JPEG). Run from anywhere; the pictures land in data/sample. The output is
+deterministic, so re-running it changes nothing unless the drawing changes."""
 import math
 import os
 import struct
+import subprocess
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample")
@@ -60,8 +61,136 @@ def logo(x, y):
     return (clamp(color[0]), clamp(color[1]), clamp(color[2]), clamp(alpha))
 
 
+def write_jpeg(path, width, height, pixel, quality=90):
+    """pixel(x, y) -> (r, g, b); writes a baseline JPEG through cjpeg from a binary PPM."""
+    ppm = bytearray(b"P6 %d %d 255\n" % (width, height))
+    for y in range(height):
+        for x in range(width):
+            ppm.extend(pixel(x, y))
+    jpeg = subprocess.run(["cjpeg", "-quality", str(quality), "-optimize"], input=bytes(ppm), stdout=subprocess.PIPE,
+                          check=True).stdout
+    with open(path, "wb") as f:
+        f.write(jpeg)
+
+
+def lzw_literals(indexes):
+    """GIF LZW data of 8-bit indexes sent as literals only: 9-bit codes with a clear code before the table
+    would need wider ones. Larger than real compression, but simple and valid."""
+    clear, end = 256, 257
+    codes = []
+    for i, index in enumerate(indexes):
+        if i % 250 == 0:
+            codes.append(clear)
+        codes.append(index)
+    codes.append(end)
+    out = bytearray()
+    bits = 0
+    count = 0
+    for code in codes:
+        bits |= code << count
+        count += 9
+        while count >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def write_gif(path, width, height, palette, frames, delay):
+    """frames: lists of width x height palette indexes; palette: 256 RGB triples. Loops forever."""
+    gif = bytearray(b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0))
+    for r, g, b in palette:
+        gif.extend((r, g, b))
+    gif.extend(b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00")
+    for frame in frames:
+        gif.extend(b"\x21\xF9\x04" + struct.pack("<BHBB", 0x08, delay, 0, 0))
+        gif.extend(b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08")
+        data = lzw_literals(frame)
+        for at in range(0, len(data), 255):
+            block = data[at:at + 255]
+            gif.append(len(block))
+            gif.extend(block)
+        gif.append(0)
+    gif.append(0x3B)
+    ensure_folder(path)
+    with open(path, "wb") as f:
+        f.write(gif)
+
+
+def background(x, y):
+    """Dusk over a keep: a sky darkening upwards, stars, a moon and the wall and towers in silhouette."""
+    w, h = 1366, 768
+    t = y / h
+    sky = (int(20 + 60 * t), int(24 + 50 * t), int(60 + 50 * t))
+    # Stars on a fixed pseudo-random pattern in the upper half.
+    if t < 0.5 and ((x * 7919 + y * 104729) % 997) == 0:
+        sky = (230, 230, 210)
+    mx, my = x - 1050, y - 170
+    if mx * mx + my * my < 55 * 55:
+        sky = (235, 228, 190)
+    ground = h * 0.78 + 12 * math.sin(x / 90.0)
+    wall = h * 0.55
+    towers = ((260, 360), (620, 700), (980, 1060))
+    in_tower = any(a <= x < b for a, b in towers) and y > h * 0.40
+    crenel = y > wall - 18 and (x // 24) % 2 == 0
+    if y > ground:
+        return (22, 34, 24)
+    if (y > wall or in_tower or crenel) and 150 < x < 1220:
+        # Lit windows in the towers.
+        for a, b in towers:
+            if a + 30 <= x < a + 50 and h * 0.46 < y < h * 0.52:
+                return (250, 190, 80)
+        return (30, 28, 38)
+    return sky
+
+
+ATLAS_COLOURS = ((220, 70, 60), (70, 170, 90), (70, 110, 220), (230, 200, 70))
+
+
+def atlas(x, y):
+    """Four 32 x 32 gems in a 64 x 64 atlas: a diamond of each colour, lighter towards its top left."""
+    cell = (y // 32) * 2 + x // 32
+    r, g, b = ATLAS_COLOURS[cell]
+    dx, dy = x % 32 - 15.5, y % 32 - 15.5
+    if abs(dx) + abs(dy) > 14:
+        return (0, 0, 0, 0)
+    light = 1.0 + 0.4 * max(0.0, -(dx + dy) / 28.0)
+    return (clamp(r * light), clamp(g * light), clamp(b * light), 255)
+
+
+def flame_frames():
+    """Eight 32 x 48 frames of a flickering flame on a dark ground, palette: 0 dark, 1..255 warm ramp."""
+    palette = [(16, 12, 20)] + [(clamp(60 + i * 0.8), clamp(i * 0.75), clamp(max(0, i - 170) * 2.5))
+                                for i in range(1, 256)]
+    frames = []
+    for f in range(8):
+        sway = 3.0 * math.sin(f * math.pi / 4)
+        frame = []
+        for y in range(48):
+            for x in range(32):
+                up = (47 - y) / 40.0
+                cx = 16 + sway * up
+                width = 10 * (1 - up) ** 0.7 if up < 1 else 0
+                d = abs(x + 0.5 - cx)
+                heat = max(0.0, 1 - d / width) * max(0.0, 1 - up * 0.9) if width > 0 else 0
+                frame.append(min(255, int(heat * 300)))
+        frames.append(frame)
+    return palette, frames
+
+
+def ensure_folder(path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+
+
 def main():
-    write_png(os.path.join(ROOT, "assets", "main.col", "logo.png"), 128, 128, logo)
+    col = os.path.join(ROOT, "assets", "main.col")
+    write_png(os.path.join(col, "logo.png"), 128, 128, logo)
+    write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
+    write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
+    palette, frames = flame_frames()
+    write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/crc32.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/surface.h"
 #include "platform/window/window.h"
 
@@ -132,6 +133,9 @@ bool CRenderer::InitGraphics()
            m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_IsFullscreen ? 1 : 0);
     m_NeedsReinit = true;
     m_Batcher.OnDeviceChanging();
+    // Render targets live in the device's default pool, which a reset empties.
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseRenderTargets();
     device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
     UpdateAspect();
     LK_LOG("renderer", 1,
@@ -167,6 +171,8 @@ void CRenderer::ResetDevice(bool keep)
 void CRenderer::ReleaseGraphics()
 {
     m_StateStack.Reset();
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+        factory->ReleaseDeviceTextures();
     GetDevice().Release(false);
     m_DisplayModes.clear();
 }

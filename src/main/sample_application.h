@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app/application.h"
+#include "graphics/graphics_factory.h"
 
 namespace lk::core
 {
@@ -17,10 +18,19 @@ public:
     ~CSampleApplication() override;
 
     [[nodiscard]] bool Init() override;
+    // Lets go of the pictures made here while the graphics factory still exists.
+    void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    // A window of panels laid out by a template; panels light up under the pointer and report presses.
+    void ShowWidgetShowcase();
+    // The background, the gems cut from their atlas and the flame decoded from its GIF at run time.
+    void DrawPictures(lk::graphics::CRenderer& renderer);
+
+    // A GIF loaded as it is, outside the packages.
+    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_Flame;
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
 };

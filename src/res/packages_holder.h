@@ -38,8 +38,9 @@ public:
     CPackagesHolder(const std::string& text, bool stepByStep);
     // Leaves the manager at once; the packages it loaded are released step by step.
     virtual ~CPackagesHolder();
-    CPackagesHolder(const CPackagesHolder&) = delete;
-    CPackagesHolder& operator=(const CPackagesHolder&) = delete;
+    // A copy (a cloned window) shares the loaded list and is not registered with the manager.
+    CPackagesHolder(const CPackagesHolder&) = default;
+    CPackagesHolder& operator=(const CPackagesHolder&) = default;
 
     // Appends each non-empty name not held yet and resolves when any was appended; returns whether any was.
     bool AddPackages(const std::vector<lk::String<char, 88>>& names);

@@ -39,25 +39,35 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
     const lk::res::CXmlPackage package("package", &text);
     files->UnmapFile(text);
     EXPECT_EQ(package.m_Name.ToStdString(), "main_package");
-    ASSERT_EQ(package.m_Entries.size(), 2u);
-
-    const std::pair<const char*, const char*> expected[] = {{"logo", "Image"}, {"ui_strings", "Strings"}};
-    for (size_t i = 0; i < 2; ++i)
+    // Id, type and whether the asset has a file of its own (the gems are cut from their atlas).
+    struct Expected
+    {
+        const char* id;
+        const char* type;
+        uint32_t files;
+    } const expected[] = {{"logo", "Image", 1},     {"ui_strings", "Strings", 1}, {"background", "Image", 1},
+                          {"gems", "Atlas", 1},     {"gem_red", "Image", 0},      {"gem_green", "Image", 0},
+                          {"gem_blue", "Image", 0}, {"gem_gold", "Image", 0}};
+    ASSERT_EQ(package.m_Entries.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
     {
         const lk::res::IAssetPackageEntry& entry = *package.m_Entries[i];
         SCOPED_TRACE(entry.GetId()->c_str());
-        EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].first);
+        EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
         EXPECT_TRUE(entry.GetCollection()->Equals(collection.GetId()));
         lk::String<char, 88> type, profile;
         ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);
-        EXPECT_EQ(type.ToStdString(), expected[i].second);
+        EXPECT_EQ(type.ToStdString(), expected[i].type);
         EXPECT_EQ(profile.ToStdString(), "en");
 
         lk::test::CTestAssetDesc desc(type, *entry.GetId(), profile);
         std::unique_ptr<lk::res::AssetData> data;
         ASSERT_EQ(collection.LoadAsset(*entry.GetId(), data, &desc), lk::res::kOk);
-        ASSERT_EQ(data->count, 1u);
-        EXPECT_GT(data->files[0].size, 0u);
-        files->UnmapFile(data->files[0]);
+        ASSERT_EQ(data->count, expected[i].files);
+        for (uint32_t f = 0; f < data->count; ++f)
+        {
+            EXPECT_GT(data->files[f].size, 0u);
+            files->UnmapFile(data->files[f]);
+        }
     }
 }

@@ -23,6 +23,7 @@
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/videos_factory.h"
+#include "gui/analog_cursor_controller.h"
 #include "gui/cursor_manager.h"
 #include "gui/gui_factory.h"
 #include "gui/widget_manager.h"
@@ -30,6 +31,8 @@
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
 #include "platform/sys/plat_log.h"
+#include "platform/window/game_controller.h"
+#include "platform/window/keys.h"
 #include "platform/window/window.h"
 #include "res/files_factory.h"
 #include "res/game_pack_manager.h"
@@ -50,6 +53,56 @@ constexpr float kWorkAreaMargin = 15.0f;
 
 } // namespace
 
+// The widget manager's door to the shell and the renderer of the application.
+class CApplication::CWidgetHost : public lk::gui::IWidgetManagerHost
+{
+public:
+    explicit CWidgetHost(CApplication& app) : m_App(app) {}
+
+    bool IsKeyHeld(uint8_t virtualKey) override { return lk::plat::IsVirtualKeyDown(virtualKey); }
+    lk::misc::IntVector GetCursorPos() override
+    {
+        Point point;
+        if (m_App.m_SystemIntegration)
+        {
+            m_App.m_SystemIntegration->GetCursorPos(point);
+            m_App.m_SystemIntegration->ScreenToClient(point);
+        }
+        return point;
+    }
+    void SetCursorPos(lk::misc::IntVector clientPoint) override
+    {
+        // Warping to where the pointer already is would only make the desktop send a move.
+        if (!m_App.m_SystemIntegration || GetCursorPos() == clientPoint)
+            return;
+        m_App.m_SystemIntegration->ClientToScreen(clientPoint);
+        m_App.m_SystemIntegration->SetCursorPos(clientPoint);
+    }
+    lk::misc::IntVector ScreenToClient(lk::misc::IntVector screenPoint) override
+    {
+        if (m_App.m_SystemIntegration)
+            m_App.m_SystemIntegration->ScreenToClient(screenPoint);
+        return screenPoint;
+    }
+    void SetMouseCapture(bool capture) override
+    {
+        if (!m_App.m_SystemIntegration)
+            return;
+        if (capture)
+            m_App.m_SystemIntegration->SetCapture();
+        else
+            m_App.m_SystemIntegration->ReleaseCapture();
+    }
+    bool IsFullscreen() override { return m_App.m_Renderer->m_IsFullscreen; }
+    uint32_t GetMessageTime() override
+    {
+        return m_App.m_SystemIntegration ? m_App.m_SystemIntegration->GetCurrentMessage().time : 0;
+    }
+
+private:
+    CApplication& m_App;
+};
+
 std::u16string MakeApplicationTitle(const std::u16string& expandedTitle, const std::u16string& product,
                                     const std::u16string& versionText)
 {
@@ -66,8 +119,13 @@ CApplication* GetApplication()
 CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     : m_Renderer(std::make_unique<lk::graphics::CRenderer>()),
       m_WidgetManager(std::make_unique<lk::gui::CWidgetManager>()),
-      m_FrameStatistics(std::make_unique<lk::graphics::CFrameRateCounter>())
+      m_AnalogCursor(std::make_unique<lk::gui::CAnalogCursorController>(*m_WidgetManager)),
+      m_FrameStatistics(std::make_unique<lk::graphics::CFrameRateCounter>()),
+      m_WidgetHost(std::make_unique<CWidgetHost>(*this))
 {
+    m_WidgetManager->SetHost(m_WidgetHost.get());
+    m_WidgetManager->GetGestureRecognizers().SetSystemGestureSwitch(
+        [this](int32_t kind, bool enabled) { SetSystemGesture(kind, enabled); });
     m_Renderer->SetResizeRequestHandler(
         [this](bool fullscreen, bool trueColor) {
             // Full screen asks for the desktop's size.
@@ -220,6 +278,11 @@ void CApplication::Update()
     }
     m_FrameStatistics->Tick();
     m_WidgetManager->Update();
+    float stickX = 0.0f;
+    float stickY = 0.0f;
+    if (!lk::plat::GetVideoDriverName().empty() && lk::plat::GetGameControllerStick(stickX, stickY))
+        m_AnalogCursor->SetAxisValues(stickX, stickY);
+    m_AnalogCursor->Update();
     lk::core::GetTimeSystem()->Tick();
     // After Shutdown the services are gone and stay gone.
     if (lk::sound::HasAudioManager())
@@ -266,7 +329,16 @@ void CApplication::Render()
 
 void CApplication::OnRender(lk::graphics::CRenderer& renderer)
 {
-    m_WidgetManager->Render(renderer);
+    SyncWidgetViewport();
+    m_WidgetManager->RenderRoot(renderer);
+}
+
+void CApplication::SyncWidgetViewport()
+{
+    const lk::graphics::ViewportRect viewport = m_Renderer->GetAspectViewport();
+    m_WidgetManager->SetViewport(static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+                                 static_cast<float>(viewport.width), static_cast<float>(viewport.height),
+                                 *m_Renderer->GetAspectK());
 }
 
 void CApplication::DrawBorders()
@@ -367,7 +439,10 @@ void CApplication::OnWindowMessage()
         break;
     }
     if (!m_IsMinimized && m_IsActive)
+    {
+        SyncWidgetViewport();
         m_WidgetManager->OnWindowMessage(message, wParam, lParam);
+    }
     m_SystemIntegration->DefaultMessage();
 }
 
@@ -385,7 +460,7 @@ void CApplication::UpdateRunningState()
     }
     else
     {
-        m_WidgetManager->ReleaseCapture();
+        m_WidgetManager->ReleaseMouseCapture();
         ClipCursor(nullptr);
         if (m_SystemIntegration)
             m_SystemIntegration->ShowSystemCursor(true);
@@ -563,6 +638,7 @@ void CApplication::Shutdown()
         m_SystemIntegration->DestroyMainWindow();
     ClipCursor(nullptr);
     lk::mt::GetFrameLimiter().Stop();
+    lk::plat::CloseGameController();
     lk::sound::DestroyAudioManager();
     m_IsShutDown = true;
     m_Packages.reset();
@@ -601,15 +677,6 @@ void CApplication::SetSystemIntegration(CSystemIntegration* shell)
         m_SystemIntegration->SetApplicationHooks(std::move(hooks));
         m_SystemIntegration->SetProductName(GetGameDescription()->GetProduct());
     }
-    m_WidgetManager->SetMouseCaptureHooks(
-        [this]() {
-            if (m_SystemIntegration)
-                m_SystemIntegration->SetCapture();
-        },
-        [this]() {
-            if (m_SystemIntegration)
-                m_SystemIntegration->ReleaseCapture();
-        });
     lk::gui::CCursorManager::Instance().Attach(
         [this](bool show) {
             if (m_SystemIntegration)
@@ -630,17 +697,17 @@ CTimeSystem* CApplication::GetTimeSystem()
 
 void CApplication::SetMainWindow(const lk::gui::WindowPtr& window)
 {
-    m_WidgetManager->SetMainWindow(window);
+    m_WidgetManager->SetPendingRoot(window);
 }
 
 lk::gui::WindowPtr CApplication::GetMainWindow() const
 {
-    return m_WidgetManager->GetMainWindow();
+    return m_WidgetManager->GetRoot();
 }
 
 lk::gui::WindowPtr CApplication::GetTopWindow() const
 {
-    lk::gui::WindowPtr window = m_WidgetManager->GetMainWindow();
+    lk::gui::WindowPtr window = m_WidgetManager->GetRoot();
     while (window)
     {
         lk::gui::WindowPtr modal = window->GetModalWindow();

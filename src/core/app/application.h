@@ -23,7 +23,8 @@ class IFrameUpdater;
 namespace lk::gui
 {
 class CWidgetManager;
-}
+class CAnalogCursorController;
+} // namespace lk::gui
 
 namespace lk::core
 {
@@ -96,6 +97,8 @@ public:
     CSystemIntegration* m_SystemIntegration = nullptr;
     std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
     std::unique_ptr<lk::gui::CWidgetManager> m_WidgetManager;
+    // The stick-driven cursor; every axis is off until the game configures it.
+    std::unique_ptr<lk::gui::CAnalogCursorController> m_AnalogCursor;
 
 protected:
     // The shell's SetActive and SetMinimized bridges set the pause flags.
@@ -134,10 +137,14 @@ protected:
     std::vector<std::shared_ptr<lk::graphics::IFrameUpdater>> m_Updaters;
 
 private:
+    class CWidgetHost;
+    // The widget manager converts window pixels through the renderer's letterbox.
+    void SyncWidgetViewport();
     // Re-targets the log to the user data folder, or to the private temporary folder without one.
     void OpenLog(const lk::fs::CPath& userFolder);
 
     bool m_StartFailed = false;
+    std::unique_ptr<CWidgetHost> m_WidgetHost;
 };
 
 // The one application of the process; set by its constructor.

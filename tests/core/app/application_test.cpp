@@ -147,12 +147,12 @@ TEST_F(ApplicationFixture, MinimiseDeactivateRestoreActivatePausesAudioOnce)
 
 TEST_F(ApplicationFixture, SessionLockStopsAndAnySessionEventResumes)
 {
-    app->m_WidgetManager->SetCapture();
+    app->m_WidgetManager->UpdateMouseCapture(true);
     shell.Send(plat::WM_WTSSESSION_CHANGE, plat::WTS_SESSION_LOCK);
     EXPECT_FALSE(app->IsRunning());
     EXPECT_TRUE(app->IsActiveAndShown()) << "a locked session still updates and renders";
     EXPECT_EQ(AudioPauses(), 1);
-    EXPECT_EQ(app->m_WidgetManager->GetCaptureCount(), 0);
+    EXPECT_EQ(app->m_WidgetManager->GetHeldButtonCount(), 0);
     EXPECT_TRUE(Contains("ClipCursor(none) audio"));
     EXPECT_TRUE(Contains("ShowSystemCursor(1)"));
     EXPECT_EQ(shell.m_Message.result, 0);

@@ -81,9 +81,14 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
 {
     std::vector<std::string> journal;
     std::vector<uint8_t> package;
+    size_t assets = 0;
     {
         CTestApplication live(&journal);
-        ASSERT_TRUE(CResourceManager::GetInstance()->IsLiveMode());
+        CResourceManager* manager = CResourceManager::GetInstance();
+        ASSERT_TRUE(manager->IsLiveMode());
+        const int index = manager->FindPackage("main_package", true);
+        ASSERT_GE(index, 0);
+        assets = manager->GetPackages()[static_cast<size_t>(index)]->GetXmlPackage()->m_Entries.size();
         package = PackXmlPackage("main_package");
     }
     ASSERT_FALSE(package.empty());
@@ -110,7 +115,7 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
         ASSERT_GE(index, 0) << "loaded before the first frame";
         const auto& registered = manager->GetPackages()[static_cast<size_t>(index)];
         EXPECT_TRUE(registered->GetSourcePath().IsEmpty()) << "read from the pack's mapping";
-        EXPECT_EQ(registered->GetXmlPackage()->m_Entries.size(), 2u);
+        EXPECT_EQ(registered->GetXmlPackage()->m_Entries.size(), assets);
         packed.Update();
     }
     EXPECT_FALSE(lk::fs::CGamePackManager::GetInstance().GetPack("game.pack")->IsMapped());

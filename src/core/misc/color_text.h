@@ -1,0 +1,13 @@
+#pragma once
+// The colour text of templates and effect descriptions: empty is (0, 0, 0, 0); "#" followed by up to four
+// decimal numbers alpha, red, green, blue separated by blanks (missing ones 255); any other text one decimal
+// number read as 0xAARRGGBB.
+#include <string>
+
+#include "core/misc/color.h"
+
+namespace lk::misc
+{
+// False (color untouched) when the text is neither form.
+[[nodiscard]] bool ParseColorText(const std::string& text, Color& color);
+} // namespace lk::misc

@@ -1,0 +1,116 @@
+#pragma once
+// Widgets and a canvas that write what happens to them into a journal.
+#include <string>
+#include <vector>
+
+#include "graphics/renderer.h"
+#include "gui/base_widget.h"
+
+namespace lk::test
+{
+using Journal = std::vector<std::string>;
+
+class CRecordingWidget : public lk::gui::CWidget
+{
+public:
+    CRecordingWidget(Journal* journal, const char* name, int32_t layer = 0, uint32_t mask = 0)
+        : CWidget(lk::String<char, 88>(name), layer, mask), m_Journal(journal), m_Name(name)
+    {
+    }
+    ~CRecordingWidget() override
+    {
+        if (m_Journal)
+            m_Journal->push_back("~" + m_Name);
+    }
+
+    bool OnMouseDown(lk::misc::IntVector p, int32_t button, uint32_t modifiers, int pass) override
+    {
+        Note("down", p, pass, std::to_string(button) + "," + std::to_string(modifiers));
+        return CWidget::OnMouseDown(p, button, modifiers, pass) || m_Take;
+    }
+    bool OnMouseUp(lk::misc::IntVector p, int32_t button, uint32_t modifiers, int pass) override
+    {
+        Note("up", p, pass, std::to_string(button) + "," + std::to_string(modifiers));
+        return CWidget::OnMouseUp(p, button, modifiers, pass) || m_Take;
+    }
+    bool OnMouseMove(lk::misc::IntVector p, uint32_t modifiers, int pass) override
+    {
+        Note("move", p, pass, std::to_string(modifiers));
+        return CWidget::OnMouseMove(p, modifiers, pass) || m_Take;
+    }
+    bool OnDoubleClick(lk::misc::IntVector p, uint32_t modifiers, int pass) override
+    {
+        Note("dbl", p, pass, std::to_string(modifiers));
+        return CWidget::OnDoubleClick(p, modifiers, pass) || m_Take;
+    }
+    bool OnMouseWheel(lk::misc::IntVector p, int32_t steps, uint32_t modifiers, int pass) override
+    {
+        Note("wheel", p, pass, std::to_string(steps) + "," + std::to_string(modifiers));
+        return CWidget::OnMouseWheel(p, steps, modifiers, pass) || m_Take;
+    }
+    bool OnDragGesture(lk::misc::IntVector p, float speed, int32_t phase, int pass) override
+    {
+        Note("drag", p, pass, std::to_string(phase) + "," + std::to_string(speed));
+        return CWidget::OnDragGesture(p, speed, phase, pass) || m_Take;
+    }
+    bool OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override
+    {
+        Note("key", {}, pass, std::to_string(key) + "," + std::to_string(modifiers));
+        return CWidget::OnKeyDown(key, modifiers, raw, pass);
+    }
+    bool OnKeyUp(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override
+    {
+        Note("keyup", {}, pass, std::to_string(key) + "," + std::to_string(modifiers));
+        return CWidget::OnKeyUp(key, modifiers, raw, pass);
+    }
+    bool OnChar(char16_t ch, uint32_t modifiers, intptr_t raw, int pass) override
+    {
+        Note("char", {}, pass, std::to_string(static_cast<int>(ch)));
+        return CWidget::OnChar(ch, modifiers, raw, pass);
+    }
+    void OnUpdate() override
+    {
+        if (m_NoteUpdates)
+            m_Journal->push_back("update " + m_Name);
+        if (m_CloseOnUpdate)
+            AddFlags(kClosed);
+    }
+
+    bool m_Take = false;
+    bool m_NoteUpdates = false;
+    bool m_CloseOnUpdate = false;
+
+private:
+    void Note(const char* what, lk::misc::IntVector p, int pass, const std::string& args)
+    {
+        m_Journal->push_back(m_Name + " " + what + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " p" +
+                             std::to_string(pass) + " " + args);
+    }
+
+    Journal* m_Journal;
+    std::string m_Name;
+};
+
+class CRecordingWindow : public lk::gui::CWindow
+{
+public:
+    CRecordingWindow(Journal* journal, const char* name) : CWindow(lk::String<char, 88>(name)), m_Journal(journal) {}
+    ~CRecordingWindow() override { m_Journal->push_back(std::string("~") + GetId().c_str()); }
+    void OnShow() override { m_Journal->push_back(std::string("show ") + GetId().c_str()); }
+    void OnHide() override { m_Journal->push_back(std::string("hide ") + GetId().c_str()); }
+    void OnUpdate() override { m_Journal->push_back(std::string("update ") + GetId().c_str()); }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        m_Journal->push_back(std::string("draw ") + GetId().c_str());
+        CWindow::Draw(renderer);
+    }
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
+    {
+        m_Journal->push_back(std::string("event ") + name + " from " + sender->GetId().c_str());
+    }
+
+private:
+    Journal* m_Journal;
+};
+
+} // namespace lk::test
