@@ -14,6 +14,8 @@ PACKAGES=(
     # cjpeg: the sample picture script writes its JPEG background with it
     libjpeg-turbo-progs
     libogg-dev libvorbis-dev libvpx-dev libwebm-dev libfreetype-dev
+    # the free font the sample's bitmap font is made from
+    fonts-dejavu-core
     libpugixml-dev libjsoncpp-dev libboost-dev
     # other XML readers the reader's benchmark compares against
     librapidxml-dev libexpat1-dev

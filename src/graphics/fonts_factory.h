@@ -1,14 +1,45 @@
 #pragma once
-// Factory of bitmap, vector and reference fonts.
+// Factory of fonts: bitmap fonts whose glyphs are rectangles of a picture asset described by a geometry file, and
+// reference fonts that reuse another font's glyphs, kept by asset id. For the package writer it turns geometry XML
+// into the stored geometry block and makes reference fonts stand alone. Vector fonts are not made yet.
+#include <map>
+#include <memory>
+#include <set>
+
+#include "fonts/font.h"
 #include "res/resource_factory.h"
 
 namespace lk::res
 {
-class CFontsFactory : public CEmptyResourceFactory, public CFactorySingleton<CFontsFactory>
+class CFontsFactory : public CResourceFactory, public CFactorySingleton<CFontsFactory>
 {
 public:
-    CFontsFactory() : CEmptyResourceFactory(std::vector<lk::String<char, 88>>{"Font", "Font.2", "Font.3"}) {}
-    // Empties the glyph caches of every vector font; no vector font is loaded yet.
+    CFontsFactory();
+    ~CFontsFactory() override;
+
+    // 0x80000007 for an empty id, 0x80000004 for a font that cannot be found; else the font's own result.
+    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
+    Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
+    bool IsLoaded(const lk::String<char, 88>& id) override;
+    // A "Font.3" description whatever the type asked for, so all three font types load alike.
+    CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
+                                   const lk::String<char, 88>& type) override;
+    Result ReleaseResource(const lk::String<char, 88>& id) override;
+    void ReleaseAllResources() override;
+    Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
+    void Update() override;
+
+    // The font of an asset, loaded when missing; null for an empty id or a font that cannot be had. The factory
+    // keeps ownership.
+    lk::fonts::CFont* FindFont(const lk::String<char, 88>& id);
+    // A copy of the found font (sharing its glyphs), or null.
+    std::unique_ptr<lk::fonts::CFont> CloneFont(const lk::String<char, 88>& id);
+    // Empties the glyph caches of every vector font; there are none yet.
     void FlushVectorFontCaches() {}
+
+private:
+    std::map<lk::String<char, 88>, std::shared_ptr<lk::fonts::CFont>> m_Fonts;
+    // Fonts being loaded: finding one of them again means its extra or reference fonts lead back to it.
+    std::set<lk::String<char, 88>> m_Loading;
 };
 } // namespace lk::res

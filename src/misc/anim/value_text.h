@@ -1,41 +1,13 @@
 #pragma once
-// The lenient value conversions of the clip and particle XML: a value is read as far as it makes sense and the
-// rest of the text is ignored, so hand-edited data with trailing junk still loads.
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
-#include "core/misc/color.h"
+// The clip and particle XML read their values with the engine's lenient conversions.
+#include "core/misc/value_text.h"
 
 namespace lk::misc::anim
 {
-
-// The leading decimal integer (blanks, an optional sign, digits), 0 when there is none. Saturates at the limits
-// of the signed 32-bit range.
-int32_t ParseLeadingInt(std::string_view text);
-
-// The leading decimal floating-point number (digits with an optional fraction and exponent; no hexadecimal,
-// infinity or NaN forms), 0 when there is none. Values beyond the float range become the largest float.
-float ParseLeadingFloat(std::string_view text);
-
-// Up to count numbers separated by blanks, as the leading-number rule reads each; stops at the first text that
-// is not a number, leaving the remaining values as they were. Returns how many were read.
-size_t ParseFloatList(std::string_view text, float* values, size_t count);
-
-// Only the exact text "true" is true.
-inline bool IsTrueText(std::string_view text)
-{
-    return text == "true";
-}
-
-// A colour written as a decimal number whose 32 bits are 0xAARRGGBB (opaque colours are negative numbers; the
-// unsigned spelling of the same bits is read too).
-Color ParseArgbColor(std::string_view text);
-
-constexpr Color ColorFromArgb(uint32_t argb)
-{
-    return Color(static_cast<uint16_t>((argb >> 16) & 0xFF), static_cast<uint16_t>((argb >> 8) & 0xFF),
-                 static_cast<uint16_t>(argb & 0xFF), static_cast<uint16_t>(argb >> 24));
-}
-
+using lk::misc::ColorFromArgb;
+using lk::misc::IsTrueText;
+using lk::misc::ParseArgbColor;
+using lk::misc::ParseFloatList;
+using lk::misc::ParseLeadingFloat;
+using lk::misc::ParseLeadingInt;
 } // namespace lk::misc::anim

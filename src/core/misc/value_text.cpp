@@ -1,11 +1,12 @@
-#include "misc/anim/value_text.h"
+#include "core/misc/value_text.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace lk::misc::anim
+namespace lk::misc
 {
 namespace
 {
@@ -90,6 +91,32 @@ bool ReadFloat(std::string_view text, size_t& i, float& out)
     return true;
 }
 
+// The integer at text[i] (after blanks) in the base; i moves past it. False, i unchanged, when none starts there.
+bool ReadListInteger(std::string_view text, size_t& i, int base, int64_t& out)
+{
+    size_t p = SkipBlanks(text, i);
+    bool negative = false;
+    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+        negative = text[p++] == '-';
+    uint64_t magnitude = 0;
+    const auto result = std::from_chars(text.data() + p, text.data() + text.size(), magnitude, base);
+    if (result.ec == std::errc::invalid_argument)
+        return false;
+    if (result.ec == std::errc::result_out_of_range)
+        magnitude = std::numeric_limits<uint64_t>::max();
+    constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    const int64_t value = magnitude > kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(magnitude);
+    out = negative ? -value : value;
+    i = static_cast<size_t>(result.ptr - text.data());
+    return true;
+}
+
+int32_t Saturate32(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 int32_t ParseLeadingInt(std::string_view text)
@@ -120,6 +147,35 @@ size_t ParseFloatList(std::string_view text, float* values, size_t count)
     return read;
 }
 
+size_t ParseIntList(std::string_view text, int32_t* values, size_t count)
+{
+    size_t i = 0;
+    size_t read = 0;
+    int64_t value = 0;
+    while (read < count && ReadListInteger(text, i, 10, value))
+        values[read++] = Saturate32(value);
+    return read;
+}
+
+Color ParseColorText(std::string_view text)
+{
+    const size_t start = SkipBlanks(text, 0);
+    if (start < text.size() && (text[start] == '#' || text[start] == '$'))
+    {
+        const int base = text[start] == '#' ? 10 : 16;
+        int64_t channels[4] = {0, 0, 0, 0};
+        size_t i = start + 1;
+        for (int64_t& channel : channels)
+        {
+            if (!ReadListInteger(text, i, base, channel))
+                break;
+        }
+        const auto channel = [](int64_t value) { return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, 255)); };
+        return Color(channel(channels[1]), channel(channels[2]), channel(channels[3]), channel(channels[0]));
+    }
+    return ParseArgbColor(text);
+}
+
 Color ParseArgbColor(std::string_view text)
 {
     int64_t value = 0;
@@ -128,4 +184,4 @@ Color ParseArgbColor(std::string_view text)
     return ColorFromArgb(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
 }
 
-} // namespace lk::misc::anim
+} // namespace lk::misc

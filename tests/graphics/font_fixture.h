@@ -1,0 +1,66 @@
+#pragma once
+// A small synthetic bitmap font for the font and text tests: every glyph of "a" to "z" and "A" to "Z" advances
+// 10 pixels and lies in a 10 x 10 cell of a 260 x 20 texture, the space advances 10, lines are 10 pixels high
+// with 2 pixels between them, and the pair "AV" kerns by -3. Baseline 2, so HeightAboveBaseline is 8.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fonts/font.h"
+#include "fonts/font_geometry.h"
+#include "graphics/texture.h"
+#include "res/image_asset_desc.h"
+
+namespace lk::test
+{
+inline std::string GeometryXml(const std::string& fontAttributes, const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Font " + fontAttributes + ">" + body + "</Font>";
+}
+
+inline std::string MonospaceGlyphs()
+{
+    std::string body;
+    for (int i = 0; i < 26; ++i)
+    {
+        const int x = i * 10;
+        for (const char base : {'a', 'A'})
+        {
+            const int y = base == 'a' ? 0 : 10;
+            body += "<Char Code=\"" + std::string(1, static_cast<char>(base + i)) + "\" Rect=\"" + std::to_string(x) +
+                    " " + std::to_string(y) + " " + std::to_string(x + 10) + " " + std::to_string(y + 10) +
+                    "\" Width=\"10\" TopOffset=\"0\"/>";
+        }
+    }
+    return body + "<Pair Chars=\"AV\" Value=\"-3\"/>";
+}
+
+// A texture handle of an image asset of that size, without device texture.
+inline std::shared_ptr<lk::res::CImageAssetDesc> ImageDesc(const char* id, int16_t width, int16_t height)
+{
+    auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", id, "");
+    desc->m_ImageSize.m_Width = width;
+    desc->m_ImageSize.m_Height = height;
+    return desc;
+}
+
+struct FontFixture
+{
+    lk::graphics::CTexture texture{nullptr, ImageDesc("font_tex", 260, 20), nullptr};
+    lk::fonts::CFont font;
+
+    // Parses the geometry into the font, which has the texture; false when the parse fails.
+    bool Load(const std::string& xml, const char* name = "test_font")
+    {
+        font.SetName(name);
+        font.SetTexture(&texture);
+        font.SetScale(1.0f, 1.0f);
+        return lk::fonts::ParseFontGeometry(font, xml.data(), xml.size());
+    }
+    bool LoadMonospace()
+    {
+        return Load(
+            GeometryXml(R"(Version="2" PixHeight="10" Baseline="8" Space="10" LineGap="2")", MonospaceGlyphs()));
+    }
+};
+} // namespace lk::test

@@ -1,0 +1,65 @@
+// Text on the renderer: line backgrounds and underlines reach the device through the renderer's primitives, in
+// window pixels, and the font scale's transform is undone after the text.
+#include <gtest/gtest.h>
+
+#include "font_fixture.h"
+#include "graphics/renderer.h"
+#include "graphics/renderer_text_canvas.h"
+#include "graphics/text_render.h"
+#include "graphics_fixture.h"
+
+namespace
+{
+namespace gpu = lk::plat::gpu;
+
+class RendererTextCanvasTest : public lk::test::RecordingDeviceTest
+{
+protected:
+    lk::graphics::CRenderer m_Renderer;
+};
+} // namespace
+
+TEST_F(RendererTextCanvasTest, BackgroundsAndUnderlinesAreDrawn)
+{
+    ASSERT_TRUE(m_Renderer.SetScreenMode(false, true, 1366, 768));
+    gpu::CNullDevice& device = Device();
+    lk::test::FontFixture fx;
+    ASSERT_TRUE(fx.LoadMonospace());
+    lk::graphics::CTextRender render;
+    lk::graphics::CRendererTextCanvas canvas(m_Renderer);
+
+    ASSERT_TRUE(m_Renderer.BeginFrame());
+    device.ClearCalls();
+    const lk::misc::Color none(0, 0, 0, 0);
+    ASSERT_TRUE(render.RenderText(canvas, &fx.font, u"ab", {10, 20, 100, 100}, lk::graphics::kTextUnderline, 0,
+                                  lk::misc::Color(255, 0, 0, 255), lk::misc::Color(0, 0, 255, 255), lk::misc::Color(),
+                                  none, -1, -1));
+    fx.font.SetScale(2.0f, 2.0f);
+    ASSERT_TRUE(render.RenderText(canvas, &fx.font, u"ab", {10, 200, 100, 100}, 0, 0, lk::misc::Color(),
+                                  lk::misc::Color(0, 255, 0, 255), lk::misc::Color(), none, -1, -1));
+    EXPECT_EQ(m_Renderer.GetTransform(), lk::misc::Matrix3x3());
+    m_Renderer.Flush();
+
+    std::vector<gpu::Vertex> vertices;
+    for (const auto& call : device.GetCalls())
+    {
+        if (call.kind == gpu::CallKind::Draw)
+            vertices.insert(vertices.end(), call.vertices.begin(), call.vertices.end());
+    }
+    // Background 20 x 10 at (10, 20), the underline 14 below the line top, the scaled background 40 x 20.
+    const auto has = [&](float x, float y, uint32_t argb) {
+        for (const auto& v : vertices)
+        {
+            if (v.x == x && v.y == y && v.diffuse == argb)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(9.5f, 19.5f, 0xFF0000FFu));
+    EXPECT_TRUE(has(29.5f, 29.5f, 0xFF0000FFu));
+    EXPECT_TRUE(has(9.5f, 33.5f, 0xFFFF0000u));
+    EXPECT_TRUE(has(29.5f, 33.5f, 0xFFFF0000u));
+    EXPECT_TRUE(has(9.5f, 199.5f, 0xFF00FF00u));
+    EXPECT_TRUE(has(49.5f, 219.5f, 0xFF00FF00u));
+    m_Renderer.EndFrame();
+}

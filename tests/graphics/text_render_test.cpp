@@ -1,0 +1,356 @@
+// Text layout on the synthetic monospace font: validation, line breaking, alignment and justification, measuring,
+// character rectangles, hit tests, font scaling, and what drawing asks of the canvas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fs/engine_folders_fixture.h"
+#include "font_fixture.h"
+#include "graphics/text_canvas.h"
+#include "graphics/text_render.h"
+
+namespace
+{
+using lk::graphics::CTextRender;
+using lk::graphics::GlyphQuad;
+using lk::graphics::TextRect;
+using lk::misc::Color;
+using lk::misc::IntVector;
+namespace g = lk::graphics;
+
+// Records what text drawing asks for, in order.
+class CRecordingCanvas : public lk::graphics::ITextCanvas
+{
+public:
+    Color GetCurrentColor() const override { return m_Current; }
+    void FillRect(float x, float y, float width, float height, const Color& color) override
+    {
+        m_Calls.push_back("fill " + Num(x) + "," + Num(y) + " " + Num(width) + "x" + Num(height) + " #" +
+                          std::to_string(color.ToArgb()));
+    }
+    void DrawLine(float x0, float y0, float x1, float y1, const Color&) override
+    {
+        m_Calls.push_back("line " + Num(x0) + "," + Num(y0) + "-" + Num(x1) + "," + Num(y1));
+    }
+    void PushScaledTransform(float sx, float sy, float tx, float ty) override
+    {
+        m_Calls.push_back("push " + Num(sx) + "," + Num(sy) + " " + Num(tx) + "," + Num(ty));
+    }
+    void PopTransform() override { m_Calls.push_back("pop"); }
+    void DrawGlyphQuads(const GlyphQuad* quads, size_t count) override
+    {
+        m_Calls.push_back("glyphs " + std::to_string(count));
+        m_Quads.assign(quads, quads + count);
+    }
+
+    static std::string Num(float v)
+    {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+        return s;
+    }
+
+    Color m_Current;
+    std::vector<std::string> m_Calls;
+    std::vector<GlyphQuad> m_Quads;
+};
+
+class TextRenderTest : public lk::test::EngineFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineFoldersTest::SetUp();
+        ASSERT_TRUE(m_Fx.LoadMonospace());
+    }
+
+    // Each visible character as "c@x,y" from its rectangle; "fail" when a rectangle cannot be had.
+    std::string Layout(const std::u16string& text, uint32_t flags, const TextRect& box)
+    {
+        std::string out;
+        for (uint32_t i = 0; i < text.size(); ++i)
+        {
+            if (CTextRender::IsWhitespace(text[i]))
+                continue;
+            TextRect r;
+            if (!m_Render.GetCharPos(&m_Fx.font, text.c_str(), box, flags, 0, i, r))
+                return "fail";
+            out += (out.empty() ? "" : " ") + std::string(1, static_cast<char>(text[i])) + "@" + std::to_string(r.x) +
+                   "," + std::to_string(r.y);
+        }
+        return out;
+    }
+
+    lk::test::FontFixture m_Fx;
+    CTextRender m_Render;
+};
+} // namespace
+
+TEST_F(TextRenderTest, FlagsAreValidatedFirst)
+{
+    IntVector size;
+    EXPECT_FALSE(m_Render.CalcTextSize(&m_Fx.font, nullptr, {0, 0, 100, 100}, 0, 0, size));
+    EXPECT_NE(LogText().find("[graphics][3]: CTextRender::RenderText - invalid string pointer"), std::string::npos);
+    struct Case
+    {
+        uint32_t flags;
+        const char* message;
+    };
+    const Case cases[] = {
+        {g::kTextCenter | g::kTextRight, "[graphics][2]: Invalid horizontal text alignment"},
+        {g::kTextLeft | g::kTextJustify, "[graphics][2]: Invalid horizontal text alignment"},
+        {g::kTextTop | g::kTextBottom, "[graphics][2]: Invalid vertical text alignment"},
+        {g::kTextWrapMode4 | g::kTextWordWrap, "[graphics][2]: Invalid text wrapping flags"},
+        {g::kTextWrapMode2 | g::kTextWordWrap, "[graphics][2]: Invalid text wrapping flags"},
+    };
+    for (const Case& c : cases)
+    {
+        TextRect r;
+        EXPECT_FALSE(m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 100, 100}, c.flags, 0, 0, r)) << c.flags;
+        EXPECT_NE(LogText().find(c.message), std::string::npos) << c.message;
+    }
+    TextRect r;
+    EXPECT_TRUE(
+        m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 100, 100}, g::kTextWrapMode2 | g::kTextWrapMode4, 0, 1, r));
+    // Measuring clears alignment, so conflicting alignment bits pass there.
+    EXPECT_TRUE(m_Render.CalcTextSize(&m_Fx.font, u"ab", {0, 0, 100, 100}, g::kTextCenter | g::kTextRight, 0, size));
+}
+
+TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
+{
+    const uint32_t wrap = g::kTextWordWrap;
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        uint32_t flags;
+        TextRect box;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a line exactly as wide as the box wraps",
+         u"aaaaabb",
+         wrap,
+         {0, 0, 50, 100},
+         "a@0,0 a@10,0 a@20,0 a@30,0 a@40,0 b@0,12 b@10,12"},
+        {"breaks at a space, which the line consumes",
+         u"aa bb cc",
+         wrap,
+         {0, 0, 50, 100},
+         "a@0,0 a@10,0 b@0,12 b@10,12 c@0,24 c@10,24"},
+        {"a word wider than the box breaks where it reached the width",
+         u"aaaaaaa",
+         wrap,
+         {0, 0, 30, 100},
+         "a@0,0 a@10,0 a@20,0 a@0,12 a@10,12 a@20,12 a@0,24"},
+        {"without word wrap only newlines break",
+         u"aa bb cc\nd",
+         0,
+         {0, 0, 30, 100},
+         "a@0,0 a@10,0 b@30,0 b@40,0 c@60,0 c@70,0 d@0,12"},
+        {"three words are justified",
+         u"aa b cc",
+         g::kTextJustify,
+         {0, 0, 100, 100},
+         "a@0,0 a@10,0 b@45,0 c@80,0 c@90,0"},
+        {"two words stay left", u"aa cc", g::kTextJustify, {0, 0, 100, 100}, "a@0,0 a@10,0 c@30,0 c@40,0"},
+        {"a paragraph's last line is justified too",
+         u"d e\na b c",
+         g::kTextJustify,
+         {0, 0, 100, 100},
+         "d@0,0 e@20,0 a@0,12 b@45,12 c@90,12"},
+        {"centred with a trailing newline counts one more line",
+         u"ab\n",
+         g::kTextCenter | g::kTextVCenter,
+         {0, 0, 100, 100},
+         "a@40,42 b@50,42"},
+        {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,48 b@50,48"},
+        {"right", u"ab", g::kTextRight, {0, 0, 100, 100}, "a@80,0 b@90,0"},
+        {"bottom", u"ab", g::kTextBottom, {0, 0, 100, 100}, "a@0,88 b@10,88"},
+        {"a line wider than the box starts at its left edge",
+         u"aaaa",
+         g::kTextCenter,
+         {0, 0, 30, 100},
+         "a@0,0 a@10,0 a@20,0 a@30,0"},
+        {"text taller than the box starts at its top; the first line is trimmed",
+         u"a\nb\nc",
+         g::kTextVCenter,
+         {0, 0, 100, 10},
+         "a@0,0 b@0,4 c@0,16"},
+        {"kerning moves the second glyph", u"AV", 0, {0, 0, 100, 100}, "A@0,0 V@7,0"},
+        {"positions are in the box's outer coordinates", u"a b", 0, {5, 7, 100, 100}, "a@5,7 b@25,7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Layout(c.text, c.flags, c.box), c.expected) << c.name;
+}
+
+TEST_F(TextRenderTest, MeasuringIsUnwrapped)
+{
+    struct Case
+    {
+        std::u16string text;
+        uint32_t flags;
+        IntVector expected;
+    };
+    const Case cases[] = {
+        {u"aa bb cc", g::kTextWordWrap, {80, 10}},
+        {u"a\nbb", 0, {20, 22}},
+        // The first line is still trimmed by HeightAboveBaseline.
+        {u"a\nbb", g::kTextVCenter, {20, 14}},
+        {u"", 0, {0, 0}},
+    };
+    IntVector size;
+    for (const Case& c : cases)
+    {
+        size = {-1, -1};
+        EXPECT_TRUE(m_Render.CalcTextSize(&m_Fx.font, c.text.c_str(), {0, 0, 50, 50}, c.flags, 0, size));
+        EXPECT_EQ(size, c.expected) << std::string(c.text.begin(), c.text.end());
+    }
+    // A line wider than 32 bits of pixels measures as the widest width there is.
+    lk::test::FontFixture wide;
+    ASSERT_TRUE(wide.Load(lk::test::GeometryXml(R"(PixHeight="10" SymbolGap="30000")", R"(<Char Code="a"/>)")));
+    const std::u16string longLine(100000, u'a');
+    ASSERT_TRUE(m_Render.CalcTextSize(&wide.font, longLine.c_str(), {0, 0, 50, 50}, 0, 0, size));
+    EXPECT_EQ(size.x, INT32_MAX);
+
+    // An explicit length measures only that much.
+    EXPECT_TRUE(m_Render.CalcTextSize(&m_Fx.font, u"abcdef", {0, 0, 50, 50}, 0, 2, size));
+    EXPECT_EQ(size.x, 20);
+}
+
+TEST_F(TextRenderTest, CharacterRectangles)
+{
+    TextRect r;
+    EXPECT_FALSE(m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, 2, r));
+    EXPECT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"", {3, 4, 100, 100}, 0, 0, 9, r));
+    EXPECT_EQ(r.x, 3);
+    EXPECT_EQ(r.y, 4);
+    EXPECT_EQ(r.width, 0);
+    EXPECT_EQ(r.height, 0);
+    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"ab", {3, 4, 100, 100}, 0, 0, 1, r));
+    EXPECT_EQ(r.x, 13);
+    EXPECT_EQ(r.width, 10);
+    EXPECT_EQ(r.height, 10);
+    // A trimmed first line is Baseline high.
+    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 100, 100}, g::kTextTrimFirstLine, 0, 1, r));
+    EXPECT_EQ(r.height, 2);
+}
+
+TEST_F(TextRenderTest, HitTests)
+{
+    struct Case
+    {
+        IntVector point;
+        bool exact;
+        int32_t index;
+        bool left;
+        bool upper;
+    };
+    // Line 0 "ab cd" and its newline at x 50, line 1 "ef" at y 12.
+    const Case cases[] = {
+        {{12, 3}, true, 1, true, true},     {{15, 5}, true, 1, false, false},  {{200, 5}, true, -1, false, false},
+        {{200, 5}, false, 5, false, false}, {{-5, 14}, false, 6, true, true},  {{5, -1}, false, -1, false, false},
+        {{5, 40}, false, -1, false, false}, {{21, 16}, false, 7, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t index = 99;
+        bool left = false;
+        bool upper = false;
+        ASSERT_TRUE(
+            m_Render.HitTest(&m_Fx.font, u"ab cd\nef", {0, 0, 100, 100}, 0, 0, c.point, c.exact, index, left, upper));
+        EXPECT_EQ(index, c.index) << c.point.x << "," << c.point.y;
+        if (c.index >= 0)
+        {
+            EXPECT_EQ(left, c.left) << c.point.x << "," << c.point.y;
+            EXPECT_EQ(upper, c.upper) << c.point.x << "," << c.point.y;
+        }
+    }
+    int32_t index = 99;
+    bool left = false, upper = false;
+    EXPECT_FALSE(m_Render.HitTest(&m_Fx.font, u"ab", {0, 0, 100, 100}, g::kTextTop | g::kTextBottom, 0, {1, 1}, true,
+                                  index, left, upper));
+    EXPECT_EQ(index, 99);
+}
+
+TEST_F(TextRenderTest, ScaledFontsLayOutInAnUnscaledBox)
+{
+    m_Fx.font.SetScale(2.0f, 2.0f);
+    const TextRect box{10, 20, 100, 100};
+    TextRect r;
+    // The layout box is 50 wide: the sixth "a" starts the second line.
+    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"aaaaaa", box, g::kTextWordWrap, 0, 5, r));
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 44);
+    EXPECT_EQ(r.width, 20);
+    EXPECT_EQ(r.height, 20);
+    IntVector size;
+    ASSERT_TRUE(m_Render.CalcTextSize(&m_Fx.font, u"ab", box, 0, 0, size));
+    EXPECT_EQ(size, (IntVector{40, 20}));
+    int32_t index = -1;
+    bool left = false, upper = false;
+    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, u"ab", box, 0, 0, {35, 25}, true, index, left, upper));
+    EXPECT_EQ(index, 1);
+
+    CRecordingCanvas canvas;
+    ASSERT_TRUE(m_Render.RenderText(canvas, &m_Fx.font, u"a", box, g::kTextUnderline, 0, Color(), Color(0, 0, 0, 0),
+                                    Color(), Color(0, 0, 0, 0), -1, -1));
+    const std::vector<std::string> expected = {"push 2,2 10,20", "line 0,14-10,14", "pop"};
+    EXPECT_EQ(canvas.m_Calls, expected);
+}
+
+TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
+{
+    // A stand-in device texture behind the page; the handle must not release it.
+    unsigned char surface = 0;
+    struct Detach
+    {
+        lk::graphics::CTexture& texture;
+        ~Detach() { texture.m_Surface = nullptr; }
+    } detach{m_Fx.texture};
+    m_Fx.texture.m_Surface = reinterpret_cast<lk::graphics::CSurface*>(&surface);
+    m_Fx.font.SetColor(Color(255, 128, 0, 255));
+    CRecordingCanvas canvas;
+    canvas.m_Current = Color(255, 255, 255, 128);
+    const Color none(0, 0, 0, 0);
+    const Color background(0, 0, 255, 255);
+    const Color selected(0, 255, 0, 255);
+    const Color selection(255, 0, 0, 255);
+    ASSERT_TRUE(m_Render.RenderText(canvas, &m_Fx.font, u"abcd\nef", {5, 7, 100, 100},
+                                    g::kTextUnderline | g::kTextStrikethrough, 0, Color(), background, selected,
+                                    selection, 1, 2));
+    const std::string bg = " #" + std::to_string(background.ToArgb());
+    const std::string sel = " #" + std::to_string(selection.ToArgb());
+    const std::vector<std::string> expected = {
+        "fill 5,7 40x10" + bg,  "line 5,21-45,21", "line 5,16-45,16", "fill 15,7 20x10" + sel,
+        "fill 5,19 20x10" + bg, "line 5,33-25,33", "line 5,28-25,28", "glyphs 7",
+    };
+    EXPECT_EQ(canvas.m_Calls, expected);
+
+    // The newline is queued too, with an empty rectangle.
+    ASSERT_EQ(canvas.m_Quads.size(), 7u);
+    const GlyphQuad& a = canvas.m_Quads[0];
+    EXPECT_EQ(a.texture, &m_Fx.texture);
+    // White text under a half-transparent current colour and the orange font colour.
+    EXPECT_EQ(a.vertices[0].color, 0x80FF8000u);
+    EXPECT_EQ(canvas.m_Quads[1].vertices[0].color, 0x80008000u);
+    EXPECT_FLOAT_EQ(a.vertices[0].x, 5.0f);
+    EXPECT_FLOAT_EQ(a.vertices[0].y, 7.0f);
+    EXPECT_FLOAT_EQ(a.vertices[5].x, 15.0f);
+    EXPECT_FLOAT_EQ(a.vertices[5].y, 17.0f);
+    EXPECT_FLOAT_EQ(a.vertices[5].u, 10.0f / 260.0f);
+    EXPECT_FLOAT_EQ(a.vertices[5].v, 0.5f);
+    EXPECT_FLOAT_EQ(a.vertices[1].x, a.vertices[4].x);
+    EXPECT_FLOAT_EQ(a.vertices[2].y, a.vertices[3].y);
+    EXPECT_FLOAT_EQ(canvas.m_Quads[5].vertices[0].y, 19.0f);
+
+    // Without a device texture behind the page nothing is queued.
+    m_Fx.texture.m_Surface = nullptr;
+    canvas.m_Calls.clear();
+    ASSERT_TRUE(
+        m_Render.RenderText(canvas, &m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, Color(), none, Color(), none, -1, -1));
+    EXPECT_TRUE(canvas.m_Calls.empty());
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The packing tool over game folders: usage on wrong arguments, one progress line per package and its file for
+# the sample, and a clear error with a non-zero exit for a package that can not be written.
+set -u
+LKPACK="$1"
+SAMPLE="$2"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$LKPACK" >"$WORK/out" 2>"$WORK/err"
+[ $? -eq 2 ] || fail "no arguments: exit code 2 expected"
+grep -q "^usage: lkpack" "$WORK/err" || fail "no usage text: $(cat "$WORK/err")"
+"$LKPACK" --bogus a b >/dev/null 2>"$WORK/err"
+[ $? -eq 2 ] || fail "unknown option: exit code 2 expected"
+
+cp -r "$SAMPLE" "$WORK/game"
+"$LKPACK" "$WORK/game" "$WORK/packed" >"$WORK/out" 2>"$WORK/err" || fail "sample: $(cat "$WORK/out" "$WORK/err")"
+[ "$(grep -c '^lkpack: ' "$WORK/out")" -eq "$(ls "$WORK/game/packages/"*.xml | wc -l)" ] ||
+    fail "one line per package expected: $(cat "$WORK/out")"
+grep -q "packages/main_package.xml -> .*/packed/main_package.pkg" "$WORK/out" || fail "progress: $(cat "$WORK/out")"
+head -c 4 "$WORK/packed/main_package.pkg" | od -An -tx1 | grep -q "4c 4b 47 03" || fail "no LKG package written"
+
+# A package whose name is not a file name: refused, nothing written beside or above the output folder.
+sed 's/id="main_package"/id="..\/escaped"/' "$SAMPLE/packages/main_package.xml" >"$WORK/game/packages/bad.xml"
+"$LKPACK" "$WORK/game" "$WORK/packed2" en >"$WORK/out" 2>"$WORK/err"
+[ $? -eq 1 ] || fail "bad package: exit code 1 expected"
+grep -q "packing 'packages/bad.xml' failed (0x80000004)" "$WORK/err" || fail "no error line: $(cat "$WORK/err")"
+grep -q "main_package.pkg" "$WORK/out" || fail "the other package is still packed: $(cat "$WORK/out")"
+[ ! -e "$WORK/escaped.pkg" ] || fail "a file was written outside the output folder"
+grep -q "is not a single file name" "$WORK/packed2/lkpack.lklog" || fail "the log lacks the reason"
+
+"$LKPACK" "$WORK/nothing" "$WORK/packed3" >/dev/null 2>"$WORK/err"
+[ $? -eq 1 ] || fail "missing game folder: exit code 1 expected"
+grep -q "is not a folder" "$WORK/err" || fail "missing game folder: $(cat "$WORK/err")"
+echo "lkpack: ok"
