@@ -69,7 +69,7 @@ void CFont::PrepareRender(lk::graphics::ITextCanvas&) {}
 
 lk::graphics::CSurface* CFont::GetSurface() const
 {
-    return m_Texture ? m_Texture->m_Surface : nullptr;
+    return m_Texture ? m_Texture->GetSurface() : nullptr;
 }
 
 uint32_t CFont::GetStringWidth(const std::u16string& text) const

@@ -20,7 +20,7 @@ using lk::fonts::CGeometryBlock;
 lk::graphics::CTexture* FindFontTexture(const CFontAssetDescV3& desc)
 {
     CGraphicsFactory* graphics = CGraphicsFactory::GetInstance();
-    lk::graphics::CTexture* texture = graphics ? graphics->FindTexture(desc.GetImageAssetId()) : nullptr;
+    lk::graphics::CTexture* texture = graphics ? graphics->GetTexture(desc.GetImageAssetId()) : nullptr;
     if (!texture)
         LK_LOG("res", 3, "Error loading texture '%s' for font '%s'", desc.GetImageAssetId().c_str(),
                desc.GetId().c_str());

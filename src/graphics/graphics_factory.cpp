@@ -82,10 +82,15 @@ CGraphicsFactory::CGraphicsFactory()
 {
     CSurface::SetFactory(this);
     SetImageDescSource(this);
+    lk::graphics::CTexture::SetProvider(this);
 }
 
 CGraphicsFactory::~CGraphicsFactory()
 {
+    // Handles let go of their surfaces first, so the pictures' release below destroys them.
+    m_Handles.clear();
+    if (lk::graphics::CTexture::GetProvider() == this)
+        lk::graphics::CTexture::SetProvider(nullptr);
     m_Textures.clear();
     Update();
     for (CSurface* surface : m_RunTimeSurfaces)
@@ -367,6 +372,7 @@ Result CGraphicsFactory::ReleaseResource(const lk::String<char, 88>& id)
         if (it->second->m_Desc && it->second->m_Desc->GetId().Equals(id))
         {
             m_Textures.erase(it);
+            DropStaleHandles();
             return kOk;
         }
     }
@@ -376,6 +382,78 @@ Result CGraphicsFactory::ReleaseResource(const lk::String<char, 88>& id)
 void CGraphicsFactory::ReleaseAllResources()
 {
     m_Textures.clear();
+    DropStaleHandles();
+}
+
+void CGraphicsFactory::DropStaleHandles()
+{
+    for (auto it = m_Handles.begin(); it != m_Handles.end();)
+        it = it->second.picture.expired() ? m_Handles.erase(it) : std::next(it);
+}
+
+lk::graphics::CTexture* CGraphicsFactory::GetTexture(const lk::String<char, 88>& id)
+{
+    if (id.IsEmpty())
+        return nullptr;
+    std::shared_ptr<Picture> picture = FindTextureShared(id);
+    if (!picture || !picture->m_Desc)
+        return nullptr;
+    Handle& handle = m_Handles[id];
+    if (handle.texture && handle.picture.lock() == picture)
+        return handle.texture.get();
+    handle.texture.reset();
+    handle.picture = picture;
+    handle.desc = MakeTextureDescription(*picture->m_Desc, picture->m_Anim);
+    auto* anim = picture->m_Anim ? static_cast<lk::graphics::AnimationDescription*>(handle.desc.get()) : nullptr;
+    handle.texture = std::make_unique<lk::graphics::CTexture>(picture->m_Surface, handle.desc.get(), anim);
+    return handle.texture.get();
+}
+
+std::unique_ptr<lk::graphics::ImageDescription> MakeTextureDescription(const CImageAssetDesc& desc,
+                                                                       const CAnimImageAssetDescV3* anim)
+{
+    std::unique_ptr<lk::graphics::ImageDescription> out;
+    if (anim)
+    {
+        auto frames = std::make_unique<lk::graphics::AnimationDescription>();
+        const uint32_t parts = std::min<uint32_t>(anim->m_Parts.m_PartCount, CXmlAnimPartsV2::kMaxParts);
+        for (uint32_t i = 0; i < parts; ++i)
+        {
+            const CXmlAnimPart& part = anim->m_Parts.m_Parts[i];
+            frames->m_Frames.push_back({part.m_X, part.m_Y, part.m_Width, part.m_Height, part.m_DrawX, part.m_DrawY});
+            const float* r = anim->m_Parts.m_FrameRects[i];
+            frames->m_FrameRects.push_back({r[0], r[1], r[2], r[3]});
+        }
+        frames->m_FramesWidth = static_cast<uint16_t>(anim->m_Parts.m_FrameSize.m_Width);
+        frames->m_FramesHeight = static_cast<uint16_t>(anim->m_Parts.m_FrameSize.m_Height);
+        frames->m_InitialFrameWidth = static_cast<uint16_t>(anim->m_Parts.m_InitialFrameSize.m_Width);
+        frames->m_InitialFrameHeight = static_cast<uint16_t>(anim->m_Parts.m_InitialFrameSize.m_Height);
+        frames->m_HasFrameSizes = anim->HasFrameSizes();
+        const uint32_t items = std::min<uint32_t>(anim->m_Sequence.m_ItemCount, CXmlAnimSequence::kMaxItems);
+        for (uint32_t i = 0; i < items; ++i)
+            frames->m_Sequence.push_back({anim->m_Sequence.m_Items[i].m_Number, anim->m_Sequence.m_Items[i].m_Delay});
+        frames->m_Type = anim->m_Sequence.m_Type;
+        frames->m_TotalTime = anim->m_Sequence.m_TotalTime ? anim->m_Sequence.m_TotalTime : 1;
+        out = std::move(frames);
+    }
+    else
+        out = std::make_unique<lk::graphics::ImageDescription>();
+    out->m_Id = desc.GetId();
+    out->m_ImageWidth = static_cast<uint16_t>(desc.m_ImageSize.m_Width);
+    out->m_ImageHeight = static_cast<uint16_t>(desc.m_ImageSize.m_Height);
+    out->m_LogicalWidth = static_cast<uint16_t>(desc.m_LogicalSize.m_Width);
+    out->m_LogicalHeight = static_cast<uint16_t>(desc.m_LogicalSize.m_Height);
+    out->m_LogicalX = static_cast<uint16_t>(desc.m_LogicalPos.m_X);
+    out->m_LogicalY = static_cast<uint16_t>(desc.m_LogicalPos.m_Y);
+    out->m_InitialWidth = static_cast<uint16_t>(desc.m_InitialSize.m_Width);
+    out->m_InitialHeight = static_cast<uint16_t>(desc.m_InitialSize.m_Height);
+    for (int i = 0; i < 4; ++i)
+        out->m_Region[i] = desc.m_TextureRect[i];
+    out->m_InternalFormat = desc.m_Format;
+    out->m_Owned = false;
+    // The picture's description is complete: its region and frames are taken as they are.
+    out->m_Complete = true;
+    return out;
 }
 
 Result CGraphicsFactory::PrepareDataForPackaginge(CXmlAssetDesc* xmlDesc, AssetData* data, uint32_t)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "graphics/texture.h"
 #include "res/image_asset_desc.h"
 #include "res/resource_factory.h"
 
@@ -16,7 +17,8 @@ namespace lk::res
 class CGraphicsFactory : public CResourceFactory,
                          public CFactorySingleton<CGraphicsFactory>,
                          public lk::graphics::ISurfaceFactory,
-                         public IImageDescSource
+                         public IImageDescSource,
+                         public lk::graphics::ITextureProvider
 {
 public:
     static constexpr uint32_t kDefaultLowMark = 0x6000000;
@@ -62,6 +64,8 @@ public:
     lk::graphics::CSurface* FindSurface(const lk::String<char, 88>& id);
     const CImageAssetDesc* FindImageDesc(const lk::String<char, 88>& id) override;
     const CAnimImageAssetDescV3* FindFrames(const lk::String<char, 88>& id);
+    // The texture handle of a picture (CTexture::Find): made on first use, kept while the picture is loaded.
+    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override;
 
     // Run-time surfaces, owned by the factory; null when the device cannot hold the size.
     lk::graphics::CSurface* CreateSurface(uint16_t width, uint16_t height, bool renderTarget, uint32_t format);
@@ -108,7 +112,18 @@ private:
     // The asset data of a picture again, from its collection or a loaded package.
     Result FetchAssetData(const CImageAssetDesc& desc, std::unique_ptr<AssetData>& data);
 
+    // Drops the handles of pictures that are no longer loaded.
+    void DropStaleHandles();
+
     std::map<lk::String<char, 88>, std::shared_ptr<Picture>> m_Textures;
+    struct Handle
+    {
+        std::weak_ptr<Picture> picture;
+        // Declared before the handle, so the handle (which points to it) goes first.
+        std::unique_ptr<lk::graphics::ImageDescription> desc;
+        std::unique_ptr<lk::graphics::CTexture> texture;
+    };
+    std::map<lk::String<char, 88>, Handle> m_Handles;
     std::vector<lk::graphics::CSurface*> m_RunTimeSurfaces;
     std::vector<lk::graphics::CSurface*> m_ReleaseQueue;
     lk::String<char, 88> m_Language;
@@ -117,4 +132,8 @@ private:
     uint32_t m_Used = 0;
     bool m_Evicting = false;
 };
+// What texture handles read of a picture's description, as a description of its own (owned: false, since the
+// picture's description stays the factory's); an animated picture gives an animation description.
+std::unique_ptr<lk::graphics::ImageDescription> MakeTextureDescription(const CImageAssetDesc& desc,
+                                                                       const CAnimImageAssetDescV3* anim);
 } // namespace lk::res

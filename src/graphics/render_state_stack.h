@@ -69,7 +69,22 @@ public:
     void SetViewFromAspect(const lk::misc::FloatVector& scale, const lk::misc::FloatVector& offset);
     // Intersects the current clip region with a quad of local coordinates.
     void ClipToPolygon(const lk::misc::FloatVector quad[4]);
+
+    // Maps vertices of local coordinates through the current and view transforms into window pixels, clips
+    // them to the current region (unless noClip) and moves them onto Direct3D 9's pixel centres. count is
+    // updated; the clipped list never grows past capacity (triangles that would not fit are dropped).
+    void TransformAndClip(lk::plat::gpu::Vertex* vertices, uint32_t& count, bool noClip,
+                          uint32_t capacity = kMaxClipVertices) const;
+    // Clipping alone, in place. Two vertices are a line and stay a line: the part of the segment inside.
+    void ClipVertices(lk::plat::gpu::Vertex* vertices, uint32_t& count, uint32_t capacity = kMaxClipVertices) const;
+
+    static constexpr uint32_t kMaxClipVertices = 128;
 };
+
+// Clips a triangle list (or one line of two vertices) to a convex region of at least three points; texture
+// coordinates of new points follow each triangle's plane.
+void ClipVerticesToRegion(const lk::misc::ClipPolygon& region, lk::plat::gpu::Vertex* vertices, uint32_t& count,
+                          uint32_t capacity);
 
 // A point through a transform of the row-vector convention.
 lk::misc::FloatVector TransformPoint(const lk::misc::Matrix3x3& m, const lk::misc::FloatVector& p);

@@ -7,6 +7,7 @@
 #include "core/diag/log.h"
 #include "core/misc/crc32.h"
 #include "graphics/graphics_factory.h"
+#include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "platform/window/window.h"
 
@@ -46,11 +47,31 @@ void ComputeAspect(int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidt
     scale = {usedWidth / sw, usedHeight / sh};
 }
 
-CRenderer::CRenderer() = default;
+CRenderer::CRenderer()
+{
+    CShader::SetConstantListener(this);
+    lk::res::CShadersFactory::SetForgetDeviceState(this, [this]() { DropShaderReferences(); });
+}
 
 CRenderer::~CRenderer()
 {
+    if (CShader::GetConstantListener() == this)
+        CShader::SetConstantListener(nullptr);
+    lk::res::CShadersFactory::ClearForgetDeviceState(this);
+    ReleaseShaderPrograms();
     GetDevice().Release(false);
+}
+
+void CRenderer::ForgetShaderConstants()
+{
+    if (lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance())
+        shaders->ResetDeviceObjects(true);
+}
+
+void CRenderer::ReleaseShaderPrograms()
+{
+    if (lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance())
+        shaders->ResetDeviceObjects(false);
 }
 
 bool CRenderer::PrepareGraphics()
@@ -133,6 +154,7 @@ bool CRenderer::InitGraphics()
            m_SourceWidth, m_SourceHeight, m_Width, m_Height, m_IsFullscreen ? 1 : 0);
     m_NeedsReinit = true;
     m_Batcher.OnDeviceChanging();
+    ForgetShaderConstants();
     // Render targets live in the device's default pool, which a reset empties.
     if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
         factory->ReleaseRenderTargets();
@@ -165,12 +187,15 @@ ViewportRect CRenderer::GetAspectViewport() const
 void CRenderer::ResetDevice(bool keep)
 {
     m_StateStack.Reset();
+    if (!keep)
+        ReleaseShaderPrograms();
     GetDevice().Release(keep);
 }
 
 void CRenderer::ReleaseGraphics()
 {
     m_StateStack.Reset();
+    ReleaseShaderPrograms();
     if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
         factory->ReleaseDeviceTextures();
     GetDevice().Release(false);
@@ -200,6 +225,7 @@ void CRenderer::SetWindow(lk::plat::CWindow* window)
     if (window == m_Window)
         return;
     // The device belongs to the old window's surface.
+    ReleaseShaderPrograms();
     GetDevice().Release(false);
     m_Window = window;
 }
@@ -247,6 +273,8 @@ bool CRenderer::BeginFrame()
         return false;
     }
     m_StateStack.Reset();
+    if (lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance())
+        SetShaderRef(shaders->GetTexturedShader());
     m_InFrame = true;
     return true;
 }
@@ -290,129 +318,6 @@ void CRenderer::SetRenderTarget(CSurface* surface)
     else if (surface->GetFlags() & CSurface::kFlagRenderTarget)
         m_Batcher.SetRequestedRenderTarget(surface->GetDeviceTexture());
     m_RenderTarget = surface;
-}
-
-uint32_t CRenderer::Modulate(const lk::misc::Color& color) const
-{
-    const lk::misc::Color& current = GetColor();
-    auto mul = [](uint16_t a, uint16_t b) {
-        return static_cast<uint16_t>(std::min<uint32_t>(a, 255) * std::min<uint32_t>(b, 255) / 255);
-    };
-    return lk::misc::Color(mul(color.r, current.r), mul(color.g, current.g), mul(color.b, current.b),
-                           mul(color.a, current.a))
-        .ToArgb();
-}
-
-void CRenderer::RequestDrawState()
-{
-    m_Batcher.SetRequestedBlendMode(GetBlendMode());
-    m_Batcher.SetRequestedAlphaBlendMode(GetAlphaBlendMode());
-    m_Batcher.SetRequestedShader(m_StateStack.GetShader().get());
-    m_Batcher.SetStageTexture(0, nullptr);
-    // Stage 0 is the drawn image's; stages 1 to 7 are extra textures for shaders.
-    const TextureStages& stages = m_StateStack.m_TextureStages.Top();
-    for (uint32_t stage = 1; stage < gpu::kStageCount; ++stage)
-        m_Batcher.SetStageTexture(stage, stages[stage] ? stages[stage]->GetDeviceTexture() : nullptr);
-}
-
-void CRenderer::SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb)
-{
-    lk::misc::ClipPolygon clipped;
-    const lk::misc::ClipPolygon* shape = &polygon;
-    if (!m_StateStack.m_Clip.IsEmpty())
-    {
-        lk::misc::ClipConvex(m_StateStack.m_Clip.Top(), polygon, clipped);
-        shape = &clipped;
-    }
-    if (shape->Count() < 3)
-        return;
-    RequestDrawState();
-    gpu::Vertex fan[(lk::misc::kClipPolygonPoints - 2) * 3];
-    uint32_t n = 0;
-    auto vertex = [argb](const lk::misc::FloatVector& p) {
-        gpu::Vertex v;
-        // Direct3D 9 centres pixels on whole numbers: the edges of window pixels lie on halves.
-        v.x = p.x - 0.5f;
-        v.y = p.y - 0.5f;
-        v.diffuse = argb;
-        return v;
-    };
-    for (int32_t i = 1; i + 1 < shape->Count(); ++i)
-    {
-        fan[n++] = vertex(shape->points[0]);
-        fan[n++] = vertex(shape->points[i]);
-        fan[n++] = vertex(shape->points[i + 1]);
-    }
-    m_Batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), fan, n);
-}
-
-void CRenderer::FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color)
-{
-    if (!points || !m_Batcher.IsSceneOpen())
-        return;
-    const lk::misc::Matrix3x3 m = GetTransform() * GetViewTransform();
-    lk::misc::ClipPolygon quad;
-    for (int i = 0; i < 4; ++i)
-        quad.Add(TransformPoint(m, points[i]));
-    SubmitPolygon(quad, Modulate(color));
-}
-
-void CRenderer::DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to,
-                         const lk::misc::Color& color)
-{
-    if (!m_Batcher.IsSceneOpen())
-        return;
-    const lk::misc::Matrix3x3 m = GetTransform() * GetViewTransform();
-    const lk::misc::FloatVector a = TransformPoint(m, from);
-    const lk::misc::FloatVector b = TransformPoint(m, to);
-    float t0 = 0.0f;
-    float t1 = 1.0f;
-    if (!m_StateStack.m_Clip.IsEmpty())
-    {
-        // The segment is clipped as a segment, against each edge of the convex region.
-        const lk::misc::ClipPolygon& r = m_StateStack.m_Clip.Top();
-        const int32_t n = r.Count();
-        if (n < 3)
-            return;
-        double area = 0.0;
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const auto& p = r.points[i];
-            const auto& q = r.points[(i + 1) % n];
-            area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
-        }
-        const float side = area > 0.0 ? 1.0f : -1.0f;
-        for (int32_t i = 0; i < n && t0 <= t1; ++i)
-        {
-            const auto& p = r.points[i];
-            const auto& q = r.points[(i + 1) % n];
-            // Inside where side * cross(q - p, x - p) >= 0.
-            auto inside = [&](const lk::misc::FloatVector& x) {
-                return side * ((q.x - p.x) * (x.y - p.y) - (q.y - p.y) * (x.x - p.x));
-            };
-            const float ha = inside(a);
-            const float hb = inside(b);
-            if (ha < 0.0f && hb < 0.0f)
-                return;
-            if (ha < 0.0f)
-                t0 = std::max(t0, ha / (ha - hb));
-            else if (hb < 0.0f)
-                t1 = std::min(t1, ha / (ha - hb));
-        }
-        if (t0 > t1)
-            return;
-    }
-    RequestDrawState();
-    const uint32_t argb = Modulate(color);
-    gpu::Vertex line[2];
-    const float ts[2] = {t0, t1};
-    for (int i = 0; i < 2; ++i)
-    {
-        line[i].x = a.x + (b.x - a.x) * ts[i] - 0.5f;
-        line[i].y = a.y + (b.y - a.y) * ts[i] - 0.5f;
-        line[i].diffuse = argb;
-    }
-    m_Batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::LineList), line, 2);
 }
 
 bool CRenderer::TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x, int32_t y,

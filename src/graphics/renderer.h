@@ -13,6 +13,8 @@
 #include "core/misc/matrix3x3.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/render_state_stack.h"
+#include "graphics/shader.h"
+#include "graphics/texture.h"
 #include "graphics/vertex_batcher.h"
 
 namespace lk::plat
@@ -33,11 +35,11 @@ struct ViewportRect
     float height = 0.0f;
 };
 
-class CRenderer
+class CRenderer : public IShaderConstantListener
 {
 public:
     CRenderer();
-    ~CRenderer();
+    ~CRenderer() override;
     CRenderer(const CRenderer&) = delete;
     CRenderer& operator=(const CRenderer&) = delete;
 
@@ -61,10 +63,41 @@ public:
     void Flush();
     // Clears the current render target to the colour.
     void Clear(const lk::misc::Color& color);
-    // A solid quadrilateral in local coordinates: current transform, view transform, clip region, colour.
+    // Drawing primitives. Coordinates are local (through the current and view transforms), everything is
+    // clipped to the current clip region and queued in the batcher. Rectangles are x, y, width, height; texture
+    // rectangles left, top, right, bottom in 0..1; quads top-left, top-right, bottom-right, bottom-left. A frame
+    // is a sequence position of an animated image. A null texture draws nothing.
+    void DrawImageAt(CTexture* tex, float x, float y, int32_t frame, const lk::misc::Color& color);
+    void DrawImageRect(CTexture* tex, const float rect[4], int32_t frame, const lk::misc::Color& color);
+    void DrawImageQuad(CTexture* tex, const lk::misc::FloatVector quad[4], int32_t frame, const lk::misc::Color& color);
+    // Corners keep a third of the image, edges and centre are repeated to fill the rectangle.
+    void DrawImageNinePart(CTexture* tex, const float rect[4], int32_t frame, const lk::misc::Color& color);
+    void DrawImagePartAt(CTexture* tex, float x, float y, const PixelRect& part, const lk::misc::Color& color);
+    void DrawImagePart(CTexture* tex, const float rect[4], const PixelRect& part, const lk::misc::Color& color);
+    void DrawImagePartQuad(CTexture* tex, const lk::misc::FloatVector quad[4], const PixelRect& part,
+                           const lk::misc::Color& color);
+    void DrawImagePartNinePart(CTexture* tex, const float rect[4], const PixelRect& part, const lk::misc::Color& color);
+    void DrawImageUV(CTexture* tex, const float rect[4], const float uv[4], const lk::misc::Color& color);
+    void DrawImageQuadUV(CTexture* tex, const lk::misc::FloatVector quad[4], const float uv[4],
+                         const lk::misc::Color& color);
+    void DrawImageNinePartUV(CTexture* tex, const float rect[4], const float uv[4], const lk::misc::Color& color);
+    void DrawTexturedTriangle(CTexture* tex, const lk::misc::FloatVector points[3], const lk::misc::FloatVector uvs[3],
+                              const lk::misc::Color& color);
+    // A solid quadrilateral.
     void FillQuad(const lk::misc::FloatVector points[4], const lk::misc::Color& color);
-    // A one-pixel line in local coordinates.
+    // A one-pixel line.
     void DrawLine(const lk::misc::FloatVector& from, const lk::misc::FloatVector& to, const lk::misc::Color& color);
+    // The outline of a rectangle as four lines.
+    void DrawRectFrame(const float rect[4], const lk::misc::Color& color);
+    // Requests the current shader (its texel scale set for the surface), blend modes and the stage textures.
+    void ApplyTexture(CSurface* surface);
+    void ApplyNoTexture();
+    // Geometry queued with a shader is drawn before one of its constants changes.
+    void OnShaderConstantChanging(CShader& shader) override;
+    void OnShaderProgramsReleasing(CShader& shader) override;
+    // Set: primitives are not clipped to the clip region.
+    bool m_NoClip = false;
+
     // The back buffer's pixels (0xAARRGGBB) of a design rectangle, or of the whole back buffer for an empty
     // one; false with empty outputs on failure.
     bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0, int32_t y = 0,
@@ -150,12 +183,19 @@ public:
 
 private:
     bool CheckDevice();
+    // Around device creation and release: the shaders' constants, or their programs, are gone.
+    void ForgetShaderConstants();
+    void ReleaseShaderPrograms();
     void UpdateAspect();
     void UpdateConfigStamp();
-    // Sends a convex polygon of window pixels, clipped to the current region, as triangles.
-    void SubmitPolygon(const lk::misc::ClipPolygon& polygon, uint32_t argb);
     uint32_t Modulate(const lk::misc::Color& color) const;
-    void RequestDrawState();
+    // The colour rule of images: the current colour when every channel is at least 255, else modulated.
+    uint32_t ImageColor(const lk::misc::Color& color) const;
+    // Maps, clips and queues a triangle list textured with the surface.
+    void QueueTextured(CSurface* surface, lk::plat::gpu::Vertex* vertices, uint32_t count);
+    // The simple shader, the current blend modes and no texture.
+    void RequestUntextured();
+    void QueueNineParts(CTexture* tex, const float rect[4], const float uv[4], const lk::misc::Color& color);
 
     CRenderStateStack m_StateStack;
     CVertexBatcher m_Batcher;

@@ -2,6 +2,7 @@
 
 #include "core/misc/matrix3x3.h"
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
@@ -35,5 +36,35 @@ void CRendererTextCanvas::PopTransform()
     m_Renderer.PopTransform();
 }
 
-void CRendererTextCanvas::DrawGlyphQuads(const GlyphQuad*, size_t) {}
+void CRendererTextCanvas::DrawGlyphQuads(const GlyphQuad* quads, size_t count)
+{
+    namespace gpu = lk::plat::gpu;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const GlyphQuad& quad = quads[i];
+        CSurface* page = quad.texture ? quad.texture->GetSurface() : nullptr;
+        if (!page)
+            continue;
+        // The glyph's colours already carry the current colour: the vertices go as they are.
+        gpu::Vertex v[CRenderStateStack::kMaxClipVertices];
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const TextVertex& t = quad.vertices[k];
+            v[k].x = t.x;
+            v[k].y = t.y;
+            v[k].z = t.z;
+            v[k].rhw = t.rhw;
+            v[k].diffuse = t.color;
+            v[k].specular = t.specular;
+            v[k].u = t.u;
+            v[k].v = t.v;
+        }
+        uint32_t n = 6;
+        m_Renderer.GetStateStack().TransformAndClip(v, n, m_Renderer.m_NoClip);
+        if (n < 3)
+            continue;
+        m_Renderer.ApplyTexture(page);
+        m_Renderer.GetBatcher().AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), v, n);
+    }
+}
 } // namespace lk::graphics

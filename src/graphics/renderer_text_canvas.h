@@ -1,7 +1,7 @@
 #pragma once
 // Text drawing on the renderer: line backgrounds, selection runs, underlines and strike-through lines go to its
 // primitives, the font scale to its transform stack, and text colours are modulated by its current colour.
-// Glyph quads need images as device textures, which the renderer does not draw yet: until then they are dropped.
+// Glyph quads are mapped and clipped like the renderer's images and drawn with their page's texture.
 #include "graphics/text_canvas.h"
 
 namespace lk::graphics

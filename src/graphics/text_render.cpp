@@ -119,7 +119,7 @@ public:
     }
     bool OnCharacter(Context& c, const CharacterRecord& ch) override
     {
-        if (!ch.page || !ch.page->m_Surface)
+        if (!ch.page || !ch.page->GetSurface())
             return true;
         const auto index = static_cast<int64_t>(ch.index);
         const uint32_t color = c.selectionStart <= index && index <= c.selectionEnd ? m_SelectedColor : m_NormalColor;

@@ -231,6 +231,20 @@ void CVertexBatcher::Clear(uint32_t argb)
     d->Clear(argb);
 }
 
+void CVertexBatcher::ForgetShader(IShaderPrograms* shader)
+{
+    if (!shader || shader != m_AppliedShader)
+        return;
+    Flush();
+    if (gpu::IDevice* d = Device())
+    {
+        d->SetVertexShader(nullptr);
+        d->SetPixelShader(nullptr);
+    }
+    m_AppliedShader = nullptr;
+    m_Dirty = true;
+}
+
 void CVertexBatcher::SetRequestedShader(IShaderPrograms* shader)
 {
     if (shader != m_RequestedShader)

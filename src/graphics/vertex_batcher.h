@@ -78,6 +78,11 @@ public:
     // Requests; each marks the batcher dirty when it changes the request.
     void SetRequestedShader(IShaderPrograms* shader);
     IShaderPrograms* GetRequestedShader() const { return m_RequestedShader; }
+    // The shader the queued vertices will be drawn with.
+    IShaderPrograms* GetAppliedShader() const { return m_AppliedShader; }
+    // The shader's device programs are about to go: what is queued with it is drawn, the device lets go of its
+    // programs, and the next draw with the shader binds them again.
+    void ForgetShader(IShaderPrograms* shader);
     void SetRequestedRenderTarget(lk::plat::gpu::ITexture* target);
     lk::plat::gpu::ITexture* GetRequestedRenderTarget() const { return m_RequestedTarget; }
     void SetRequestedBlendMode(int32_t mode);

@@ -5,6 +5,7 @@
 #include "graphics/renderer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/diag/log.h"
 #include "core/settings/settings.h"
@@ -14,7 +15,6 @@
 
 #include "graphics/render_state_stack.h"
 #include "graphics/runtime_texture.h"
-#include "graphics/vertex_batcher.h"
 
 namespace
 {
@@ -77,55 +77,6 @@ constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8
   </vbox>
 </window>)";
 
-// A picture's texture rectangle (left, top, right, bottom as fractions) drawn over a design rectangle, modulated
-// by the current colour.
-void DrawTexturedRect(lk::graphics::CRenderer& renderer, lk::graphics::CSurface* surface, const float rect[4], float x,
-                      float y, float w, float h)
-{
-    lk::plat::gpu::ITexture* texture = surface ? surface->GetDeviceTexture() : nullptr;
-    lk::graphics::CVertexBatcher& batcher = renderer.GetBatcher();
-    if (!texture || !batcher.IsSceneOpen())
-        return;
-    const lk::misc::Matrix3x3 m = renderer.GetTransform() * renderer.GetViewTransform();
-    const lk::misc::FloatVector corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    const float u[4] = {rect[0], rect[2], rect[2], rect[0]};
-    const float v[4] = {rect[1], rect[1], rect[3], rect[3]};
-    const lk::misc::Color& c = renderer.GetColor();
-    const uint32_t argb = lk::misc::Color(c.r, c.g, c.b, c.a).ToArgb();
-    lk::plat::gpu::Vertex quad[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const lk::misc::FloatVector p = lk::graphics::TransformPoint(m, corners[i]);
-        // Direct3D 9 centres pixels on whole numbers: the edges of window pixels lie on halves.
-        quad[i].x = p.x - 0.5f;
-        quad[i].y = p.y - 0.5f;
-        quad[i].diffuse = argb;
-        quad[i].u = u[i];
-        quad[i].v = v[i];
-    }
-    const lk::plat::gpu::Vertex list[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
-    batcher.SetRequestedBlendMode(renderer.GetBlendMode());
-    batcher.SetRequestedAlphaBlendMode(renderer.GetAlphaBlendMode());
-    batcher.SetStageTexture(0, texture);
-    batcher.AddEngineVertices(static_cast<uint32_t>(lk::plat::gpu::PrimitiveType::TriangleList), list, 6);
-}
-
-// The item of an animated picture's sequence showing at a time, as its frame rectangle; null without frames.
-const float* CurrentFrame(const lk::res::CAnimImageAssetDescV3& anim, uint32_t time)
-{
-    const lk::res::CXmlAnimSequence& sequence = anim.m_Sequence;
-    if (sequence.m_ItemCount == 0 || sequence.m_TotalTime == 0)
-        return nullptr;
-    uint32_t at = time % sequence.m_TotalTime;
-    for (uint16_t i = 0; i < sequence.m_ItemCount; ++i)
-    {
-        const lk::res::CXmlAnimSequenceItem& item = sequence.m_Items[i];
-        if (at < item.m_Delay)
-            return item.m_Number < anim.m_Parts.m_PartCount ? anim.m_Parts.m_FrameRects[item.m_Number] : nullptr;
-        at -= item.m_Delay;
-    }
-    return nullptr;
-}
 } // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
@@ -140,6 +91,36 @@ CSampleApplication::~CSampleApplication()
     Shutdown();
 }
 
+namespace
+{
+// A surface that keeps its pixels (0xAARRGGBB words), so that it is restored after the device is reset.
+std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height,
+                                                    const std::vector<uint32_t>& pixels)
+{
+    auto surface = std::make_unique<lk::graphics::CSurface>(width, height, 0, 1);
+    surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
+    return surface;
+}
+
+} // namespace
+
+void CSampleApplication::MakePictures()
+{
+    // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
+    std::vector<uint32_t> frame(24 * 24);
+    for (uint32_t y = 0; y < 24; ++y)
+        for (uint32_t x = 0; x < 24; ++x)
+        {
+            const bool border = x < 8 || x >= 16 || y < 8 || y >= 16;
+            const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
+            frame[y * 24 + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
+        }
+    m_FrameSurface = MakeSurface(24, 24, frame);
+    m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
+    m_Frame.SetTexture(m_FrameTexture.get(), true);
+    m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
+}
+
 bool CSampleApplication::Init()
 {
     m_Shell = std::make_unique<lk::core::CStandaloneApplicationWindows>(false);
@@ -148,15 +129,35 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
+    MakePictures();
     if (!EnsureScreen())
         return false;
     ShowWidgetShowcase();
+    m_Background.SetImage("background", true);
+    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].SetImage(gems[i], true);
     m_Flame = lk::misc::imagelib::LoadTexture(lk::fs::CPath(u"pictures/flame.gif"));
+    if (m_Flame && m_Flame->m_Desc)
+    {
+        // A run-time picture: its handle has a description of its own.
+        m_FlameDesc = lk::res::MakeTextureDescription(*m_Flame->m_Desc, m_Flame->m_Anim);
+        auto* anim = m_Flame->m_Anim ? static_cast<lk::graphics::AnimationDescription*>(m_FlameDesc.get()) : nullptr;
+        m_FlameTexture = std::make_unique<lk::graphics::CTexture>(m_Flame->m_Surface, m_FlameDesc.get(), anim);
+        m_FlameImage.SetTexture(m_FlameTexture.get(), true);
+    }
     return true;
 }
 
 void CSampleApplication::Shutdown()
 {
+    // The images' handles belong to the graphics factory, which goes with the application's shutdown.
+    m_Background.SetTexture(nullptr, true);
+    for (lk::graphics::CImage& gem : m_Gems)
+        gem.SetTexture(nullptr, true);
+    m_FlameImage.SetTexture(nullptr, true);
+    m_FlameTexture.reset();
+    m_FlameDesc.reset();
     m_Flame.reset();
     CApplication::Shutdown();
 }
@@ -182,32 +183,21 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
     renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     DrawPictures(renderer);
+    const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
+    m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
     CApplication::OnRender(renderer);
 }
 
 void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)
 {
-    lk::res::CGraphicsFactory* pictures = lk::res::CGraphicsFactory::GetInstance();
-    if (!pictures)
-        return;
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    if (lk::res::CGraphicsFactory::Picture* background = pictures->FindTexture("background"))
-        DrawTexturedRect(renderer, background->m_Surface, background->m_Desc->m_TextureRect, 0.0f, 0.0f,
-                         static_cast<float>(size.x), static_cast<float>(size.y));
-    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
-    for (int i = 0; i < 4; ++i)
-    {
-        if (lk::res::CGraphicsFactory::Picture* gem = pictures->FindTexture(gems[i]))
-            DrawTexturedRect(renderer, gem->m_Surface, gem->m_Desc->m_TextureRect,
-                             100.0f + 48.0f * static_cast<float>(i), 680.0f, 32.0f, 32.0f);
-    }
-    if (m_Flame && m_Flame->m_Anim)
-    {
-        if (const float* frame =
-                CurrentFrame(*m_Flame->m_Anim, static_cast<uint32_t>(lk::core::GetTimeSystem()->GetTime())))
-            DrawTexturedRect(renderer, m_Flame->m_Surface, frame, 1180.0f, 620.0f, 64.0f, 96.0f);
-    }
+    const float design[4] = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
+    m_Background.DrawInRect(renderer, design);
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].DrawAt(renderer, 100.0f + 48.0f * static_cast<float>(i), 680.0f);
+    const float flame[4] = {1180.0f, 620.0f, 64.0f, 96.0f};
+    m_FlameImage.DrawInRect(renderer, flame);
 }
 
 // What the renderer draws so far: half-transparent quads in its three blend modes, a turning square clipped

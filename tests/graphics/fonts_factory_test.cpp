@@ -121,7 +121,7 @@ TEST_F(FontsFactoryTest, BitmapReferenceAndStoredFonts)
     EXPECT_FLOAT_EQ(big->GetScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(big->GetScaleY(), 2.0f);
     EXPECT_EQ(big->GetPixHeight(), 10);
-    EXPECT_EQ(big->GetTexture(), CGraphicsFactory::GetInstance()->FindTexture("font_tex"));
+    EXPECT_EQ(big->GetTexture(), lk::graphics::CTexture::Find("font_tex"));
     // Two spaces between the ids: both fonts, the empty word skipped.
     ASSERT_EQ(big->GetExtraFonts().size(), 2u);
     EXPECT_EQ(big->GetExtraFonts()[1], m_Fonts->FindFont("extra2"));

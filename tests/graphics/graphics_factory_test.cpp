@@ -188,6 +188,51 @@ TEST_F(GraphicsFactoryTest, PicturesAtlasesAndAnimationsLoadWithoutDeviceTexture
     EXPECT_EQ(icon->m_Surface->GetImageDesc()->GetId().ToStdString(), "sheet");
 }
 
+// Texture handles by asset id: made from the picture on first use, one per id, gone with the picture.
+TEST_F(GraphicsFactoryTest, TextureHandlesFollowThePictures)
+{
+    WriteBytes("assets/main.col/sheet.png", Png(8, 8, 9));
+    Start({{"sheet", Asset("Atlas", "sheet", "file=\"sheet.png\"")},
+           {"icon", Asset("Image", "icon", "atlas=\"sheet\"",
+                          "<logical_size width=\"4\" height=\"4\"/><logical_pos x=\"4\" y=\"0\"/>")},
+           {"walk", Asset("AnimatedImage.2", "walk", "file=\"sheet.png\"",
+                          "<frames width=\"4\" height=\"4\"><frame x=\"0\" y=\"0\"/><frame x=\"4\" y=\"4\"/>"
+                          "</frames><sequence type=\"loop\"><frame number=\"1\" delay=\"30\"/>"
+                          "<frame number=\"0\" delay=\"20\"/></sequence>")}});
+    lk::graphics::CTexture* icon = lk::graphics::CTexture::Find("icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(lk::graphics::CTexture::Find("icon"), icon);
+    EXPECT_EQ(icon->GetSurface(), Factory().FindSurface("icon"));
+    EXPECT_EQ(icon->GetWidth(), 4);
+    float uv[4];
+    icon->GetFrameUVRect(0, uv);
+    EXPECT_FLOAT_EQ(uv[0], 0.5f);
+    EXPECT_FLOAT_EQ(uv[2], 1.0f);
+    EXPECT_FALSE(icon->GetDescription()->m_Owned);
+    // The texel of display (0, 0) is the atlas's column 4.
+    icon->KeepPixels();
+    icon->ReadBackPixels();
+    uint32_t argb = 0;
+    ASSERT_TRUE(icon->GetPixelColor(0, 0, 0, argb));
+    EXPECT_EQ(argb, Expected(4, 0, 9));
+
+    lk::graphics::CTexture* walk = lk::graphics::CTexture::Find("walk");
+    ASSERT_NE(walk, nullptr);
+    ASSERT_TRUE(walk->IsAnimated());
+    EXPECT_EQ(walk->GetFrameAtTime(10), 0);
+    EXPECT_EQ(walk->GetFrameAtTime(35), 1);
+    walk->GetFrameUVRect(0, uv); // frame 1
+    EXPECT_FLOAT_EQ(uv[1], 0.5f);
+    EXPECT_EQ(lk::graphics::CTexture::Find("nothing"), nullptr);
+
+    // A copy shares the picture's description, which belongs to its package.
+    lk::graphics::CTexture copy(*icon);
+    EXPECT_EQ(copy.GetDescription(), icon->GetDescription());
+    EXPECT_EQ(Factory().ReleaseResource("walk"), lk::res::kOk);
+    Factory().Update();
+    EXPECT_FALSE(Factory().IsLoaded("walk"));
+}
+
 TEST_F(GraphicsFactoryTest, LocalisedVariantTakesThePlaceOfThePlainPicture)
 {
     WriteBytes("assets/main.col/a.png", Png(2, 2, 1));

@@ -195,11 +195,15 @@ TEST_F(RendererTest, ShadersAreRequestedByTheStackAndDroppedOnRequest)
     const std::string source = "uniform vec4 blend_color;";
     ASSERT_EQ(device.CreateShader(gpu::ShaderKind::Pixel, source.data(), source.size(), shader->pixel, errors),
               gpu::kOk);
+    lk::graphics::CSurface surface(8, 8, 0, 1);
+    lk::graphics::CTexture texture(&surface);
     ASSERT_TRUE(m_Renderer.BeginFrame());
     m_Renderer.PushShader();
     m_Renderer.SetShaderRef(shader);
-    const FloatVector quad[4] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
-    m_Renderer.FillQuad(quad, lk::misc::Color());
+    // Images draw with the stack's shader (solid shapes with the simple one).
+    const float rect[4] = {0, 0, 8, 8};
+    const float uv[4] = {0, 0, 1, 1};
+    m_Renderer.DrawImageUV(&texture, rect, uv, lk::misc::Color(255, 255, 255, 255));
     m_Renderer.Flush();
     EXPECT_EQ(m_Renderer.GetBatcher().GetRequestedShader(), shader.get());
     m_Renderer.PopShader();

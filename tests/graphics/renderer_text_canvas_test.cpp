@@ -5,6 +5,7 @@
 #include "font_fixture.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
+#include "graphics/surface.h"
 #include "graphics/text_render.h"
 #include "graphics_fixture.h"
 
@@ -62,4 +63,40 @@ TEST_F(RendererTextCanvasTest, BackgroundsAndUnderlinesAreDrawn)
     EXPECT_TRUE(has(9.5f, 199.5f, 0xFF00FF00u));
     EXPECT_TRUE(has(49.5f, 219.5f, 0xFF00FF00u));
     m_Renderer.EndFrame();
+}
+
+TEST_F(RendererTextCanvasTest, GlyphsAreDrawnWithTheirPage)
+{
+    ASSERT_TRUE(m_Renderer.SetScreenMode(false, true, 1366, 768));
+    gpu::CNullDevice& device = Device();
+    lk::test::FontFixture fx;
+    ASSERT_TRUE(fx.LoadMonospace());
+    lk::graphics::CSurface page(260, 20, 0, 1);
+    fx.texture.Assign(lk::graphics::CTexture(&page, lk::test::ImageDesc("font_tex", 260, 20), nullptr));
+    lk::graphics::CTextRender render;
+    lk::graphics::CRendererTextCanvas canvas(m_Renderer);
+    ASSERT_TRUE(m_Renderer.BeginFrame());
+    device.ClearCalls();
+    const lk::misc::Color none(0, 0, 0, 0);
+    ASSERT_TRUE(render.RenderText(canvas, &fx.font, u"ab", {10, 20, 100, 100}, 0, 0, lk::misc::Color(), none,
+                                  lk::misc::Color(), none, -1, -1));
+    m_Renderer.Flush();
+    std::vector<gpu::Vertex> vertices;
+    bool pageBound = false;
+    for (const auto& call : device.GetCalls())
+    {
+        if (call.kind == gpu::CallKind::Draw)
+            vertices.insert(vertices.end(), call.vertices.begin(), call.vertices.end());
+        if (call.kind == gpu::CallKind::SetTexture && call.a == 0 && call.b != 0)
+            pageBound = true;
+    }
+    EXPECT_TRUE(pageBound);
+    // Two glyphs of 10 x 10 from (10, 20), in window pixels, with the page's texture coordinates.
+    ASSERT_EQ(vertices.size(), 12u);
+    EXPECT_EQ(vertices[0].x, 9.5f);
+    EXPECT_EQ(vertices[0].y, 19.5f);
+    EXPECT_EQ(vertices[11].x, 29.5f);
+    EXPECT_GT(vertices[5].u, 0.0f);
+    m_Renderer.EndFrame();
+    fx.texture.Assign(lk::graphics::CTexture(nullptr, lk::test::ImageDesc("font_tex", 260, 20), nullptr));
 }

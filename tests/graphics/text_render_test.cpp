@@ -2,11 +2,14 @@
 // character rectangles, hit tests, font scaling, and what drawing asks of the canvas.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
 #include "core/fs/engine_folders_fixture.h"
 #include "font_fixture.h"
+#include "graphics/surface.h"
 #include "graphics/text_canvas.h"
 #include "graphics/text_render.h"
 
@@ -304,14 +307,18 @@ TEST_F(TextRenderTest, ScaledFontsLayOutInAnUnscaledBox)
 
 TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
 {
-    // A stand-in device texture behind the page; the handle must not release it.
-    unsigned char surface = 0;
+    // A surface behind the page while the test runs; the font's handle lets go of it before it goes.
+    lk::graphics::CSurface surface(260, 20, 0, 1);
+    const auto withoutSurface = [] {
+        return lk::graphics::CTexture(nullptr, lk::test::ImageDesc("font_tex", 260, 20), nullptr);
+    };
     struct Detach
     {
         lk::graphics::CTexture& texture;
-        ~Detach() { texture.m_Surface = nullptr; }
-    } detach{m_Fx.texture};
-    m_Fx.texture.m_Surface = reinterpret_cast<lk::graphics::CSurface*>(&surface);
+        std::function<lk::graphics::CTexture()> empty;
+        ~Detach() { texture.Assign(empty()); }
+    } detach{m_Fx.texture, withoutSurface};
+    m_Fx.texture.Assign(lk::graphics::CTexture(&surface, lk::test::ImageDesc("font_tex", 260, 20), nullptr));
     m_Fx.font.SetColor(Color(255, 128, 0, 255));
     CRecordingCanvas canvas;
     canvas.m_Current = Color(255, 255, 255, 128);
@@ -348,7 +355,7 @@ TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
     EXPECT_FLOAT_EQ(canvas.m_Quads[5].vertices[0].y, 19.0f);
 
     // Without a device texture behind the page nothing is queued.
-    m_Fx.texture.m_Surface = nullptr;
+    m_Fx.texture.Assign(withoutSurface());
     canvas.m_Calls.clear();
     ASSERT_TRUE(
         m_Render.RenderText(canvas, &m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, Color(), none, Color(), none, -1, -1));

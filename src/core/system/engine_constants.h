@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/misc/fixed_string.h"
+#include "core/system/shader_source.h"
 
 namespace lk::core
 {
@@ -89,24 +90,13 @@ inline const Name kViewWidgetBoxId("__lk_view_widget_box");
 // Built-in sound groups by id: 0 is "other", not "sound".
 inline const std::array<Name, 4> kSoundGroupNames = {Name("other"), Name("sound"), Name("music"), Name("voice")};
 
-// A shader source record: the six texts of a shader in the order the graphics layer keeps them.
-struct BuiltInShaderSource
-{
-    const char* vertexSource;
-    const char* fragmentSource;
-    const char* vertexEntry;
-    const char* vertexVersion;
-    const char* fragmentEntry;
-    const char* fragmentVersion;
-};
-
 // The source a shader reports when it keeps none of its own.
-inline constexpr BuiltInShaderSource kEmptyShaderSource = {"", "", "", "", "", ""};
+inline constexpr lk::graphics::ShaderSource kEmptyShaderSource = {};
 
 struct BuiltInEffectShader
 {
     const char* name;
-    BuiltInShaderSource source;
+    lk::graphics::ShaderSource source;
 };
 
 // The declarations every effect shares: the image sampler, the inputs and the output.

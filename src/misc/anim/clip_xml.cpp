@@ -195,9 +195,11 @@ bool OnElementEnd(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
         parse.inClip = false;
         return parse.Grow(kClipEndMarkerSize);
     }
-    if (parse.entryOpen && depth == parse.entryDepth)
+    // An unnamed end tag closes an element without a callback, so an end may come from above the open entry
+    // or record: everything at or below its depth is closed with it.
+    if (parse.entryOpen && depth <= parse.entryDepth)
         parse.entryOpen = false;
-    else if (parse.record >= 0 && depth == parse.recordDepth)
+    if (parse.record >= 0 && depth <= parse.recordDepth)
         parse.record = -1;
     return true;
 }

@@ -54,10 +54,10 @@ TEST(EngineConstants, EffectShadersCarryTheirNamesAndConstants)
         const auto& shader = lk::core::kBuiltInEffectShaders[i];
         SCOPED_TRACE(shader.name);
         EXPECT_STREQ(shader.name, expected[i].name);
-        EXPECT_STREQ(shader.source.vertexSource, "");
-        EXPECT_STREQ(shader.source.fragmentEntry, "main");
-        EXPECT_STREQ(shader.source.fragmentVersion, expected[i].version);
-        const std::string source = shader.source.fragmentSource;
+        EXPECT_EQ(shader.source.vertexSource, "");
+        EXPECT_EQ(shader.source.fragmentEntry, "main");
+        EXPECT_EQ(shader.source.fragmentVersion, expected[i].version);
+        const std::string source(shader.source.fragmentSource);
         for (const char* common : {"#version 330", "uniform sampler2D sam0;", "in vec2 tex;", "in vec4 vColor;"})
             EXPECT_NE(source.find(common), std::string::npos) << common;
         for (const char* constant : expected[i].constants)
@@ -100,7 +100,7 @@ TEST(EngineConstants, EffectShadersCompile)
     for (const auto& shader : lk::core::kBuiltInEffectShaders)
     {
         const GLuint id = createShader(GL_FRAGMENT_SHADER);
-        const GLchar* text = shader.source.fragmentSource;
+        const GLchar* text = shader.source.fragmentSource.data();
         shaderSource(id, 1, &text, nullptr);
         compileShader(id);
         GLint ok = 0;

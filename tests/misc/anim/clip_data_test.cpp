@@ -429,3 +429,27 @@ TEST(ClipBlock, WriterRefusesWhatTheFormatCannotHold)
     EXPECT_TRUE(WriteClipBlock(clip, block));
     EXPECT_EQ(block.size(), 24u + 372 + 72 + 4);
 }
+
+TEST(ClipXml, EndTagsThatSkipAListEntryLeaveNoEntryOpen)
+{
+    // A stray or unnamed end tag can close an object while one of its list entries is still open; the next
+    // object's attributes must then go to that object, not to an entry of a list it does not have.
+    const std::string docs[] = {
+        R"(<Clip><path><p x="1"></></path><image a="1"/></Clip>)",
+        R"(<Clip><path><p><kp/></></path><image a="1"/></Clip>)",
+        R"(<Clip><path><p x="1"><kp a="1"/></></><image a="2"/></Clip>)",
+        R"(<Clip><path><p></path><image a="2"/></Clip>)",
+        R"(<Clip><path><p><kp></path><image a="2"/></Clip>)",
+        R"(<Clip><path><p></></><image a="2"/></Clip>)",
+    };
+    for (const std::string& body : docs)
+    {
+        const std::string doc = XmlDoc(body);
+        ClipData clip;
+        if (ParseClipsXml(doc.data(), doc.size(), clip))
+        {
+            for (const ClipObjectRecord& record : clip.records)
+                EXPECT_TRUE(record.kind != kClipObjectImage || record.pathPoints.empty()) << doc;
+        }
+    }
+}
