@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "cpu_time.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/vertex_batcher.h"
 #include "platform/gpu/null_device.h"
@@ -30,12 +31,7 @@ constexpr uint32_t kQuadsPerState = 50;
 constexpr uint32_t kAtlases = 4;
 constexpr uint32_t kTriangleList = 4;
 
-double ThreadCpuUs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
+using lk::bench::ThreadCpuUs;
 
 // Six vertices per quad, laid over a 1366 x 768 window.
 std::vector<gpu::Vertex> BuildScene()

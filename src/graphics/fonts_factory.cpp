@@ -4,10 +4,12 @@
 #include <string_view>
 
 #include "core/diag/log.h"
+#include "core/settings/settings.h"
 #include "core/system/engine_constants.h"
 #include "fonts/font_geometry.h"
 #include "graphics/font_asset_desc.h"
 #include "graphics/graphics_factory.h"
+#include "res/files_factory.h"
 #include "res/resource_manager.h"
 
 namespace lk::res
@@ -64,6 +66,7 @@ CFontsFactory::CFontsFactory()
 CFontsFactory::~CFontsFactory()
 {
     m_Fonts.clear();
+    m_VectorFonts.clear();
 }
 
 Result CFontsFactory::CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id)
@@ -83,6 +86,8 @@ CFont* CFontsFactory::FindFont(const lk::String<char, 88>& id)
     auto it = m_Fonts.find(id);
     if (it != m_Fonts.end())
         return it->second.get();
+    if (auto vector = m_VectorFonts.find(id); vector != m_VectorFonts.end())
+        return vector->second.get();
     if (m_Loading.count(id))
     {
         LK_LOG("res", 3, "Font '%s' leads back to itself through its extra or reference fonts", id.c_str());
@@ -195,7 +200,7 @@ Result CFontsFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetDa
 
 bool CFontsFactory::IsLoaded(const lk::String<char, 88>& id)
 {
-    return m_Fonts.count(id) != 0;
+    return m_Fonts.count(id) != 0 || m_VectorFonts.count(id) != 0;
 }
 
 CXmlAssetDesc* CFontsFactory::CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
@@ -226,6 +231,72 @@ void CFontsFactory::Update()
 {
     for (auto& entry : m_Fonts)
         entry.second->Update();
+    for (auto& entry : m_VectorFonts)
+        entry.second->Update();
+}
+
+std::shared_ptr<CFont> CFontsFactory::CreateVectorFont(const lk::String<char, 88>& ttfId,
+                                                       const lk::String<char, 88>& settingsId)
+{
+    CFilesFactory* files = CFilesFactory::GetInstance();
+    FileAsset ttf;
+    if (!files || files->GetFile(ttfId, ttf) != kOk)
+    {
+        LK_LOG("res", 3, "Error loading ttf asset '%s' for vector font", ttfId.c_str());
+        return nullptr;
+    }
+    // The font keeps its own copy: releasing the settings asset must not take the face's bytes along.
+    std::vector<uint8_t> fontFile(ttf.data.data, ttf.data.data + ttf.data.size);
+    FileAsset config;
+    if (files->GetFile(settingsId, config) != kOk)
+    {
+        LK_LOG("res", 3, "Error loading config asset '%s' for vector font", settingsId.c_str());
+        return nullptr;
+    }
+    lk::fonts::VectorFontSettings settings;
+    lk::core::CSettings tree;
+    const bool parsed = tree.LoadXmlBuffer(config.data.data, config.data.size) && settings.Load(tree);
+    (void)CResourceManager::ReleaseResource(settingsId, files);
+    if (!parsed)
+    {
+        LK_LOG("res", 3, "Error loading config from asset '%s' for vector font", settingsId.c_str());
+        return nullptr;
+    }
+    auto font = std::make_shared<lk::fonts::CVectorFont>();
+    if (!font->Load(std::move(fontFile), settings))
+    {
+        LK_LOG("res", 3, "Error loading vector font from ttf asset '%s' ", ttfId.c_str());
+        return nullptr;
+    }
+    return AddVectorFont(font) ? font : nullptr;
+}
+
+bool CFontsFactory::AddVectorFont(const std::shared_ptr<lk::fonts::CVectorFont>& font)
+{
+    if (!font || font->GetName().IsEmpty() || IsLoaded(font->GetName()))
+        return false;
+    m_VectorFonts[font->GetName()] = font;
+    return true;
+}
+
+void CFontsFactory::RemoveVectorFont(const lk::String<char, 88>& name)
+{
+    const auto it = m_VectorFonts.find(name);
+    if (it == m_VectorFonts.end())
+        return;
+    // A font may have found it as one of its extra fonts.
+    for (auto& entry : m_Fonts)
+        entry.second->RemoveExtraFont(it->second.get());
+    m_VectorFonts.erase(it);
+}
+
+void CFontsFactory::FlushVectorFontCaches()
+{
+    for (auto& entry : m_VectorFonts)
+    {
+        const std::shared_ptr<lk::fonts::CVectorFont> font = entry.second;
+        font->FlushCaches();
+    }
 }
 
 Result CFontsFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t)

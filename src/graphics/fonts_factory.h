@@ -1,12 +1,14 @@
 #pragma once
 // Factory of fonts: bitmap fonts whose glyphs are rectangles of a picture asset described by a geometry file, and
 // reference fonts that reuse another font's glyphs, kept by asset id. For the package writer it turns geometry XML
-// into the stored geometry block and makes reference fonts stand alone. Vector fonts are not made yet.
+// into the stored geometry block and makes reference fonts stand alone. A second table holds vector fonts made from a
+// TrueType file asset and a settings asset.
 #include <map>
 #include <memory>
 #include <set>
 
 #include "fonts/font.h"
+#include "fonts/vector_font.h"
 #include "res/resource_factory.h"
 
 namespace lk::res
@@ -34,11 +36,18 @@ public:
     lk::fonts::CFont* FindFont(const lk::String<char, 88>& id);
     // A copy of the found font (sharing its glyphs), or null.
     std::unique_ptr<lk::fonts::CFont> CloneFont(const lk::String<char, 88>& id);
-    // Empties the glyph caches of every vector font; there are none yet.
-    void FlushVectorFontCaches() {}
+    // A vector font from the files of a TrueType asset and a settings asset, added under its name; empty (logged)
+    // when either cannot be had, the font does not load or its name is empty or taken.
+    std::shared_ptr<lk::fonts::CFont> CreateVectorFont(const lk::String<char, 88>& ttfId,
+                                                       const lk::String<char, 88>& settingsId);
+    bool AddVectorFont(const std::shared_ptr<lk::fonts::CVectorFont>& font);
+    void RemoveVectorFont(const lk::String<char, 88>& name);
+    // Empties the glyph caches of every vector font: their pages may have lost their pixels.
+    void FlushVectorFontCaches();
 
 private:
     std::map<lk::String<char, 88>, std::shared_ptr<lk::fonts::CFont>> m_Fonts;
+    std::map<lk::String<char, 88>, std::shared_ptr<lk::fonts::CVectorFont>> m_VectorFonts;
     // Fonts being loaded: finding one of them again means its extra or reference fonts lead back to it.
     std::set<lk::String<char, 88>> m_Loading;
 };

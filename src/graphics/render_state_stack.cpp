@@ -52,6 +52,20 @@ lk::misc::FloatVector TransformPoint(const lk::misc::Matrix3x3& m, const lk::mis
     return {p.x * m.m11 + p.y * m.m21 + m.m31, p.x * m.m12 + p.y * m.m22 + m.m32};
 }
 
+lk::misc::Matrix3x3 InverseAffine(const lk::misc::Matrix3x3& m)
+{
+    const float det = m.m11 * m.m22 - m.m12 * m.m21;
+    lk::misc::Matrix3x3 r;
+    if (det == 0.0f || !std::isfinite(det))
+        return r;
+    const float a = m.m22 / det;
+    const float b = -m.m12 / det;
+    const float c = -m.m21 / det;
+    const float d = m.m11 / det;
+    r.Set(a, b, 0.0f, c, d, 0.0f, -(m.m31 * a + m.m32 * c), -(m.m31 * b + m.m32 * d), 1.0f);
+    return r;
+}
+
 void CRenderStateStack::Reset()
 {
     m_Transform.Clear();

@@ -88,4 +88,6 @@ void ClipVerticesToRegion(const lk::misc::ClipPolygon& region, lk::plat::gpu::Ve
 
 // A point through a transform of the row-vector convention.
 lk::misc::FloatVector TransformPoint(const lk::misc::Matrix3x3& m, const lk::misc::FloatVector& p);
+// The inverse of an affine transform (third column 0, 0, 1); identity for a singular one.
+lk::misc::Matrix3x3 InverseAffine(const lk::misc::Matrix3x3& m);
 } // namespace lk::graphics

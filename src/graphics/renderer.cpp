@@ -187,6 +187,14 @@ ViewportRect CRenderer::GetAspectViewport() const
 void CRenderer::ResetDevice(bool keep)
 {
     m_StateStack.Reset();
+    // A kept device loses only its default pool (render targets); a released one every texture.
+    if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
+    {
+        if (keep)
+            factory->ReleaseRenderTargets();
+        else
+            factory->ReleaseDeviceTextures();
+    }
     if (!keep)
         ReleaseShaderPrograms();
     GetDevice().Release(keep);

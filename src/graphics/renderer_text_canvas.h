@@ -1,7 +1,8 @@
 #pragma once
 // Text drawing on the renderer: line backgrounds, selection runs, underlines and strike-through lines go to its
 // primitives, the font scale to its transform stack, and text colours are modulated by its current colour.
-// Glyph quads are mapped and clipped like the renderer's images and drawn with their page's texture.
+// Glyph quads are mapped and clipped like the renderer's images and drawn with their page's texture;
+// glyph images are drawn into their glyph cache cells.
 #include "graphics/text_canvas.h"
 
 namespace lk::graphics
@@ -19,6 +20,7 @@ public:
     void PushScaledTransform(float scaleX, float scaleY, float translateX, float translateY) override;
     void PopTransform() override;
     void DrawGlyphQuads(const GlyphQuad* quads, size_t count) override;
+    void DrawGlyphImages(const GlyphPageDraw* draws, size_t count) override;
 
 private:
     CRenderer& m_Renderer;

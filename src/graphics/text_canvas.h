@@ -31,6 +31,19 @@ struct GlyphQuad
     CTexture* texture = nullptr;
 };
 
+// A glyph image waiting for its cell in a glyph cache page: the cell's rectangle in page pixels.
+struct GlyphPageDraw
+{
+    CTexture* page = nullptr;
+    CTexture* image = nullptr;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // The page is cleared whole before its first glyph.
+    bool clearPage = false;
+};
+
 class ITextCanvas
 {
 public:
@@ -43,5 +56,9 @@ public:
     virtual void PopTransform() = 0;
     // Transforms, clips and draws the quads of one text, each with its texture on stage 0.
     virtual void DrawGlyphQuads(const GlyphQuad* quads, size_t count) = 0;
+    // Draws glyph images into their cache pages in white at their cells' corners, each cell emptied first (a cell
+    // that held an evicted glyph must not show through). Render target, states and transforms come back as they
+    // were.
+    virtual void DrawGlyphImages(const GlyphPageDraw* draws, size_t count) = 0;
 };
 } // namespace lk::graphics

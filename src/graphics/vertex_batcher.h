@@ -68,6 +68,9 @@ public:
     bool BeginScene();
     bool EndSceneAndPresent();
     bool IsSceneOpen() const { return m_SceneOpen; }
+    // Render effects with a kept capture close the scene while the content they replace is drawn, so that
+    // it is dropped; they open it again afterwards.
+    void SetSceneOpen(bool open) { m_SceneOpen = open; }
 
     void AddVertices(uint32_t primitiveType, const void* vertices, uint32_t count, uint32_t vertexFormat,
                      uint32_t stride);

@@ -2,6 +2,7 @@
 
 #include "core/app/standalone_application_windows.h"
 #include "core/system/game_description.h"
+#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 
 #include <cmath>
@@ -130,6 +131,8 @@ bool CSampleApplication::Init()
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
     MakePictures();
+    m_Tint = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_tint");
+    m_Frozen = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_frozen");
     if (!EnsureScreen())
         return false;
     ShowWidgetShowcase();
@@ -159,6 +162,9 @@ void CSampleApplication::Shutdown()
     m_FlameTexture.reset();
     m_FlameDesc.reset();
     m_Flame.reset();
+    // Their render targets belong to the graphics factory, which the shutdown destroys.
+    m_Tint.reset();
+    m_Frozen.reset();
     CApplication::Shutdown();
 }
 
@@ -186,6 +192,7 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
     m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
+    DrawEffectsShowcase(renderer);
     CApplication::OnRender(renderer);
 }
 
@@ -231,5 +238,55 @@ void CSampleApplication::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
     {
         const float y = 320.0f + 12.0f * static_cast<float>(i);
         renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
+    }
+}
+
+namespace
+{
+// A square turning about (80, 80) with the time.
+void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
+{
+    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    lk::misc::Matrix3x3 turn;
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 80.0f, 80.0f, 1.0f);
+    renderer.PushTransform();
+    renderer.MultiplyTransform(turn);
+    const lk::misc::FloatVector square[4] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
+    renderer.FillQuad(square, color);
+    renderer.PopTransform();
+}
+} // namespace
+
+// Render effects: a row of quads through a tint, and a turning square beside a snapshot of it that keeps the
+// first frame's angle.
+void CSampleApplication::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
+{
+    if (m_Tint)
+        m_Tint->Begin(renderer);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = 990.0f + 80.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 60.0f, 100.0f}, {x + 60.0f, 160.0f}, {x, 160.0f}};
+        renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
+    }
+    if (m_Tint && m_Tint->IsActive())
+        m_Tint->End(renderer);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
+        lk::misc::Matrix3x3 place;
+        place.m31 = 990.0f + 160.0f * static_cast<float>(i);
+        place.m32 = 210.0f;
+        renderer.PushState();
+        renderer.MultiplyTransform(place);
+        if (effect)
+            effect->Begin(renderer);
+        DrawTurningSquare(renderer, lk::misc::Color(240, 200, 90, 255));
+        if (effect && effect->IsActive())
+            effect->End(renderer);
+        renderer.PopState();
     }
 }

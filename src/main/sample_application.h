@@ -8,6 +8,7 @@
 #include "core/app/application.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"
+#include "graphics/render_pipeline_control.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 
@@ -29,6 +30,7 @@ public:
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
     // The panel's nine-part frame, a picture made in code.
     void MakePictures();
 
@@ -49,4 +51,7 @@ private:
     lk::graphics::CImage m_FlameImage;
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
+    // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <png.h>
@@ -14,6 +15,7 @@
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
 #include "misc/imagelib/encoders.h"
+#include "res/files_factory.h"
 #include "res/lkg_builder.h"
 #include "res/package.h"
 #include "res/res_fixture.h"
@@ -43,8 +45,8 @@ protected:
         ASSERT_TRUE(lk::graphics::CD3D9Device::Instance().CreateOrReset(nullptr, 64, 48, false));
         const std::string geometry =
             lk::test::GeometryXml(R"(Version="2" PixHeight="10" Baseline="8" Space="4")", lk::test::MonospaceGlyphs());
-        const char* ids[] = {"font_tex", "big",   "ref", "extra1", "extra2", "cyc_a",  "cyc_b",
-                             "stored",   "notex", "bad", "noref",  "badref", "damaged"};
+        const char* ids[] = {"font_tex", "big", "ref",   "extra1", "extra2",  "cyc_a",  "cyc_b",  "stored",
+                             "notex",    "bad", "noref", "badref", "damaged", "vf_ttf", "vf_cfg", "vf_badcfg"};
         std::string collection = "<collection id=\"main\">";
         for (const char* id : ids)
             collection += std::string("<res id=\"") + id + "\"/>";
@@ -86,6 +88,18 @@ protected:
         Write("assets/main.col/damaged.xml",
               FontAsset("damaged", R"(file="_b_damaged_geometry.xml" image_asset_id="font_tex")"));
 
+        // A vector font: the free DejaVu face and its settings as file assets.
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   m_Dir / "work/assets/main.col/DejaVuSans.ttf");
+        Write("assets/main.col/vf_ttf.xml",
+              Xml(R"(<File id="vf_ttf"><profile id="en" file="DejaVuSans.ttf"/></File>)"));
+        Write("assets/main.col/vf_cfg.xml", Xml(R"(<File id="vf_cfg"><profile id="en" file="vf.xml"/></File>)"));
+        Write("assets/main.col/vf.xml", Xml(R"(<VectorFontSettings Id="vf_main" CharHeight="24" PixHeight="24" )"
+                                            R"(Baseline="6" SpaceWidth="9" TexSpacer="1" CacheSize="64"/>)"));
+        Write("assets/main.col/vf_badcfg.xml",
+              Xml(R"(<File id="vf_badcfg"><profile id="en" file="vf_bad.xml"/></File>)"));
+        Write("assets/main.col/vf_bad.xml", Xml(R"(<VectorFontSettings CharHeight="big"/>)"));
+
         StartManager("en");
         CGraphicsFactory::CreateInstance();
         CFontsFactory::CreateInstance();
@@ -94,6 +108,7 @@ protected:
     void TearDown() override
     {
         CFontsFactory::DestroyInstance();
+        lk::res::CFilesFactory::DestroyInstance();
         CGraphicsFactory::DestroyInstance();
         lk::graphics::CD3D9Device::Destroy();
         ResTest::TearDown();
@@ -340,4 +355,47 @@ TEST_F(FontsFactoryTest, DescriptionAttributesAndStoredRecord)
     ASSERT_TRUE(read.ReadBinaryImage(image.data(), image.size()));
     EXPECT_FLOAT_EQ(read.GetScaleX(), 1.0f);
     EXPECT_FALSE(read.IsEqual(*desc));
+}
+
+TEST_F(FontsFactoryTest, VectorFontsFromFileAssets)
+{
+    const std::shared_ptr<CFont> font = m_Fonts->CreateVectorFont("vf_ttf", "vf_cfg");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(m_Fonts->FindFont("vf_main"), font.get());
+    EXPECT_TRUE(m_Fonts->IsLoaded("vf_main"));
+    EXPECT_EQ(font->GetSpaceWidth(), 9);
+    EXPECT_EQ(font->GetHeightAboveBaseline(), 18);
+    // The settings asset is released, the face's file stays.
+    EXPECT_FALSE(lk::res::CFilesFactory::GetInstance()->IsLoaded("vf_cfg"));
+    EXPECT_TRUE(lk::res::CFilesFactory::GetInstance()->IsLoaded("vf_ttf"));
+    // Its name is taken now.
+    EXPECT_EQ(m_Fonts->CreateVectorFont("vf_ttf", "vf_cfg"), nullptr);
+
+    // Flushing empties the glyph caches; releasing every asset font keeps vector fonts.
+    auto* vector = dynamic_cast<lk::fonts::CVectorFont*>(font.get());
+    lk::fonts::GlyphRef ref;
+    ASSERT_TRUE(vector->GetGlyph(ref, u'Q'));
+    m_Fonts->FlushVectorFontCaches();
+    EXPECT_EQ(vector->FindCached(u'Q'), nullptr);
+    m_Fonts->ReleaseAllResources();
+    EXPECT_EQ(m_Fonts->FindFont("vf_main"), font.get());
+
+    // A bitmap font that found it among its extra fonts forgets it when it goes.
+    CFont* big = m_Fonts->FindFont("big");
+    ASSERT_TRUE(big->AddExtraFont(font.get()));
+    m_Fonts->RemoveVectorFont("vf_main");
+    EXPECT_FALSE(m_Fonts->IsLoaded("vf_main"));
+    for (const CFont* extra : big->GetExtraFonts())
+        EXPECT_NE(extra, font.get());
+
+    // Failures, each logged.
+    EXPECT_EQ(m_Fonts->CreateVectorFont("nothere", "vf_cfg"), nullptr);
+    EXPECT_EQ(m_Fonts->CreateVectorFont("vf_ttf", "nothere"), nullptr);
+    EXPECT_EQ(m_Fonts->CreateVectorFont("vf_ttf", "vf_badcfg"), nullptr);
+    EXPECT_EQ(m_Fonts->CreateVectorFont("vf_cfg", "vf_cfg"), nullptr); // settings XML is no font file
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Error loading ttf asset 'nothere' for vector font"), std::string::npos);
+    EXPECT_NE(log.find("Error loading config asset 'nothere' for vector font"), std::string::npos);
+    EXPECT_NE(log.find("Error loading config from asset 'vf_badcfg' for vector font"), std::string::npos);
+    EXPECT_NE(log.find("Error loading vector font from ttf asset 'vf_cfg' "), std::string::npos);
 }

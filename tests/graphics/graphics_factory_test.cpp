@@ -55,15 +55,9 @@ lk::fs::FileData Borrowed(const Bytes& bytes)
     return {bytes.data(), static_cast<uint32_t>(bytes.size()), lk::fs::kFileDataNone};
 }
 
-// The device texture's pixels, read back into the surface's copy.
 std::vector<uint32_t> ReadBack(CSurface* surface)
 {
-    surface->AllocPixels();
-    surface->ReadPixels(true);
-    std::vector<uint32_t> pixels(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight());
-    std::memcpy(pixels.data(), surface->GetPixels(), pixels.size() * 4);
-    surface->FreePixels();
-    return pixels;
+    return lk::test::ReadBackPixels(surface);
 }
 
 class GraphicsFactoryTest : public lk::test::ResTest

@@ -3,7 +3,9 @@
 // private file the test can read, and the surface list and time stamp reset.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/diag/log.h"
 #include "core/fs/temp_tree.h"
@@ -25,6 +27,17 @@ inline std::unique_ptr<lk::plat::CWindow> CreateHiddenWindow(const char* title, 
     desc.height = height;
     desc.hidden = true;
     return lk::plat::CWindow::Create(desc);
+}
+
+// The device texture's pixels (0xAARRGGBB), read back into the surface's copy.
+inline std::vector<uint32_t> ReadBackPixels(lk::graphics::CSurface* surface)
+{
+    surface->AllocPixels();
+    surface->ReadPixels(true);
+    std::vector<uint32_t> pixels(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight());
+    std::memcpy(pixels.data(), surface->GetPixels(), pixels.size() * 4);
+    surface->FreePixels();
+    return pixels;
 }
 
 class RecordingDeviceTest : public ::testing::Test

@@ -1,8 +1,9 @@
 // Text on the renderer: line backgrounds and underlines reach the device through the renderer's primitives, in
-// window pixels, and the font scale's transform is undone after the text.
+// window pixels, and the font scale's transform is undone after the text; glyph images go into emptied cache cells.
 #include <gtest/gtest.h>
 
 #include "font_fixture.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
 #include "graphics/surface.h"
@@ -63,6 +64,54 @@ TEST_F(RendererTextCanvasTest, BackgroundsAndUnderlinesAreDrawn)
     EXPECT_TRUE(has(9.5f, 199.5f, 0xFF00FF00u));
     EXPECT_TRUE(has(49.5f, 219.5f, 0xFF00FF00u));
     m_Renderer.EndFrame();
+}
+
+TEST_F(RendererTextCanvasTest, GlyphImagesGoIntoEmptiedCellsOfTheirPages)
+{
+    ASSERT_TRUE(m_Renderer.SetScreenMode(false, true, 1366, 768));
+    gpu::CNullDevice& device = Device();
+    lk::res::CGraphicsFactory::CreateInstance();
+    {
+        lk::graphics::CTexture page(lk::res::CGraphicsFactory::GetInstance()->CreateSurface(64, 32, true, 1));
+        lk::graphics::CRendererTextCanvas canvas(m_Renderer);
+        ASSERT_TRUE(m_Renderer.BeginFrame());
+        m_Renderer.SetBlendMode(lk::graphics::BlendAdditive);
+        const lk::misc::Matrix3x3 view = m_Renderer.GetViewTransform();
+        device.ClearCalls();
+        const lk::graphics::GlyphPageDraw draws[2] = {{&page, nullptr, 0, 0, 10, 12, true},
+                                                      {&page, nullptr, 11, 0, 10, 12, false}};
+        canvas.DrawGlyphImages(draws, 2);
+        // What is drawn next lands on the back buffer again.
+        canvas.FillRect(0.0f, 0.0f, 4.0f, 4.0f, lk::misc::Color());
+        m_Renderer.Flush();
+
+        // The page is cleared once, each cell written with transparent black, unblended, in page pixels.
+        size_t clears = 0;
+        bool secondCell = false;
+        std::vector<uint32_t> targets;
+        for (const auto& call : device.GetCalls())
+        {
+            clears += call.kind == gpu::CallKind::Clear ? 1 : 0;
+            if (call.kind == gpu::CallKind::SetRenderTarget)
+                targets.push_back(call.a);
+            if (call.kind != gpu::CallKind::Draw)
+                continue;
+            for (const auto& v : call.vertices)
+            {
+                secondCell = secondCell || (v.x == 20.5f && v.y == 11.5f && v.diffuse == 0u);
+            }
+        }
+        EXPECT_EQ(clears, 1u);
+        EXPECT_TRUE(secondCell);
+        ASSERT_FALSE(targets.empty());
+        EXPECT_NE(targets.front(), 0u);
+        EXPECT_EQ(targets.back(), 0u); // back to the back buffer
+        EXPECT_EQ(m_Renderer.GetRenderTarget(), nullptr);
+        EXPECT_EQ(m_Renderer.GetBlendMode(), lk::graphics::BlendAdditive);
+        EXPECT_EQ(m_Renderer.GetViewTransform(), view);
+        m_Renderer.EndFrame();
+    }
+    lk::res::CGraphicsFactory::DestroyInstance();
 }
 
 TEST_F(RendererTextCanvasTest, GlyphsAreDrawnWithTheirPage)

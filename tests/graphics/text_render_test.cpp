@@ -12,6 +12,7 @@
 #include "graphics/surface.h"
 #include "graphics/text_canvas.h"
 #include "graphics/text_render.h"
+#include "recording_canvas.h"
 
 namespace
 {
@@ -22,44 +23,7 @@ using lk::misc::Color;
 using lk::misc::IntVector;
 namespace g = lk::graphics;
 
-// Records what text drawing asks for, in order.
-class CRecordingCanvas : public lk::graphics::ITextCanvas
-{
-public:
-    Color GetCurrentColor() const override { return m_Current; }
-    void FillRect(float x, float y, float width, float height, const Color& color) override
-    {
-        m_Calls.push_back("fill " + Num(x) + "," + Num(y) + " " + Num(width) + "x" + Num(height) + " #" +
-                          std::to_string(color.ToArgb()));
-    }
-    void DrawLine(float x0, float y0, float x1, float y1, const Color&) override
-    {
-        m_Calls.push_back("line " + Num(x0) + "," + Num(y0) + "-" + Num(x1) + "," + Num(y1));
-    }
-    void PushScaledTransform(float sx, float sy, float tx, float ty) override
-    {
-        m_Calls.push_back("push " + Num(sx) + "," + Num(sy) + " " + Num(tx) + "," + Num(ty));
-    }
-    void PopTransform() override { m_Calls.push_back("pop"); }
-    void DrawGlyphQuads(const GlyphQuad* quads, size_t count) override
-    {
-        m_Calls.push_back("glyphs " + std::to_string(count));
-        m_Quads.assign(quads, quads + count);
-    }
-
-    static std::string Num(float v)
-    {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (s.back() == '.')
-            s.pop_back();
-        return s;
-    }
-
-    Color m_Current;
-    std::vector<std::string> m_Calls;
-    std::vector<GlyphQuad> m_Quads;
-};
+using lk::test::CRecordingCanvas;
 
 class TextRenderTest : public lk::test::EngineFoldersTest
 {

@@ -238,6 +238,8 @@ bool CApplication::Init()
 {
     LK_LOG("app", 1, "app init...");
     m_Renderer->PrepareGraphics();
+    // Vector fonts size their glyph cache pages from the display modes.
+    lk::fonts::CVectorFont::SetRenderer(m_Renderer.get());
     lk::gui::RegisterEngineWidgetTypes();
     if (!m_SystemIntegration || !m_SystemIntegration->CheckSingleInstance())
         return false;
@@ -653,6 +655,7 @@ void CApplication::Shutdown()
     lk::res::CClipsFactory::DestroyInstance();
     lk::res::CParticlesFactory::DestroyInstance();
     lk::res::CFontsFactory::DestroyInstance();
+    lk::fonts::CVectorFont::SetRenderer(nullptr);
     lk::res::CVideosFactory::DestroyInstance();
     lk::res::CSoundsFactory::DestroyInstance();
     lk::res::CAlphamasksFactory::DestroyInstance();
