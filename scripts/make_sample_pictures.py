@@ -180,6 +180,16 @@ def flame_frames():
     return palette, frames
 
 
+def panel_frame(x, y):
+    """A window frame drawn in nine parts: a light rim, a darker band, a translucent middle."""
+    edge = min(x, y, 95 - x, 95 - y)
+    if edge < 3:
+        return (235, 215, 160, 255)
+    if edge < 10:
+        return (120, 90, 60, 255)
+    return (40, 50, 70, 225)
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -188,6 +198,7 @@ def main():
     col = os.path.join(ROOT, "assets", "main.col")
     write_png(os.path.join(col, "logo.png"), 128, 128, logo)
     write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
+    write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)

@@ -42,7 +42,7 @@ public:
 
     // The texture's asset id, then each extra font's id and its own dependencies; 0x80000000 as soon as an extra
     // font fails.
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
     // A copy sharing the texture, the extra fonts and the geometry block, which the copy does not own.
     virtual std::unique_ptr<CFont> Clone() const;
@@ -99,11 +99,11 @@ public:
     const std::vector<CFont*>& GetExtraFonts() const { return m_ExtraFonts; }
     // Appends a font to search after this one. A font that is this one or searches this one already would make
     // glyph lookups go round for ever: it is refused with a log line (false).
-    bool AddExtraFont(CFont* font);
+    [[nodiscard]] bool AddExtraFont(CFont* font);
     // Forgets a font that is going away, wherever it stands in the list.
     void RemoveExtraFont(const CFont* font);
     // True when this font is the font or searches it through its extra fonts.
-    bool Reaches(const CFont* font) const;
+    [[nodiscard]] bool Reaches(const CFont* font) const;
 
 private:
     lk::String<char, 88> m_Name;

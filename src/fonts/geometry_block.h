@@ -25,7 +25,7 @@ struct FontMetrics
 };
 
 // Metrics and padding are pixel sizes: a value beyond 16 bits is damaged data, and layout adds them up per line.
-bool MetricsInRange(const FontMetrics& metrics);
+[[nodiscard]] bool MetricsInRange(const FontMetrics& metrics);
 
 struct GlyphRecord
 {

@@ -271,7 +271,8 @@ bool CVectorFont::Load(std::vector<uint8_t> fontFile, const VectorFontSettings& 
     m_TexFormat = settings.m_TexFormat;
     m_AtlasWidth = settings.m_AtlasWidth;
     m_AtlasHeight = settings.m_AtlasHeight;
-    BuildCache();
+    // A cache that cannot be built is logged and built again when the pages are next validated.
+    static_cast<void>(BuildCache());
     CreateBuiltInGlyphs();
     m_Loaded = true;
     return true;
@@ -362,7 +363,7 @@ void CVectorFont::CreateBuiltInGlyphs()
 
 void CVectorFont::ResetCache()
 {
-    BuildCache();
+    static_cast<void>(BuildCache()); // logged; validated again before drawing
     CreateBuiltInGlyphs();
 }
 

@@ -52,7 +52,7 @@ struct VectorFontSettings
     // Fills the record from the group "VectorFontSettings" of a settings tree (the tree's root or any group below
     // it). False, logged on "vfont", when the group is missing or a value does not read; the record keeps what was
     // read before.
-    bool Load(const lk::core::CSettingsGroup& settings);
+    [[nodiscard]] bool Load(const lk::core::CSettingsGroup& settings);
 };
 
 // Where the cells of a page lie (without the 1-pixel gaps between them).
@@ -89,12 +89,12 @@ public:
     ~CVectorFont() override;
 
     // The face and size from the font file's bytes, which the font keeps; the settings copied in; the cache built.
-    bool Load(std::vector<uint8_t> fontFile, const VectorFontSettings& settings);
-    bool LoadFromFile(const std::u16string& path, const VectorFontSettings& settings);
+    [[nodiscard]] bool Load(std::vector<uint8_t> fontFile, const VectorFontSettings& settings);
+    [[nodiscard]] bool LoadFromFile(const std::u16string& path, const VectorFontSettings& settings);
     // The renderer whose display modes choose the page size when the settings do not; none: 512 x 512.
     static void SetRenderer(const lk::graphics::CRenderer* renderer);
 
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
     std::unique_ptr<CFont> Clone() const override;
     bool GetGlyph(GlyphRef& out, char16_t character) const override;
@@ -125,10 +125,10 @@ public:
 private:
     struct Face;
 
-    bool BuildCache();
+    [[nodiscard]] bool BuildCache();
     void CreateBuiltInGlyphs();
     void FreeCache();
-    bool RasterizeChar(CachedCharInfo& info, char16_t character) const;
+    [[nodiscard]] bool RasterizeChar(CachedCharInfo& info, char16_t character) const;
     int32_t Now() const;
 
     // The face reads from the file's bytes, so it goes first.

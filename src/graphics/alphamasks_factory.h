@@ -19,16 +19,16 @@ public:
     CAlphamasksFactory();
     ~CAlphamasksFactory() override;
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
     // Takes a bindump that checks out (magic, revision, every record and run inside the block).
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
-    Result ReleaseResource(const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& name) override;
     void ReleaseAllResources() override;
     // Turns a hand-written list of images into a bindump.
-    Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
+    [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
 
     // 0 when no registered bindump covers the image, 1 transparent, 2 opaque. Bindumps are asked in ascending
     // order of their asset names; coordinates are not clipped to the image.

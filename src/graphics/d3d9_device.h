@@ -25,7 +25,7 @@ public:
 
     // Resets the device when there is one, else creates it for the window. The back buffer is width x height
     // in full screen and follows the window's client area when windowed. Failures are logged; false.
-    bool CreateOrReset(lk::plat::CWindow* window, int32_t width, int32_t height, bool fullscreen);
+    [[nodiscard]] bool CreateOrReset(lk::plat::CWindow* window, int32_t width, int32_t height, bool fullscreen);
     // Drops the back-buffer reference; unless keepDevice, the device too.
     void Release(bool keepDevice);
 
@@ -40,7 +40,7 @@ public:
 
     // Compiles a shader for the profile ("vs_..." a vertex program, anything else a pixel program). The entry
     // and profile are kept for the log only: the device's language has one entry, main.
-    bool CompileShader(const char* source, size_t length, const char* entry, const char* profile,
+    [[nodiscard]] bool CompileShader(const char* source, size_t length, const char* entry, const char* profile,
                        std::unique_ptr<lk::plat::gpu::IShader>& code, std::string& errors);
 
     lk::plat::gpu::IDevice* Get() const { return m_Device.get(); }

@@ -162,7 +162,7 @@ Result CFontsFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetDa
             font->SetMetrics(reference->GetMetrics());
             font->SetTexture(reference->GetTexture());
             for (CFont* extra : reference->GetExtraFonts())
-                font->AddExtraFont(extra);
+                static_cast<void>(font->AddExtraFont(extra)); // a font that leads back is refused and logged
             if (const CGeometryBlock* block = reference->GetGeometryData())
                 font->SetGeometryData(std::make_unique<CGeometryBlock>(*block));
         }
@@ -186,7 +186,7 @@ Result CFontsFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetDa
                 lk::String<char, 88> extraId;
                 extraId.AssignCount(word.data(), word.size());
                 if (CFont* extra = FindFont(extraId))
-                    font->AddExtraFont(extra);
+                    static_cast<void>(font->AddExtraFont(extra)); // a font that leads back is refused and logged
             }
             start = space + 1;
         }

@@ -20,15 +20,15 @@ public:
     ~CFontsFactory() override;
 
     // 0x80000007 for an empty id, 0x80000004 for a font that cannot be found; else the font's own result.
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     // A "Font.3" description whatever the type asked for, so all three font types load alike.
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
-    Result ReleaseResource(const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& id) override;
     void ReleaseAllResources() override;
-    Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
+    [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
     void Update() override;
 
     // The font of an asset, loaded when missing; null for an empty id or a font that cannot be had. The factory
@@ -40,7 +40,7 @@ public:
     // when either cannot be had, the font does not load or its name is empty or taken.
     std::shared_ptr<lk::fonts::CFont> CreateVectorFont(const lk::String<char, 88>& ttfId,
                                                        const lk::String<char, 88>& settingsId);
-    bool AddVectorFont(const std::shared_ptr<lk::fonts::CVectorFont>& font);
+    [[nodiscard]] bool AddVectorFont(const std::shared_ptr<lk::fonts::CVectorFont>& font);
     void RemoveVectorFont(const lk::String<char, 88>& name);
     // Empties the glyph caches of every vector font: their pages may have lost their pixels.
     void FlushVectorFontCaches();

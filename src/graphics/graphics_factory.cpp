@@ -560,13 +560,13 @@ CSurface* CGraphicsFactory::CreateSurfaceWithPixels(uint16_t width, uint16_t hei
         return nullptr;
     if (x == 0 && y == 0 && w == width && h == height)
     {
-        surface->UpdatePixels(pixels);
+        static_cast<void>(surface->UpdatePixels(pixels)); // same size and format as the surface: cannot be refused
         return surface;
     }
     // Around the rectangle the surface is transparent black.
     std::vector<uint32_t> whole(static_cast<size_t>(width) * height, 0u);
     lk::misc::imagelib::BlitPixels(whole.data(), width, x, y, pixels, w, h);
-    surface->UpdatePixels(whole.data());
+    static_cast<void>(surface->UpdatePixels(whole.data())); // same size and format as the surface
     return surface;
 }
 

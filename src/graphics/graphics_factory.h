@@ -45,7 +45,7 @@ public:
     CGraphicsFactory();
     ~CGraphicsFactory() override;
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& list, const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& list, const lk::String<char, 88>& id) override;
     [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
@@ -81,7 +81,7 @@ public:
 
     uint32_t RestoreSurface(lk::graphics::CSurface& surface) override;
     // 0, or 0x81000002 when the surface of some picture could not be rebuilt.
-    Result RestoreAllSurfaces();
+    [[nodiscard]] Result RestoreAllSurfaces();
     void ReleaseDeviceTextures();
     void ReleaseRenderTargets();
 
@@ -101,8 +101,8 @@ private:
     const Picture* LookUp(const lk::String<char, 88>& id) const;
     std::shared_ptr<Picture> LookUpShared(const lk::String<char, 88>& id) const;
     // Reads width, height and format from the file when the description lacks one of them.
-    Result ReadPictureFacts(CImageAssetDesc& desc, const lk::fs::FileData& file);
-    Result MakeSurfaceFromFile(CImageAssetDesc& desc, const lk::fs::FileData& file, lk::graphics::CSurface*& out);
+    [[nodiscard]] Result ReadPictureFacts(CImageAssetDesc& desc, const lk::fs::FileData& file);
+    [[nodiscard]] Result MakeSurfaceFromFile(CImageAssetDesc& desc, const lk::fs::FileData& file, lk::graphics::CSurface*& out);
     // Walks the recency list from its oldest end, releasing textures that can be rebuilt.
     void EvictSurfaces();
     // Destroys a surface after taking it out of the run-time list.
@@ -110,7 +110,7 @@ private:
     // A run-time surface: its device texture at once, dropped when the size is beyond the device.
     lk::graphics::CSurface* AdoptRunTimeSurface(lk::graphics::CSurface* surface);
     // The asset data of a picture again, from its collection or a loaded package.
-    Result FetchAssetData(const CImageAssetDesc& desc, std::unique_ptr<AssetData>& data);
+    [[nodiscard]] Result FetchAssetData(const CImageAssetDesc& desc, std::unique_ptr<AssetData>& data);
 
     // Drops the handles of pictures that are no longer loaded.
     void DropStaleHandles();

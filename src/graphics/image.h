@@ -31,7 +31,7 @@ public:
     CImage& operator=(const CImage& other);
     ~CImage() override;
 
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
 
     void Reset();

@@ -40,6 +40,6 @@ public:
     void ReleaseImage(const lk::String<char, 88>&) override {}
 
 private:
-    Result ReadPixels(const lk::String<char, 88>& name, MaskImage& image, int depth);
+    [[nodiscard]] Result ReadPixels(const lk::String<char, 88>& name, MaskImage& image, int depth);
 };
 } // namespace lk::res

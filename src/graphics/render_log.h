@@ -22,7 +22,7 @@ public:
     void OnDraw(uint32_t primitiveType, const lk::plat::gpu::Vertex* vertices, uint32_t count);
     // Writes the snapshot into the folder given (the log file's folder when empty); false when the file
     // cannot be made. Returns the path written in path.
-    bool WriteSnapshot(const std::string& folder = std::string(), std::string* path = nullptr);
+    [[nodiscard]] bool WriteSnapshot(const std::string& folder = std::string(), std::string* path = nullptr);
 
     const std::vector<std::string>& GetLines() const { return m_Lines; }
     int32_t GetTextureChangeCount() const { return m_TextureChangeCount; }

@@ -103,7 +103,7 @@ private:
     // without a factory or when the device refuses it.
     std::shared_ptr<CTexture> CreateTargetTexture(CRenderer& renderer);
     void RestoreTarget(CRenderer& renderer);
-    bool CapturesContent() const { return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot; }
+    [[nodiscard]] bool CapturesContent() const { return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot; }
 
     CSurface* m_SavedTarget = nullptr;
     bool m_Active = false;
@@ -121,7 +121,7 @@ private:
 
 // The parameter texts of effect elements.
 // "none" ... "snapshot" to 0 ... 4; false for other text.
-bool ParseEffectMode(const std::string& text, int32_t& mode);
+[[nodiscard]] bool ParseEffectMode(const std::string& text, int32_t& mode);
 // Texture format names to the renderer's numbers; unknown names give 1.
 int32_t ParseTextureFormatName(const std::string& text);
 } // namespace lk::graphics

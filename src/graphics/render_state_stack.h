@@ -21,7 +21,8 @@ template <typename T> class CStateStack
 public:
     static constexpr int32_t kDepth = 32;
 
-    // Copies the top entry into the next one; false (nothing changes) when the stack is full or empty.
+    // Copies the top entry into the next one; false (nothing changes) when the stack is full or empty. A refusal
+    // is logged by the renderer's wrappers and drawing goes on, so callers may ignore the result.
     bool Push(const char* name);
     // False (nothing changes) when only the bottom entry is left, unless allowEmpty.
     bool Pop(const char* name, bool allowEmpty = false);

@@ -158,7 +158,8 @@ bool CRenderer::InitGraphics()
     // Render targets live in the device's default pool, which a reset empties.
     if (lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance())
         factory->ReleaseRenderTargets();
-    device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen);
+    // Without a device the check before the next frame tries again.
+    static_cast<void>(device.CreateOrReset(m_Window, m_Width, m_Height, m_IsFullscreen));
     UpdateAspect();
     LK_LOG("renderer", 1,
            "CRenderer::InitGraphics calculated aspect: m_AspectK.X=%f m_AspectK.Y=%f m_AspectOffset.Y=%f "
@@ -166,7 +167,7 @@ bool CRenderer::InitGraphics()
            static_cast<double>(m_AspectK.x), static_cast<double>(m_AspectK.y), static_cast<double>(m_AspectOffset.y),
            static_cast<double>(m_AspectOffset.x));
     if (device.Get())
-        m_Batcher.InitDeviceStates();
+        static_cast<void>(m_Batcher.InitDeviceStates()); // the device's result check logs a refused state
     m_NeedsReinit = false;
     UpdateConfigStamp();
     return true;
@@ -262,11 +263,11 @@ bool CRenderer::CheckDevice()
                 m_ResizeRequest(true, m_PendingTrueColor);
         }
         else
-            InitGraphics();
+            static_cast<void>(InitGraphics()); // retried before the next frame
         return true;
     }
     if (!device.Get())
-        InitGraphics();
+        static_cast<void>(InitGraphics()); // retried before the next frame
     return true;
 }
 
@@ -292,7 +293,7 @@ bool CRenderer::EndFrame()
     if (m_InFrame)
     {
         m_InFrame = false;
-        m_Batcher.EndSceneAndPresent();
+        static_cast<void>(m_Batcher.EndSceneAndPresent()); // a lost device is found before the next frame
     }
     return true;
 }

@@ -44,11 +44,11 @@ public:
     CRenderer& operator=(const CRenderer&) = delete;
 
     // Lists the display's 32-bit modes (refresh-rate variants included).
-    bool PrepareGraphics();
+    [[nodiscard]] bool PrepareGraphics();
     // True at once when nothing changes; otherwise stores the mode and initialises the graphics for it (in
     // windowed mode the size becomes the window's client size).
-    bool SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height);
-    bool InitGraphics();
+    [[nodiscard]] bool SetScreenMode(bool fullscreen, bool trueColor, int32_t width, int32_t height);
+    [[nodiscard]] bool InitGraphics();
     // Keeps the device (true: only the back buffer is let go) or releases it (false, at shutdown).
     void ResetDevice(bool keep);
     // The complete teardown: state, device and display modes.
@@ -57,8 +57,8 @@ public:
     void ApplyPendingResize();
 
     // False when nothing can be drawn this frame (no device, a lost device, a failed scene).
-    bool BeginFrame();
-    bool EndFrame();
+    [[nodiscard]] bool BeginFrame();
+    [[nodiscard]] bool EndFrame();
     // Draws what the batcher has queued.
     void Flush();
     // Clears the current render target to the colour.
@@ -100,7 +100,7 @@ public:
 
     // The back buffer's pixels (0xAARRGGBB) of a design rectangle, or of the whole back buffer for an empty
     // one; false with empty outputs on failure.
-    bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0, int32_t y = 0,
+    [[nodiscard]] bool TakeScreenshot(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height, int32_t x = 0, int32_t y = 0,
                         int32_t w = 0, int32_t h = 0);
 
     lk::misc::IntVector GetSourceSize() const { return {m_SourceWidth, m_SourceHeight}; }
@@ -109,6 +109,7 @@ public:
     const lk::misc::FloatVector* GetAspectK() const { return &m_AspectK; }
     const lk::misc::FloatVector& GetAspectOffset() const { return m_AspectOffset; }
     ViewportRect GetAspectViewport() const;
+    bool IsFullscreen() const { return m_IsFullscreen; }
     // A checksum of the window configuration (sizes, mode, aspect), for caches that must notice changes.
     uint32_t GetConfigStamp() const { return m_ConfigStamp; }
     // True when stamp is the current, non-zero stamp; stamp becomes the current one in any case.
@@ -166,7 +167,7 @@ public:
     // The process-wide device wrapper the renderer drives.
     CD3D9Device& GetDevice() { return CD3D9Device::Instance(); }
     CVertexBatcher& GetBatcher() { return m_Batcher; }
-    bool NeedsReinit() const { return m_NeedsReinit; }
+    [[nodiscard]] bool NeedsReinit() const { return m_NeedsReinit; }
 
     // Read and written by the application and the shell.
     bool m_KeepAspect = true;
@@ -182,7 +183,7 @@ public:
     int32_t m_SourceHeight = 768;
 
 private:
-    bool CheckDevice();
+    [[nodiscard]] bool CheckDevice();
     // Around device creation and release: the shaders' constants, or their programs, are gone.
     void ForgetShaderConstants();
     void ReleaseShaderPrograms();

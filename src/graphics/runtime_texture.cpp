@@ -43,7 +43,8 @@ template <class Fill> bool FillSurface(CSurface& surface, bool keepPixels, Fill 
     if (!surface.GetPixels())
         return false;
     fill(surface.GetPixels());
-    surface.Upload();
+    // The pixel copy stays; a surface whose upload failed is restored from it later.
+    static_cast<void>(surface.Upload());
     if (keepPixels)
         surface.SetKeepPixels(true);
     else

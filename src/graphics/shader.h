@@ -44,21 +44,21 @@ public:
     virtual void ReleaseDeviceObjects() { ClearConstantFlags(); }
     virtual const ShaderSource& GetVertexSourceRecord() const { return GetEmptyShaderSource(); }
     virtual const ShaderSource& GetFragmentSourceRecord() const { return GetEmptyShaderSource(); }
-    virtual bool SupportsDynamicLoops() const { return true; }
+    [[nodiscard]] virtual bool SupportsDynamicLoops() const { return true; }
     // Texts with their lengths; a null text is a part not given.
-    virtual bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource,
+    [[nodiscard]] virtual bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource,
                             size_t fragmentLength, const char* vertexEntry, const char* vertexProfile,
                             const char* fragmentEntry, const char* fragmentProfile) = 0;
     // Whether the device programs exist now.
     virtual bool HasDeviceObjects() const = 0;
 
-    bool LoadSources(const ShaderSource& source);
+    [[nodiscard]] bool LoadSources(const ShaderSource& source);
     // Raw, length-counted program texts of a shader asset; empty strings are parts not given.
-    bool LoadData(const void* vertexData, size_t vertexSize, const void* fragmentData, size_t fragmentSize,
+    [[nodiscard]] bool LoadData(const void* vertexData, size_t vertexSize, const void* fragmentData, size_t fragmentSize,
                   const std::string& vertexEntry, const std::string& vertexProfile, const std::string& fragmentEntry,
                   const std::string& fragmentProfile);
     // Program texts read from files (UTF-16 paths; empty: not given).
-    bool LoadFiles(const std::u16string& vertexFile, const std::u16string& fragmentFile, const std::string& vertexEntry,
+    [[nodiscard]] bool LoadFiles(const std::u16string& vertexFile, const std::u16string& fragmentFile, const std::string& vertexEntry,
                    const std::string& vertexProfile, const std::string& fragmentEntry,
                    const std::string& fragmentProfile);
 
@@ -88,7 +88,7 @@ public:
     float m_TexScale[2] = {0.0f, 0.0f};
 
 private:
-    bool MayLoad();
+    [[nodiscard]] bool MayLoad();
 };
 
 class CD3D9Shader : public CShader
@@ -101,7 +101,7 @@ public:
     void Unload() override;
     void CreateDeviceObjects() override;
     void ReleaseDeviceObjects() override;
-    bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource, size_t fragmentLength,
+    [[nodiscard]] bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource, size_t fragmentLength,
                     const char* vertexEntry, const char* vertexProfile, const char* fragmentEntry,
                     const char* fragmentProfile) override;
     bool HasDeviceObjects() const override;
@@ -117,8 +117,8 @@ public:
 
 private:
     // The device that made the programs: a different (re-created) device needs them made again.
-    bool ProgramsBelongToDevice() const;
-    bool MakeProgram(lk::plat::gpu::ShaderKind kind, const std::string& code, const std::string& entry,
+    [[nodiscard]] bool ProgramsBelongToDevice() const;
+    [[nodiscard]] bool MakeProgram(lk::plat::gpu::ShaderKind kind, const std::string& code, const std::string& entry,
                      const std::string& profile, std::unique_ptr<lk::plat::gpu::IShader>& program);
 
     std::unique_ptr<lk::plat::gpu::IShader> m_VertexShader;
@@ -138,11 +138,11 @@ private:
 
 // Constant setters: false without effect for a null shader, one without a pixel constant table, or without a
 // device; otherwise the upload counter grows and the result is the device's.
-bool SetShaderInt(CShader* shader, const char* name, int32_t value);
-bool SetShaderFloat(CShader* shader, const char* name, float value);
-bool SetShaderVector(CShader* shader, const char* name, const float values[4]);
+[[nodiscard]] bool SetShaderInt(CShader* shader, const char* name, int32_t value);
+[[nodiscard]] bool SetShaderFloat(CShader* shader, const char* name, float value);
+[[nodiscard]] bool SetShaderVector(CShader* shader, const char* name, const float values[4]);
 // count groups of three floats.
-bool SetShaderFloatArray(CShader* shader, const char* name, const float* values, uint32_t count);
+[[nodiscard]] bool SetShaderFloatArray(CShader* shader, const char* name, const float* values, uint32_t count);
 // count 3 x 3 matrices.
-bool SetShaderMatrixArray(CShader* shader, const char* name, const float* values, uint32_t count);
+[[nodiscard]] bool SetShaderMatrixArray(CShader* shader, const char* name, const float* values, uint32_t count);
 } // namespace lk::graphics

@@ -46,12 +46,12 @@ public:
     CShadersFactory();
     ~CShadersFactory() override;
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
-    Result ReleaseResource(const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& name) override;
     void ReleaseAllResources() override;
 
     // A shader of the list, else the asset of that id loaded through the resource manager; empty otherwise.

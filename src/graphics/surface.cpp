@@ -126,7 +126,7 @@ gpu::ITexture* CSurface::GetDeviceTexture()
         if (g_Factory)
             g_Factory->RestoreSurface(*this);
         else if (CreateDeviceTexture() == lk::res::kOk && m_Pixels)
-            Upload();
+            static_cast<void>(Upload()); // the pixel copy stays for the next restore
         m_Busy = false;
     }
     Touch();

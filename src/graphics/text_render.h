@@ -113,19 +113,19 @@ public:
 
     // A length of 0 takes the text up to its terminating zero. A selection runs from start to end, both included
     // (-1, -1 for none); colours whose red, green, blue and low alpha byte are 0 count as unset.
-    bool RenderText(ITextCanvas& canvas, lk::fonts::CFont* font, const char16_t* text, const TextRect& box,
+    [[nodiscard]] bool RenderText(ITextCanvas& canvas, lk::fonts::CFont* font, const char16_t* text, const TextRect& box,
                     uint32_t flags, uint32_t length, const lk::misc::Color& textColor,
                     const lk::misc::Color& lineBackgroundColor, const lk::misc::Color& selectedTextColor,
                     const lk::misc::Color& selectionColor, int32_t selectionStart, int32_t selectionEnd);
     // Always measured unwrapped, left and top aligned.
-    bool CalcTextSize(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
+    [[nodiscard]] bool CalcTextSize(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
                       uint32_t length, lk::misc::IntVector& outSize);
     // The rectangle of one character in the box's outer coordinates.
     bool GetCharPos(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags, uint32_t length,
                     uint32_t index, TextRect& outRect);
     // Without font scaling the point is relative to the box origin. True when the walk ran; the index is -1 when
     // no character was hit.
-    bool HitTest(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags, uint32_t length,
+    [[nodiscard]] bool HitTest(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags, uint32_t length,
                  const lk::misc::IntVector& point, bool exact, int32_t& outIndex, bool& outLeftHalf,
                  bool& outUpperHalf);
 
@@ -137,12 +137,12 @@ public:
     static bool IsWhitespace(char16_t c);
 
 private:
-    bool ValidateParams(lk::fonts::CFont* font, const char16_t* text, uint32_t& flags, uint32_t& length);
-    static bool ValidateAlignment(uint32_t& flags);
-    static bool ValidateWrapping(uint32_t& flags);
+    [[nodiscard]] bool ValidateParams(lk::fonts::CFont* font, const char16_t* text, uint32_t& flags, uint32_t& length);
+    [[nodiscard]] static bool ValidateAlignment(uint32_t& flags);
+    [[nodiscard]] static bool ValidateWrapping(uint32_t& flags);
     // Sets the context for a validated call; returns whether the font is scaled (the layout box is then at the
     // origin and the scale's size).
-    bool BeginLayout(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
+    [[nodiscard]] bool BeginLayout(lk::fonts::CFont* font, const char16_t* text, const TextRect& box, uint32_t flags,
                      uint32_t length);
     void WalkText();
 

@@ -130,7 +130,7 @@ public:
     static CTexture* Find(const lk::String<char, 88>& id);
 
     void Assign(const CTexture& other);
-    bool SetByName(const lk::String<char, 88>& id);
+    [[nodiscard]] bool SetByName(const lk::String<char, 88>& id);
     void Release();
     void Clear();
 
@@ -143,7 +143,7 @@ public:
     void KeepPixels();
     void ReadBackPixels();
     void FreePixels();
-    bool Upload();
+    [[nodiscard]] bool Upload();
     void ReleaseDeviceTexture();
 
     uint16_t GetWidth() const;
@@ -164,7 +164,7 @@ private:
     void MakeDefaultDescription();
     void CompleteDescription();
     // The texel of a display position: false outside the image or its region.
-    bool LocateTexel(uint32_t x, uint32_t y, int32_t position, uint32_t& tx, uint32_t& ty) const;
+    [[nodiscard]] bool LocateTexel(uint32_t x, uint32_t y, int32_t position, uint32_t& tx, uint32_t& ty) const;
 
     CSurface* m_Surface = nullptr;
     ImageDescription* m_Desc = nullptr;
@@ -191,6 +191,6 @@ std::shared_ptr<CTexture> MakeSharedTexture(CSurface* surface, ImageDescription*
 
 // Decodes one pixel of a format (BGRA8, BGRA4, RGB565, BGRA5551, A8, DXT1/3/5) at texel (x, y) of a copy of
 // width x height pixels; false for an unknown format or a texel outside.
-bool DecodePixel(const uint8_t* pixels, uint32_t format, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
+[[nodiscard]] bool DecodePixel(const uint8_t* pixels, uint32_t format, uint32_t width, uint32_t height, uint32_t x, uint32_t y,
                  uint32_t& argb);
 } // namespace lk::graphics

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/diag/log.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/render_log.h"
 #include "graphics/surface.h"
@@ -150,7 +151,10 @@ bool CVertexBatcher::EndSceneAndPresent()
             std::this_thread::yield();
     query.reset();
     if (m_Capture && m_RenderLog)
-        m_RenderLog->WriteSnapshot();
+    {
+        if (!m_RenderLog->WriteSnapshot())
+            LK_LOG("renderer", 2, "the render snapshot could not be written");
+    }
     m_RenderLog.reset();
     m_Capture = false;
     m_SceneOpen = false;

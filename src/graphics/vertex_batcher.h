@@ -62,11 +62,11 @@ public:
     CVertexBatcher& operator=(const CVertexBatcher&) = delete;
 
     // After every device creation or reset: every state is set and sent again. False without a device.
-    bool InitDeviceStates();
+    [[nodiscard]] bool InitDeviceStates();
     void OnDeviceChanging() {}
 
-    bool BeginScene();
-    bool EndSceneAndPresent();
+    [[nodiscard]] bool BeginScene();
+    [[nodiscard]] bool EndSceneAndPresent();
     bool IsSceneOpen() const { return m_SceneOpen; }
     // Render effects with a kept capture close the scene while the content they replace is drawn, so that
     // it is dropped; they open it again afterwards.
@@ -98,7 +98,7 @@ public:
 
     void ApplyStates(bool force);
     void ApplyBlendModes(bool force);
-    bool StatesDiffer() const;
+    [[nodiscard]] bool StatesDiffer() const;
 
     void EnumDisplayModes(std::vector<ScreenMode>& modes);
 

@@ -30,8 +30,12 @@ class CBaseWindow;
 using WidgetPtr = boost::intrusive_ptr<CWidget>;
 using WindowPtr = boost::intrusive_ptr<CBaseWindow>;
 
-// What the loader of a template hands on to the widgets it creates; nothing in the tree reads it.
-struct TemplateLoadContext;
+// What the loader of a template hands on to the widgets it creates: the group in which named templates
+// (window templates, label templates) are found.
+struct TemplateLoadContext
+{
+    const lk::core::CSettingsGroup* templates = nullptr;
+};
 
 // Input kinds: bits of the event mask and the handler each one reaches.
 enum EventMask : uint32_t
@@ -109,18 +113,18 @@ public:
     virtual bool OnDragGesture(lk::misc::IntVector point, float speed, int32_t phase, int pass);
 
     // Reads the common template keys; false when a value is malformed (the rest is still read).
-    virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context);
-    virtual bool HitTest(lk::misc::IntVector point) const;
+    [[nodiscard]] virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context);
+    [[nodiscard]] virtual bool HitTest(lk::misc::IntVector point) const;
     virtual void SetParent(CBaseWidget* parent) { m_Parent = parent; }
     virtual void ClearParent() { m_Parent = nullptr; }
-    virtual bool Prefetch() { return true; }
+    [[nodiscard]] virtual bool Prefetch() { return true; }
     virtual void Draw(lk::graphics::CRenderer& renderer);
     virtual void OnUpdate() {}
     virtual WidgetPtr Clone() const = 0;
     virtual void OnCloned(const CBaseWidget& /*source*/) {}
 
     // The children's dependencies, in list order; 0x80000000 at the first child that fails.
-    lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                         const lk::String<char, 88>& name) override;
 
     // Tree.
@@ -240,7 +244,7 @@ public:
     lk::misc::FloatVector GetAbsolutePosition(bool flag) const override;
     void SetFocus(CWidget* widget) override;
     void OnEvent(const std::string& name, CBaseWidget* sender) override;
-    bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
     WidgetPtr Clone() const override;
 
     int32_t GetLayer() const { return m_Layer; }
@@ -272,32 +276,6 @@ public:
 
 private:
     std::u16string m_Text;
-};
-
-class CBaseWindow : public CWidget
-{
-public:
-    using CWidget::CWidget;
-    // The window shown modally above this one, with a reference, or null.
-    WindowPtr GetModalWindow() const { return m_ModalWindow; }
-    void SetModalWindow(const WindowPtr& window) { m_ModalWindow = window; }
-
-    // Named events end at the window unless a derived window handles them.
-    void OnEvent(const std::string& /*name*/, CBaseWidget* /*sender*/) override {}
-    virtual void OnShow() {}
-    virtual void OnHide() {}
-    virtual void OnTemplateApplied() {}
-    WidgetPtr Clone() const override { return new CBaseWindow(*this); }
-
-private:
-    WindowPtr m_ModalWindow;
-};
-
-class CWindow : public CBaseWindow, public lk::res::CPackagesHolder
-{
-public:
-    using CBaseWindow::CBaseWindow;
-    WidgetPtr Clone() const override { return new CWindow(*this); }
 };
 
 template <class Call>

@@ -37,7 +37,7 @@ public:
 
     // Reads the layout keys and the child elements; created widgets are added to `receiver`. False when a
     // value is malformed (the rest is still read).
-    bool Load(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context, CBaseWidget* receiver);
+    [[nodiscard]] bool Load(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context, CBaseWidget* receiver);
     void LoadAnchor(const lk::core::CSettingsGroup& node);
 
     void Measure();

@@ -257,7 +257,7 @@ void CWidgetManagerBase::Update()
         // The old root stays alive through its OnHide.
         const WindowPtr old = m_Root;
         if (old)
-            old->OnHide();
+            static_cast<void>(old->OnHide());
         m_Root = std::move(m_PendingRoot);
         m_PendingRoot.reset();
         m_Root->OnShow();
@@ -418,7 +418,7 @@ void CWidgetManager::OnMouseMoveMessage(uintptr_t wParam, intptr_t lParam)
         return;
     }
     OnMouseMove(clamped, GetMouseModifiers(wParam));
-    CCursorManager::Instance().ApplyCursor();
+    CCursorManager::Instance().Apply();
     GetGestureRecognizers().TouchesMoved(gestures::Touches{clamped}, GetMessageTime());
 }
 

@@ -11,6 +11,7 @@
 #include "core/misc/int_vector.h"
 #include "gui/base_widget.h"
 #include "gui/gestures.h"
+#include "gui/window.h"
 
 namespace lk::gui
 {

@@ -1,5 +1,7 @@
 #include "gui/widget_types.h"
 
+#include "core/diag/log.h"
+
 namespace lk::gui
 {
 WidgetCreators& GetWidgetCreators()
@@ -8,12 +10,31 @@ WidgetCreators& GetWidgetCreators()
     return creators;
 }
 
+WidgetPtr CreateWidget(const lk::String<char, 88>& typeName)
+{
+    const WidgetCreators& creators = GetWidgetCreators();
+    const auto found = creators.find(typeName.c_str());
+    return found != creators.end() && found->second ? found->second() : nullptr;
+}
+
 void RegisterEngineWidgetTypes()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    // The stock widgets register here as they are built.
+    WidgetCreators& creators = GetWidgetCreators();
+    creators["box_widget"] = [] { return WidgetPtr(new CWidget()); };
+    // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
+    static const char* const kNotYetAvailable[] = {
+        "label_widget",          "image_widget",       "button_widget",       "checkbox_widget", "scroll_widget",
+        "list_widget",           "combobox_widget",    "edit_widget",         "slider_widget",   "tab_widget",
+        "table_widget",          "image_box_widget",   "progress_bar_widget", "clip_widget",     "drag_box_widget",
+        "render_control_widget", "clip_button_widget", "view_widget",         "flash_widget"};
+    static bool reported = false;
+    if (!reported)
+    {
+        reported = true;
+        std::string names;
+        for (const char* name : kNotYetAvailable)
+            names += names.empty() ? name : std::string(", ") + name;
+        LK_LOG("gui", 2, "widget types not available yet, refused in templates: %s", names.c_str());
+    }
 }
 } // namespace lk::gui

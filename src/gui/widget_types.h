@@ -12,6 +12,8 @@ using WidgetCreator = std::function<WidgetPtr()>;
 using WidgetCreators = std::map<std::string, WidgetCreator>;
 
 WidgetCreators& GetWidgetCreators();
-// Registers the engine's stock widget types; a second call changes nothing.
+// A new widget of the registered type (nobody holds it yet), or null for a name nobody registered.
+WidgetPtr CreateWidget(const lk::String<char, 88>& typeName);
+// Registers the engine's stock widget types by assignment, so a stock name replaces a game's creator of that name.
 void RegisterEngineWidgetTypes();
 } // namespace lk::gui

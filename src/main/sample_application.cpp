@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/diag/log.h"
-#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "gui/base_widget.h"
+#include "gui/gui_factory.h"
 #include "gui/widget_types.h"
+#include "gui/window.h"
 
 #include "graphics/render_state_stack.h"
 #include "graphics/runtime_texture.h"
@@ -54,30 +55,49 @@ private:
     bool m_Hover = false;
 };
 
+// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it.
 class CSampleWindow : public lk::gui::CWindow
 {
 public:
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
     {
         LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
+        if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
+            AddFlags(kClosed); // the owner's next update closes the dialog
+        else if (name == "pressed" && !GetModalWindow())
+            OpenDialog();
     }
+
+private:
+    // Shows the dialog over this window once its packages are loaded and its widgets prefetched.
+    class CDialogOpener : public lk::res::IWindowRequestListener
+    {
+    public:
+        explicit CDialogOpener(CSampleWindow* owner) : m_Owner(owner) {}
+        void OnRequestStarted(lk::res::GuiWindowPtr) override {}
+        void OnWindowReady(lk::res::GuiWindowPtr window) override
+        {
+            window->UpdateLayout();
+            m_Owner->ShowModal(window);
+        }
+        void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
+
+    private:
+        CSampleWindow* m_Owner;
+    };
+
+    void OpenDialog()
+    {
+        lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+        if (!factory)
+            return;
+        if (!m_Opener)
+            m_Opener = std::make_shared<CDialogOpener>(this);
+        static_cast<void>(factory->CreateWindowAsync("sample_dialog", new CSampleWindow(), m_Opener));
+    }
+
+    std::shared_ptr<CDialogOpener> m_Opener;
 };
-
-// Colours are the panels' own; the layout shares the row among them by their flex.
-constexpr const char* kShowcaseTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
-<window x="100" y="480" width="1166" height="200" pack="center">
-  <insets left="20" right="20" top="20" bottom="20"/>
-  <sample_panel id="left" flex="1" height="120" color="#255 220 90 70"/>
-  <spacer width="20"/>
-  <sample_panel id="middle" flex="2" height="160" color="#255 90 200 110"/>
-  <spacer width="20"/>
-  <vbox flex="1">
-    <sample_panel id="top" flex="1" color="#255 90 140 220"/>
-    <spacer height="10"/>
-    <sample_panel id="bottom" flex="1" color="#255 200 200 90"/>
-  </vbox>
-</window>)";
-
 } // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
@@ -171,12 +191,13 @@ void CSampleApplication::Shutdown()
 void CSampleApplication::ShowWidgetShowcase()
 {
     lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
-    lk::core::CSettings settings;
-    if (!settings.LoadXmlString(kShowcaseTemplate))
-        return;
+    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
-    if (!window->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!factory || !factory->ApplyTemplate("showcase_window", window))
+    {
+        LK_LOG("game", 3, "the showcase window's template is missing");
         return;
+    }
     window->UpdateLayout();
     SetMainWindow(window);
 }

@@ -158,6 +158,21 @@ void CPackagesHolder::ResolvePackages()
     UnregisterIfDone();
 }
 
+bool CPackagesHolder::ArePackagesLoaded() const
+{
+    if (!m_LoadedList)
+        return false;
+    const CResourceManager* manager = CResourceManager::GetInstance();
+    if (!manager)
+        return true;
+    for (const lk::String<char, 88>& name : m_Names)
+    {
+        if (manager->FindPackage(name, false) >= 0 && manager->FindPackage(name, true) < 0)
+            return false;
+    }
+    return true;
+}
+
 void CPackagesHolder::LoadPackages(bool stepByStep)
 {
     m_Loaded = false;

@@ -50,6 +50,8 @@ public:
     bool SetPackagesFromText(const std::string& text);
     // Sorts the names into registered, pending (a package source will provide them) and missing.
     void ResolvePackages();
+    // The holder has asked for its packages and every registered one of them is loaded.
+    bool ArePackagesLoaded() const;
 
     void LoadPackages(bool stepByStep);
     // Completes the loads at once.

@@ -21,6 +21,15 @@ void CBaseAudioManager::StopAllSounds() {}
 
 void CBaseAudioManager::StopSoundsOfType(CSoundType* /*type*/) {}
 
+void CBaseAudioManager::PlaySound(const lk::String<char, 88>& name, int32_t /*pan*/, int32_t /*volume*/,
+                                  int32_t /*priority*/, int32_t /*repeatCount*/, int32_t /*last*/)
+{
+    if (name.empty())
+        return;
+    ++m_PlayRequests;
+    m_LastPlayRequest = name.c_str();
+}
+
 void CAudioManager::Update() {}
 
 CAudioManager* GetAudioManager()

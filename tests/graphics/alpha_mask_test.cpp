@@ -11,6 +11,7 @@
 #include "core/misc/little_endian.h"
 #include "graphics/alphamasks_factory.h"
 #include "graphics/graphics_factory.h"
+#include "gui/gui_factory.h"
 #include "misc/imagelib/image_decoder.h"
 #include "res/collection.h"
 #include "res/common_asset_desc.h"
@@ -420,6 +421,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
     lk::res::CStringsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
+    lk::res::CGuiFactory::CreateInstance();
     CAlphamasksFactory::GetInstance();
     std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
@@ -490,6 +492,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     EXPECT_EQ(package->Release(true, false), lk::res::kOk);
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
+    lk::res::CGuiFactory::DestroyInstance();
     lk::res::CGraphicsFactory::DestroyInstance();
     lk::res::CStringsFactory::DestroyInstance();
 }

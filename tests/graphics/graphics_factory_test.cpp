@@ -392,7 +392,7 @@ TEST_F(GraphicsFactoryTest, DeviceLossRebuildsPicturesAndEmptiesRenderTargets)
     Device().ScriptCooperativeLevel({lk::plat::gpu::kDeviceLost, lk::plat::gpu::kDeviceNotReset});
     EXPECT_FALSE(renderer.BeginFrame());
     EXPECT_TRUE(renderer.BeginFrame());
-    renderer.EndFrame();
+    EXPECT_TRUE(renderer.EndFrame());
     EXPECT_FALSE(target->HasDeviceTexture());
     EXPECT_TRUE(picture->HasDeviceTexture());
     // Its next use gets an empty texture.

@@ -135,7 +135,7 @@ TEST(PrimitivesGL, ImagesNinePartsClippedImagesLinesBlendsAndShaders)
             int32_t w = 0;
             int32_t h = 0;
             ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
-            renderer.EndFrame();
+            EXPECT_TRUE(renderer.EndFrame());
             ASSERT_EQ(w, 160);
             ASSERT_EQ(h, 120);
             auto at = [&](int x, int y) { return shot[static_cast<size_t>(y * w + x)]; };

@@ -146,7 +146,7 @@ protected:
         Device().ClearCalls();
         EXPECT_TRUE(m_Renderer->BeginFrame());
         draw(*m_Renderer);
-        m_Renderer->EndFrame();
+        EXPECT_TRUE(m_Renderer->EndFrame());
         return Drawn();
     }
     std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
@@ -278,7 +278,7 @@ TEST_F(PrimitivesTest, QuadsAreCutAtTheWindowEdgesAndImagePartsMapTheirTexels)
     ASSERT_TRUE(m_Renderer->BeginFrame());
     const float frame[4] = {10, 10, 20, 10};
     m_Renderer->DrawRectFrame(frame, Color(255, 255, 255, 255));
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     const std::vector<gpu::Vertex> lines = Drawn(gpu::PrimitiveType::LineList);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[1].y, 19.5f);

@@ -70,7 +70,7 @@ protected:
         EXPECT_EQ(m_Renderer.GetStateStack().m_Transform.GetTop(), 0);
         EXPECT_EQ(m_Renderer.GetStateStack().m_Color.GetTop(), 0);
         EXPECT_TRUE(m_Renderer.GetBatcher().IsSceneOpen());
-        m_Renderer.EndFrame();
+        EXPECT_TRUE(m_Renderer.EndFrame());
         return Device().CountCalls(CallKind::Draw);
     }
     CRenderer m_Renderer;
@@ -102,7 +102,7 @@ TEST_F(RenderEffectTest, OnStartAppliesTheStateWithoutTargetOrTransformations)
     EXPECT_FALSE(effect.IsActive());
     EXPECT_EQ(m_Renderer.GetColor(), Color(255, 255, 255, 255));
     EXPECT_EQ(m_Renderer.GetBlendMode(), lk::graphics::BlendNormal);
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
     EXPECT_EQ(Device().CountCalls(CallKind::CreateTexture), 0u);
 
     // Outside a frame Begin leaves the effect inactive and End does nothing.
@@ -213,7 +213,7 @@ TEST_F(RenderEffectTest, AnEffectInsideAKeptCaptureStaysInactive)
         outer.End(m_Renderer);
         EXPECT_EQ(m_Renderer.GetRenderTarget(), nullptr);
         EXPECT_TRUE(m_Renderer.GetBatcher().IsSceneOpen());
-        m_Renderer.EndFrame();
+        EXPECT_TRUE(m_Renderer.EndFrame());
         // The first frame: content, inner replay, outer processing and outer replay; then the kept result.
         EXPECT_EQ(Device().CountCalls(CallKind::Draw), frame == 0 ? 4u : 1u);
     }
@@ -520,7 +520,7 @@ TEST_F(RenderEffectTest, NamedShadersAreHeldAndSetWithTheState)
         EXPECT_TRUE(tint->m_ConstantsValid);
         effect.End(m_Renderer);
         EXPECT_NE(m_Renderer.GetStateStack().GetShader(), tint);
-        m_Renderer.EndFrame();
+        EXPECT_TRUE(m_Renderer.EndFrame());
 
         effect.SetShaderByName("missing");
         EXPECT_EQ(effect.GetShader(), nullptr);
@@ -617,7 +617,7 @@ TEST(RenderEffectPixels, CaptureReplayAndNestingOnOpenGL)
             snapshot.End(r);
             EXPECT_EQ(gl.Pixel(130, 55), kGreen) << frame;
             EXPECT_EQ(gl.Pixel(30, 55), kGrey) << frame;
-            r.EndFrame();
+            EXPECT_TRUE(r.EndFrame());
         }
 
         // Nested captures: an inner on-stop moved 50 right inside an outer once moved 20 down.
@@ -639,7 +639,7 @@ TEST(RenderEffectPixels, CaptureReplayAndNestingOnOpenGL)
             EXPECT_EQ(gl.Pixel(5, 50), kRed) << frame;
             EXPECT_EQ(gl.Pixel(70, 65), kGreen) << frame;
             EXPECT_EQ(gl.Pixel(20, 45), kGrey) << frame;
-            r.EndFrame();
+            EXPECT_TRUE(r.EndFrame());
         }
     }
 }
@@ -679,7 +679,7 @@ TEST(RenderEffectPixels, RelativeCapturesLandOnTheDrawnObjectOnOpenGL)
             r.PopState();
             EXPECT_EQ(gl.Pixel(c.greenX, c.greenY), kGreen) << c.width << " frame " << frame;
             EXPECT_EQ(gl.Pixel(c.greyX, c.greyY), kGrey) << c.width << " frame " << frame;
-            r.EndFrame();
+            EXPECT_TRUE(r.EndFrame());
         }
         EXPECT_EQ(relative.GetTargetSurface()->GetWidth(), c.targetWidth);
     }

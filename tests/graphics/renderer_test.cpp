@@ -83,7 +83,7 @@ TEST_F(RendererTest, FramesAndQuadsOnTheRecordingDevice)
     m_Renderer.SetColor(lk::misc::Color(255, 255, 255, 128));
     const FloatVector quad[4] = {{0, -50}, {1366, -50}, {1366, 0}, {0, 0}};
     m_Renderer.FillQuad(quad, lk::misc::Color(0, 0, 0, 255));
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
     std::vector<gpu::RecordedCall> calls;
     for (const auto& call : device.GetCalls())
         if (call.kind == CallKind::BeginScene || call.kind == CallKind::Clear || call.kind == CallKind::Draw ||
@@ -121,7 +121,7 @@ TEST_F(RendererTest, LostDeviceSkipsFramesUntilItCanBeReset)
     ASSERT_TRUE(m_Renderer.BeginFrame());
     EXPECT_EQ(device.CountCalls(CallKind::Reset), 1u);
     EXPECT_EQ(device.CountCalls(CallKind::BeginScene), 1u);
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
     EXPECT_EQ(device.CountCalls(CallKind::Present), 1u);
 
     // A failed scene skips the frame and re-initialises the next.
@@ -130,7 +130,7 @@ TEST_F(RendererTest, LostDeviceSkipsFramesUntilItCanBeReset)
     EXPECT_TRUE(m_Renderer.NeedsReinit());
     ASSERT_TRUE(m_Renderer.BeginFrame());
     EXPECT_EQ(device.CountCalls(CallKind::Reset), 2u);
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
 
     // A display change while fullscreen: the device goes completely, the application sets the mode again.
     int fullscreenRequests = 0;
@@ -213,7 +213,7 @@ TEST_F(RendererTest, ShadersAreRequestedByTheStackAndDroppedOnRequest)
     EXPECT_EQ(m_Renderer.GetStateStack().GetShader(), nullptr);
     EXPECT_EQ(m_Renderer.GetBatcher().GetRequestedShader(), nullptr);
     EXPECT_EQ(shader.use_count(), 1);
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
     size_t pixelPrograms = 0;
     for (const auto& call : device.GetCalls())
         pixelPrograms += call.kind == CallKind::SetPixelShader && call.a == 1 ? 1 : 0;
@@ -344,7 +344,7 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         EXPECT_EQ(pw, 20);
         EXPECT_EQ(ph, 20);
         EXPECT_EQ(part[0], shot[static_cast<size_t>(35 * w + 10)]);
-        renderer.EndFrame();
+        EXPECT_TRUE(renderer.EndFrame());
 
         auto at = [&](int x, int y) { return shot[static_cast<size_t>((y + 25) * w + x)]; };
         auto near = [](uint32_t a, uint32_t b) {
@@ -397,7 +397,7 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
         renderer.Flush();
         renderer.SetRenderTarget(nullptr);
         renderer.Flush();
-        renderer.EndFrame();
+        EXPECT_TRUE(renderer.EndFrame());
         target.AllocPixels();
         target.ReadPixels(true);
         std::vector<uint32_t> rt(32 * 16);

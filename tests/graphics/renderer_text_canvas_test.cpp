@@ -63,7 +63,7 @@ TEST_F(RendererTextCanvasTest, BackgroundsAndUnderlinesAreDrawn)
     EXPECT_TRUE(has(29.5f, 33.5f, 0xFFFF0000u));
     EXPECT_TRUE(has(9.5f, 199.5f, 0xFF00FF00u));
     EXPECT_TRUE(has(49.5f, 219.5f, 0xFF00FF00u));
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
 }
 
 TEST_F(RendererTextCanvasTest, GlyphImagesGoIntoEmptiedCellsOfTheirPages)
@@ -109,7 +109,7 @@ TEST_F(RendererTextCanvasTest, GlyphImagesGoIntoEmptiedCellsOfTheirPages)
         EXPECT_EQ(m_Renderer.GetRenderTarget(), nullptr);
         EXPECT_EQ(m_Renderer.GetBlendMode(), lk::graphics::BlendAdditive);
         EXPECT_EQ(m_Renderer.GetViewTransform(), view);
-        m_Renderer.EndFrame();
+        EXPECT_TRUE(m_Renderer.EndFrame());
     }
     lk::res::CGraphicsFactory::DestroyInstance();
 }
@@ -146,6 +146,6 @@ TEST_F(RendererTextCanvasTest, GlyphsAreDrawnWithTheirPage)
     EXPECT_EQ(vertices[0].y, 19.5f);
     EXPECT_EQ(vertices[11].x, 29.5f);
     EXPECT_GT(vertices[5].u, 0.0f);
-    m_Renderer.EndFrame();
+    EXPECT_TRUE(m_Renderer.EndFrame());
     fx.texture.Assign(lk::graphics::CTexture(nullptr, lk::test::ImageDesc("font_tex", 260, 20), nullptr));
 }

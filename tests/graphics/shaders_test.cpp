@@ -223,7 +223,7 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     const float green[4] = {0, 1, 0, 1};
     EXPECT_TRUE(lk::graphics::SetShaderVector(shader.get(), "blend_color", green));
     DrawImage(texture);
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     std::vector<gpu::CallKind> order;
     for (const auto& call : Device().GetCalls())
         if (call.kind == gpu::CallKind::Draw || call.kind == gpu::CallKind::SetShaderConstant)
@@ -241,7 +241,7 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     m_Renderer->SetShaderRef(shader);
     DrawImage(wideTexture);
     DrawImage(wideTexture);
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     std::vector<std::vector<float>> scales;
     for (const auto& call : Device().GetCalls())
         if (call.kind == gpu::CallKind::SetShaderConstant && call.text == "tex_scale")
@@ -255,7 +255,7 @@ TEST_F(ShadersTest, ConstantsCountUploadsAndFlushQueuedGeometryFirst)
     ASSERT_TRUE(m_Renderer->BeginFrame());
     m_Renderer->SetShaderRef(shader);
     DrawImage(wideTexture);
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     size_t again = 0;
     for (const auto& call : Device().GetCalls())
         again += call.kind == gpu::CallKind::SetShaderConstant && call.text == "tex_scale" ? 1u : 0u;
@@ -276,7 +276,7 @@ TEST_F(ShadersTest, ProgramsMadeAgainAreBoundAgain)
     // program is let go, and the next draw binds the new one.
     shader->SetDefaults(false);
     DrawImage(texture);
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     std::vector<std::pair<gpu::CallKind, uint32_t>> order;
     for (const auto& call : Device().GetCalls())
         if (call.kind == gpu::CallKind::Draw || call.kind == gpu::CallKind::SetPixelShader)
@@ -307,7 +307,7 @@ TEST_F(ShadersTest, DeviceResetsForgetConstantsOrReleasePrograms)
     m_Renderer->ResetDevice(false);
     ASSERT_TRUE(m_Renderer->SetScreenMode(false, true, 64, 48));
     ASSERT_TRUE(m_Renderer->BeginFrame());
-    m_Renderer->EndFrame();
+    EXPECT_TRUE(m_Renderer->EndFrame());
     EXPECT_NE(shader->GetPixelProgram(), nullptr);
     EXPECT_TRUE(shader->HasDeviceObjects());
 }

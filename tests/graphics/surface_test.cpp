@@ -23,7 +23,9 @@ public:
         ++restores;
         const uint32_t r = surface.CreateDeviceTexture();
         if (r == 0 && surface.GetPixels())
-            surface.Upload();
+        {
+            EXPECT_TRUE(surface.Upload());
+        }
         return r;
     }
     void AddVideoMemory(uint32_t bytes) override { videoMemory += bytes; }

@@ -291,7 +291,7 @@ TEST_F(ImageTest, RectangleScaleAndSnapping)
         Device().ClearCalls();
         ASSERT_TRUE(m_Renderer.BeginFrame());
         image.Draw(m_Renderer);
-        m_Renderer.EndFrame();
+        EXPECT_TRUE(m_Renderer.EndFrame());
         const std::vector<gpu::Vertex> v = DrawnVertices();
         if (c.scale == 0.0f)
         {

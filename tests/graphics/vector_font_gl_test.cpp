@@ -82,7 +82,7 @@ TEST(VectorFontGL, TextDrawnThroughTheCache)
                                               Color(), none, none, none, -1, -1));
                 int32_t w = 0, h = 0;
                 ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
-                renderer.EndFrame();
+                EXPECT_TRUE(renderer.EndFrame());
                 ASSERT_EQ(w, 160);
             };
 

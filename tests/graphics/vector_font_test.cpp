@@ -334,7 +334,7 @@ TEST_F(VectorFontTest, DeviceLossRebuildsTheCache)
     Device().ScriptCooperativeLevel({lk::plat::gpu::kDeviceLost, lk::plat::gpu::kDeviceNotReset});
     EXPECT_FALSE(renderer.BeginFrame());
     EXPECT_TRUE(renderer.BeginFrame());
-    renderer.EndFrame();
+    EXPECT_TRUE(renderer.EndFrame());
     font.Update(); // the per-frame update notices
     EXPECT_EQ(font.FindCached(u'A'), nullptr);
     EXPECT_NE(font.FindCached(u' '), nullptr);

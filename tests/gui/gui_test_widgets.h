@@ -5,6 +5,7 @@
 
 #include "graphics/renderer.h"
 #include "gui/base_widget.h"
+#include "gui/window.h"
 
 namespace lk::test
 {
@@ -97,8 +98,16 @@ public:
     CRecordingWindow(Journal* journal, const char* name) : CWindow(lk::String<char, 88>(name)), m_Journal(journal) {}
     ~CRecordingWindow() override { m_Journal->push_back(std::string("~") + GetId().c_str()); }
     void OnShow() override { m_Journal->push_back(std::string("show ") + GetId().c_str()); }
-    void OnHide() override { m_Journal->push_back(std::string("hide ") + GetId().c_str()); }
-    void OnUpdate() override { m_Journal->push_back(std::string("update ") + GetId().c_str()); }
+    bool OnHide() override
+    {
+        m_Journal->push_back(std::string("hide ") + GetId().c_str());
+        return true;
+    }
+    void OnUpdate() override
+    {
+        m_Journal->push_back(std::string("update ") + GetId().c_str());
+        CWindow::OnUpdate();
+    }
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         m_Journal->push_back(std::string("draw ") + GetId().c_str());

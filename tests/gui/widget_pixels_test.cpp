@@ -67,7 +67,7 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
         int32_t w = 0;
         int32_t h = 0;
         ASSERT_TRUE(renderer.TakeScreenshot(pixels, w, h));
-        renderer.EndFrame();
+        EXPECT_TRUE(renderer.EndFrame());
         ASSERT_EQ(w, 200);
         auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
         EXPECT_EQ(at(15, 15), 0xFFFF0000u) << "the hidden child is not drawn";

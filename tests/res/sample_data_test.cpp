@@ -47,7 +47,8 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
         uint32_t files;
     } const expected[] = {{"logo", "Image", 1},     {"ui_strings", "Strings", 1}, {"background", "Image", 1},
                           {"gems", "Atlas", 1},     {"gem_red", "Image", 0},      {"gem_green", "Image", 0},
-                          {"gem_blue", "Image", 0}, {"gem_gold", "Image", 0}};
+                          {"gem_blue", "Image", 0}, {"gem_gold", "Image", 0},     {"panel_frame", "Image", 1},
+                          {"gui", "Gui", 1}}; // the test description reads "file" only
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

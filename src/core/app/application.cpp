@@ -26,6 +26,7 @@
 #include "gui/analog_cursor_controller.h"
 #include "gui/cursor_manager.h"
 #include "gui/gui_factory.h"
+#include "gui/gui_renderer.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
 #include "misc/anim/clips_factory.h"
@@ -124,13 +125,13 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
       m_WidgetHost(std::make_unique<CWidgetHost>(*this))
 {
     m_WidgetManager->SetHost(m_WidgetHost.get());
+    lk::gui::SetGuiRenderer(m_Renderer.get());
     m_WidgetManager->GetGestureRecognizers().SetSystemGestureSwitch(
         [this](int32_t kind, bool enabled) { SetSystemGesture(kind, enabled); });
-    m_Renderer->SetResizeRequestHandler(
-        [this](bool fullscreen, bool trueColor) {
-            // Full screen asks for the desktop's size.
-            ChangeScreenMode(fullscreen, trueColor, fullscreen ? 0 : m_ModeWidth, fullscreen ? 0 : m_ModeHeight);
-        });
+    m_Renderer->SetResizeRequestHandler([this](bool fullscreen, bool trueColor) {
+        // Full screen asks for the desktop's size.
+        ChangeScreenMode(fullscreen, trueColor, fullscreen ? 0 : m_ModeWidth, fullscreen ? 0 : m_ModeHeight);
+    });
     // Nothing to declare for DPI here: window sizes are pixels and the display scale is asked when needed.
     CGameDescription* description = GetGameDescription();
     OpenLog(description->GetUserFolder());
@@ -207,6 +208,7 @@ void CApplication::OpenLog(const lk::fs::CPath& userFolder)
 CApplication::~CApplication()
 {
     Shutdown();
+    lk::gui::SetGuiRenderer(nullptr);
     LK_LOG("app", 1, "app destroyed");
     lk::diag::GetLog()->Flush();
     m_Updaters.clear();
@@ -216,7 +218,7 @@ CApplication::~CApplication()
     {
         g_Application = nullptr;
         // The cursor manager outlives the application: it must not call back into it.
-        lk::gui::CCursorManager::Instance().Attach(nullptr, nullptr);
+        lk::gui::CCursorManager::Instance().Attach({});
     }
 }
 
@@ -237,7 +239,8 @@ bool CApplication::EnsureScreen()
 bool CApplication::Init()
 {
     LK_LOG("app", 1, "app init...");
-    m_Renderer->PrepareGraphics();
+    // Without the adapter's modes the first screen mode still tries the requested size; EnsureScreen judges it.
+    static_cast<void>(m_Renderer->PrepareGraphics());
     // Vector fonts size their glyph cache pages from the display modes.
     lk::fonts::CVectorFont::SetRenderer(m_Renderer.get());
     lk::gui::RegisterEngineWidgetTypes();
@@ -302,7 +305,7 @@ void CApplication::Update()
         m_SystemIntegration->GetClientRect(client);
         if (client.x <= cursor.x && cursor.x < client.x + client.width && client.y <= cursor.y &&
             cursor.y < client.y + client.height)
-            lk::gui::CCursorManager::Instance().ApplyCursor();
+            lk::gui::CCursorManager::Instance().Apply();
     }
     if (m_ShutdownRequested)
     {
@@ -326,7 +329,8 @@ void CApplication::Render()
     if (!m_IsMinimized && m_IsActive)
         lk::gui::CCursorManager::Instance().Draw(*m_Renderer);
     DrawBorders();
-    m_Renderer->EndFrame();
+    // A frame that could not be presented (a lost device) is recovered before the next one.
+    static_cast<void>(m_Renderer->EndFrame());
 }
 
 void CApplication::OnRender(lk::graphics::CRenderer& renderer)
@@ -426,7 +430,7 @@ void CApplication::OnWindowMessage()
         m_SystemIntegration->GetCurrentMessage().result = 0;
         return;
     case lk::plat::WM_SETCURSOR:
-        lk::gui::CCursorManager::Instance().OnSetCursor();
+        lk::gui::CCursorManager::Instance().Apply();
         break;
     case lk::plat::WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == lk::plat::SC_KEYMENU)
@@ -574,7 +578,8 @@ bool CApplication::ChangeScreenMode(bool fullscreen, bool colour32, int32_t widt
         if (renderer.m_IsFullscreen)
         {
             renderer.ResetDevice(true);
-            renderer.GetDevice().CreateOrReset(renderer.GetWindow(), width, height, false);
+            // A failed reset leaves no device, which the next frame's check recovers from.
+            static_cast<void>(renderer.GetDevice().CreateOrReset(renderer.GetWindow(), width, height, false));
         }
         FitWindowedClientSize(width, height);
     }
@@ -680,12 +685,30 @@ void CApplication::SetSystemIntegration(CSystemIntegration* shell)
         m_SystemIntegration->SetApplicationHooks(std::move(hooks));
         m_SystemIntegration->SetProductName(GetGameDescription()->GetProduct());
     }
-    lk::gui::CCursorManager::Instance().Attach(
-        [this](bool show) {
-            if (m_SystemIntegration)
-                m_SystemIntegration->ShowSystemCursor(show);
-        },
-        [this]() { return IsActiveAndShown(); });
+    lk::gui::CCursorManager::ShellHooks cursorHooks;
+    cursorHooks.showSystemCursor = [this](bool show) {
+        if (m_SystemIntegration)
+            m_SystemIntegration->ShowSystemCursor(show);
+    };
+    cursorHooks.isActiveAndShown = [this]() { return IsActiveAndShown(); };
+    cursorHooks.setSystemCursor = [this](int32_t systemCursor, const lk::String<char16_t, 28>& name) {
+        if (!m_SystemIntegration)
+            return;
+        lk::core::CursorDesc desc;
+        desc.systemCursorId = systemCursor;
+        desc.name = name;
+        m_SystemIntegration->SetCursorDesc(desc, true);
+    };
+    cursorHooks.getClientCursorPos = [this](lk::misc::IntVector& point) {
+        if (!m_SystemIntegration)
+            return false;
+        lk::core::Point cursor;
+        m_SystemIntegration->GetCursorPos(cursor);
+        m_SystemIntegration->ScreenToClient(cursor);
+        point = {cursor.x, cursor.y};
+        return true;
+    };
+    lk::gui::CCursorManager::Instance().Attach(std::move(cursorHooks));
 }
 
 void CApplication::SetFrameRate(uint32_t fps)

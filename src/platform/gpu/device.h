@@ -31,7 +31,7 @@ constexpr HResult kDeviceLost = ResultWord(0x88760868u);
 constexpr HResult kDeviceNotReset = ResultWord(0x88760869u);
 constexpr HResult kNotAvailable = ResultWord(0x8876086Au);
 constexpr HResult kInvalidCall = ResultWord(0x8876086Cu);
-constexpr bool Failed(HResult result)
+[[nodiscard]] constexpr bool Failed(HResult result)
 {
     return result < 0;
 }

@@ -91,6 +91,6 @@ struct GLFunctions
 
     // Loads every entry point from the current context; false (with the missing name logged) when one is
     // missing.
-    bool Load();
+    [[nodiscard]] bool Load();
 };
 } // namespace lk::plat::gpu

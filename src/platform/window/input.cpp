@@ -55,6 +55,27 @@ void SetSystemCursor(SystemCursor cursor)
         LogOnce("cursor.system", 2, "system cursor %d is not available: %s", static_cast<int>(id), SDL_GetError());
 }
 
+bool SetColorCursor(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY)
+{
+    // SDL keeps using the cursor until another is set: the previous colour cursor goes after the switch.
+    static SDL_Cursor* s_Current = nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
+    if (surface)
+        SDL_FreeSurface(surface);
+    if (!cursor)
+    {
+        LogOnce("cursor.color", 2, "colour cursor is not available: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetCursor(cursor);
+    if (s_Current)
+        SDL_FreeCursor(s_Current);
+    s_Current = cursor;
+    return true;
+}
+
 void ShowCursor(bool show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

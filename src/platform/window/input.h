@@ -26,6 +26,9 @@ enum class SystemCursor : uint8_t
 // Shows the system cursor of that shape over the program's windows.
 void SetSystemCursor(SystemCursor cursor);
 void ShowCursor(bool show);
+// Shows a cursor made from 0xAARRGGBB pixels (rows top to bottom) with its hot spot; false when the system
+// cannot make it.
+[[nodiscard]] bool SetColorCursor(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY);
 bool IsCursorShown();
 
 // Pointer position in screen coordinates.

@@ -44,7 +44,8 @@ CTestApplication::CTestApplication(std::vector<std::string>* journal, uint8_t li
     : CApplication(lk::String<char, 88>(""), live), m_Journal(journal)
 {
     m_Renderer->GetDevice().UseNullBackend(true);
-    m_Renderer->SetScreenMode(false, true, 1366, 768);
+    if (!m_Renderer->SetScreenMode(false, true, 1366, 768))
+        m_Journal->push_back("SetScreenMode failed");
 }
 
 void CTestApplication::ClipCursor(const lk::core::Rect* rect)

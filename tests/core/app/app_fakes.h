@@ -54,7 +54,13 @@ public:
     }
     void SetCursorPos(const lk::core::Point&) override {}
     void GetCursorPos(lk::core::Point& point) override { point = m_Cursor; }
-    void SetCursorDesc(const lk::core::CursorDesc& desc, bool) override { m_Cursor_Desc = desc; }
+    // Like the shell: a shown description shows the system cursor.
+    void SetCursorDesc(const lk::core::CursorDesc& desc, bool show) override
+    {
+        m_Cursor_Desc = desc;
+        if (show)
+            ShowSystemCursor(true);
+    }
     const lk::core::CursorDesc& GetCursorDesc() override { return m_Cursor_Desc; }
     void ShowSystemCursor(bool show) override { Note(show ? "ShowSystemCursor(1)" : "ShowSystemCursor(0)"); }
     bool IsSystemCursorShown() override { return true; }

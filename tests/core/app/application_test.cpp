@@ -402,8 +402,8 @@ TEST_F(ApplicationFixture, TopWindowFollowsModalWindows)
     lk::gui::WindowPtr main(new lk::gui::CWindow());
     lk::gui::WindowPtr dialog(new lk::gui::CWindow());
     lk::gui::WindowPtr question(new lk::gui::CWindow());
-    main->SetModalWindow(dialog);
-    dialog->SetModalWindow(question);
+    main->ShowModal(dialog);
+    dialog->ShowModal(question);
     app->SetMainWindow(main);
     app->Update();
     EXPECT_EQ(app->GetMainWindow(), main);
@@ -446,7 +446,6 @@ TEST_F(ApplicationFixture, CursorManagerForgetsADestroyedApplication)
     app.reset();
     journal.clear();
     // The shell stays; the cursor manager must not reach it through the destroyed application.
-    lk::gui::CCursorManager::Instance().ApplyCursor();
-    lk::gui::CCursorManager::Instance().OnSetCursor();
+    lk::gui::CCursorManager::Instance().Apply();
     EXPECT_TRUE(journal.empty());
 }

@@ -1,0 +1,474 @@
+#include "gui/window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/diag/log.h"
+#include "gui/effect_registry.h"
+#include "gui/gui_renderer.h"
+#include "sound/audio_manager.h"
+
+namespace lk::gui
+{
+namespace
+{
+using lk::core::CSettingsGroup;
+using lk::core::SettingsName;
+using lk::misc::FloatVector;
+using lk::misc::IntVector;
+
+const lk::String<char, 88> kBackgroundId("__lk_window_background");
+
+// Decimal value of a template key; absent, empty or malformed text gives 0.
+int32_t ReadInt(const CSettingsGroup& group, const char* key)
+{
+    const std::string& text = group.GetValue(SettingsName(key));
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+lk::String<char, 88> ReadName(const CSettingsGroup& group, const char* key)
+{
+    return lk::String<char, 88>(group.GetValue(SettingsName(key)));
+}
+
+void PlayWindowSound(const lk::String<char, 88>& name)
+{
+    // -2 keeps the asset's own pan, volume, priority and repeat count.
+    lk::sound::GetAudioManager()->PlaySound(name, -2, -2, -2, -2, -2);
+}
+} // namespace
+
+CBaseWindow::CBaseWindow(const lk::String<char, 88>& id) : CWidget(id) {}
+
+CBaseWindow::CBaseWindow(const CBaseWindow& source) : CWidget(source), lk::res::CPackagesHolder() {}
+
+CBaseWindow::~CBaseWindow()
+{
+    m_ModalWindow.reset();
+    ReleasePackages();
+}
+
+void CBaseWindow::ShowModal(WindowPtr window)
+{
+    if (!window)
+        return;
+    // The old modal window is replaced whatever its OnHide answers.
+    if (m_ModalWindow)
+        static_cast<void>(m_ModalWindow->OnHide());
+    m_ModalWindow = window;
+    window->m_Owner = this;
+    window->OnShow();
+}
+
+void CBaseWindow::CloseModal()
+{
+    if (m_ModalWindow && m_ModalWindow->OnHide())
+        m_ModalWindow.reset();
+}
+
+FloatVector CBaseWindow::GetAbsolutePosition(bool flag) const
+{
+    if (!flag)
+        return {};
+    const FloatVector owner = m_Owner ? m_Owner->GetAbsolutePosition(true) : FloatVector{};
+    const FloatVector own = GetPosition();
+    return {owner.x + own.x, owner.y + own.y};
+}
+
+void CBaseWindow::SetFocus(CWidget* widget)
+{
+    if (widget == m_FocusedWidget)
+        return;
+    if (m_FocusedWidget && !(m_FocusedWidget->GetFlags() & (kDisabled | kClosed)))
+        m_FocusedWidget->SetFocused(false);
+    if (widget && !(widget->GetFlags() & (kDisabled | kClosed)))
+        widget->SetFocused(true);
+    m_FocusedWidget = widget;
+}
+
+template <class Call> bool CBaseWindow::RouteKey(const Call& call)
+{
+    if (const WindowPtr modal = m_ModalWindow)
+    {
+        if (!(modal->GetFlags() & (kDisabled | kClosed)))
+            call(*modal, false);
+        return true;
+    }
+    bool taken = false;
+    if (m_FocusedWidget && !(m_FocusedWidget->GetFlags() & (kDisabled | kClosed)))
+        taken = call(*m_FocusedWidget, false);
+    return call(*this, true) || taken;
+}
+
+template <class Call> bool CBaseWindow::RoutePointerInput(IntVector point, const Call& call)
+{
+    const WindowPtr modal = m_ModalWindow;
+    if (!modal)
+        return call(*this, point, true);
+    if (!(modal->GetFlags() & (kDisabled | kClosed)))
+        call(*modal, modal->ToLocalPoint(point), false);
+    return true;
+}
+
+// `base` selects this window's own (children-routing) handler rather than the target's virtual one.
+bool CBaseWindow::OnChar(char16_t ch, uint32_t modifiers, intptr_t raw, int pass)
+{
+    return RouteKey([&](CBaseWidget& w, bool base) {
+        return base ? CWidget::OnChar(ch, modifiers, raw, pass) : w.OnChar(ch, modifiers, raw, pass);
+    });
+}
+
+bool CBaseWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass)
+{
+    return RouteKey([&](CBaseWidget& w, bool base) {
+        return base ? CWidget::OnKeyDown(key, modifiers, raw, pass) : w.OnKeyDown(key, modifiers, raw, pass);
+    });
+}
+
+bool CBaseWindow::OnKeyUp(int32_t key, uint32_t modifiers, intptr_t raw, int pass)
+{
+    return RouteKey([&](CBaseWidget& w, bool base) {
+        return base ? CWidget::OnKeyUp(key, modifiers, raw, pass) : w.OnKeyUp(key, modifiers, raw, pass);
+    });
+}
+
+bool CBaseWindow::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnMouseMove(p, modifiers, pass) : w.OnMouseMove(p, modifiers, pass);
+    });
+}
+
+bool CBaseWindow::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnMouseDown(p, button, modifiers, pass) : w.OnMouseDown(p, button, modifiers, pass);
+    });
+}
+
+bool CBaseWindow::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnMouseUp(p, button, modifiers, pass) : w.OnMouseUp(p, button, modifiers, pass);
+    });
+}
+
+bool CBaseWindow::OnDoubleClick(IntVector point, uint32_t modifiers, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnDoubleClick(p, modifiers, pass) : w.OnDoubleClick(p, modifiers, pass);
+    });
+}
+
+bool CBaseWindow::OnMouseWheel(IntVector point, int32_t steps, uint32_t modifiers, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnMouseWheel(p, steps, modifiers, pass) : w.OnMouseWheel(p, steps, modifiers, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit200(IntVector point, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit200(p, pass) : w.OnGestureBit200(p, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit400(IntVector point, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit400(p, pass) : w.OnGestureBit400(p, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit800(IntVector point, int32_t value, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit800(p, value, pass) : w.OnGestureBit800(p, value, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit1000(IntVector point, int32_t value, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit1000(p, value, pass) : w.OnGestureBit1000(p, value, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit2000(IntVector point, float value, int32_t a, int32_t b, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit2000(p, value, a, b, pass) : w.OnGestureBit2000(p, value, a, b, pass);
+    });
+}
+
+bool CBaseWindow::OnGestureBit4000(IntVector point, float value, int32_t a, int32_t b, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnGestureBit4000(p, value, a, b, pass) : w.OnGestureBit4000(p, value, a, b, pass);
+    });
+}
+
+bool CBaseWindow::OnDragGesture(IntVector point, float speed, int32_t phase, int pass)
+{
+    return RoutePointerInput(point, [&](CBaseWidget& w, IntVector p, bool base) {
+        return base ? CWidget::OnDragGesture(p, speed, phase, pass) : w.OnDragGesture(p, speed, phase, pass);
+    });
+}
+
+void CBaseWindow::Draw(lk::graphics::CRenderer& renderer)
+{
+    if (!IsHidden())
+        CWidget::Draw(renderer);
+    // A window's render effect does not exist yet; the modal window is drawn above the owner in any case.
+    if (const WindowPtr modal = m_ModalWindow)
+        modal->RenderTree(renderer);
+}
+
+void CBaseWindow::OnUpdate()
+{
+    CWidget::OnUpdate();
+    if (m_ModalWindow && m_ModalWindow->IsClosed())
+        CloseModal();
+    if (const WindowPtr modal = m_ModalWindow)
+        modal->UpdateTree();
+}
+
+CWindow::CWindow(const lk::String<char, 88>& id) : CBaseWindow(id) {}
+
+CWindow::CWindow(const lk::String<char, 88>& backgroundImage, const lk::String<char, 88>& id) : CBaseWindow(id)
+{
+    m_Background = new CImageWidget(backgroundImage, kBackgroundId);
+    const FloatVector size = m_Background->GetSize();
+    SetSize(size.x, size.y);
+    AttachBackground();
+}
+
+CWindow::CWindow(const CWindow& source)
+    : CBaseWindow(source), m_Moveable(source.m_Moveable), m_ShowEffect(source.m_ShowEffect),
+      m_HideEffect(source.m_HideEffect), m_OpenSound(source.m_OpenSound), m_CloseSound(source.m_CloseSound),
+      m_TileStepX(source.m_TileStepX), m_TileStepY(source.m_TileStepY)
+{
+}
+
+CWindow::~CWindow() = default;
+
+void CWindow::OnCloned(const CBaseWidget& source)
+{
+    CBaseWindow::OnCloned(source);
+    m_Background = FindChildAs<CImageWidget>(kBackgroundId, false);
+}
+
+void CWindow::SetSize(float width, float height)
+{
+    CBaseWindow::SetSize(width, height);
+    if ((m_TileStepX == 0 && m_TileStepY == 0) || !m_Background)
+        return;
+    const IntVector image = m_Background->GetTextureSize();
+    // The two border bands of the nine-part image take a third of it each.
+    const int32_t bx = (image.x / 3) * 2;
+    const int32_t by = (image.y / 3) * 2;
+    const int32_t w = static_cast<int32_t>(width);
+    const int32_t h = static_cast<int32_t>(height);
+    bool changed = false;
+    int32_t gx = w - bx;
+    if (m_TileStepX != 0 && (w - bx) % m_TileStepX != 0)
+    {
+        gx = m_TileStepX * ((w - bx) / m_TileStepX + 1);
+        changed = true;
+    }
+    int32_t gy = h - by;
+    if (m_TileStepY != 0 && (h - by) % m_TileStepY != 0)
+        gy = m_TileStepY * ((h - by) / m_TileStepY + 1);
+    else if (!changed)
+        return;
+    SetSize(static_cast<float>(bx + gx), static_cast<float>(by + gy));
+}
+
+FloatVector CWindow::GetPreferredSize() const
+{
+    if (!m_Background)
+        return {};
+    const IntVector size = m_Background->GetTextureSize();
+    return {static_cast<float>(size.x), static_cast<float>(size.y)};
+}
+
+bool CWindow::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    if (CBaseWindow::OnMouseDown(point, button, modifiers, pass))
+        return true;
+    if (pass != kHitTestPass)
+        return false;
+    const FloatVector size = GetSize();
+    const float x = static_cast<float>(point.x);
+    const float y = static_cast<float>(point.y);
+    m_Dragging = m_Moveable && x >= 0.0f && x < size.x && y >= 0.0f && y < size.y;
+    m_DragStart = {x, y};
+    return m_Dragging;
+}
+
+bool CWindow::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
+{
+    if (!m_Dragging)
+        return CBaseWindow::OnMouseMove(point, modifiers, pass);
+    const IntVector screen = GetGuiSourceSize();
+    const FloatVector absolute = GetAbsolutePosition(true);
+    const FloatVector size = GetSize();
+    const float rangeX = static_cast<float>(screen.x) - size.x;
+    const float rangeY = static_cast<float>(screen.y) - size.y;
+    const float newX = std::clamp(absolute.x + static_cast<float>(point.x) - m_DragStart.x, std::min(0.0f, rangeX),
+                                  std::max(0.0f, rangeX));
+    const float newY = std::clamp(absolute.y + static_cast<float>(point.y) - m_DragStart.y, std::min(0.0f, rangeY),
+                                  std::max(0.0f, rangeY));
+    const FloatVector position = GetPosition();
+    SetPositionXY(position.x + (newX - absolute.x), position.y + (newY - absolute.y));
+    return true;
+}
+
+bool CWindow::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    m_Dragging = false;
+    return CBaseWindow::OnMouseUp(point, button, modifiers, pass);
+}
+
+bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadContext* context)
+{
+    const CSettingsGroup& none = CSettingsGroup::GetEmptyGroup();
+    const std::string& templateId = node.GetValue(SettingsName("window_template"));
+    const CSettingsGroup& t = context && context->templates
+                                  ? context->templates->GetGroupWithValue(SettingsName("window_template"),
+                                                                          SettingsName("id"), templateId, false)
+                                  : none;
+
+    const std::string packages = t.GetValue(SettingsName("packages")) + " " + node.GetValue(SettingsName("packages"));
+    if (ParsePackageList(packages) || !ArePackagesLoaded())
+        LoadPackages(true);
+
+    m_OpenSound = ReadName(t, "open_sound");
+    m_CloseSound = ReadName(t, "close_sound");
+    m_ShowEffect = ReadName(t, "show_effect");
+    m_HideEffect = ReadName(t, "hide_effect");
+    if (t.HasValue(SettingsName("tile_step_x")))
+        m_TileStepX = ReadInt(t, "tile_step_x");
+    if (t.HasValue(SettingsName("tile_step_y")))
+        m_TileStepY = ReadInt(t, "tile_step_y");
+
+    const CSettingsGroup& insetsGroup = t.GetGroup(SettingsName("insets"));
+    const float insets[4] = {
+        static_cast<float>(ReadInt(insetsGroup, "left")), static_cast<float>(ReadInt(insetsGroup, "right")),
+        static_cast<float>(ReadInt(insetsGroup, "top")), static_cast<float>(ReadInt(insetsGroup, "bottom"))};
+    SetInsets(insets);
+
+    if (node.HasValue(SettingsName("moveable")))
+        m_Moveable = node.GetValue(SettingsName("moveable")) == "true";
+
+    if (m_Background)
+        RemoveChild(m_Background);
+    m_Background = new CImageWidget(ReadName(t, "background"), kBackgroundId);
+    m_Background->SetTemplateIdFlag(false);
+
+    // The tool tip's label needs the label widget, which this engine does not have yet: a template that names
+    // a label template gets no tool tip.
+    if (!t.GetValue(SettingsName("label_template")).empty())
+        LK_LOG("gui", 2, "window template '%s': tool tips are not available yet", templateId.c_str());
+
+    const FloatVector size = m_Background->GetSize();
+    SetSize(size.x, size.y);
+    const FloatVector gridded = GetSize();
+    m_Background->SetSize(gridded.x, gridded.y);
+    AttachBackground();
+
+    return CBaseWindow::LoadFromTemplate(node, context);
+}
+
+void CWindow::AttachBackground()
+{
+    m_Background->m_Anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
+    m_Background->GetImage().m_Flags |= lk::graphics::CImage::kFlagNinePart | lk::graphics::CImage::kFlagSnap;
+    AddChild(m_Background);
+}
+
+bool CWindow::Prefetch()
+{
+    return true;
+}
+
+void CWindow::ShowModal(WindowPtr window)
+{
+    // The window may be held by nobody else: keep it alive while it is shown.
+    const WindowPtr keep = window;
+    CBaseWindow::ShowModal(std::move(window));
+}
+
+void CWindow::CloseModal()
+{
+    CBaseWindow::CloseModal();
+}
+
+void CWindow::OnShow()
+{
+    PlayWindowSound(m_OpenSound);
+    if (!m_ShowEffect.empty())
+    {
+        if (const EffectPtr effect = CreateEffect(m_ShowEffect.c_str()))
+            AddEffect(effect);
+        // The show effect runs on the first show only.
+        m_ShowEffect = lk::String<char, 88>();
+    }
+}
+
+bool CWindow::OnHide()
+{
+    PlayWindowSound(m_CloseSound);
+    if (!m_HideEffect.empty())
+    {
+        // An unregistered hide effect is kept and looked up again at the next hide.
+        if (const EffectPtr effect = CreateEffect(m_HideEffect.c_str()))
+        {
+            AddEffect(effect);
+            m_HideEffect = lk::String<char, 88>();
+        }
+    }
+    return true;
+}
+
+lk::res::Result CWindow::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                             const lk::String<char, 88>& name)
+{
+    if (m_Background && m_Background->CollectDependencies(outIds, name) != lk::res::kOk)
+        return lk::res::kFail;
+    if (!m_OpenSound.empty())
+        outIds.push_back(m_OpenSound);
+    if (!m_CloseSound.empty())
+        outIds.push_back(m_CloseSound);
+    return CBaseWindow::CollectDependencies(outIds, name);
+}
+
+FloatVector CWindow::PlaceToolTip(const float box[4], const int32_t insets[4], bool withBackground) const
+{
+    // insets: left, right, top, bottom.
+    float bx = box[0];
+    float by = box[1];
+    float bw = box[2];
+    float bh = box[3];
+    if (withBackground)
+    {
+        bx += static_cast<float>(insets[0]);
+        by += static_cast<float>(insets[2]);
+        bw -= static_cast<float>(insets[0] + insets[1]);
+        bh -= static_cast<float>(insets[2] + insets[3]);
+    }
+    const FloatVector size = GetSize();
+    if (bx < 0.0f)
+        bx = 0.0f;
+    else if (bx + bw > size.x)
+        bx = size.x - bw;
+    if (by < 0.0f)
+        by = 0.0f;
+    else if (by + bh > size.y)
+        by = size.y - bh;
+    if (withBackground)
+        return {bx - static_cast<float>(insets[0]), by - static_cast<float>(insets[2])};
+    return {bx, by};
+}
+} // namespace lk::gui

@@ -1,0 +1,274 @@
+// Windows: modality and input capture, the window template, the background's size grid, dragging on the design
+// screen, show and hide effects and sounds, and where a tool tip stands at the window's edge.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "graphics/renderer.h"
+#include "graphics/texture.h"
+#include "gui/effect_registry.h"
+#include "gui/gui_renderer.h"
+#include "gui/gui_test_widgets.h"
+#include "gui/window.h"
+#include "res/image_asset_desc.h"
+#include "sound/audio_manager.h"
+
+using lk::gui::CWindow;
+using lk::gui::WindowPtr;
+using lk::misc::FloatVector;
+using lk::misc::IntVector;
+using lk::test::CRecordingWidget;
+using lk::test::CRecordingWindow;
+using lk::test::Journal;
+
+namespace
+{
+// Pictures by name with only their sizes, as the graphics factory would hand them out.
+class CImageSizes : public lk::graphics::ITextureProvider
+{
+public:
+    void Add(const char* name, int16_t width, int16_t height)
+    {
+        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
+        desc->m_ImageSize.m_Width = width;
+        desc->m_ImageSize.m_Height = height;
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
+    }
+    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
+    {
+        const auto found = m_Textures.find(id.c_str());
+        return found != m_Textures.end() ? found->second.get() : nullptr;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
+};
+
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Sizes.Add("bg300", 300, 90);
+        m_Sizes.Add("bg90", 30, 90);
+        lk::graphics::CTexture::SetProvider(&m_Sizes);
+        m_Renderer.SetSourceSize(1366, 768);
+        lk::gui::SetGuiRenderer(&m_Renderer);
+    }
+    void TearDown() override
+    {
+        lk::gui::SetGuiRenderer(nullptr);
+        lk::graphics::CTexture::SetProvider(nullptr);
+    }
+
+    // A window loaded from an element and the shared templates, both given as settings documents.
+    static boost::intrusive_ptr<CWindow> Load(const char* element, const char* templates)
+    {
+        lk::core::CSettings elementDoc;
+        lk::core::CSettings templatesDoc;
+        const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        EXPECT_TRUE(elementDoc.LoadXmlString((header + element).c_str()));
+        EXPECT_TRUE(templatesDoc.LoadXmlString((header + templates).c_str()));
+        const lk::gui::TemplateLoadContext context{&templatesDoc.GetFirstGroup()};
+        boost::intrusive_ptr<CWindow> window(new CWindow());
+        window->LoadFromTemplate(elementDoc.GetFirstGroup(), &context);
+        return window;
+    }
+
+    CImageSizes m_Sizes;
+    lk::graphics::CRenderer m_Renderer;
+};
+
+TEST_F(WindowFixture, TheBackgroundSizesTheWindowOnItsTileGrid)
+{
+    struct Case
+    {
+        const char* templates;
+        float width, height;
+        FloatVector expected;
+    };
+    const Case cases[] = {
+        // Borders 200 wide: the middle 300 rounds up to 304; no vertical grid.
+        {R"(<T><window_template id="w" background="bg300" tile_step_x="16"/></T>)", 500, 200, {504, 200}},
+        // Borders 60 high: the middle 153 rounds up to 200; the width stays.
+        {R"(<T><window_template id="w" background="bg90" tile_step_y="50"/></T>)", 500, 213, {500, 260}},
+        // Multiples already: nothing changes.
+        {R"(<T><window_template id="w" background="bg300" tile_step_x="16"/></T>)", 520, 77, {520, 77}},
+        // No grid.
+        {R"(<T><window_template id="w" background="bg300"/></T>)", 501, 203, {501, 203}},
+    };
+    for (const Case& c : cases)
+    {
+        boost::intrusive_ptr<CWindow> window = Load(R"(<window window_template="w"/>)", c.templates);
+        ASSERT_TRUE(window->GetBackground());
+        window->SetSize(c.width, c.height);
+        EXPECT_EQ(window->GetSize(), c.expected) << c.templates;
+    }
+
+    // Loaded from its template, the window takes the background's (gridded) size and the background stretches
+    // with it as its child.
+    boost::intrusive_ptr<CWindow> window =
+        Load(R"(<window window_template="w" moveable="false"/>)",
+             R"(<T><window_template id="w" background="bg300" tile_step_x="16" packages="a b"/></T>)");
+    EXPECT_EQ(window->GetSize(), (FloatVector{312, 90})) << "the middle 100 rounds up to 112";
+    EXPECT_EQ(window->GetBackground()->GetSize(), (FloatVector{312, 90}));
+    EXPECT_EQ(window->FindChild("__lk_window_background", false), window->GetBackground());
+    EXPECT_FALSE(window->IsMoveable());
+    EXPECT_EQ(window->GetPackageNames(), (std::vector<lk::String<char, 88>>{"a", "b"}));
+
+    // An unknown window template leaves every template key absent.
+    boost::intrusive_ptr<CWindow> bare = Load(R"(<window window_template="nothing"/>)", "<T/>");
+    EXPECT_EQ(bare->GetSize(), (FloatVector{0, 0}));
+    EXPECT_TRUE(bare->GetOpenSound().empty());
+}
+
+TEST_F(WindowFixture, DraggingKeepsTheWindowOnTheDesignScreen)
+{
+    Journal journal;
+    boost::intrusive_ptr<CWindow> window(new CWindow());
+    window->SetPositionXY(100, 100);
+    window->SetSize(400, 300);
+    boost::intrusive_ptr<CRecordingWidget> button(new CRecordingWidget(&journal, "button"));
+    button->SetPositionXY(350, 0);
+    button->SetSize(50, 50);
+    button->m_Take = true;
+    window->AddChild(button);
+
+    // A mouse-down taken by a child starts no drag.
+    EXPECT_TRUE(window->OnMouseDown({360, 10}, 1, 0, 0));
+    window->OnMouseMove({0, 10}, 0, 0);
+    EXPECT_EQ(window->GetPosition(), (FloatVector{100, 100}));
+    window->OnMouseUp({0, 10}, 1, 0, 0);
+
+    EXPECT_TRUE(window->OnMouseDown({10, 10}, 1, 0, 0));
+    EXPECT_TRUE(window->OnMouseMove({-500, 30}, 0, 0));
+    EXPECT_EQ(window->GetPosition(), (FloatVector{0, 120})) << "stops at the left edge";
+    EXPECT_TRUE(window->OnMouseMove({5000, 5000}, 0, 0));
+    EXPECT_EQ(window->GetPosition(), (FloatVector{966, 468})) << "and at the right and bottom edges";
+    window->OnMouseUp({0, 0}, 1, 0, 0);
+
+    // Wider than the screen: it may only move so far that it still covers it.
+    window->SetPositionXY(0, 0);
+    window->SetSize(1400, 300);
+    EXPECT_TRUE(window->OnMouseDown({10, 10}, 1, 0, 0));
+    window->OnMouseMove({-500, 10}, 0, 0);
+    EXPECT_EQ(window->GetPosition().x, -34);
+    window->OnMouseMove({5000, 10}, 0, 0);
+    EXPECT_EQ(window->GetPosition().x, 0);
+    window->OnMouseUp({0, 0}, 1, 0, 0);
+
+    // Not moveable, or outside the window: no drag.
+    window->SetMoveable(false);
+    EXPECT_FALSE(window->OnMouseDown({10, 10}, 1, 0, 0));
+}
+
+TEST_F(WindowFixture, AModalWindowTakesAllInputOfItsOwner)
+{
+    Journal journal;
+    boost::intrusive_ptr<CRecordingWindow> owner(new CRecordingWindow(&journal, "owner"));
+    owner->SetSize(800, 600);
+    boost::intrusive_ptr<CRecordingWidget> field(
+        new CRecordingWidget(&journal, "field", 0, lk::gui::kEventKeyDown | lk::gui::kEventMouseDown));
+    field->SetSize(800, 600);
+    owner->AddChild(field);
+    owner->SetFocus(field.get());
+    EXPECT_TRUE(field->IsFocused());
+
+    owner->OnKeyDown(65, 0, 0, 0);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "field key 0,0 p0 65,0") << "without a modal window the focused widget hears first";
+
+    WindowPtr dialog(new CRecordingWindow(&journal, "dialog"));
+    dialog->SetPositionXY(100, 50);
+    boost::intrusive_ptr<CRecordingWidget> inside(new CRecordingWidget(&journal, "inside"));
+    inside->SetSize(200, 200);
+    dialog->SetSize(200, 200);
+    dialog->AddChild(inside);
+    journal.clear();
+    owner->ShowModal(dialog);
+    EXPECT_EQ(dialog->GetOwner(), owner.get());
+    EXPECT_EQ(dialog->GetAbsolutePosition(true), (FloatVector{100, 50}));
+
+    EXPECT_TRUE(owner->OnKeyDown(65, 0, 0, 0));
+    EXPECT_TRUE(owner->OnMouseDown({110, 60}, 1, 0, 0));
+    EXPECT_EQ(journal, (Journal{"show dialog", "inside down 10,10 p0 1,0"}))
+        << "the owner's own widgets receive nothing; the point is in the dialog's space";
+
+    // A second modal window replaces the first: OnHide once, released, the new one shown.
+    journal.clear();
+    WindowPtr second(new CRecordingWindow(&journal, "second"));
+    lk::gui::CBaseWindow* first = dialog.get();
+    dialog.reset();
+    inside.reset();
+    owner->ShowModal(second);
+    EXPECT_EQ(journal, (Journal{"hide dialog", "~dialog", "~inside", "show second"}));
+    EXPECT_NE(owner->GetModalWindow().get(), first);
+
+    // Closed by its own flag: the owner's next update closes it.
+    journal.clear();
+    second->AddFlags(lk::gui::CBaseWidget::kClosed);
+    second.reset();
+    owner->OnUpdate();
+    EXPECT_FALSE(owner->GetModalWindow());
+    EXPECT_EQ(journal, (Journal{"update owner", "hide second", "~second"}));
+}
+
+class CCountingEffect : public lk::gui::CEffect
+{
+public:
+    static inline int s_Made = 0;
+    CCountingEffect() { ++s_Made; }
+};
+
+TEST_F(WindowFixture, TheShowEffectRunsOnceAndTheOpenSoundOnEveryShow)
+{
+    lk::gui::GetEffectCreators()["fade_in"] = [] { return lk::gui::EffectPtr(new CCountingEffect()); };
+    CCountingEffect::s_Made = 0;
+    boost::intrusive_ptr<CWindow> window =
+        Load(R"(<window window_template="w"/>)",
+             R"(<T><window_template id="w" show_effect="fade_in" hide_effect="not_registered"
+                                   open_sound="snd_open" close_sound="snd_close"/></T>)");
+    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    const uint32_t played = audio->GetPlayRequestCount();
+
+    window->OnShow();
+    window->OnShow();
+    EXPECT_EQ(CCountingEffect::s_Made, 1);
+    EXPECT_EQ(window->GetEffects().size(), 1u);
+    EXPECT_EQ(audio->GetPlayRequestCount(), played + 2);
+    EXPECT_EQ(audio->GetLastPlayRequest(), "snd_open");
+
+    EXPECT_TRUE(window->OnHide());
+    EXPECT_EQ(audio->GetLastPlayRequest(), "snd_close");
+    EXPECT_EQ(window->GetHideEffect().ToStdString(), "not_registered") << "kept and looked up at the next hide";
+    EXPECT_EQ(lk::gui::CreateEffect("not_registered"), nullptr);
+    lk::gui::GetEffectCreators().erase("fade_in");
+}
+
+TEST_F(WindowFixture, AToolTipAtTheEdgeIsPushedInsideTheWindow)
+{
+    boost::intrusive_ptr<CWindow> window(new CWindow());
+    window->SetSize(400, 300);
+    const int32_t none[4] = {0, 0, 0, 0};
+    const int32_t insets[4] = {5, 5, 4, 4}; // left, right, top, bottom
+    struct Case
+    {
+        float box[4];
+        const int32_t* insets;
+        bool background;
+        FloatVector expected;
+    };
+    const Case cases[] = {
+        {{350, 100, 100, 20}, none, false, {300, 100}},  // right edge: ends at the window's right edge
+        {{-40, 100, 100, 20}, none, false, {0, 100}},    // left edge
+        {{100, 290, 100, 20}, none, false, {100, 280}},  // bottom edge
+        {{100, 100, 100, 20}, none, false, {100, 100}},  // inside: unchanged
+        {{350, 100, 100, 20}, insets, true, {305, 100}}, // the shrunk box ends at the edge
+        {{-40, -10, 100, 20}, insets, true, {-5, -4}},   // the background may stand outside by its insets
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(window->PlaceToolTip(c.box, c.insets, c.background), c.expected) << c.box[0] << "," << c.box[1];
+}
+} // namespace
