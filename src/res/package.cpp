@@ -187,6 +187,15 @@ Result CPackage::Attach(const lk::fs::FileData& data)
     return kOk;
 }
 
+void CPackage::Detach()
+{
+    if (IsFileBacked())
+        return;
+    m_Header = nullptr;
+    m_Data = lk::fs::FileData{};
+    m_State = State::NotOpened;
+}
+
 Result CPackage::AttachXml(const lk::fs::FileData* text)
 {
     m_State = State::NotOpened;

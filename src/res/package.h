@@ -73,6 +73,8 @@ public:
     // size is checked against the data: 0x80000002 without data, 0x80000006 for a wrong magic or a malformed
     // package, 0x81000001 for a package without assets.
     [[nodiscard]] virtual Result Attach(const lk::fs::FileData& data);
+    // Gives attached data back to the caller without releasing them (a registration that was refused).
+    void Detach();
     // Reads an XML package. 0x80000002 without text, 0x81000001 when it lists no asset.
     [[nodiscard]] Result AttachXml(const lk::fs::FileData* text);
     // The files of a created asset of a loaded packed package, pointing into the package (kind 3).

@@ -1,5 +1,7 @@
 #include "sound/audio_manager.h"
 
+#include "res/resource_manager.h"
+
 namespace lk::sound
 {
 namespace
@@ -33,12 +35,17 @@ void CAudioManager::Update() {}
 CAudioManager* GetAudioManager()
 {
     if (!g_AudioManager)
+    {
         g_AudioManager = new CAudioManager();
+        // Releasing all resources silences every sound first, while the audio manager exists.
+        lk::res::SetStopAllSoundsHandler([] { g_AudioManager->StopAllSounds(); });
+    }
     return g_AudioManager;
 }
 
 void DestroyAudioManager()
 {
+    lk::res::SetStopAllSoundsHandler(nullptr);
     delete g_AudioManager;
     g_AudioManager = nullptr;
 }

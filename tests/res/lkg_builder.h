@@ -25,12 +25,19 @@ public:
     uint32_t AddDesc(const std::string& id, const std::string& type, const std::string& file0 = "",
                      const std::string& file1 = "")
     {
-        const uint32_t offset = static_cast<uint32_t>(m_Descs.size());
         std::vector<uint8_t> record(504, 0);
         const std::string strings[] = {id, type, file0, file1, m_Name};
         for (size_t i = 0; i < 5; ++i)
             PutString(record.data() + 8 + 96 * i, strings[i]);
+        return AddRecord(record);
+    }
+
+    // A description record as a description writes it (any kind); returns its offset in the description area.
+    uint32_t AddRecord(const std::vector<uint8_t>& record)
+    {
+        const uint32_t offset = static_cast<uint32_t>(m_Descs.size());
         m_Descs.insert(m_Descs.end(), record.begin(), record.end());
+        m_Descs.resize((m_Descs.size() + 3) / 4 * 4, 0);
         return offset;
     }
 

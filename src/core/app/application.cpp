@@ -142,6 +142,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::sound::GetAudioManager();
     lk::res::CResourceManager::CreateInstance();
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
+    lk::fs::InstallGamePackSource();
     packs.ScanPacks();
     lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
     // The manager logs why; the application still starts, without packages, so the player sees the failure.
@@ -160,8 +161,8 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::res::CFilesFactory::CreateInstance();
     lk::res::CShadersFactory::CreateInstance();
 
-    if (packs.HasPack(kGamePackName.c_str()))
-        packs.AddPackagesFromPack(kGamePackName.c_str());
+    if (packs.HasPack(kGamePackName))
+        packs.AddPackagesFromPack(kGamePackName);
 
     // The main package is loaded completely before the first frame.
     m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();
@@ -651,8 +652,8 @@ void CApplication::Shutdown()
     if (lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance())
         static_cast<void>(resources->ReleaseAllPackages(true, false)); // a forced release leaves nothing behind
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
-    if (packs.HasPack(kGamePackName.c_str()))
-        packs.RemovePackagesOfPack(kGamePackName.c_str());
+    if (packs.HasPack(kGamePackName))
+        packs.RemovePackagesOfPack(kGamePackName);
     // Reverse order of creation; the factory of plain files stays.
     lk::res::CShadersFactory::DestroyInstance();
     lk::res::CGuiFactory::DestroyInstance();

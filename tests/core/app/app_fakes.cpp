@@ -40,8 +40,8 @@ void CFakeShell::Send(uint32_t message, uintptr_t wParam, intptr_t lParam)
     lk::core::GetApplication()->OnWindowMessage();
 }
 
-CTestApplication::CTestApplication(std::vector<std::string>* journal)
-    : CApplication(lk::String<char, 88>(""), 1), m_Journal(journal)
+CTestApplication::CTestApplication(std::vector<std::string>* journal, uint8_t live)
+    : CApplication(lk::String<char, 88>(""), live), m_Journal(journal)
 {
     m_Renderer->GetDevice().UseNullBackend(true);
     if (!m_Renderer->SetScreenMode(false, true, 1366, 768))

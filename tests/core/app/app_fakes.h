@@ -90,7 +90,8 @@ public:
 class CTestApplication : public lk::core::CApplication
 {
 public:
-    explicit CTestApplication(std::vector<std::string>* journal);
+    // live: the resource system's mode (1 live, 0 packed).
+    explicit CTestApplication(std::vector<std::string>* journal, uint8_t live = 1);
 
     void OnQuit() override { m_Journal->push_back("OnQuit"); }
     void OnRunningChanged(bool running) override
