@@ -14,6 +14,6 @@ class IAssetDependencies
 public:
     virtual ~IAssetDependencies() = default;
     // Appends the ids of the assets the named asset (or the object itself, for an empty name) needs.
-    virtual Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) = 0;
+    [[nodiscard]] virtual Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) = 0;
 };
 } // namespace lk::res

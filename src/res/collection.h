@@ -85,7 +85,7 @@ public:
 private:
     const CXmlAssetCollectionEntry* FindEntry(const lk::String<char, 88>& id) const;
     // The path of a name inside the folder; false (logged) for a name that would leave it.
-    bool PathInFolder(const lk::String<char, 88>& name, const char16_t* extension, lk::fs::CPath& path) const;
+    [[nodiscard]] bool PathInFolder(const lk::String<char, 88>& name, const char16_t* extension, lk::fs::CPath& path) const;
 
     lk::fs::CPath m_Folder;
     std::unique_ptr<CXmlCollection> m_Index;

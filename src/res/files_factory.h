@@ -22,13 +22,13 @@ public:
     CFilesFactory();
     ~CFilesFactory() override;
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override;
     // A "File" description; null for any other type.
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
-    Result ReleaseResource(const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& name) override;
     void ReleaseAllResources() override;
 
     // The file of an asset, loaded on demand; 0x80000004 when no collection or package has it.

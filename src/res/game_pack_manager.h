@@ -58,7 +58,7 @@ public:
 
 private:
     // Header and table checks of a mapping; false after the refusal was logged.
-    static bool Validate(const FileData& file, const std::string& where);
+    [[nodiscard]] static bool Validate(const FileData& file, const std::string& where);
     void SetPointers();
 
     lk::String<char, 88> m_Id;
@@ -87,7 +87,7 @@ public:
     void ScanPacks();
     bool HasPack(const lk::String<char, 88>& id) const;
     // Maps the pack and registers each "*.pkg" entry with the resource manager, straight from the mapping.
-    bool AddPackagesFromPack(const lk::String<char, 88>& id);
+    [[nodiscard]] bool AddPackagesFromPack(const lk::String<char, 88>& id);
     // Unregisters those packages in registration order, then unmaps the pack; a pack whose package is still
     // in use stays mapped.
     void RemovePackagesOfPack(const lk::String<char, 88>& id);
@@ -113,7 +113,7 @@ private:
     static std::vector<FileEntry> ListPack(const CGamePack& pack, const CPath& folder, const std::u16string& mask,
                                            bool recursive);
     // Unregisters the packages of a pack and unmaps it; false (logged, left mapped) while one is still in use.
-    bool DropPackagesOf(CGamePack& pack);
+    [[nodiscard]] bool DropPackagesOf(CGamePack& pack);
     // The first mapped pack that holds the path, or null.
     CGamePack* FindMappedPackFor(const CPath& path, PackEntryName& name) const;
 

@@ -124,7 +124,7 @@ private:
         uint32_t aliasCount = 0;
     };
 
-    static Result ReadLayout(const lk::fs::FileData& data, Layout& layout);
+    [[nodiscard]] static Result ReadLayout(const lk::fs::FileData& data, Layout& layout);
     bool IsXml() const { return !m_Header && m_MappedPath.IsEmpty(); }
     bool IsFileBacked() const { return !m_MappedPath.IsEmpty(); }
     size_t TableOffset(uint32_t table) const;

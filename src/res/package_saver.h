@@ -66,18 +66,18 @@ private:
         std::vector<size_t> entries;
     };
 
-    Result ReadXmlPackage(const lk::fs::CPath& xmlPackagePath);
-    Result ProcessProfile(const lk::String<char, 88>& profile);
-    Result SortByDependencies();
-    Result AddGeneratedAlphamasks(const lk::String<char, 88>& profile, const CXmlAlphamasks& list,
+    [[nodiscard]] Result ReadXmlPackage(const lk::fs::CPath& xmlPackagePath);
+    [[nodiscard]] Result ProcessProfile(const lk::String<char, 88>& profile);
+    [[nodiscard]] Result SortByDependencies();
+    [[nodiscard]] Result AddGeneratedAlphamasks(const lk::String<char, 88>& profile, const CXmlAlphamasks& list,
                                   ProfileRecord& record);
     // Stores the description and its files (or finds them stored already); takes both over.
     size_t StoreDesc(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data);
     // The first stored file with the same bytes, or -1.
     int32_t FindFile(const lk::fs::FileData& file) const;
     void MergeProfiles();
-    Result WriteFile(const lk::fs::CPath& path);
-    Result WriteDescriptions(lk::misc::CSafeFileWriter& writer);
+    [[nodiscard]] Result WriteFile(const lk::fs::CPath& path);
+    [[nodiscard]] Result WriteDescriptions(lk::misc::CSafeFileWriter& writer);
 
     std::unique_ptr<CXmlPackage> m_Xml;
     std::vector<FileRecord> m_Files;

@@ -46,8 +46,8 @@ public:
     bool AddPackages(const std::vector<lk::String<char, 88>>& names);
     bool ParsePackageList(const std::string& text);
     // Forget every held name (nothing is released), then add.
-    bool SetPackages(const std::vector<lk::String<char, 88>>& names);
-    bool SetPackagesFromText(const std::string& text);
+    [[nodiscard]] bool SetPackages(const std::vector<lk::String<char, 88>>& names);
+    [[nodiscard]] bool SetPackagesFromText(const std::string& text);
     // Sorts the names into registered, pending (a package source will provide them) and missing.
     void ResolvePackages();
     // The holder has asked for its packages and every registered one of them is loaded.
@@ -85,7 +85,7 @@ public:
     virtual void OnUnregistered() {}
 
 private:
-    bool AddName(const lk::String<char, 88>& name);
+    [[nodiscard]] bool AddName(const lk::String<char, 88>& name);
     // Every package of the loaded list completes its pending operation now.
     void CompleteLoads();
     // Sets the loaded flag from the loaded list, calling OnPackagesLoaded when everything is loaded.

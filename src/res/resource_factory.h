@@ -51,12 +51,12 @@ class CEmptyResourceFactory : public CResourceFactory
 {
 public:
     using CResourceFactory::CResourceFactory;
-    Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override { return kOk; }
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override { return kOk; }
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
     bool IsLoaded(const lk::String<char, 88>&) override { return false; }
-    Result ReleaseResource(const lk::String<char, 88>&) override { return kInvalidAsset; }
+    [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>&) override { return kInvalidAsset; }
     void ReleaseAllResources() override {}
 };
 

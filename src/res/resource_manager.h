@@ -117,17 +117,17 @@ public:
 
 private:
     // Live mode: the collections ("*.col" under "assets") and the XML packages (under "packages").
-    Result SearchForCollections();
-    Result SearchForXmlPackages();
+    [[nodiscard]] Result SearchForCollections();
+    [[nodiscard]] Result SearchForXmlPackages();
     // The description and data of a live asset (the steps LoadAsset and LoadAssetData share).
-    Result FindAndLoadAsset(const lk::String<char, 88>& id, CXmlAssetDesc*& desc, std::unique_ptr<AssetData>& data);
+    [[nodiscard]] Result FindAndLoadAsset(const lk::String<char, 88>& id, CXmlAssetDesc*& desc, std::unique_ptr<AssetData>& data);
     // Packed mode: the "*.pkg" files under "packages" of every file source.
-    Result SearchForBinPackages();
+    [[nodiscard]] Result SearchForBinPackages();
     // Appends a package opened or attached elsewhere and loads it when asked.
-    Result AddOpenedPackage(const std::shared_ptr<CPackage>& package, lk::String<char, 88>& name, bool load,
+    [[nodiscard]] Result AddOpenedPackage(const std::shared_ptr<CPackage>& package, lk::String<char, 88>& name, bool load,
                             const PackageList& holderList);
     // Takes a package out of the registry after releasing it at once; the release's code when it fails.
-    Result DropPackage(size_t index, bool force, bool whateverState);
+    [[nodiscard]] Result DropPackage(size_t index, bool force, bool whateverState);
     // Calls f for each registered holder that is still registered when its turn comes.
     template <class F> void ForEachHolder(F&& f);
 
@@ -145,12 +145,12 @@ private:
 
 // Over the singleton. Without a list the loads answer 0x80000007; otherwise every name is loaded (failures
 // logged) and the result is 0.
-Result LoadPackagesFromText(const std::string& names, const PackageList& holderList);
-Result LoadPackagesFromList(const std::vector<lk::String<char, 88>>& names, const PackageList& holderList);
+[[nodiscard]] Result LoadPackagesFromText(const std::string& names, const PackageList& holderList);
+[[nodiscard]] Result LoadPackagesFromList(const std::vector<lk::String<char, 88>>& names, const PackageList& holderList);
 // Asks the package source, when there is one, for each name.
-Result RequestPackagesFromText(const std::string& names);
-Result RequestPackages(const std::vector<lk::String<char, 88>>& names);
+[[nodiscard]] Result RequestPackagesFromText(const std::string& names);
+[[nodiscard]] Result RequestPackages(const std::vector<lk::String<char, 88>>& names);
 // Live mode: reloads every package of the list; the first failure's code.
-Result ReloadPackages(const PackageList& holderList);
+[[nodiscard]] Result ReloadPackages(const PackageList& holderList);
 std::vector<lk::String<char, 88>> GetPackageNames();
 } // namespace lk::res

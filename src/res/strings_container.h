@@ -25,7 +25,7 @@ lk::fs::FileData MakeStringTableBindump(const StringTable& table);
 // Makes out a table over the bindump, keeping the record as its block. An empty record gives an empty table
 // (logged as a warning). A bindump whose sizes, offsets or terminators do not hold is logged and refused:
 // false, out empty and the record left to the caller.
-bool ParseStringTableBindump(const lk::fs::FileData& record, StringTable& out);
+[[nodiscard]] bool ParseStringTableBindump(const lk::fs::FileData& record, StringTable& out);
 
 // One language entry of a container; the bindump is the range (offset, size) of the container.
 struct StringsContainerEntry
@@ -37,7 +37,7 @@ struct StringsContainerEntry
 
 // Reads and checks the entry table of a container and every entry's bindump; false (logged) when anything lies
 // outside the container or is malformed, or when there is no entry at all.
-bool ReadStringsContainer(const lk::fs::FileData& container, std::vector<StringsContainerEntry>& entries);
+[[nodiscard]] bool ReadStringsContainer(const lk::fs::FileData& container, std::vector<StringsContainerEntry>& entries);
 
 // The language files of a strings asset, in the order they were named; each file's language is taken from its
 // name ('ui#en.xml' is 'en'). It handles the "string" children of the asset XML.

@@ -178,7 +178,7 @@ StringTable CStringsFactory::SelectLanguage(const LoadedContainer& container) co
     StringTable table;
     const lk::fs::FileData view{container.block.data + selected->offset, selected->size, lk::fs::kFileDataPackView};
     // Every entry was checked when the container was loaded.
-    ParseStringTableBindump(view, table);
+    static_cast<void>(ParseStringTableBindump(view, table));
     return table;
 }
 

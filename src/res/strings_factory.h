@@ -50,23 +50,23 @@ public:
 
     // Switches every container to the language (its first language when it has not this one); empty or
     // "__default_lang" is the user's language.
-    bool SetLanguage(const lk::String<char, 88>& language);
+    [[nodiscard]] bool SetLanguage(const lk::String<char, 88>& language);
     const lk::String<char, 88>& GetLanguage() const { return m_Language; }
     // The named languages of all containers and "__default_lang", sorted, without repeats.
     std::list<lk::String<char, 88>> GetLanguages() const;
 
     // A nonzero value when the asset is loaded already, else the result of loading it through the resource
     // manager.
-    Result LoadStrings(const lk::String<char, 88>& id);
+    [[nodiscard]] Result LoadStrings(const lk::String<char, 88>& id);
 
     // Adds a "Strings" asset's table from its file: a string-table bindump (kept as the table's block) or XML.
     // The record is taken over: kept, or released. 0x80000009 when the id is loaded, 0x80000006 for bad data.
-    Result LoadTableData(const lk::String<char, 88>& id, lk::fs::FileData& file, bool bindump);
+    [[nodiscard]] Result LoadTableData(const lk::String<char, 88>& id, lk::fs::FileData& file, bool bindump);
     // Adds a "Strings.2" asset's container (taken over) and selects the current language's table.
     // 0x80000009 when the id is loaded, 0x80000004 for an empty container, 0x80000006 for a malformed one.
-    Result LoadContainerData(const lk::String<char, 88>& id, lk::fs::FileData& container);
+    [[nodiscard]] Result LoadContainerData(const lk::String<char, 88>& id, lk::fs::FileData& container);
 
-    Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
     [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     // Always a "Strings.2" description: every strings asset of a collection is a container.
@@ -85,8 +85,8 @@ private:
         StringTable table;
     };
 
-    Result LoadTableAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
-    Result LoadContainerAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
+    [[nodiscard]] Result LoadTableAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
+    [[nodiscard]] Result LoadContainerAsset(CXmlAssetDesc* desc, std::unique_ptr<AssetData>& data);
 
     struct LoadedContainer
     {

@@ -64,7 +64,7 @@ public:
     // The type up to its first '.', or the whole type.
     lk::String<char, 88> GetTypeBase() const;
     // False only when both are owned, with equal ids and types, and the kinds' settings are equal.
-    bool Differs(const CXmlAssetDesc& other) const;
+    [[nodiscard]] bool Differs(const CXmlAssetDesc& other) const;
     // Bracket the writing of the description's record into a package.
     void BeginImage();
     void EndImage();

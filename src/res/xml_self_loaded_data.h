@@ -49,7 +49,7 @@ public:
 };
 
 // Exact comparison of a reader span (an attribute or element name) with a text.
-inline bool SpanEquals(const lk::misc::XmlSpan& span, std::string_view text)
+[[nodiscard]] inline bool SpanEquals(const lk::misc::XmlSpan& span, std::string_view text)
 {
     return std::string_view(span.text, span.length) == text;
 }
@@ -62,7 +62,7 @@ inline lk::misc::XmlSpan ElementName(const lk::misc::XmlLevel* levels, uint32_t 
 // For a child element named exactly childName: a new T, appended to list (of unique or shared pointers), becomes
 // the child's handler under that name. Other children are left without handler.
 template <class T, class List>
-bool AppendChildHandler(const lk::misc::XmlLevel* levels, uint32_t depth, std::string_view childName, List& list,
+[[nodiscard]] bool AppendChildHandler(const lk::misc::XmlLevel* levels, uint32_t depth, std::string_view childName, List& list,
                         CXmlSelfLoadedData*& handler, lk::String<char, 88>& handlerName)
 {
     if (!SpanEquals(ElementName(levels, depth), childName))

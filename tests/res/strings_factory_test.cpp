@@ -146,7 +146,7 @@ TEST_F(StringsFactoryTest, ContainersServeTheCurrentLanguage)
     }
     // "Strings" tables keep their texts whatever the language.
     ASSERT_EQ(LoadTable("plain", "<s id=\"3\">plain</s>"), lk::res::kOk);
-    strings->SetLanguage("ru");
+    static_cast<void>(strings->SetLanguage("ru")); // only the texts matter here
     EXPECT_EQ(Text(3), u"plain");
 
     EXPECT_EQ(strings->ReleaseResource("ui"), lk::res::kOk);

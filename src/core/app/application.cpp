@@ -162,7 +162,10 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     lk::res::CShadersFactory::CreateInstance();
 
     if (packs.HasPack(kGamePackName))
-        packs.AddPackagesFromPack(kGamePackName);
+    {
+        if (!packs.AddPackagesFromPack(kGamePackName))
+            LK_LOG("app", 3, "the packages of '%s' could not be added", kGamePackName.c_str());
+    }
 
     // The main package is loaded completely before the first frame.
     m_Packages = std::make_shared<lk::res::CPackagePrefetchCtx>();

@@ -16,7 +16,7 @@ FloatVector ClosestPointOnSegment(const FloatVector& a, const FloatVector& b, co
 [[nodiscard]] bool IntersectLines(const FloatVector& a, const FloatVector& b, const FloatVector& c,
                                   const FloatVector& d, FloatVector& out);
 // Writes the lines' intersection to out; true only when it lies strictly inside both segments.
-bool IntersectSegments(const FloatVector& a, const FloatVector& b, const FloatVector& c, const FloatVector& d,
+[[nodiscard]] bool IntersectSegments(const FloatVector& a, const FloatVector& b, const FloatVector& c, const FloatVector& d,
                        FloatVector& out);
 // True when |ab|² exceeds both |ap|² and |bp|².
 bool IsPointBetween(const FloatVector& p, const FloatVector& a, const FloatVector& b);

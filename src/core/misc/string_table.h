@@ -32,5 +32,5 @@ struct StringTable
 
 // Parses a string-table document of size bytes into out, with UTF-16 units or, with wide32, code points.
 // False when the XML is malformed; out is then untouched, and also when the document defines no string.
-bool ParseStringTable(StringTable& out, const void* buffer, size_t size, bool wide32);
+[[nodiscard]] bool ParseStringTable(StringTable& out, const void* buffer, size_t size, bool wide32);
 } // namespace lk::res

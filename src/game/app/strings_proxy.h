@@ -13,7 +13,7 @@ class CStringsProxy : public lk::res::IExtStringsSource
 {
 public:
     // The texts of the document; a malformed one leaves the proxy without strings.
-    bool Parse(const void* data, size_t size);
+    [[nodiscard]] bool Parse(const void* data, size_t size);
     const char16_t* GetString(int32_t id) override;
 
 private:
