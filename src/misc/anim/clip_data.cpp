@@ -121,7 +121,7 @@ void WriteList(std::span<const StoredField<T>> fields, uint32_t entrySize, const
 // The record image at rec, whose size (size bytes, inside the block) the caller has checked.
 res::Result ReadRecord(const uint8_t* rec, uint32_t size, size_t at, ClipObjectRecord& out)
 {
-    out.kind = LoadU32(rec + kKindOffset);
+    out.kind = GetU32(rec + kKindOffset);
     const uint32_t bare = GetClipBareRecordSize(out.kind);
     if (bare == 0)
         return Damaged("unknown object kind", at);
@@ -165,10 +165,10 @@ res::Result ReadBlock(const uint8_t* data, size_t size, ClipData& out)
 {
     if (data == nullptr || size < kClipHeaderSize + kClipEndMarkerSize)
         return Damaged("shorter than a header and an end marker", 0);
-    const uint32_t total = LoadU32(data);
+    const uint32_t total = GetU32(data);
     if (total < kClipHeaderSize + kClipEndMarkerSize || total > size || total > kClipWorkAreaSize)
         return Damaged("total size outside the data", 0);
-    out.flags = LoadU32(data + kFlagsOffset);
+    out.flags = GetU32(data + kFlagsOffset);
     if (!ReadFields(GetClipHeaderFields(), out, data))
         return Damaged("asset rectangle is not finite", 8);
     size_t offset = kClipHeaderSize;
@@ -176,7 +176,7 @@ res::Result ReadBlock(const uint8_t* data, size_t size, ClipData& out)
     {
         if (offset + 4 > total)
             return Damaged("no end marker", offset);
-        const uint32_t recordSize = LoadU32(data + offset + kSizeOffset);
+        const uint32_t recordSize = GetU32(data + offset + kSizeOffset);
         if (recordSize == 0)
             break;
         if (recordSize < kClipRecordCommonSize || recordSize > total - kClipEndMarkerSize - offset)
@@ -299,14 +299,14 @@ bool WriteClipBlock(const ClipData& clip, std::vector<uint8_t>& block)
     }
     block.assign(total, 0);
     uint8_t* p = block.data();
-    StoreU32(p, total);
-    StoreU32(p + kFlagsOffset, clip.flags);
+    PutU32(p, total);
+    PutU32(p + kFlagsOffset, clip.flags);
     WriteFields(GetClipHeaderFields(), clip, p);
     p += kClipHeaderSize;
     for (const ClipObjectRecord& record : clip.records)
     {
-        StoreU32(p + kSizeOffset, record.GetStoredSize());
-        StoreU32(p + kKindOffset, record.kind);
+        PutU32(p + kSizeOffset, record.GetStoredSize());
+        PutU32(p + kKindOffset, record.kind);
         WriteFields(GetClipCommonFields(), record, p);
         WriteFields(GetClipKindFields(record.kind), record, p);
         p[kKeyCountOffset] = static_cast<uint8_t>(record.keys.size());
@@ -332,7 +332,7 @@ size_t GetClipRecordsEnd(const uint8_t* block, size_t size)
     size_t offset = kClipHeaderSize;
     while (offset + 4 <= size)
     {
-        const uint32_t recordSize = LoadU32(block + offset);
+        const uint32_t recordSize = GetU32(block + offset);
         if (recordSize == 0)
             return offset;
         if (recordSize > size - offset)

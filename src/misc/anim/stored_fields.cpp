@@ -14,22 +14,22 @@ namespace
 
 void StoreColor(uint8_t* p, const Color& c)
 {
-    StoreU16(p + 0, c.r);
-    StoreU16(p + 2, c.g);
-    StoreU16(p + 4, c.b);
-    StoreU16(p + 6, c.a);
+    PutU16(p + 0, c.r);
+    PutU16(p + 2, c.g);
+    PutU16(p + 4, c.b);
+    PutU16(p + 6, c.a);
 }
 
 bool LoadColor(const uint8_t* p, Color& c)
 {
-    c = Color(LoadU16(p + 0), LoadU16(p + 2), LoadU16(p + 4), LoadU16(p + 6));
+    c = Color(GetU16(p + 0), GetU16(p + 2), GetU16(p + 4), GetU16(p + 6));
     return c.r <= 255 && c.g <= 255 && c.b <= 255 && c.a <= 255;
 }
 
 // A stored string must be what WriteTo makes: its own capacity, a length that fits and a terminator after it.
 template <uint16_t N> bool LoadString(const uint8_t* p, String<char, N>& s)
 {
-    if (LoadU16(p + 2) != N || !s.ReadFrom(p, String<char, N>::kByteSize) || p[8 + s.Length()] != 0)
+    if (GetU16(p + 2) != N || !s.ReadFrom(p, String<char, N>::kByteSize) || p[8 + s.Length()] != 0)
     {
         s.Clear();
         return false;
@@ -121,12 +121,12 @@ bool ReadFieldValue(const ErasedField& field, const uint8_t* record)
     switch (field.type)
     {
     case FieldType::Int32:
-        *static_cast<int32_t*>(field.address) = LoadI32(p);
+        *static_cast<int32_t*>(field.address) = GetI32(p);
         return true;
     case FieldType::Float:
         for (uint8_t i = 0; i < field.count; ++i)
         {
-            const float v = LoadF32(p + 4 * i);
+            const float v = GetF32(p + 4 * i);
             if (!std::isfinite(v))
                 return false;
             static_cast<float*>(field.address)[i] = v;
@@ -152,11 +152,11 @@ void WriteFieldValue(const ErasedField& field, uint8_t* record)
     switch (field.type)
     {
     case FieldType::Int32:
-        StoreI32(p, *static_cast<const int32_t*>(field.address));
+        PutI32(p, *static_cast<const int32_t*>(field.address));
         break;
     case FieldType::Float:
         for (uint8_t i = 0; i < field.count; ++i)
-            StoreF32(p + 4 * i, static_cast<const float*>(field.address)[i]);
+            PutF32(p + 4 * i, static_cast<const float*>(field.address)[i]);
         break;
     case FieldType::Bool:
     case FieldType::Flag:

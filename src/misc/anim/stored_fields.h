@@ -11,51 +11,10 @@
 
 #include "core/misc/color.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/little_endian.h"
 
 namespace lk::misc::anim
 {
-
-// Little-endian primitives over bytes the caller has bounds-checked.
-inline uint16_t LoadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline uint32_t LoadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline int32_t LoadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(LoadU32(p));
-}
-inline float LoadF32(const uint8_t* p)
-{
-    const uint32_t bits = LoadU32(p);
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-inline void StoreU16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void StoreU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-}
-inline void StoreI32(uint8_t* p, int32_t v)
-{
-    StoreU32(p, static_cast<uint32_t>(v));
-}
-inline void StoreF32(uint8_t* p, float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    StoreU32(p, bits);
-}
 
 enum class FieldType : uint8_t
 {
