@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-size copy, so that any read past the end is caught.
     std::vector<char> copy(data, data + size);
-    lk::misc::ParseXml(copy.data(), copy.size(), nullptr, OnElement, OnAttribute, OnEnd, OnEnd, OnText);
+    // Refusing a document is a fine outcome here; only memory errors and crashes are findings.
+    static_cast<void>(
+        lk::misc::ParseXml(copy.data(), copy.size(), nullptr, OnElement, OnAttribute, OnEnd, OnEnd, OnText));
     return 0;
 }
