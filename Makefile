@@ -16,8 +16,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# `make run PACKED=1` starts the sample from the packages lkpack wrote, in packed mode.
 run: build
+ifeq ($(PACKED),1)
+	@bash scripts/layout-packed-game.sh $(BUILD_DIR) $(BUILD_DIR)/packed-game
+	cd $(BUILD_DIR)/packed-game && ./lkgame
+else
 	cd $(BUILD_DIR)/game && ./lkgame
+endif
 
 # Layer check first; then the fuzz targets (clang, their own folder), which the tests run beside the unit tests.
 test: deps

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A game maker's round: the sample packed by lkpack runs in packed mode with its XML data gone. The game must find
+# "main_package" among the packed packages and run without errors until SIGTERM ends it in order.
+set -u
+LKPACK="$1"
+GAME="$2"
+WORK="$(mktemp -d)"
+trap 'kill -9 ${RUN:-} 2>/dev/null; rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEODRIVER=offscreen
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The build's own layout: the game folder and the tool's packages beside it, laid out as `make run PACKED=1` does.
+mkdir -p "$WORK/build"
+cp -r "$(dirname "$GAME")" "$WORK/build/game"
+"$LKPACK" "$WORK/build/game" "$WORK/build/packed-sample/packages" >"$WORK/pack.out" 2>&1 ||
+    fail "packing: $(cat "$WORK/pack.out")"
+bash "$(dirname "$0")/../../scripts/layout-packed-game.sh" "$WORK/build" "$WORK/game" || fail "layout"
+grep -q 'live="false"' "$WORK/game/game.xml" || fail "the sample's description has no live flag to turn off"
+[ ! -e "$WORK/game/assets" ] || fail "the XML assets are still there"
+
+"$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
+RUN=$!
+sleep 3
+kill -TERM "$RUN"
+timeout 30 tail --pid="$RUN" -f /dev/null
+wait "$RUN"
+RC=$?
+[ "$RC" -eq 0 ] || fail "exit code $RC: $(tail -n 20 "$WORK/run.out")"
+
+LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
+[ -n "$LOG" ] || fail "no log.lklog"
+grep -q "SearchForBinPackages" "$LOG" || fail "the packed packages were not searched: $(head -n 40 "$LOG")"
+grep -q "shutdown complete" "$LOG" || fail "no orderly shutdown"
+# Folders without packs are reported by the pack scan; every other error is a failure of the packed run.
+errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
+[ -z "$errors" ] || fail "errors in the packed run: $errors"
+echo "packed sample: ok"
