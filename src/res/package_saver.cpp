@@ -43,13 +43,6 @@ bool IsMaskedImage(const CXmlAssetDesc& desc)
            type.Equals(lk::core::kAssetTypeAnimatedImage3);
 }
 
-Result PrepareAssetForPackaging(CXmlAssetDesc* desc, AssetData* data, uint32_t flags)
-{
-    CResourceManager* manager = CResourceManager::GetInstance();
-    CResourceFactory* factory = manager ? manager->FindFactory(desc->GetType()) : nullptr;
-    return factory ? factory->PrepareDataForPackaginge(desc, data, flags) : kNullArgument;
-}
-
 void WriteName(uint8_t* at, const Name& name)
 {
     name.UpdateHash();
@@ -305,7 +298,7 @@ Result CPackageSaver::ProcessProfile(const Name& profile)
             return kInvalidAsset;
         }
         desc->SetCollection(m_Xml->m_Name);
-        if (PrepareAssetForPackaging(desc, data.get(), m_Wide32) != kOk)
+        if (manager->PrepareAssetForPackaging(desc, data.get(), m_Wide32) != kOk)
         {
             LK_LOG(kChannel, 3, "Can not prepare data for asset '%s'", id.c_str());
             ReleaseAssetDesc(desc);
