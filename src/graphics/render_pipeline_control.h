@@ -94,6 +94,9 @@ protected:
     void RevertState(CRenderer& renderer);
     // The target texture drawn at the origin, with or without the effect's transformations.
     void DrawResult(CRenderer& renderer, bool useTransformations);
+    // Where the target lands: the transform DrawResult draws it with.
+    lk::misc::Matrix3x3 ResultTransform(const CRenderer& renderer, bool useTransformations) const;
+    CTexture* GetTargetTexture() const { return m_TargetTexture.get(); }
     void MarkTargetDirty() { m_TargetDirty = true; }
 
 private:

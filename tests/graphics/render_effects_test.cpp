@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/fs/temp_tree.h"
+#include "graphics/effect_support.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/render_effects_registry.h"
 #include "graphics/render_pipeline_control.h"
@@ -585,10 +586,7 @@ struct GLRenderer
 
 lk::misc::Matrix3x3 Offset(float x, float y)
 {
-    lk::misc::Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
+    return lk::graphics::TranslationMatrix(x, y);
 }
 
 constexpr uint32_t kGreen = 0xFF00FF00u;
