@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/fs/temp_tree.h"
+#include "effects_file_fixture.h"
 #include "graphics/effect_support.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/render_effects_registry.h"
@@ -324,30 +325,7 @@ TEST_F(RenderEffectTest, ACloneCopiesTheConfigurationButNoTarget)
 
 namespace
 {
-class RenderEffectsRegistryTest : public lk::test::RecordingDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        RecordingDeviceTest::SetUp();
-        m_Saved = std::filesystem::current_path();
-        std::filesystem::current_path(m_Game.Path());
-        CRenderEffectsRegistry::Destroy();
-    }
-    void TearDown() override
-    {
-        CRenderEffectsRegistry::Destroy();
-        std::filesystem::current_path(m_Saved);
-        RecordingDeviceTest::TearDown();
-    }
-    void WriteEffects(const std::string& xml)
-    {
-        lk::test::WriteWholeFile(m_Game / "properties/render_effects.xml", xml);
-    }
-
-    lk::test::TempDir m_Game;
-    std::filesystem::path m_Saved;
-};
+using RenderEffectsRegistryTest = lk::test::EffectsFileTest;
 
 FloatVector Through(const lk::misc::Matrix3x3& m, FloatVector p)
 {
