@@ -459,14 +459,15 @@ void CRenderPipelineControl::RevertState(CRenderer& renderer)
     renderer.Flush();
 }
 
-Matrix3x3 CRenderPipelineControl::ResultTransform(const CRenderer& renderer, bool useTransformations) const
+Matrix3x3 CRenderPipelineControl::ResultTransform(const CRenderer& renderer, bool useTransformations,
+                                                  const Matrix3x3& inner) const
 {
     const Matrix3x3 x = useTransformations && m_HasTransformations ? m_Transformations : Matrix3x3{};
     const Matrix3x3& view = renderer.GetViewTransform();
     const Matrix3x3 inverseView = InverseAffine(view);
     if (m_Relative)
-        return TranslationMatrix(view.m31, view.m32) * x * inverseView * renderer.GetTransform();
-    return x * inverseView;
+        return TranslationMatrix(view.m31, view.m32) * x * inverseView * inner * renderer.GetTransform();
+    return x * inverseView * inner;
 }
 
 void CRenderPipelineControl::DrawResult(CRenderer& renderer, bool useTransformations)

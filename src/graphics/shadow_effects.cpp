@@ -91,7 +91,9 @@ void CShadowEffect::LoadParams(const lk::core::CSettingsGroup& group)
 void CShadowEffect::DrawShadow(CRenderer& renderer)
 {
     renderer.PushTransform();
-    renderer.MultiplyTransform(ResultTransform(renderer, false) * m_ShadowTransform);
+    // Where the content lands, moved and scaled in the content's own coordinates: a relative capture or one
+    // under a transform gets its shadow beside it, not moved by that transform a second time.
+    renderer.SetTransform(ResultTransform(renderer, true, m_ShadowTransform));
     renderer.DrawImageAt(GetTargetTexture(), 0.0f, 0.0f, 0, m_BlendColor);
     renderer.PopTransform();
 }

@@ -401,6 +401,22 @@ TEST_F(ShaderEffectsGL, ShadowsDrawTheCaptureTintedAndMovedUnderTheContent)
     lk::graphics::CShadowEffect shadow({1.0f, 1.0f}, {static_cast<float>(dx), static_cast<float>(dy)});
     Check("shadow", plain, [&](CRenderer&) { DrawThrough(shadow, texture); });
 
+    // Captured in the object's own coordinates under its transform: the shadow lands beside the content, not
+    // moved by the object's transform a second time.
+    lk::graphics::CShadowEffect relative({1.0f, 1.0f}, {static_cast<float>(dx), static_cast<float>(dy)});
+    relative.m_Relative = true;
+    relative.m_HasTargetSize = true;
+    relative.m_TargetWidth = 30;
+    relative.m_TargetHeight = 30;
+    Check("relative shadow", plain, [&](CRenderer& r) {
+        r.PushTransform();
+        r.MultiplyTransform(lk::graphics::TranslationMatrix(kX - 5, kY - 5));
+        relative.Begin(r);
+        r.DrawImageAt(texture, 5, 5, -1, Color(255, 255, 255, 255));
+        relative.End(r);
+        r.PopTransform();
+    });
+
     // The same through a parallel composite that holds the shadow: the composite's capture drawn once, then
     // once more through the shadow.
     lk::graphics::CCompositeEffect composite;
