@@ -417,6 +417,18 @@ TEST_F(ShaderEffectsGL, ShadowsDrawTheCaptureTintedAndMovedUnderTheContent)
         r.PopTransform();
     });
 
+    // A composite that wraps its member around the content draws the member's shadow the same way.
+    lk::graphics::CCompositeEffect serial;
+    serial.AddEffect(relative.Clone());
+    Check("serial composite", plain, [&](CRenderer& r) {
+        r.PushTransform();
+        r.MultiplyTransform(lk::graphics::TranslationMatrix(kX - 5, kY - 5));
+        serial.Begin(r);
+        r.DrawImageAt(texture, 5, 5, -1, Color(255, 255, 255, 255));
+        serial.End(r);
+        r.PopTransform();
+    });
+
     // The same through a parallel composite that holds the shadow: the composite's capture drawn once, then
     // once more through the shadow.
     lk::graphics::CCompositeEffect composite;
