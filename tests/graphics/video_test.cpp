@@ -306,6 +306,30 @@ TEST_F(VideoTest, FramesLargerThanTheTrackStayInsideTheBuffer)
     video->DrawAt(m_Renderer, 0, 0);
 }
 
+TEST_F(VideoTest, ABlockThatDoesNotDecodeShowsThePreviousPictureAgain)
+{
+    {
+        // Block 12's frame made undecodable in place: its header claims more bytes than it has.
+        lk::graphics::CWebMDecoder decoder;
+        ASSERT_TRUE(decoder.Open(m_Clip.data(), static_cast<uint32_t>(m_Clip.size())));
+        const lk::graphics::CWebMSegment::SBlock* block = nullptr;
+        for (int32_t i = 0; i <= 12; ++i)
+            block = decoder.GetCursor()->NextBlock();
+        ASSERT_NE(block, nullptr);
+        std::memset(m_Clip.data() + block->framePosition, 0xFF, static_cast<size_t>(block->frameSize));
+    }
+    auto video = OpenClip();
+    video->Seek(1150);
+    EXPECT_EQ(Shown(*video), 11);
+    Advance(*video, 100);
+    EXPECT_EQ(Shown(*video), 11);
+    video->Seek(1250);
+    EXPECT_EQ(Shown(*video), 11);
+    // A key frame brings pictures back.
+    video->Seek(2000);
+    EXPECT_EQ(Shown(*video), 20);
+}
+
 // Colour frames of the default painting; the alpha video's luma is that of frame i + 2.
 class TranslucentVideoTest : public VideoTest
 {
