@@ -70,7 +70,6 @@ protected:
         const std::string command = std::string(LK_VIDEO_GEN_TOOL) + " '" + (game / "assets/video.col").string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::filesystem::current_path(game);
-        m_Env.Set("LK_SAMPLE_PAGE", "2");
         Reset();
     }
 };
@@ -86,7 +85,9 @@ TEST_F(SampleVideoPageTest, ThePageShowsBothVideosPlaying)
         CShotApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        ASSERT_EQ(app.GetPageIndex(), 1u);
+        // The third page.
+        ASSERT_GE(app.GetPageCount(), 3u);
+        app.ShowPage(2);
         app.Update();
         app.Render();
         ASSERT_TRUE(app.m_Taken);
