@@ -194,6 +194,19 @@ def panel_frame(x, y):
     return (40, 50, 70, 225)
 
 
+def edit_back(x, y):
+    """The field of an edit box, 280 x 40: a light rim around a dark, slightly blue inside."""
+    edge = min(x, y, 279 - x, 39 - y)
+    if edge < 2:
+        return (235, 215, 160, 255)
+    return (18, 24, 36, 240)
+
+
+def edit_caret(x, y):
+    """The caret, a light bar 2 x 24."""
+    return (250, 240, 215, 255)
+
+
 # The characters the sample's texts use, in English and German: printable ASCII and the German letters.
 FONT_CHARACTERS = "".join(chr(c) for c in range(33, 127)) + "ÄÖÜäöüß„“–’…"
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -227,6 +240,8 @@ def main():
     write_png(os.path.join(col, "logo.png"), 128, 128, logo)
     write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
+    write_png(os.path.join(col, "edit_back.png"), 280, 40, edit_back)
+    write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
