@@ -166,7 +166,14 @@ void CEditWidget::SizeToContent()
 {
     const FloatVector own = GetSize();
     const FloatVector back = m_Background ? GetPartImageSize(*m_Background) : FloatVector{};
-    const float textWidth = m_Font ? static_cast<float>(m_Font->GetStringWidth(m_Text)) : 0.0f;
+    // The widest line: the lines of a multi-line text stand one below the other, not in a row.
+    float textWidth = 0.0f;
+    for (size_t start = 0; m_Font && start <= m_Text.size();)
+    {
+        const size_t end = std::min(m_Text.find(u'\n', start), m_Text.size());
+        textWidth = std::max(textWidth, static_cast<float>(m_Font->GetStringWidth(m_Text.substr(start, end - start))));
+        start = end + 1;
+    }
     const float textHeight = m_Font ? static_cast<float>(m_Font->GetPixHeight()) : 0.0f;
     const float width = std::max({own.x, back.x, textWidth + m_TextInsets[0] + m_TextInsets[1]});
     const float height = std::max({own.y, back.y, textHeight + m_TextInsets[2] + m_TextInsets[3]});
