@@ -555,3 +555,23 @@ TEST(ScrollWidgetTest, NumbersFollowTheirRules)
     bar->SetValue(3.0f);
     EXPECT_EQ(bar->GetValue(), 0.0f);
 }
+
+TEST_F(EditWidgetTest, SizedToTheWidestLineAndListingFontAndPictures)
+{
+    const float insets[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    boost::intrusive_ptr<CEditWidget> edit(new CEditWidget({}, {}, u"abcd\nab", &m_Font.font, insets));
+    EXPECT_EQ(edit->GetSize(), (FloatVector{43.0f, 17.0f})) << "the lines stand one below the other";
+
+    boost::intrusive_ptr<CEditWidget> pictured(
+        new CEditWidget("edit_back", "edit_caret", u"", &m_Font.font, insets, "pictured"));
+    std::vector<lk::String<char, 88>> ids;
+    ASSERT_EQ(pictured->CollectDependencies(ids, {}), lk::res::kOk);
+    std::vector<std::string> names;
+    for (const lk::String<char, 88>& id : ids)
+        names.push_back(id.c_str());
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "test_font");
+    EXPECT_EQ(names[1], "font_tex");
+    EXPECT_NE(std::find(names.begin(), names.end(), "edit_back"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "edit_caret"), names.end());
+}
