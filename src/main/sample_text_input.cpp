@@ -1,11 +1,10 @@
-// The text input page: a one-line edit box and a box of several lines with scroll bars, in a window of the
-// sample's templates. The clipboard shortcuts are switched on for every edit box, as a game does at start-up.
+#include "main/sample_text_input.h"
+
 #include "core/diag/log.h"
 #include "graphics/renderer.h"
 #include "gui/edit_widget.h"
 #include "gui/gui_factory.h"
 #include "main/sample_application.h"
-#include "main/sample_page.h"
 
 namespace
 {

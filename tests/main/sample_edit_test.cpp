@@ -4,13 +4,11 @@
 
 #include <SDL.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/app/standalone_application_windows.h"
-#include "core/fs/engine_folders_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/edit_widget.h"
 #include "gui/widget_manager.h"
@@ -19,6 +17,7 @@
 #include "platform/window/window.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
+#include "sample_folder_fixture.h"
 
 namespace
 {
@@ -98,16 +97,7 @@ public:
     }
 };
 
-class SampleEditTest : public lk::test::EngineFoldersTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
-        Reset();
-    }
-};
+using SampleEditTest = lk::test::SampleFolderTest;
 } // namespace
 
 TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)

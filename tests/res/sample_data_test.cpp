@@ -58,7 +58,6 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
                           {"effects_gui", "Gui", 1},
-
                           {"edit_back", "Image", 1},
                           {"edit_caret", "Image", 1},
                           {"notes_back", "Image", 1},
