@@ -124,8 +124,8 @@ void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
     if (!m_Font || m_Pages.empty())
         return;
     const std::string number = std::to_string(m_Page + 1) + "/" + std::to_string(m_Pages.size());
-    const std::u16string line =
-        u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() + u"    (PageUp / PageDown)";
+    const std::u16string line = u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() +
+                                u"    (PageUp / PageDown)";
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
     const lk::misc::IntVector size = renderer.GetSourceSize();
