@@ -24,7 +24,7 @@ bool GetUILanguageName(char (&buffer)[64]);
 lk::String<char, 88> GetUILanguage();
 // The language part of locale settings as the environment gives them (null or empty for unset).
 [[nodiscard]] bool ParseUILanguage(const char* language, const char* lcAll, const char* lcMessages, const char* lang,
-                                   std::string& name);
+                     std::string& name);
 // The locale the environment names for character classification; an environment of the plain "C" or "POSIX"
 // locale (or a name the system does not know) gets "C.UTF-8", so that letters beyond ASCII are letters.
 const std::locale& GetUserLocale();
