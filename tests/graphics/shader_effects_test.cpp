@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "effects_file_fixture.h"
 #include "graphics/color_effects.h"
 #include "graphics/composite_effect.h"
 #include "graphics/effect_support.h"
@@ -21,7 +20,9 @@
 #include "graphics/shadow_effects.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "graphics_fixture.h"
 #include "platform/gpu/null_device.h"
+#include "render_effect_fixture.h"
 
 using lk::graphics::CBlurredShadowEffect;
 using lk::graphics::CColorizeEffect;
@@ -158,12 +159,12 @@ TEST(ShaderEffectKernels, OutlineWeightsAndRadii)
 namespace
 {
 // The memory device with a renderer, the shaders and graphics factories, and effects read from a game folder.
-class ShaderEffectsTest : public lk::test::EffectsFileTest
+class ShaderEffectsTest : public lk::test::RecordingDeviceTest
 {
 protected:
     void SetUp() override
     {
-        EffectsFileTest::SetUp();
+        RecordingDeviceTest::SetUp();
         lk::res::CGraphicsFactory::CreateInstance();
         lk::res::CShadersFactory::CreateInstance();
         m_Renderer.SetSourceSize(64, 48);
@@ -174,11 +175,11 @@ protected:
         m_Renderer.DropShaderReferences();
         lk::res::CShadersFactory::DestroyInstance();
         lk::res::CGraphicsFactory::DestroyInstance();
-        EffectsFileTest::TearDown();
+        RecordingDeviceTest::TearDown();
     }
     void WriteEffectList(const std::string& effects)
     {
-        WriteEffects("<?xml version=\"1.0\"?>\n<RenderEffects>" + effects + "</RenderEffects>");
+        m_Folder.WriteEffects("<?xml version=\"1.0\"?>\n<RenderEffects>" + effects + "</RenderEffects>");
     }
     template <typename T> std::unique_ptr<T> Create(const std::string& id)
     {
@@ -199,6 +200,7 @@ protected:
         return count;
     }
 
+    lk::test::CEffectsFolder m_Folder;
     CRenderer m_Renderer;
 };
 

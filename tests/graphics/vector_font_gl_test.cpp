@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
-#include "core/fs/temp_tree.h"
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "fonts/vector_font.h"
 #include "graphics/graphics_factory.h"
-#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
 #include "graphics/shaders_factory.h"
@@ -21,6 +18,7 @@
 #include "graphics_fixture.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
+#include "render_effect_fixture.h"
 
 namespace
 {
@@ -127,14 +125,9 @@ TEST(VectorFontGL, GlyphsGoIntoTheirCellsThroughTheFontsEffect)
     ASSERT_TRUE(lk::plat::InitVideo());
     // The font names a red outline of radius 2 of the game's effects file; its glyph images have a border of 2
     // texels for the outline to land in.
-    lk::test::TempDir game;
-    lk::test::WriteWholeFile(
-        game / "properties/render_effects.xml",
-        R"(<?xml version="1.0"?><RenderEffects><effect id="glyph_outline" class="outline" radius="2" )"
-        R"(outline_color="#255 255 0 0"/></RenderEffects>)");
-    const std::filesystem::path saved = std::filesystem::current_path();
-    std::filesystem::current_path(game.Path());
-    lk::graphics::CRenderEffectsRegistry::Destroy();
+    lk::test::CEffectsFolder game;
+    game.WriteEffects(R"(<?xml version="1.0"?><RenderEffects><effect id="glyph_outline" class="outline" )"
+                      R"(radius="2" outline_color="#255 255 0 0"/></RenderEffects>)");
     {
         auto window = lk::test::CreateHiddenWindow("vector font effect", 160, 60);
         ASSERT_NE(window, nullptr);
@@ -191,8 +184,6 @@ TEST(VectorFontGL, GlyphsGoIntoTheirCellsThroughTheFontsEffect)
         lk::res::CGraphicsFactory::DestroyInstance();
         lk::res::CShadersFactory::DestroyInstance();
     }
-    lk::graphics::CRenderEffectsRegistry::Destroy();
-    std::filesystem::current_path(saved);
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();
 }

@@ -1,11 +1,15 @@
 #pragma once
-// Widgets and a canvas that write what happens to them into a journal.
+// Widgets and a canvas that write what happens to them into a journal, and pictures that have only a size.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "gui/base_widget.h"
 #include "gui/window.h"
+#include "res/image_asset_desc.h"
 
 namespace lk::test
 {
@@ -92,6 +96,26 @@ private:
     std::string m_Name;
 };
 
+// A widget that fills its rectangle with one colour under its children.
+class CBoxWidget : public lk::gui::CWidget
+{
+public:
+    CBoxWidget(float x, float y, float w, float h, lk::misc::Color fill) : m_Fill(fill)
+    {
+        SetPositionXY(x, y);
+        SetSize(w, h);
+    }
+    void Draw(lk::graphics::CRenderer& canvas) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+        canvas.FillQuad(quad, m_Fill);
+        CWidget::Draw(canvas);
+    }
+
+    lk::misc::Color m_Fill;
+};
+
 class CRecordingWindow : public lk::gui::CWindow
 {
 public:
@@ -122,4 +146,24 @@ private:
     Journal* m_Journal;
 };
 
+// Pictures by name with only their sizes, as the graphics factory would hand them out.
+class CImageSizes : public lk::graphics::ITextureProvider
+{
+public:
+    void Add(const char* name, int16_t width, int16_t height)
+    {
+        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
+        desc->m_ImageSize.m_Width = width;
+        desc->m_ImageSize.m_Height = height;
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
+    }
+    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
+    {
+        const auto found = m_Textures.find(id.c_str());
+        return found != m_Textures.end() ? found->second.get() : nullptr;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
+};
 } // namespace lk::test
