@@ -561,3 +561,38 @@ TEST_F(ShaderEffectsTest, SolidLineOutlinesLeaveTheColourStackAsTheyFoundIt)
         ASSERT_TRUE(m_Renderer.EndFrame());
     }
 }
+
+namespace
+{
+// The registry makes the effect of that id as an object of that class.
+template <typename T> bool Makes(const char* id)
+{
+    const std::unique_ptr<CRenderPipelineControl> made = CRenderEffectsRegistry::Instance().Create(id);
+    return dynamic_cast<T*>(made.get()) != nullptr;
+}
+} // namespace
+
+TEST_F(ShaderEffectsTest, TheSamplesEffectsFileMakesEveryEffectOfItsPages)
+{
+    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+    CRenderEffectsRegistry::Destroy();
+    EXPECT_TRUE(Makes<CShadowEffect>("page_shadow"));
+    EXPECT_TRUE(Makes<CBlurredShadowEffect>("page_blurred_shadow"));
+    EXPECT_TRUE(Makes<CGaussianBlurEffect>("page_blur"));
+    EXPECT_TRUE(Makes<CColorizeEffect>("page_colorize"));
+    EXPECT_TRUE(Makes<CGrayscaleEffect>("page_grayscale"));
+    EXPECT_TRUE(Makes<CSaturationEffect>("page_saturation"));
+    for (const char* outline : {"page_outline", "page_outline_gradient", "page_outline_line", "heading_outline"})
+        EXPECT_TRUE(Makes<COutlineEffect>(outline)) << outline;
+    EXPECT_TRUE(Makes<CRenderMaskEffect>("page_mask"));
+    for (const char* composite : {"page_composite", "page_parallel"})
+    {
+        const std::unique_ptr<CRenderPipelineControl> made = CRenderEffectsRegistry::Instance().Create(composite);
+        auto* typed = dynamic_cast<CCompositeEffect*>(made.get());
+        ASSERT_NE(typed, nullptr) << composite;
+        EXPECT_EQ(typed->GetEffects().size(), 2u) << composite;
+    }
+    // No unknown id or class, no member cycle.
+    EXPECT_EQ(CountInLog("Can not find"), 0u);
+    EXPECT_EQ(CountInLog("contains itself"), 0u);
+}
