@@ -42,21 +42,19 @@ template <typename T> bool ReadStrict(const lk::core::CSettingsGroup& group, con
     const char* begin = text.c_str();
     char* end = nullptr;
     T v = 0;
+    bool inRange = true;
     if constexpr (std::is_integral_v<T>)
     {
         const long long read = std::strtoll(begin, &end, 10);
-        if (read >= std::numeric_limits<T>::min() && read <= std::numeric_limits<T>::max())
-            v = static_cast<T>(read);
-        else
-            end = const_cast<char*>(begin);
+        inRange = read >= std::numeric_limits<T>::min() && read <= std::numeric_limits<T>::max();
+        v = static_cast<T>(read);
     }
     else
     {
         v = std::strtof(begin, &end);
-        if (!std::isfinite(v))
-            end = const_cast<char*>(begin);
+        inRange = std::isfinite(v);
     }
-    if (end == begin || *end != '\0')
+    if (end == begin || *end != '\0' || !inRange)
     {
         LK_LOG("graphics", 2, "render effect: '%s' is not a number for \"%s\"; the value is ignored", text.c_str(),
                name);

@@ -471,14 +471,21 @@ TEST_F(ShaderEffectsTest, SharedShadersTakeEachEffectsConstantsOnlyWhenDue)
     frame({&vivid, &grey, &vivid});
     EXPECT_EQ(Uploads("saturation"), 3u);
     EXPECT_EQ(Uploads("blend_color"), 3u);
-    // A changed parameter, and a device that forgot its constants, upload again.
+    // A changed parameter, and a device reset that forgot the constants, upload again.
     Device().ClearCalls();
     vivid.SetSaturation(0.25f);
     frame({&vivid});
-    vivid.GetEffectShader()->ClearConstantFlags();
+    lk::res::CShadersFactory::GetInstance()->ResetDeviceObjects(true);
     frame({&vivid});
     frame({&vivid});
     EXPECT_EQ(Uploads("saturation"), 2u);
+    // Programs released with the device are made again before the constants go to them.
+    Device().ClearCalls();
+    lk::res::CShadersFactory::GetInstance()->ResetDeviceObjects(false);
+    EXPECT_FALSE(vivid.GetEffectShader()->HasDeviceObjects());
+    frame({&vivid});
+    EXPECT_TRUE(vivid.GetEffectShader()->HasDeviceObjects());
+    EXPECT_EQ(Uploads("saturation"), 1u);
 
     // The blur and the outline likewise; the outline uploads only the taps of its radius.
     CGaussianBlurEffect blur(1.0f, 3);
