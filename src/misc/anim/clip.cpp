@@ -107,14 +107,13 @@ bool HitImagePixel(const CImageObject& image, const FloatVector& point)
     const int32_t frame = texture->GetFrameAtTime(static_cast<uint32_t>(std::max(0, image.GetAnimationTime())));
 
     const lk::String<char, 88> name = image.GetImageName();
-    if (lk::res::CAlphamasksFactory* masks = lk::res::CAlphamasksFactory::GetInstance(); masks && !name.IsEmpty())
-    {
-        const int32_t answer = masks->TestPixelByName(name, static_cast<int32_t>(x), static_cast<int32_t>(y));
-        if (answer == 2)
-            return true;
-        if (answer == 1)
-            return false;
-    }
+    const int32_t answer = name.IsEmpty() ? 0
+                                          : lk::res::CAlphamasksFactory::GetInstance()->TestPixelByName(
+                                                name, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    if (answer == 2)
+        return true;
+    if (answer == 1)
+        return false;
     uint32_t argb = 0;
     if (!texture->GetPixelColor(x, y, frame, argb))
     {
