@@ -45,6 +45,7 @@ bool CSampleApplication::Init()
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeClipPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;

@@ -56,7 +56,9 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"panel_frame", "Image", 1},
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
-                          {"sample_font", "Font", 1}};
+                          {"sample_font", "Font", 1},
+                          {"sample_clip", "Clip", 1},
+                          {"sample_clip_orbit", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
