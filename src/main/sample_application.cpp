@@ -10,7 +10,9 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "main/sample_clip.h"
 #include "main/sample_page.h"
+#include "main/sample_widget_effects.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -45,6 +47,7 @@ bool CSampleApplication::Init()
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeClipPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);

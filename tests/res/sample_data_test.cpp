@@ -57,6 +57,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
+                          {"effects_gui", "Gui", 1},
                           {"sample_clip", "Clip", 1},
                           {"sample_clip_orbit", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
