@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/temp_tree.h"
 #include "graphics/font_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/reference_picture.h"
@@ -95,14 +94,7 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
             auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
             lk::test::FontFixture fx;
-            fx.texture.Assign(
-                lk::graphics::CTexture(atlas.get(),
-                                       lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
-                                                           static_cast<int16_t>(atlas->GetHeight())),
-                                       nullptr));
-            ASSERT_TRUE(fx.Load(lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) +
-                                                        "/data/sample/assets/main.col/sample_font_geometry.xml"),
-                                "sample_font"));
+            ASSERT_TRUE(fx.LoadSampleFont(atlas.get()));
 
             ASSERT_TRUE(AddClip("inner", kInner));
             ASSERT_TRUE(AddClip("outer", kOuter));
