@@ -26,7 +26,7 @@ private:
 void CClipPage::Init(CSampleApplication&)
 {
     if (!m_Clip.Load("sample_clip", true))
-        LK_LOG("game", 2, "The clip page has no clip: 'sample_clip' did not load");
+        LK_LOG("game", 3, "The clip page has no clip: 'sample_clip' did not load");
     m_Clip.SetPosition({683.0f, 360.0f});
 }
 
