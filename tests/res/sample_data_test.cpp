@@ -58,6 +58,11 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
                           {"effects_gui", "Gui", 1},
+                          {"edit_back", "Image", 1},
+                          {"edit_caret", "Image", 1},
+                          {"notes_back", "Image", 1},
+                          {"scroll_back", "Image", 1},
+                          {"scroll_thumb", "Image", 1},
                           {"sample_clip", "Clip", 1},
                           {"sample_clip_orbit", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
