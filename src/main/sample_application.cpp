@@ -11,6 +11,7 @@
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "main/sample_effects_page.h"
+#include "main/sample_clip.h"
 #include "main/sample_page.h"
 #include "main/sample_video_page.h"
 #include "main/sample_text_input.h"
@@ -53,6 +54,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeVideoPage());
     m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeEffectsPage());
+    m_Pages.push_back(MakeClipPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;

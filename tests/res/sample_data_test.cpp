@@ -64,7 +64,9 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"scroll_back", "Image", 1},
                           {"scroll_thumb", "Image", 1},
                           {"effect_mask", "Image", 1},
-                          {"effect_emblem", "Image", 1}};
+                          {"effect_emblem", "Image", 1},
+                          {"sample_clip", "Clip", 1},
+                          {"sample_clip_orbit", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
