@@ -268,7 +268,8 @@ bool CButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modifier
     const bool inside = HitTest(point);
     if (m_State == kDisabledState)
     {
-        if (inside)
+        // Once per click: the up reaches the button in both passes.
+        if (inside && pass == kHitTestPass)
             PlayWidgetSound(m_DisabledPressSound);
         return pass != kBroadcastPass || inside;
     }
@@ -374,8 +375,9 @@ FloatVector CButtonWidget::GetPreferredSize() const
     if (const boost::intrusive_ptr<CImageWidget>& normal = m_StateImages[kNormal])
     {
         const IntVector texture = normal->GetImage().GetTextureSize();
-        if (!m_StateMask.empty())
-            size.x = std::max(size.x, static_cast<float>(texture.x) / static_cast<float>(m_StateMask.size()));
+        // An empty mask shows the whole image, as SetStatesImage cuts it.
+        const size_t frames = std::max<size_t>(m_StateMask.size(), 1);
+        size.x = std::max(size.x, static_cast<float>(texture.x) / static_cast<float>(frames));
         size.y = std::max(size.y, static_cast<float>(texture.y));
     }
     return size;

@@ -213,7 +213,7 @@ void CLabelWidget::Relayout()
             LK_LOG("lk", 1, "best_dsqr =%f", static_cast<double>(best));
         float s = std::min(c + step, 1.0f + step);
         const float end = std::max(1.0f, c);
-        // Bounded also where the step is too small to move s in single precision.
+        // A hundred steps reach the end; the count also bounds the walk against rounding.
         for (int i = 0; i < kMaxFillSteps && end > s; ++i)
         {
             const FloatVector measure = MeasureText(s);
@@ -225,10 +225,7 @@ void CLabelWidget::Relayout()
                 best = v;
                 c = s;
             }
-            const float next = s + step;
-            if (next == s)
-                break;
-            s = next;
+            s += step;
         }
     }
 
