@@ -56,7 +56,14 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"panel_frame", "Image", 1},
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
-                          {"sample_font", "Font", 1}};
+                          {"sample_font", "Font", 1},
+                          {"button_strip", "Image", 1},
+                          {"check_parts", "Atlas", 1},
+                          {"check_box", "Image", 0},
+                          {"check_mark", "Image", 0},
+                          {"check_box_gray", "Image", 0},
+                          {"check_mark_gray", "Image", 0},
+                          {"widgets_gui", "Gui", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
