@@ -11,6 +11,9 @@
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "main/sample_page.h"
+#include "main/sample_text_input.h"
+#include "main/sample_video_page.h"
+#include "main/sample_widget_effects.h"
 #include "main/sample_widgets_page.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
@@ -46,6 +49,9 @@ bool CSampleApplication::Init()
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeWidgetEffectsPage());
+    m_Pages.push_back(MakeVideoPage());
+    m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeWidgetsPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);

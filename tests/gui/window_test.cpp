@@ -12,7 +12,6 @@
 #include "gui/gui_renderer.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/window.h"
-#include "res/image_asset_desc.h"
 #include "sound/audio_manager.h"
 #include "sound/recording_audio_manager.h"
 
@@ -20,6 +19,7 @@ using lk::gui::CWindow;
 using lk::gui::WindowPtr;
 using lk::misc::FloatVector;
 using lk::misc::IntVector;
+using lk::test::CImageSizes;
 using lk::test::CRecordingWidget;
 using lk::test::CRecordingWindow;
 using lk::test::Journal;

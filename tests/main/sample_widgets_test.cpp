@@ -32,10 +32,14 @@ public:
     bool m_DialogShown = false;
     bool m_DialogClosed = false;
     int m_Frames = 0;
+    // Clicks only once the widgets page is shown.
+    bool m_Armed = false;
 
     void OnUpdate() override
     {
         CSampleApplication::OnUpdate();
+        if (!m_Armed)
+            return;
         // A page that never gets there must not keep the test waiting.
         if (++m_Frames > 600)
         {
@@ -124,7 +128,6 @@ protected:
     void SetUp() override
     {
         EngineFoldersTest::SetUp();
-        m_Env.Set("LK_SAMPLE_PAGE", "2");
         std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
         Reset();
     }
@@ -139,6 +142,16 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
+        // The page whose window is the widgets window.
+        const lk::String<char, 88> widgets("widgets_window");
+        auto shown = [&app, &widgets] { return app.GetMainWindow() && app.GetMainWindow()->GetId() == widgets; };
+        for (size_t page = 0; page < app.GetPageCount() && !shown(); ++page)
+        {
+            app.ShowPage(page);
+            app.Update();
+        }
+        ASSERT_TRUE(shown());
+        app.m_Armed = true;
         app.Run();
         EXPECT_LT(app.m_Frames, 600) << "the quit button ends the game";
         EXPECT_NE(app.m_LanguageAfter, app.m_LanguageBefore);

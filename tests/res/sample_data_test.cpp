@@ -57,6 +57,12 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
+                          {"effects_gui", "Gui", 1},
+                          {"edit_back", "Image", 1},
+                          {"edit_caret", "Image", 1},
+                          {"notes_back", "Image", 1},
+                          {"scroll_back", "Image", 1},
+                          {"scroll_thumb", "Image", 1},
                           {"button_strip", "Image", 1},
                           {"check_parts", "Atlas", 1},
                           {"check_box", "Image", 0},
