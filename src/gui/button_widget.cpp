@@ -142,7 +142,7 @@ bool CButtonWidget::SetStatesImage(const lk::graphics::CImage& image)
         state->AddFlags(kHidden);
         m_StateImages[i] = state;
     }
-    // The replaced images leave at once, so that the ids name the new ones only.
+    // The replaced images leave at once, so that their ids name the new ones only.
     PurgeClosedChildren();
     for (int i = 3; i >= 0; --i)
         AddChild(m_StateImages[i]);
@@ -412,7 +412,11 @@ void CButtonWidget::SetUseTiling(bool tiling)
 void CButtonWidget::ReplaceLabel(const boost::intrusive_ptr<CLabelWidget>& label)
 {
     if (m_Label)
+    {
         RemoveChild(m_Label);
+        // At once, so that the label's id names the new one only.
+        PurgeClosedChildren();
+    }
     m_Label = label;
 }
 

@@ -65,7 +65,6 @@ public:
     void SetStateColor(int32_t state, const lk::misc::Color& color);
     void SetUseTiling(bool tiling);
     bool GetUseTiling() const { return m_UseTiling; }
-    void SetFadeTime(float time) { m_FadeTime = time; }
 
     // Process-wide: buttons never enter the over state (touch screens).
     static void SetNoHoverMode(bool on);

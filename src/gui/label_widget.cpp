@@ -47,6 +47,15 @@ lk::misc::Matrix3x3 ScaleMatrix(float k)
     return m;
 }
 
+// Toward zero, saturating: a reference scale of 0 (an empty template value) makes the box infinite.
+int32_t TruncateToInt(float v)
+{
+    constexpr float kLimit = 1.0e9f;
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, -kLimit, kLimit));
+}
+
 // The ratio of the room to the measure; a zero measure fits any number of times.
 float FitRatio(float room, float measure)
 {
@@ -127,11 +136,6 @@ void CLabelWidget::FitToText(bool exact)
     SetSize(std::max(size.x, preferred.x), std::max(size.y, preferred.y));
 }
 
-void CLabelWidget::GrowToPreferredSize()
-{
-    FitToText(false);
-}
-
 FloatVector CLabelWidget::GetInnerSize() const
 {
     float insets[4];
@@ -145,9 +149,8 @@ TextRect CLabelWidget::GetTextRect(float scale) const
     float insets[4];
     GetInsets(insets);
     const FloatVector size = GetSize();
-    return {static_cast<int32_t>(insets[0]), static_cast<int32_t>(insets[2]),
-            static_cast<int32_t>(size.x / scale - insets[1] - insets[0]),
-            static_cast<int32_t>(size.y / scale - insets[3] - insets[2])};
+    return {TruncateToInt(insets[0]), TruncateToInt(insets[2]), TruncateToInt(size.x / scale - insets[1] - insets[0]),
+            TruncateToInt(size.y / scale - insets[3] - insets[2])};
 }
 
 FloatVector CLabelWidget::MeasureText(float scale) const
@@ -187,12 +190,12 @@ void CLabelWidget::Relayout()
     {
         // Without room to fit into, the label stops fitting for good and shows its text as it is.
         m_AutoScaleMode = kAutoScaleNone;
-        GrowToPreferredSize();
+        FitToText(false);
         return;
     }
     if (m_AutoScaleMode == kAutoScaleNone)
     {
-        GrowToPreferredSize();
+        FitToText(false);
         ApplyFontScale(m_FontScale);
         return;
     }

@@ -89,7 +89,6 @@ protected:
 
 private:
     void ReadAutoScale(const lk::core::CSettingsGroup& group);
-    void GrowToPreferredSize();
 
     std::u16string m_Text;
     lk::fonts::CFont* m_Font = nullptr;

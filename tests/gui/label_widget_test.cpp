@@ -2,6 +2,7 @@
 // modes), clones and adaptive wrapping, measured with a small monospace font.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,6 +100,22 @@ TEST_F(LabelTest, AutoScalingFitsTheTextToTheInnerArea)
     EXPECT_FLOAT_EQ(kept->GetFontScale(), 2.0f);
     kept->SetText(u"aaaaaaaaaa");
     EXPECT_FLOAT_EQ(kept->GetFontScale(), 4.0f);
+}
+
+TEST_F(LabelTest, TheTextBoxShrinksWithTheScaleAndSaturates)
+{
+    boost::intrusive_ptr<CLabelWidget> label = Make(u"aa");
+    label->SetSize(200, 100);
+    const float insets[4] = {4.0f, 6.0f, 2.0f, 8.0f};
+    label->SetInsets(insets);
+    const lk::graphics::TextRect half = label->GetTextRect(2.0f);
+    EXPECT_EQ((std::array<int32_t, 4>{half.x, half.y, half.width, half.height}),
+              (std::array<int32_t, 4>{4, 2, 90, 40}));
+    // A reference scale of 0 (an empty template value) gives an unbounded box, not an undefined one.
+    const lk::graphics::TextRect unbounded = label->GetTextRect(0.0f);
+    EXPECT_GT(unbounded.width, 1000000);
+    EXPECT_GT(unbounded.height, 1000000);
+    EXPECT_EQ(label->MeasureText(0.0f).x, 20.0f) << "the text still measures on one line";
 }
 
 TEST_F(LabelTest, TheBestFillSearchStaysBoundedAndKeepsTheTextInside)
