@@ -13,9 +13,10 @@
 #include "main/sample_effects_page.h"
 #include "main/sample_clip.h"
 #include "main/sample_page.h"
-#include "main/sample_video_page.h"
 #include "main/sample_text_input.h"
+#include "main/sample_video_page.h"
 #include "main/sample_widget_effects.h"
+#include "main/sample_widgets_page.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -55,6 +56,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeEffectsPage());
     m_Pages.push_back(MakeClipPage());
+    m_Pages.push_back(MakeWidgetsPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;

@@ -66,7 +66,14 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"effect_mask", "Image", 1},
                           {"effect_emblem", "Image", 1},
                           {"sample_clip", "Clip", 1},
-                          {"sample_clip_orbit", "Clip", 1}};
+                          {"sample_clip_orbit", "Clip", 1},
+                          {"button_strip", "Image", 1},
+                          {"check_parts", "Atlas", 1},
+                          {"check_box", "Image", 0},
+                          {"check_mark", "Image", 0},
+                          {"check_box_gray", "Image", 0},
+                          {"check_mark_gray", "Image", 0},
+                          {"widgets_gui", "Gui", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
