@@ -322,6 +322,9 @@ bool CClipButtonWidget::LoadFromTemplate(const CSettingsGroup& node, const Templ
         loadedNames[i] = name;
         AddChild(look);
     }
+    // The text goes over the looks added after it.
+    if (m_Label && GetChildren().front() != m_Label)
+        MoveChildBefore(m_Label.get(), GetChildren().front().get());
     // Looks of an earlier load that no state shows any more leave the button.
     for (const boost::intrusive_ptr<CClipWidget>& old : replaced)
     {

@@ -33,9 +33,11 @@ const char* const kMover = R"(<image id="dot" vis="true" at="1"><kp t="0" p="0 0
 
 const char* const kTemplates = R"(<T>
     <clip_button_template id="b" clip_normal="look" clip_over="mover" clip_pressed="mover"
-                          sound_on_press="snd_press" sound_on_over="snd_over" sound_on_disabled_press="snd_denied"/>
+                          sound_on_press="snd_press" sound_on_over="snd_over" sound_on_disabled_press="snd_denied"
+                          label_template="l"/>
     <clip_button_template id="full" clip_normal="look" clip_over="mover" clip_pressed="look2" clip_disabled="look"
                           use_alpha="true"/>
+    <label_template id="l"/>
 </T>)";
 
 class ClipWidgetTest : public lk::test::WidgetInputTest
@@ -172,7 +174,7 @@ TEST_F(ClipWidgetTest, StockTypesAreRegistered)
 TEST_F(ClipWidgetTest, ButtonHoversPressesAndReportsInOrder)
 {
     boost::intrusive_ptr<CClipButtonWidget> button = LoadButton(R"(<clip_button_widget id="go" template="b" x="100"
-        y="100"/>)");
+        y="100" label_template="l" text="Go"/>)");
     std::vector<std::string> calls;
     button->SetOverCallback([&] { calls.push_back("over"); });
     button->SetLostOverCallback([&] { calls.push_back("lost"); });
@@ -181,6 +183,9 @@ TEST_F(ClipWidgetTest, ButtonHoversPressesAndReportsInOrder)
     EXPECT_EQ(button->GetSize(), (FloatVector{30, 40})) << "the over clip is wider and taller than the normal one";
     EXPECT_EQ(button->GetState(), CClipButtonWidget::kNormal);
     EXPECT_FALSE(button->GetLook(CClipButtonWidget::kNormal)->IsHidden());
+    EXPECT_EQ(button->GetText(), u"Go");
+    EXPECT_EQ(button->GetChildren().front(), button->GetLabel()) << "the text is drawn over the looks";
+    EXPECT_EQ(button->GetLabel()->GetSize(), button->GetSize()) << "the label follows the button's size";
 
     Move({110, 110});
     EXPECT_EQ(button->GetState(), CClipButtonWidget::kOver);
