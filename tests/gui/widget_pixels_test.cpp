@@ -275,31 +275,21 @@ TEST(WidgetPixels, AClipFillsItsWidgetAtAnySize)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("widgets", 160, 80);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        // The graphics factory keeps an eye on the pictures' surfaces until it goes.
+        lk::test::CImageSizes pictures;
+        lk::test::CGLRenderer gl;
+        ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
+        // A 20 x 10 clip: a picture red on its left half, transparent on its right half, filling it.
+        std::vector<uint32_t> half(20 * 10, kRed);
+        for (size_t i = 0; i < half.size(); ++i)
+            if (i % 20 >= 10)
+                half[i] = 0;
+        pictures.AddPixels("half", 20, 10, half);
+        lk::graphics::CTexture::SetProvider(&pictures);
+        ASSERT_TRUE(lk::test::AddClipAsset("look", R"(<?xml version="1.0"?><Clip w="20" h="10"><image id="p"
+            i_id="half" vis="true" p="10 5" py="-10 -5 10 -5 10 5 -10 5"/></Clip>)"));
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetSourceSize(160, 80);
-            renderer.SetWindow(window.get());
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, 160, 80));
-            lk::test::PinLoadedModules();
-
-            // A 20 x 10 clip: a picture red on its left half, transparent on its right half, filling it.
-            std::vector<uint32_t> half(20 * 10, 0xFFFF0000u);
-            for (size_t i = 0; i < half.size(); ++i)
-                if (i % 20 >= 10)
-                    half[i] = 0;
-            lk::test::CImageSizes pictures;
-            pictures.AddPixels("half", 20, 10, half);
-            lk::graphics::CTexture::SetProvider(&pictures);
-            ASSERT_TRUE(lk::test::AddClipAsset(
-                "look", R"(<?xml version="1.0"?><Clip w="20" h="10"><image id="p" i_id="half" vis="true" p="10 5"
-                    py="-10 -5 10 -5 10 5 -10 5"/></Clip>)"));
-
-            lk::gui::WidgetPtr root(new lk::gui::CWidget());
-            root->SetSize(160, 80);
+            lk::gui::WidgetPtr root = GreyRoot();
             boost::intrusive_ptr<lk::gui::CClipWidget> own(new lk::gui::CClipWidget());
             ASSERT_TRUE(own->SetClip("look", true));
             own->SetPositionXY(10, 10);
@@ -310,25 +300,9 @@ TEST(WidgetPixels, AClipFillsItsWidgetAtAnySize)
             root->AddChild(own);
             root->AddChild(scaled);
             root->UpdateTree();
-
-            ASSERT_TRUE(renderer.BeginFrame());
-            renderer.Clear(lk::misc::Color(0, 0, 0, 255));
-            root->RenderTree(renderer);
-            std::vector<uint32_t> pixels;
-            int32_t w = 0;
-            int32_t h = 0;
-            ASSERT_TRUE(renderer.TakeScreenshot(pixels, w, h));
-            EXPECT_TRUE(renderer.EndFrame());
-            root.reset();
-            own.reset();
-            scaled.reset();
-            lk::res::CClipsFactory::DestroyInstance();
-            lk::graphics::CTexture::SetProvider(nullptr);
-            renderer.SetWindow(nullptr);
-            ASSERT_EQ(w, 160);
-            auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
-            const uint32_t red = 0xFFFF0000u;
-            const uint32_t black = 0xFF000000u;
+            ASSERT_TRUE(gl.renderer.BeginFrame());
+            root->RenderTree(gl.renderer);
+            // Design (x, y) is window (x, y + 25).
             struct Probe
             {
                 int x, y;
@@ -336,23 +310,23 @@ TEST(WidgetPixels, AClipFillsItsWidgetAtAnySize)
             };
             const Probe probes[] = {
                 // At its own size from the widget's corner: red 10 x 10, then the transparent half.
-                {11, 11, red},
-                {18, 18, red},
-                {9, 11, black},
-                {22, 15, black},
-                {11, 21, black},
+                {11, 11, kRed},
+                {18, 18, kRed},
+                {9, 11, kGrey},
+                {22, 15, kGrey},
+                {11, 21, kGrey},
                 // Four times as large: red 40 x 40 from (60, 20).
-                {61, 21, red},
-                {95, 57, red},
-                {102, 40, black},
-                {80, 61, black},
-                {58, 40, black},
+                {61, 21, kRed},
+                {95, 57, kRed},
+                {102, 40, kGrey},
+                {80, 61, kGrey},
+                {58, 40, kGrey},
             };
             for (const Probe& p : probes)
-                EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+                EXPECT_EQ(gl.Pixel(p.x, p.y + 25), p.colour) << p.x << "," << p.y;
+            EXPECT_TRUE(gl.renderer.EndFrame());
         }
-        lk::res::CShadersFactory::DestroyInstance();
+        lk::res::CClipsFactory::DestroyInstance();
+        lk::graphics::CTexture::SetProvider(nullptr);
     }
-    lk::graphics::CD3D9Device::Destroy();
-    lk::plat::ShutdownVideo();
 }
