@@ -1,109 +1,22 @@
 #include "main/sample_application.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "core/app/standalone_application_windows.h"
+#include "core/diag/log.h"
+#include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
-#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
+#include "graphics/text_render.h"
+#include "main/sample_page.h"
+#include "platform/window/keys.h"
+#include "platform/window/messages.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
-#include <cmath>
-#include <vector>
-
-#include "core/diag/log.h"
-#include "core/time/time_system.h"
-#include "gui/base_widget.h"
-#include "gui/gui_factory.h"
-#include "gui/widget_types.h"
-#include "gui/window.h"
-
 #include "graphics/fonts_factory.h"
-#include "graphics/render_state_stack.h"
-#include "graphics/runtime_texture.h"
-#include "graphics/text_render.h"
-
-namespace
-{
-// A panel of one colour that brightens while the pointer is over it and reports a press to its window.
-class CSamplePanel : public lk::gui::CWidget
-{
-public:
-    CSamplePanel() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseDown) {}
-    lk::gui::WidgetPtr Clone() const override { return new CSamplePanel(*this); }
-
-    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
-    {
-        if (pass == kBroadcastPass)
-            m_Hover = HitTest(point);
-        return CWidget::OnMouseMove(point, modifiers, pass);
-    }
-    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
-    {
-        if (pass == kHitTestPass && !CWidget::OnMouseDown(point, button, modifiers, pass))
-        {
-            OnEvent("pressed", this);
-            return true;
-        }
-        return pass == kBroadcastPass && CWidget::OnMouseDown(point, button, modifiers, pass);
-    }
-    void Draw(lk::graphics::CRenderer& renderer) override
-    {
-        const lk::misc::FloatVector size = GetSize();
-        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
-        const uint16_t level = m_Hover ? 255 : 190;
-        renderer.FillQuad(quad, lk::misc::Color(level, level, level, 255));
-        CWidget::Draw(renderer);
-    }
-
-private:
-    bool m_Hover = false;
-};
-
-// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it.
-class CSampleWindow : public lk::gui::CWindow
-{
-public:
-    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
-    {
-        LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
-        if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
-            AddFlags(kClosed); // the owner's next update closes the dialog
-        else if (name == "pressed" && !GetModalWindow())
-            OpenDialog();
-    }
-
-private:
-    // Shows the dialog over this window once its packages are loaded and its widgets prefetched.
-    class CDialogOpener : public lk::res::IWindowRequestListener
-    {
-    public:
-        explicit CDialogOpener(CSampleWindow* owner) : m_Owner(owner) {}
-        void OnRequestStarted(lk::res::GuiWindowPtr) override {}
-        void OnWindowReady(lk::res::GuiWindowPtr window) override
-        {
-            window->UpdateLayout();
-            m_Owner->ShowModal(window);
-        }
-        void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
-
-    private:
-        CSampleWindow* m_Owner;
-    };
-
-    void OpenDialog()
-    {
-        lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
-        if (!factory)
-            return;
-        if (!m_Opener)
-            m_Opener = std::make_shared<CDialogOpener>(this);
-        static_cast<void>(factory->CreateWindowAsync("sample_dialog", new CSampleWindow(), m_Opener));
-    }
-
-    std::shared_ptr<CDialogOpener> m_Opener;
-};
-} // namespace
 
 // The profile of the user's language from the description, and its live flag, as a game would choose them.
 CSampleApplication::CSampleApplication()
@@ -115,36 +28,7 @@ CSampleApplication::~CSampleApplication()
 {
     // The shell goes with this object: shut down while it is still there.
     Shutdown();
-}
-
-namespace
-{
-// A surface that keeps its pixels (0xAARRGGBB words), so that it is restored after the device is reset.
-std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height,
-                                                    const std::vector<uint32_t>& pixels)
-{
-    auto surface = std::make_unique<lk::graphics::CSurface>(width, height, 0, 1);
-    surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
-    return surface;
-}
-
-} // namespace
-
-void CSampleApplication::MakePictures()
-{
-    // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
-    std::vector<uint32_t> frame(24 * 24);
-    for (uint32_t y = 0; y < 24; ++y)
-        for (uint32_t x = 0; x < 24; ++x)
-        {
-            const bool border = x < 8 || x >= 16 || y < 8 || y >= 16;
-            const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
-            frame[y * 24 + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
-        }
-    m_FrameSurface = MakeSurface(24, 24, frame);
-    m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
-    m_Frame.SetTexture(m_FrameTexture.get(), true);
-    m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
+    m_Pages.clear();
 }
 
 bool CSampleApplication::Init()
@@ -155,58 +39,65 @@ bool CSampleApplication::Init()
         return false;
     SetFrameRate(60);
     ChangeScreenMode(false, true, 1366, 768);
-    MakePictures();
-    m_Tint = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_tint");
-    m_Frozen = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_frozen");
     if (!EnsureScreen())
         return false;
-    ShowWidgetShowcase();
     m_Background.SetImage("background", true);
-    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
-    for (size_t i = 0; i < m_Gems.size(); ++i)
-        m_Gems[i].SetImage(gems[i], true);
-    m_Flame = lk::misc::imagelib::LoadTexture(lk::fs::CPath(u"pictures/flame.gif"));
-    if (m_Flame && m_Flame->m_Desc)
-    {
-        // A run-time picture: its handle has a description of its own.
-        m_FlameDesc = lk::res::MakeTextureDescription(*m_Flame->m_Desc, m_Flame->m_Anim);
-        auto* anim = m_Flame->m_Anim ? static_cast<lk::graphics::AnimationDescription*>(m_FlameDesc.get()) : nullptr;
-        m_FlameTexture = std::make_unique<lk::graphics::CTexture>(m_Flame->m_Surface, m_FlameDesc.get(), anim);
-        m_FlameImage.SetTexture(m_FlameTexture.get(), true);
-    }
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
+    m_EmptyWindow = new lk::gui::CWindow();
+    m_Pages.push_back(MakeOverviewPage());
+    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
+        page->Init(*this);
+    size_t first = 0;
+    if (const char* chosen = std::getenv("LK_SAMPLE_PAGE"))
+    {
+        const long number = std::strtol(chosen, nullptr, 10);
+        if (number >= 1 && static_cast<size_t>(number) <= m_Pages.size())
+            first = static_cast<size_t>(number - 1);
+        else
+            LK_LOG("game", 2, "LK_SAMPLE_PAGE=%s names no page; the sample has %zu", chosen, m_Pages.size());
+    }
+    m_Page = first;
+    ShowPage(first);
     return true;
 }
 
 void CSampleApplication::Shutdown()
 {
-    // The images' handles belong to the graphics factory, which goes with the application's shutdown.
+    // The pictures' handles belong to the graphics factory, which goes with the application's shutdown.
+    // The pages themselves stay until the application goes.
+    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
+        page->Shutdown();
+    m_EmptyWindow.reset();
     m_Background.SetTexture(nullptr, true);
-    for (lk::graphics::CImage& gem : m_Gems)
-        gem.SetTexture(nullptr, true);
-    m_FlameImage.SetTexture(nullptr, true);
-    m_FlameTexture.reset();
-    m_FlameDesc.reset();
-    m_Flame.reset();
-    // Their render targets belong to the graphics factory, which the shutdown destroys.
-    m_Tint.reset();
-    m_Frozen.reset();
     m_Font = nullptr;
     CApplication::Shutdown();
 }
 
-void CSampleApplication::ShowWidgetShowcase()
+void CSampleApplication::ShowPage(size_t index)
 {
-    lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
-    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
-    boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
-    if (!factory || !factory->ApplyTemplate("showcase_window", window))
+    if (m_Pages.empty())
+        return;
+    index %= m_Pages.size();
+    if (index != m_Page)
+        m_Pages[m_Page]->OnHide();
+    m_Page = index;
+    CSamplePage& page = *m_Pages[index];
+    page.OnShow();
+    lk::gui::WindowPtr window = page.GetWindow();
+    SetMainWindow(window ? window : m_EmptyWindow);
+}
+
+void CSampleApplication::OnWindowMessage()
+{
+    const lk::core::MessageRecord& record = m_Shell->GetCurrentMessage();
+    if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
+        (record.wParam == lk::plat::VK_PRIOR || record.wParam == lk::plat::VK_NEXT))
     {
-        LK_LOG("game", 3, "the showcase window's template is missing");
+        ShowPage(record.wParam == lk::plat::VK_NEXT ? m_Page + 1 : m_Page + m_Pages.size() - 1);
+        m_Shell->DefaultMessage();
         return;
     }
-    window->UpdateLayout();
-    SetMainWindow(window);
+    CApplication::OnWindowMessage();
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
@@ -216,133 +107,27 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const float h = static_cast<float>(size.y);
     const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
     renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
-    DrawPictures(renderer);
-    const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
-    m_Frame.DrawInRect(renderer, panel);
-    DrawRendererShowcase(renderer);
-    DrawEffectsShowcase(renderer);
-    DrawParagraphs(renderer);
+    const float whole[4] = {0.0f, 0.0f, w, h};
+    m_Background.DrawInRect(renderer, whole);
+    if (!m_Pages.empty())
+        m_Pages[m_Page]->Draw(renderer);
+    DrawPageLine(renderer);
     CApplication::OnRender(renderer);
 }
 
-namespace
+void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
 {
-// The story's first lines in the game's two languages.
-constexpr const char16_t* kParagraphEnglish =
-    u"The lantern is lit. Deep in the keep, forgotten things wait in the shadows for a keen eye.";
-constexpr const char16_t* kParagraphGerman =
-    u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im Schatten auf ein waches Auge.";
-} // namespace
-
-void CSampleApplication::DrawParagraphs(lk::graphics::CRenderer& renderer)
-{
-    // Without the font (its loading failure is logged) the frame goes on without the text.
-    if (!m_Font)
+    if (!m_Font || m_Pages.empty())
         return;
-    // In the panel, below the clipped square and right of the lines.
-    const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
+    const std::string number = std::to_string(m_Page + 1) + "/" + std::to_string(m_Pages.size());
+    const std::u16string line = u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() +
+                                u"    (PageUp / PageDown)";
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
-    // A refused layout is logged by the layout; the other paragraph is drawn all the same.
-    static_cast<void>(
-        renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
-    static_cast<void>(
-        renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
-}
-
-void CSampleApplication::DrawPictures(lk::graphics::CRenderer& renderer)
-{
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    const float design[4] = {0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)};
-    m_Background.DrawInRect(renderer, design);
-    for (size_t i = 0; i < m_Gems.size(); ++i)
-        m_Gems[i].DrawAt(renderer, 100.0f + 48.0f * static_cast<float>(i), 680.0f);
-    const float flame[4] = {1180.0f, 620.0f, 64.0f, 96.0f};
-    m_FlameImage.DrawInRect(renderer, flame);
-}
-
-// What the renderer draws so far: half-transparent quads in its three blend modes, a turning square clipped
-// to a frame, and lines.
-void CSampleApplication::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
-{
-    const int32_t modes[3] = {lk::graphics::BlendNone, lk::graphics::BlendNormal, lk::graphics::BlendAdditive};
-    for (int i = 0; i < 3; ++i)
-    {
-        renderer.PushState();
-        renderer.SetBlendMode(modes[i]);
-        const float x = 100.0f + 160.0f * static_cast<float>(i);
-        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 120.0f, 100.0f}, {x + 120.0f, 220.0f}, {x, 220.0f}};
-        renderer.FillQuad(quad, lk::misc::Color(230, 120, 40, 128));
-        renderer.PopState();
-    }
-    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    renderer.PushState();
-    const lk::misc::FloatVector frame[4] = {{700.0f, 120.0f}, {940.0f, 120.0f}, {940.0f, 300.0f}, {700.0f, 300.0f}};
-    renderer.ClipToQuad(frame);
-    lk::misc::Matrix3x3 turn;
-    turn.Set(c, s, 0.0f, -s, c, 0.0f, 820.0f, 210.0f, 1.0f);
-    renderer.SetTransform(turn);
-    const lk::misc::FloatVector square[4] = {
-        {-120.0f, -120.0f}, {120.0f, -120.0f}, {120.0f, 120.0f}, {-120.0f, 120.0f}};
-    renderer.FillQuad(square, lk::misc::Color(80, 170, 220, 255));
-    renderer.PopState();
-    for (int i = 0; i < 5; ++i)
-    {
-        const float y = 320.0f + 12.0f * static_cast<float>(i);
-        renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
-    }
-}
-
-namespace
-{
-// A square turning about (80, 80) with the time.
-void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
-{
-    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    lk::misc::Matrix3x3 turn;
-    turn.Set(c, s, 0.0f, -s, c, 0.0f, 80.0f, 80.0f, 1.0f);
-    renderer.PushTransform();
-    renderer.MultiplyTransform(turn);
-    const lk::misc::FloatVector square[4] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
-    renderer.FillQuad(square, color);
-    renderer.PopTransform();
-}
-} // namespace
-
-// Render effects: a row of quads through a tint, and a turning square beside a snapshot of it that keeps the
-// first frame's angle.
-void CSampleApplication::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
-{
-    if (m_Tint)
-        m_Tint->Begin(renderer);
-    for (int i = 0; i < 4; ++i)
-    {
-        const float x = 990.0f + 80.0f * static_cast<float>(i);
-        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 60.0f, 100.0f}, {x + 60.0f, 160.0f}, {x, 160.0f}};
-        renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
-    }
-    if (m_Tint && m_Tint->IsActive())
-        m_Tint->End(renderer);
-
-    for (int i = 0; i < 2; ++i)
-    {
-        lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
-        lk::misc::Matrix3x3 place;
-        place.m31 = 990.0f + 160.0f * static_cast<float>(i);
-        place.m32 = 210.0f;
-        renderer.PushState();
-        renderer.MultiplyTransform(place);
-        if (effect)
-            effect->Begin(renderer);
-        DrawTurningSquare(renderer, lk::misc::Color(240, 200, 90, 255));
-        if (effect && effect->IsActive())
-            effect->End(renderer);
-        renderer.PopState();
-    }
+    // A line that can't be laid out is logged by the layout; the frame goes on without it.
+    static_cast<void>(renderer.DrawTextRaw(m_Font, line.c_str(), {70, size.y - 40, size.x - 140, 30},
+                                           lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
 }
 
 void PrepareResources()

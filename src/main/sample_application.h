@@ -1,22 +1,20 @@
 #pragma once
 // The application the program runs until the game's own application exists: the engine application on the
-// SDL shell, a window at the design size and, at 60 frames per second, a background picture, a nine-part frame,
-// what the renderer can draw, a paragraph of text in English and German and a window of widgets.
-#include <array>
+// SDL shell, a window at the design size and, at 60 frames per second, the background picture with one page of
+// showcases over it (see sample_page.h) and a line naming the page.
 #include <memory>
+#include <vector>
 
 #include "core/app/application.h"
 #include "fonts/font.h"
-#include "graphics/graphics_factory.h"
 #include "graphics/image.h"
-#include "graphics/render_pipeline_control.h"
-#include "graphics/surface.h"
-#include "graphics/texture.h"
 
 namespace lk::core
 {
 class CStandaloneApplicationWindows;
 }
+
+class CSamplePage;
 
 class CSampleApplication : public lk::core::CApplication
 {
@@ -28,37 +26,26 @@ public:
     // Lets go of the pictures made here while the graphics factory still exists.
     void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
+    void OnWindowMessage() override;
+
+    // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
+    lk::fonts::CFont* GetFont() const { return m_Font; }
+    lk::core::CStandaloneApplicationWindows* GetShell() const { return m_Shell.get(); }
+    // Wraps around at both ends.
+    void ShowPage(size_t index);
+    size_t GetPageIndex() const { return m_Page; }
+    size_t GetPageCount() const { return m_Pages.size(); }
 
 private:
-    void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
-    void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
-    // The panel's nine-part frame, a picture made in code.
-    void MakePictures();
-
-    std::unique_ptr<lk::graphics::CSurface> m_FrameSurface;
-    std::unique_ptr<lk::graphics::CTexture> m_FrameTexture;
-    lk::graphics::CImage m_Frame;
-    // A window of panels laid out by a template; panels light up under the pointer and report presses.
-    void ShowWidgetShowcase();
-    // The background, the gems cut from their atlas and the flame decoded from its GIF at run time.
-    void DrawPictures(lk::graphics::CRenderer& renderer);
-
-    lk::graphics::CImage m_Background;
-    std::array<lk::graphics::CImage, 4> m_Gems;
-    // A GIF loaded as it is, outside the packages, and its handle; its image animates on its timer.
-    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_Flame;
-    std::unique_ptr<lk::graphics::ImageDescription> m_FlameDesc;
-    std::unique_ptr<lk::graphics::CTexture> m_FlameTexture;
-    lk::graphics::CImage m_FlameImage;
-    // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it.
-    lk::fonts::CFont* m_Font = nullptr;
-    // A wrapped, justified paragraph in each language.
-    void DrawParagraphs(lk::graphics::CRenderer& renderer);
+    void DrawPageLine(lk::graphics::CRenderer& renderer);
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
-    // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
-    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
-    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
+    lk::graphics::CImage m_Background;
+    lk::fonts::CFont* m_Font = nullptr;
+    std::vector<std::unique_ptr<CSamplePage>> m_Pages;
+    size_t m_Page = 0;
+    // The main window of pages without widgets.
+    lk::gui::WindowPtr m_EmptyWindow;
 };
 
 // What the program entry makes before the application: the resource manager and the strings factory, with the

@@ -1,5 +1,9 @@
 #include "sound/audio_manager.h"
 
+#include <cmath>
+#include <vector>
+
+#include "core/time/time_system.h"
 #include "res/resource_manager.h"
 
 namespace lk::sound
@@ -7,7 +11,13 @@ namespace lk::sound
 namespace
 {
 CAudioManager* g_AudioManager = nullptr;
+
+int32_t NowMs()
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    return time ? time->GetTime() : 0;
 }
+} // namespace
 
 void CBaseAudioManager::SetAllPaused(bool pause)
 {
@@ -17,29 +27,154 @@ void CBaseAudioManager::SetAllPaused(bool pause)
         --m_PauseCount;
 }
 
-void CBaseAudioManager::StopAllSounds() {}
+void CBaseAudioManager::StopAllSounds()
+{
+    m_Sounds.clear();
+}
 
 void CBaseAudioManager::StopSoundsOfType(CSoundType* /*type*/) {}
 
-void CBaseAudioManager::PlaySound(const lk::String<char, 88>& name, int32_t /*pan*/, int32_t /*volume*/,
-                                  int32_t /*priority*/, int32_t /*repeatCount*/, int32_t /*last*/)
+uint32_t CBaseAudioManager::PlaySound(const lk::String<char, 88>& name, int32_t /*pan*/, int32_t volume,
+                                      int32_t /*priority*/, int32_t /*repeatCount*/, int32_t /*last*/)
 {
     if (name.empty())
-        return;
-    ++m_PlayRequests;
-    m_LastPlayRequest = name.c_str();
+        return 0;
+    SoundInstance sound;
+    sound.m_Asset = name;
+    if (volume != -2)
+        sound.m_Volume = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    // Handles are never reused within a run, so a stale handle can't reach a newer sound; 0 is skipped on wrap.
+    uint32_t handle = m_NextHandle++;
+    if (handle == 0)
+        handle = m_NextHandle++;
+    m_Sounds[handle] = sound;
+    return handle;
 }
 
-void CAudioManager::Update() {}
+const CBaseAudioManager::SoundInstance* CBaseAudioManager::FindSound(uint32_t handle) const
+{
+    const auto it = m_Sounds.find(handle);
+    return it == m_Sounds.end() ? nullptr : &it->second;
+}
+
+CBaseAudioManager::SoundInstance* CBaseAudioManager::FindSound(uint32_t handle)
+{
+    const auto it = m_Sounds.find(handle);
+    return it == m_Sounds.end() ? nullptr : &it->second;
+}
+
+bool CBaseAudioManager::StopSound(uint32_t handle, float fadeSeconds)
+{
+    SoundInstance* sound = FindSound(handle);
+    if (!sound || sound->m_Stopping)
+        return false;
+    if (!(fadeSeconds > 0.0f))
+    {
+        m_Sounds.erase(handle);
+        return true;
+    }
+    sound->m_Stopping = true;
+    sound->m_StopAt = NowMs() + static_cast<int32_t>(std::lround(std::fmin(fadeSeconds, 3600.0f) * 1000.0f));
+    return true;
+}
+
+void CBaseAudioManager::StopAsset(const lk::String<char, 88>& name, float fadeSeconds)
+{
+    std::vector<uint32_t> handles;
+    for (const auto& [handle, sound] : m_Sounds)
+        if (sound.m_Asset == name && !sound.m_Stopping)
+            handles.push_back(handle);
+    for (uint32_t handle : handles)
+        static_cast<void>(StopSound(handle, fadeSeconds)); // each is known and not stopping
+}
+
+bool CBaseAudioManager::SetPaused(uint32_t handle, bool pause)
+{
+    SoundInstance* sound = FindSound(handle);
+    if (!sound)
+        return false;
+    if (pause)
+        ++sound->m_Pauses;
+    else if (sound->m_Pauses > 0)
+        --sound->m_Pauses;
+    return true;
+}
+
+bool CBaseAudioManager::SetVolume(uint32_t handle, int32_t volume, float /*fadeSeconds*/, float /*delaySeconds*/)
+{
+    SoundInstance* sound = FindSound(handle);
+    if (!sound)
+        return false;
+    sound->m_Volume = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    return true;
+}
+
+int32_t CBaseAudioManager::GetVolume(uint32_t handle) const
+{
+    const SoundInstance* sound = FindSound(handle);
+    return sound ? sound->m_Volume : 0;
+}
+
+int32_t CBaseAudioManager::GetAssetVolume(uint32_t handle) const
+{
+    return FindSound(handle) ? 100 : 0;
+}
+
+int32_t CBaseAudioManager::GetAssetRepeatCount(const lk::String<char, 88>& /*name*/) const
+{
+    return 0;
+}
+
+int32_t CBaseAudioManager::GetAssetDuration(const lk::String<char, 88>& /*name*/) const
+{
+    return -1;
+}
+
+int32_t CBaseAudioManager::GetDuration(uint32_t handle) const
+{
+    const SoundInstance* sound = FindSound(handle);
+    return sound ? GetAssetDuration(sound->m_Asset) : -1;
+}
+
+bool CBaseAudioManager::SetPlayPosition(uint32_t handle, float seconds)
+{
+    SoundInstance* sound = FindSound(handle);
+    if (!sound)
+        return false;
+    sound->m_Position = seconds > 0.0f ? seconds : 0.0f;
+    return true;
+}
+
+bool CBaseAudioManager::IsPlaying(uint32_t handle) const
+{
+    return FindSound(handle) != nullptr;
+}
+
+void CBaseAudioManager::DropStoppedSounds()
+{
+    const int32_t now = NowMs();
+    for (auto it = m_Sounds.begin(); it != m_Sounds.end();)
+        it = it->second.m_Stopping && now - it->second.m_StopAt >= 0 ? m_Sounds.erase(it) : std::next(it);
+}
+
+void CAudioManager::Update()
+{
+    DropStoppedSounds();
+}
+
+void InstallAudioManager(std::unique_ptr<CAudioManager> manager)
+{
+    DestroyAudioManager();
+    g_AudioManager = manager.release();
+    if (g_AudioManager)
+        // Releasing all resources silences every sound first, while the audio manager exists.
+        lk::res::SetStopAllSoundsHandler([] { g_AudioManager->StopAllSounds(); });
+}
 
 CAudioManager* GetAudioManager()
 {
     if (!g_AudioManager)
-    {
-        g_AudioManager = new CAudioManager();
-        // Releasing all resources silences every sound first, while the audio manager exists.
-        lk::res::SetStopAllSoundsHandler([] { g_AudioManager->StopAllSounds(); });
-    }
+        InstallAudioManager(std::make_unique<CAudioManager>());
     return g_AudioManager;
 }
 

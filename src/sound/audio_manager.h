@@ -1,8 +1,11 @@
 #pragma once
-// The audio manager: plays sounds by type and group. This is its control surface (pause, stop, per-frame
-// update); playback through OpenAL joins it with the audio output.
+// The audio manager: plays sounds by asset name and refers to each playing instance by a handle (0 for none).
+// Clips, widgets and windows start, stop, pause, seek and query their sounds through it. Until playback through
+// OpenAL joins, instances are kept as records: they play on until they are stopped, their assets' durations are
+// unknown (-1) and their default volume is full.
 #include <cstdint>
-#include <string>
+#include <map>
+#include <memory>
 
 #include "core/misc/fixed_string.h"
 
@@ -22,19 +25,56 @@ public:
     virtual void SetAllPaused(bool pause);
     virtual void StopAllSounds();
     virtual void StopSoundsOfType(CSoundType* type);
-    // Plays a sound asset; -2 for pan, volume, priority, repeat count or the last parameter keeps the asset's own
-    // setting. An empty name plays nothing. Until playback joins, the request is only remembered.
-    virtual void PlaySound(const lk::String<char, 88>& name, int32_t pan, int32_t volume, int32_t priority,
-                           int32_t repeatCount, int32_t last);
-    uint32_t GetPlayRequestCount() const { return m_PlayRequests; }
-    const std::string& GetLastPlayRequest() const { return m_LastPlayRequest; }
+
+    // Starts a new instance of a sound asset and returns its handle, 0 when none was started (an empty name).
+    // -2 for pan, volume, priority or repeat count keeps the asset's own setting; the last value is passed as -2.
+    virtual uint32_t PlaySound(const lk::String<char, 88>& name, int32_t pan, int32_t volume, int32_t priority,
+                               int32_t repeatCount, int32_t last);
+    // Stops the sound over the fade time (seconds); false when the handle is unknown or the sound is already
+    // stopping.
+    virtual bool StopSound(uint32_t handle, float fadeSeconds = 0.0f);
+    // Stops every playing instance of the asset over the fade time.
+    virtual void StopAsset(const lk::String<char, 88>& name, float fadeSeconds);
+    // Pauses (true) or resumes (false) one sound; pauses nest. False when the handle is unknown.
+    virtual bool SetPaused(uint32_t handle, bool pause);
+    // Volumes are 0 to 100; the fade and the delay are seconds.
+    virtual bool SetVolume(uint32_t handle, int32_t volume, float fadeSeconds, float delaySeconds);
+    // 0 when the handle is unknown.
+    virtual int32_t GetVolume(uint32_t handle) const;
+    // The default volume of the sound's asset; 0 when the handle is unknown.
+    virtual int32_t GetAssetVolume(uint32_t handle) const;
+    // -1 for endless.
+    virtual int32_t GetAssetRepeatCount(const lk::String<char, 88>& name) const;
+    // Milliseconds, -1 when unknown.
+    virtual int32_t GetAssetDuration(const lk::String<char, 88>& name) const;
+    virtual int32_t GetDuration(uint32_t handle) const;
+    // Seeks the sound (seconds).
+    virtual bool SetPlayPosition(uint32_t handle, float seconds);
+    // True while the sound exists in the manager.
+    virtual bool IsPlaying(uint32_t handle) const;
 
     int32_t GetPauseCount() const { return m_PauseCount; }
 
+protected:
+    struct SoundInstance
+    {
+        lk::String<char, 88> m_Asset;
+        int32_t m_Volume = 100;
+        int32_t m_Pauses = 0;
+        float m_Position = 0.0f;
+        bool m_Stopping = false;
+        // Time system milliseconds at which a fading stop ends.
+        int32_t m_StopAt = 0;
+    };
+    const SoundInstance* FindSound(uint32_t handle) const;
+    SoundInstance* FindSound(uint32_t handle);
+    // Drops the sounds whose fading stop has ended.
+    void DropStoppedSounds();
+
 private:
     int32_t m_PauseCount = 0;
-    uint32_t m_PlayRequests = 0;
-    std::string m_LastPlayRequest;
+    uint32_t m_NextHandle = 1;
+    std::map<uint32_t, SoundInstance> m_Sounds;
 };
 
 class CAudioManager : public CBaseAudioManager
@@ -44,8 +84,10 @@ public:
     virtual void Update();
 };
 
-// Created on first use.
+// Created on first use, or the one the application installs.
 CAudioManager* GetAudioManager();
+// Replaces the audio manager (tests install recording ones); the previous one is destroyed.
+void InstallAudioManager(std::unique_ptr<CAudioManager> manager);
 void DestroyAudioManager();
 bool HasAudioManager();
 } // namespace lk::sound

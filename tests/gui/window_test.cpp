@@ -14,6 +14,7 @@
 #include "gui/window.h"
 #include "res/image_asset_desc.h"
 #include "sound/audio_manager.h"
+#include "sound/recording_audio_manager.h"
 
 using lk::gui::CWindow;
 using lk::gui::WindowPtr;
@@ -230,21 +231,23 @@ TEST_F(WindowFixture, TheShowEffectRunsOnceAndTheOpenSoundOnEveryShow)
         Load(R"(<window window_template="w"/>)",
              R"(<T><window_template id="w" show_effect="fade_in" hide_effect="not_registered"
                                    open_sound="snd_open" close_sound="snd_close"/></T>)");
-    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
-    const uint32_t played = audio->GetPlayRequestCount();
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
 
     window->OnShow();
     window->OnShow();
     EXPECT_EQ(CCountingEffect::s_Made, 1);
     EXPECT_EQ(window->GetEffects().size(), 1u);
-    EXPECT_EQ(audio->GetPlayRequestCount(), played + 2);
-    EXPECT_EQ(audio->GetLastPlayRequest(), "snd_open");
+    ASSERT_EQ(audio->m_Calls.size(), 2u);
+    EXPECT_EQ(audio->m_Calls[0].rfind("play snd_open ", 0), 0u);
+    EXPECT_EQ(audio->m_Calls[1].rfind("play snd_open ", 0), 0u);
 
     EXPECT_TRUE(window->OnHide());
-    EXPECT_EQ(audio->GetLastPlayRequest(), "snd_close");
+    ASSERT_EQ(audio->m_Calls.size(), 3u);
+    EXPECT_EQ(audio->m_Calls[2].rfind("play snd_close ", 0), 0u);
     EXPECT_EQ(window->GetHideEffect().ToStdString(), "not_registered") << "kept and looked up at the next hide";
     EXPECT_EQ(lk::gui::CreateEffect("not_registered"), nullptr);
     lk::gui::GetEffectCreators().erase("fade_in");
+    lk::sound::DestroyAudioManager();
 }
 
 TEST_F(WindowFixture, AToolTipAtTheEdgeIsPushedInsideTheWindow)

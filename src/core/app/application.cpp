@@ -1,6 +1,8 @@
 #include "core/app/application.h"
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -51,6 +53,39 @@ CApplication* g_Application = nullptr;
 
 // Margin kept between a shrunk window and the work area's edges, in logical pixels.
 constexpr float kWorkAreaMargin = 15.0f;
+
+// A movie's sound played by the audio manager: graphics does not reach the audio system itself.
+class CMovieSound : public lk::graphics::IMovieSound
+{
+public:
+    int32_t PlaySound(const char* name) override
+    {
+        const uint32_t handle = lk::sound::GetAudioManager()->PlaySound(name, -2, -2, -2, -2, -2);
+        return handle == 0 || handle > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int32_t>(handle);
+    }
+    void SetPaused(int32_t handle, bool paused) override
+    {
+        // A sound that already ended has nothing to pause.
+        static_cast<void>(lk::sound::GetAudioManager()->SetPaused(ToHandle(handle), paused));
+    }
+    void StopSound(int32_t handle) override
+    {
+        static_cast<void>(lk::sound::GetAudioManager()->StopSound(ToHandle(handle), 0.0f));
+    }
+    void SetVolume(int32_t handle, float volume) override
+    {
+        static_cast<void>(lk::sound::GetAudioManager()->SetVolume(
+            ToHandle(handle), static_cast<int32_t>(std::lround(volume)), 0.0f, 0.0f));
+    }
+    float GetVolume(int32_t handle) override
+    {
+        return static_cast<float>(lk::sound::GetAudioManager()->GetVolume(ToHandle(handle)));
+    }
+
+private:
+    static uint32_t ToHandle(int32_t handle) { return handle < 0 ? 0u : static_cast<uint32_t>(handle); }
+};
+CMovieSound g_MovieSound;
 
 } // namespace
 
@@ -140,6 +175,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 
     lk::mt::CreateThreadPool();
     lk::sound::GetAudioManager();
+    lk::graphics::CFlash::SetSound(&g_MovieSound);
     lk::res::CResourceManager::CreateInstance();
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     lk::fs::InstallGamePackSource();
@@ -649,6 +685,7 @@ void CApplication::Shutdown()
     ClipCursor(nullptr);
     lk::mt::GetFrameLimiter().Stop();
     lk::plat::CloseGameController();
+    lk::graphics::CFlash::SetSound(nullptr);
     lk::sound::DestroyAudioManager();
     m_IsShutDown = true;
     m_Packages.reset();

@@ -1,0 +1,40 @@
+#pragma once
+// One page of the sample: a showcase of what the engine does, drawn over the sample's background. One page is
+// shown at a time; PageUp and PageDown turn them, and LK_SAMPLE_PAGE (1 for the first) chooses the first one.
+#include <memory>
+#include <string>
+
+#include "gui/window.h"
+
+namespace lk::graphics
+{
+class CRenderer;
+}
+namespace lk::fonts
+{
+class CFont;
+}
+
+class CSampleApplication;
+
+class CSamplePage
+{
+public:
+    virtual ~CSamplePage() = default;
+    // Shown on the page line at the foot of the screen.
+    virtual std::u16string GetTitle() const = 0;
+    // After the screen is set. A page that can't show what it is about logs why and draws what it has.
+    virtual void Init(CSampleApplication& /*app*/) {}
+    // The window of widgets shown while the page is current; null for none.
+    virtual lk::gui::WindowPtr GetWindow() { return nullptr; }
+    virtual void OnShow() {}
+    virtual void OnHide() {}
+    // Before the page's window, over the background.
+    virtual void Draw(lk::graphics::CRenderer& renderer) = 0;
+    // Lets go of pictures while the graphics factory still exists (may come twice). The page object itself
+    // lives until the application goes, after the factory: a surface the page made itself is freed then.
+    virtual void Shutdown() {}
+};
+
+// The pages, in their order.
+std::unique_ptr<CSamplePage> MakeOverviewPage();
