@@ -11,6 +11,7 @@
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "main/sample_page.h"
+#include "main/sample_particles.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -45,6 +46,7 @@ bool CSampleApplication::Init()
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
