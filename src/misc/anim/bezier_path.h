@@ -10,7 +10,7 @@
 
 #include "core/misc/color.h"
 #include "core/misc/float_vector.h"
-#include "misc/anim/bounding_quad.h"
+#include "misc/anim/clip_object.h"
 
 namespace lk::graphics
 {

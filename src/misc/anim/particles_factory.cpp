@@ -1,56 +1,14 @@
 #include "misc/anim/particles_factory.h"
 
-#include <cstring>
-
 #include "core/diag/log.h"
 #include "core/system/engine_constants.h"
-#include "core/time/time_system.h"
-#include "misc/anim/particle_system.h"
 #include "res/common_asset_desc.h"
 #include "res/resource_manager.h"
+#include "res/xml_asset_desc.h"
 
 namespace lk::res
 {
-namespace
-{
 using lk::graphics::ParticleSettings;
-
-// The settings of an asset's file: the stored block of a binary dump, else its particle XML. Null when the data
-// cannot be used (logged by the readers).
-std::unique_ptr<ParticleSettings> ReadSettings(const CXmlAssetDesc& desc, const AssetData* data)
-{
-    if (!data || data->count == 0)
-    {
-        LK_LOG("res", 3, "Particle asset '%s' has no file", desc.GetId().c_str());
-        return nullptr;
-    }
-    const lk::fs::FileData& file = data->files[0];
-    std::unique_ptr<ParticleSettings> settings;
-    if (IsBindumpName(desc.GetFile0()))
-    {
-        settings = std::make_unique<ParticleSettings>();
-        if (lk::graphics::ReadParticleSettings(file.data, file.size, *settings) != kOk)
-            return nullptr;
-        return settings;
-    }
-    if (!lk::graphics::ParseParticleXml(reinterpret_cast<const char*>(file.data), file.size, settings))
-        return nullptr;
-    settings->name = desc.GetId();
-    // The stored strings are zero-filled after their length and carry their hash.
-    settings->name.UpdateHash();
-    settings->textureId.UpdateHash();
-    return settings;
-}
-
-bool IsParticleAsset(const CXmlAssetDesc* desc)
-{
-    if (desc && desc->GetType().Equals(lk::core::kAssetTypeParticlesSystem))
-        return true;
-    LK_LOG("res", 3, "CCParticlesFactory::OnNewResource called with invalid asset: %s",
-           desc ? desc->GetId().c_str() : "");
-    return false;
-}
-} // namespace
 
 CParticlesFactory::CParticlesFactory() : CResourceFactory(lk::core::kAssetTypeParticlesSystem) {}
 
@@ -64,27 +22,49 @@ Result CParticlesFactory::CollectDependencies(std::vector<lk::String<char, 88>>&
 {
     if (name.IsEmpty())
         return kNotAvailable;
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    lk::graphics::CParticleSystem system(time->CreateTimer(time->GetRoot()));
-    if (!system.Load(name))
-        return kOk;
-    return system.CollectDependencies(outIds, lk::String<char, 88>());
+    const ParticleSettings* settings = FindParticle(name);
+    if (settings == nullptr)
+        LK_LOG("particle", 3, "cannot load particle: %s", name.c_str());
+    else if (!settings->textureId.IsEmpty())
+        outIds.push_back(settings->textureId);
+    return kOk;
 }
 
 Result CParticlesFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
 {
-    Result result = kOk;
-    if (IsLoaded(desc->GetId()))
-        result = kAlreadyPresent;
-    else if (!IsParticleAsset(desc))
-        result = kInvalidAsset;
-    else if (std::unique_ptr<ParticleSettings> settings = ReadSettings(*desc, data.get()))
-        m_Particles[desc->GetId()] = std::move(settings);
+    // What is kept is decoded: the file bytes are freed in every case.
+    return StoreNewResource(
+        *this, desc, std::move(data), "CCParticlesFactory::OnNewResource called with invalid asset: ",
+        [this](const CXmlAssetDesc& asset, std::unique_ptr<AssetData>& files) { return StoreParticle(asset, files); });
+}
+
+Result CParticlesFactory::StoreParticle(const CXmlAssetDesc& desc, std::unique_ptr<AssetData>& data)
+{
+    if (!data || data->count == 0 || data->files[0].data == nullptr)
+    {
+        LK_LOG("res", 3, "Particle system '%s' has no data", desc.GetId().c_str());
+        return kBadData;
+    }
+    const lk::fs::FileData& file = data->files[0];
+    std::unique_ptr<ParticleSettings> settings;
+    if (IsBindumpName(desc.GetFile0()))
+    {
+        settings = std::make_unique<ParticleSettings>();
+        const Result result = lk::graphics::ReadParticleSettings(file.data, file.size, *settings);
+        if (result != kOk)
+            return result;
+    }
     else
-        result = kBadData;
-    ReleaseAssetDesc(desc);
-    (void)CResourceManager::FreeAssetData(std::move(data), true);
-    return result;
+    {
+        if (!lk::graphics::ParseParticleXml(reinterpret_cast<const char*>(file.data), file.size, settings))
+            return kBadData;
+        settings->name = desc.GetId();
+        // As a stored block has them: zero-filled after the length, with the hash.
+        settings->name.UpdateHash();
+        settings->textureId.UpdateHash();
+    }
+    m_Particles[desc.GetId()] = std::move(settings);
+    return kOk;
 }
 
 bool CParticlesFactory::IsLoaded(const lk::String<char, 88>& name)
@@ -93,10 +73,8 @@ bool CParticlesFactory::IsLoaded(const lk::String<char, 88>& name)
 }
 
 CXmlAssetDesc* CParticlesFactory::CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
-                                                  const lk::String<char, 88>& type)
+                                                  const lk::String<char, 88>&)
 {
-    if (!type.Equals(lk::core::kAssetTypeParticlesSystem))
-        return nullptr;
     return new CCommonAssetDesc(lk::core::kAssetTypeParticlesSystem, id, profile);
 }
 
@@ -112,25 +90,21 @@ void CParticlesFactory::ReleaseAllResources()
 
 Result CParticlesFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t)
 {
-    if (!IsParticleAsset(desc))
-        return kInvalidAsset;
-    const std::unique_ptr<ParticleSettings> settings = ReadSettings(*desc, data);
-    if (!settings)
+    if (desc == nullptr || data == nullptr || data->count == 0 || data->files[0].data == nullptr)
         return kBadData;
     if (IsBindumpName(desc->GetFile0()))
-        return kOk;
+    {
+        ParticleSettings stored;
+        return lk::graphics::ReadParticleSettings(data->files[0].data, data->files[0].size, stored);
+    }
+    std::unique_ptr<ParticleSettings> settings;
+    if (!lk::graphics::ParseParticleXml(reinterpret_cast<const char*>(data->files[0].data), data->files[0].size,
+                                        settings))
+        return kBadData;
+    settings->name = desc->GetId();
     uint8_t block[lk::graphics::kParticleSettingsSize];
     lk::graphics::WriteParticleSettings(*settings, block);
-    lk::fs::FileData file;
-    if (!lk::fs::AllocateFileData(file, sizeof(block)))
-        return kFail;
-    std::memcpy(const_cast<uint8_t*>(file.data), block, sizeof(block));
-    for (lk::fs::FileData& old : data->files)
-        (void)lk::fs::ReleaseFileData(&old);
-    data->files[0] = file;
-    data->count = 1;
-    desc->SetFile0(MakeBindumpName(desc->GetFile0()));
-    return kOk;
+    return ReplaceWithBindump(*desc, *data, block, sizeof(block), lk::fs::kFileDataHeap);
 }
 
 const ParticleSettings* CParticlesFactory::FindParticle(const lk::String<char, 88>& name)
@@ -141,9 +115,7 @@ const ParticleSettings* CParticlesFactory::FindParticle(const lk::String<char, 8
         if (CResourceManager* manager = CResourceManager::GetInstance())
             (void)manager->LoadAsset(name);
         it = m_Particles.find(name);
-        if (it == m_Particles.end())
-            return nullptr;
     }
-    return it->second.get();
+    return it != m_Particles.end() ? it->second.get() : nullptr;
 }
 } // namespace lk::res

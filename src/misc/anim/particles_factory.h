@@ -1,7 +1,6 @@
 #pragma once
-// Factory of particle system settings: each particle asset becomes one settings block, parsed from its particle
-// XML or taken from the 384 bytes a packed package stores. For the package writer it turns the XML into that
-// block.
+// Factory of particle system settings (type "ParticlesSystem"): one settings block per asset, parsed from
+// particle XML or decoded from the stored 384-byte block of a packed package.
 #include <map>
 #include <memory>
 
@@ -16,22 +15,26 @@ public:
     CParticlesFactory();
     ~CParticlesFactory() override;
 
-    // The texture the asset's system needs; 0x80000007 for an empty name.
+    // The particle texture of the named system, when it has one. 0x80000007 for an empty name.
     [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                              const lk::String<char, 88>& name) override;
-    Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
+    [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override;
+    // A "ParticlesSystem" description whatever the type asked for.
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
     [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& name) override;
     void ReleaseAllResources() override;
-    // Stores the asset as its settings block under the binary-dump name of its file.
+    // Particle XML becomes the stored block named after the asset, and the first file's name gets the
+    // binary-dump prefix; a stored block is checked and kept.
     [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
 
-    // The settings of a particle asset, loaded when missing; null when it cannot be had. The factory keeps them.
+    // The settings of an asset, loading it when it is not held; null when it does not load.
     const lk::graphics::ParticleSettings* FindParticle(const lk::String<char, 88>& name);
 
 private:
+    [[nodiscard]] Result StoreParticle(const CXmlAssetDesc& desc, std::unique_ptr<AssetData>& data);
+
     std::map<lk::String<char, 88>, std::unique_ptr<lk::graphics::ParticleSettings>> m_Particles;
 };
 } // namespace lk::res

@@ -208,20 +208,3 @@ TEST(BezierPath, EditingInsertsRemovesAndFindsPoints)
     EXPECT_EQ(path.GetNearestPoint({0, 0}, offset), nullptr);
     EXPECT_FALSE(path.InsertPointAt(0.5f));
 }
-
-TEST(BoundingQuad, ContainsStrictlyInsideItsTurnedCorners)
-{
-    CBoundingQuad quad;
-    quad.x = 100;
-    quad.y = 100;
-    quad.corners[0] = {-10, -5};
-    quad.corners[1] = {10, -5};
-    quad.corners[2] = {10, 5};
-    quad.corners[3] = {-10, 5};
-    EXPECT_TRUE(quad.Contains({109, 104}));
-    EXPECT_FALSE(quad.Contains({110, 100})); // on an edge
-    EXPECT_FALSE(quad.Contains({100, 107}));
-    quad.angle = std::acos(0.0f); // a quarter turn: 10 high, 20 wide becomes 20 high, 10 wide
-    EXPECT_TRUE(quad.Contains({100, 107}));
-    EXPECT_FALSE(quad.Contains({109, 100}));
-}

@@ -382,7 +382,6 @@ TEST_F(ParticleSystemTest, FactoryRegistersXmlAndStoredBlocks)
     // A damaged block is refused.
     EXPECT_EQ(AddAsset("c", block.substr(0, 100), "_b_c.xml"), lk::res::kBadData);
 
-    EXPECT_EQ(factory->CreateAssetDesc("x", "en", "Image"), nullptr);
     EXPECT_EQ(factory->ReleaseResource("a"), lk::res::kOk);
     EXPECT_EQ(factory->ReleaseResource("a"), lk::res::kInvalidAsset);
     EXPECT_EQ(factory->FindParticle("a"), nullptr);
