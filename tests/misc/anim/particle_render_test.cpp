@@ -1,5 +1,5 @@
 // Drawing particle systems: the quads, colours, turns and blend mode on the recording device, and a seeded effect
-// on the OpenGL device compared with its reference picture.
+// shown by a clip's particle object on the OpenGL device, compared with its reference picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,10 @@
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
+#include "misc/anim/clip.h"
+#include "misc/anim/clip_test_fixture.h"
 #include "misc/anim/particle_fixture.h"
+#include "misc/anim/particle_object.h"
 #include "platform/gpu/null_device.h"
 
 using lk::graphics::CParticleSystem;
@@ -214,7 +217,15 @@ std::unique_ptr<CSurface> MakeSpot()
 }
 } // namespace
 
-using ParticlePixelTest = lk::test::ParticleTest;
+class ParticlePixelTest : public lk::test::ParticleTest
+{
+protected:
+    void TearDown() override
+    {
+        lk::res::CClipsFactory::DestroyInstance();
+        ParticleTest::TearDown();
+    }
+};
 
 TEST_F(ParticlePixelTest, SeededEffectMatchesItsReferencePicture)
 {
@@ -240,20 +251,30 @@ TEST_F(ParticlePixelTest, SeededEffectMatchesItsReferencePicture)
             lk::test::TestTextures textures;
             textures.Add("spot", &texture);
 
-            // A fountain: sparks thrown up in a cone, pulled down, shrinking from yellow to a fading red.
-            auto system = Make(R"(flags="2560" emission="90" emiter_type="1" emiter_size="24 8" pos="80 96" )"
-                               R"(direction="0" spread="1.2" start_speed_min="60" start_speed_max="110" )"
-                               R"(grav_min="70" grav_max="90" life_time_min="700" life_time_max="1300" )"
-                               R"(max_life_particles="300" size="0.7 0.5 0.2 0.5 0.1" spin="0 0 0 0 0" )"
-                               R"(start_color="-4352" mid_color="-32768" end_color="16711680" )"
-                               R"(var_color="128" base_var_color="0" tex_id="spot")");
+            // A fountain: sparks thrown up in a cone, pulled down, shrinking from yellow to a fading red; shown by
+            // a clip's particle object at (80, 96) with 1.5 s of warm-up run when the clip starts.
+            ASSERT_EQ(AddAsset("fountain", R"(flags="2560" emission="90" emiter_type="1" emiter_size="24 8" )"
+                                           R"(direction="0" spread="1.2" start_speed_min="60" start_speed_max="110" )"
+                                           R"(grav_min="70" grav_max="90" life_time_min="700" life_time_max="1300" )"
+                                           R"(max_life_particles="300" size="0.7 0.5 0.2 0.5 0.1" )"
+                                           R"(start_color="-4352" mid_color="-32768" end_color="16711680" )"
+                                           R"(var_color="128" base_var_color="0" tex_id="spot")"),
+                      lk::res::kOk);
+            ASSERT_TRUE(lk::test::AddClipAsset(
+                "fountain_clip", R"(<?xml version="1.0"?><Clip w="160" h="120"><particle id="fx" p_id="fountain" )"
+                                 R"(adv_time="1500" fix_emit="true" add_b="true" vis="true" p="80 96" )"
+                                 R"(py="-25 -25 25 -25 25 25 -25 25"/></Clip>)"));
             lk::graphics::SetParticleRandomState(7);
-            system->Simulate(1500, 20);
-            EXPECT_GT(system->GetLiveCount(), 80u);
+            lk::misc::anim::CClip clip;
+            ASSERT_TRUE(clip.Load("fountain_clip", true));
+            clip.SetPosition({80, 60});
+            auto* fountain = static_cast<lk::misc::anim::CParticleObject*>(clip.FindObject("fx"));
+            ASSERT_NE(fountain, nullptr);
+            EXPECT_GT(fountain->GetSystem().GetLiveCount(), 80u);
 
             ASSERT_TRUE(renderer.BeginFrame());
             renderer.Clear(Color(12, 16, 28, 255));
-            system->Render(renderer);
+            clip.Render(renderer);
             ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
             EXPECT_TRUE(renderer.EndFrame());
             renderer.SetWindow(nullptr);
