@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/fs/file_access.h"
+#include "core/fs/file_manager.h"
+#include "core/system/game_description.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/reference_picture.h"
@@ -17,6 +22,7 @@
 #include "misc/anim/clip_test_fixture.h"
 #include "misc/anim/particle_fixture.h"
 #include "misc/anim/particle_object.h"
+#include "misc/anim/particles_workload_stat.h"
 #include "platform/gpu/null_device.h"
 
 using lk::graphics::CParticleSystem;
@@ -170,6 +176,92 @@ TEST_F(ParticleRenderTest, TurnsTransformsTinyParticlesAndShortLives)
     v = Draw(*brief);
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0].diffuse, 0xFFFF0000u);
+}
+
+TEST_F(ParticleRenderTest, ParticleObjectMirrorsTurnsAndTintsItsSystem)
+{
+    ASSERT_EQ(AddAsset("quad", Quad("")), lk::res::kOk);
+    lk::misc::anim::CParticleObject object("quad");
+    // A fixed emitter sits at the object's position; a mirror flips the system about it.
+    object.SetPosition({100, 50});
+    object.GetSystem().UpdateAndEmit(0);
+    ASSERT_EQ(object.GetSystem().GetLiveCount(), 1u);
+    auto draw = [&] {
+        Device().ClearCalls();
+        EXPECT_TRUE(m_Renderer->BeginFrame());
+        object.Render(*m_Renderer);
+        m_Renderer->Flush();
+        EXPECT_EQ(m_Renderer->GetColor(), Color()); // what the object pushed is popped
+        EXPECT_TRUE(m_Renderer->EndFrame());
+        std::vector<gpu::Vertex> out;
+        for (const auto& call : Device().GetCalls())
+            if (call.kind == gpu::CallKind::Draw)
+                out.insert(out.end(), call.vertices.begin(), call.vertices.end());
+        return out;
+    };
+    std::vector<gpu::Vertex> v = draw();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 92.0f);
+    object.SetFlags(1);
+    v = draw();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_FLOAT_EQ(v[0].x, 108.0f);
+    EXPECT_FLOAT_EQ(v[0].y, 46.0f);
+
+    // A free emitter: the system is drawn in the object's frame, turned a quarter about its emitter and moved
+    // to the object's position.
+    object.SetFlags(0);
+    object.SetFixedEmitter(false);
+    object.SetRotation(std::acos(0.0f));
+    object.SetPosition({50, 20});
+    v = draw();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(v[0].x, 54.0f, 1e-4f);
+    EXPECT_NEAR(v[0].y, 12.0f, 1e-4f);
+
+    // A tint modulates the renderer's colour; a transparent or hidden object draws nothing.
+    object.SetColor(Color(255, 255, 255, 128));
+    v = draw();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0].diffuse >> 24, 128u);
+    object.SetColor(Color(255, 255, 255, 0));
+    EXPECT_TRUE(draw().empty());
+    object.SetColor(Color());
+    object.SetVisible(false);
+    EXPECT_TRUE(draw().empty());
+}
+
+TEST_F(ParticleRenderTest, DebugLevelTwoRecordsTheWorkloadOfDrawnParticles)
+{
+    // A description of debug level 2 in a working folder of the test's own.
+    lk::test::EnvOverride env;
+    env.Set("XDG_DATA_HOME", m_Dir / "home");
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::create_directories(m_Dir / "work");
+    std::ofstream(m_Dir / "work/game.xml") << R"(<?xml version="1.0"?><settings product="p" debug="2"/>)";
+    std::filesystem::current_path(m_Dir / "work");
+    auto reset = [] {
+        lk::core::DestroyGameDescription();
+        lk::fs::DestroyFileAccess();
+        lk::fs::DestroyFileManager();
+        lk::misc::anim::DestroyParticlesWorkloadStat();
+    };
+    reset();
+
+    auto system = Make(Quad(""));
+    system->UpdateAndEmit(0);
+    auto tiny = Make(Quad(R"(size="0.05 0.05 0.05 0 0")"));
+    tiny->UpdateAndEmit(0);
+    EXPECT_EQ(Draw(*system).size(), 6u);
+    EXPECT_TRUE(Draw(*tiny).empty());
+    const lk::misc::anim::CParticlesWorkloadStat* stat = lk::misc::anim::GetParticlesWorkloadStat();
+    // One particle of twice the 8 x 4 texture: 16 x 8 units covered, 8 x 4 of source, averaged over 32 frames.
+    EXPECT_FLOAT_EQ(stat->GetAverageFill(), 128.0f / 32.0f);
+    EXPECT_FLOAT_EQ(stat->GetAverageSource(), 32.0f / 32.0f);
+    EXPECT_NE(stat->FormatReport().find(system->GetSettings().name.c_str()), std::string::npos);
+
+    std::filesystem::current_path(old);
+    reset();
 }
 
 TEST_F(ParticleRenderTest, ClipRegionCutsParticles)
