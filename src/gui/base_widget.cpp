@@ -8,6 +8,7 @@
 #include "core/misc/color_text.h"
 #include "core/settings/settings_string.h"
 #include "core/system/game_description.h"
+#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 #include "gui/layout_box.h"
 #include "res/strings_factory.h"
@@ -78,7 +79,8 @@ CBaseWidget::CBaseWidget(const CBaseWidget& source)
     : lk::misc::CRefCountedObj(source), lk::res::IAssetDependencies(source), m_Id(source.m_Id),
       m_Position(source.m_Position), m_BasePosition(source.m_BasePosition), m_Size(source.m_Size),
       m_Transform(source.m_Transform), m_Color(source.m_Color), m_Flags(source.m_Flags), m_SortMark(source.m_SortMark),
-      m_UseTemplateId(source.m_UseTemplateId)
+      m_UseTemplateId(source.m_UseTemplateId),
+      m_RenderEffect(source.m_RenderEffect ? source.m_RenderEffect->Clone() : nullptr)
 {
     std::copy(std::begin(source.m_Insets), std::end(source.m_Insets), m_Insets);
     for (const EffectPtr& effect : source.m_Effects)
@@ -93,6 +95,7 @@ CBaseWidget::CBaseWidget(const CBaseWidget& source)
 
 CBaseWidget::~CBaseWidget()
 {
+    m_RenderEffect.reset();
     m_Effects.clear();
     if (m_LayoutBox && m_LayoutBox->GetOwner() == this)
         m_LayoutBox->DetachOwner();
@@ -329,6 +332,15 @@ void CBaseWidget::AddEffect(const EffectPtr& effect)
     effect->OnAttach(*this);
 }
 
+void CBaseWidget::SetRenderEffect(std::unique_ptr<lk::graphics::CRenderPipelineControl> effect)
+{
+    // The active one is between its Begin and End: deleting it would leave its End, and the target and state it
+    // restores, undone.
+    if (m_RenderEffect && m_RenderEffect->IsActive())
+        return;
+    m_RenderEffect = std::move(effect);
+}
+
 void CBaseWidget::SetToolTipText(const std::u16string& text)
 {
     boost::intrusive_ptr<CToolTipHelperWidget> helper(new CToolTipHelperWidget());
@@ -394,12 +406,17 @@ void CBaseWidget::RenderTree(lk::graphics::CRenderer& renderer)
         const FloatVector quad[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
         renderer.ClipToQuad(quad);
     }
+    if (m_RenderEffect)
+        m_RenderEffect->Begin(renderer);
     const std::vector<EffectPtr> effects = m_Effects;
     for (const EffectPtr& effect : effects)
         effect->PreRender(*this, renderer);
     Draw(renderer);
     for (auto it = effects.rbegin(); it != effects.rend(); ++it)
         (*it)->PostRender(*this, renderer);
+    // Read again: an effect that was not active may have been replaced while the widget drew.
+    if (m_RenderEffect && m_RenderEffect->IsActive())
+        m_RenderEffect->End(renderer);
     renderer.PopState();
 }
 
@@ -464,9 +481,9 @@ bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const T
         AddFlags(kDisabled);
     if (node.GetValue(SettingsName("hidden")) == "true")
         AddFlags(kHidden);
-    if (node.HasValue(SettingsName("render_effect")))
-        LK_LOG("gui", 2, "template '%s': render effects are not available; \"render_effect\" ignored",
-               node.GetName().c_str());
+    // An unknown name is logged by the registry and leaves the widget without a render effect.
+    if (const auto* effect = node.FindValue(SettingsName("render_effect")))
+        SetRenderEffect(lk::graphics::CRenderEffectsRegistry::Instance().Create(effect->text.str()));
     return ok;
 }
 

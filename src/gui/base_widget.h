@@ -1,7 +1,8 @@
 #pragma once
 // The widget tree. CBaseWidget is a rectangle in its parent's space with its own transform, colour and flag
-// word, an ordered list of child widgets (highest layer first) and attached effects; it updates and draws its
-// subtree and routes input down to its children in two passes (0 hit-tested, 1 broadcast by event mask).
+// word, an ordered list of child widgets (highest layer first), attached effects and an optional render effect
+// around its drawing; it updates and draws its subtree and routes input down to its children in two passes
+// (0 hit-tested, 1 broadcast by event mask).
 // CWidget adds the layer, the event mask, edge anchors and the focused flag, and passes named events and
 // focus requests up to its parent. Widgets are reference-counted and removed by closing them.
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "core/misc/matrix3x3.h"
 #include "core/misc/ref_counted_obj.h"
 #include "core/settings/settings.h"
+#include "graphics/render_pipeline_control.h"
 #include "gui/effect.h"
 #include "res/asset_dependencies.h"
 #include "res/packages_holder.h"
@@ -176,6 +178,11 @@ public:
     const std::vector<EffectPtr>& GetEffects() const { return m_Effects; }
     void ClearEffects() { m_Effects.clear(); }
 
+    // The render effect wrapped around the widget's drawing. A new one is refused (and deleted) while the
+    // current one is active, between its Begin and End; otherwise it replaces the current one.
+    void SetRenderEffect(std::unique_ptr<lk::graphics::CRenderPipelineControl> effect);
+    lk::graphics::CRenderPipelineControl* GetRenderEffect() const { return m_RenderEffect.get(); }
+
     void SetToolTipText(const std::u16string& text);
 
     // Layout: measure and arrange the box, or arrange only; nothing without a box.
@@ -221,6 +228,7 @@ private:
     CBaseWidget* m_Parent = nullptr;
     const CBaseWidget* m_CloneSource = nullptr;
     bool m_UseTemplateId = true;
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_RenderEffect;
 };
 
 class CWidget : public CBaseWidget

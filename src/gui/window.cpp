@@ -220,7 +220,10 @@ void CBaseWindow::Draw(lk::graphics::CRenderer& renderer)
 {
     if (!IsHidden())
         CWidget::Draw(renderer);
-    // A window's render effect does not exist yet; the modal window is drawn above the owner in any case.
+    // The modal window is drawn outside the owner's render effect: ended here, it is not ended again after the
+    // owner's drawing.
+    if (lk::graphics::CRenderPipelineControl* effect = GetRenderEffect())
+        effect->End(renderer);
     if (const WindowPtr modal = m_ModalWindow)
         modal->RenderTree(renderer);
 }

@@ -12,6 +12,7 @@
 #include "graphics/text_render.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
+#include "main/sample_widget_effects.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -46,6 +47,7 @@ bool CSampleApplication::Init()
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
@@ -122,8 +124,8 @@ void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
     if (!m_Font || m_Pages.empty())
         return;
     const std::string number = std::to_string(m_Page + 1) + "/" + std::to_string(m_Pages.size());
-    const std::u16string line = u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() +
-                                u"    (PageUp / PageDown)";
+    const std::u16string line =
+        u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() + u"    (PageUp / PageDown)";
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
     const lk::misc::IntVector size = renderer.GetSourceSize();

@@ -3,14 +3,18 @@
 // private file the test can read, and the surface list and time stamp reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/diag/log.h"
 #include "core/fs/temp_tree.h"
+#include "core/misc/matrix3x3.h"
 #include "core/time/time_system.h"
 #include "graphics/d3d9_device.h"
+#include "graphics/graphics_factory.h"
+#include "graphics/renderer.h"
 #include "graphics/surface.h"
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
@@ -27,6 +31,66 @@ inline std::unique_ptr<lk::plat::CWindow> CreateHiddenWindow(const char* title, 
     desc.height = height;
     desc.hidden = true;
     return lk::plat::CWindow::Create(desc);
+}
+
+// The renderer on the OpenGL device of a hidden window (200 x 150 by default) with a 200 x 100 design area and
+// the graphics factory (render targets), for pixel checks. The video subsystem must be up.
+struct CGLRenderer
+{
+    explicit CGLRenderer(int32_t w = 200, int32_t h = 150) : width(w), height(h)
+    {
+        window = CreateHiddenWindow("pixels", width, height);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::res::CGraphicsFactory::CreateInstance();
+        if (!window)
+            return;
+        EXPECT_TRUE(renderer.PrepareGraphics());
+        renderer.SetWindow(window.get());
+        renderer.SetSourceSize(200, 100);
+        EXPECT_TRUE(renderer.SetScreenMode(false, true, width, height));
+        PinLoadedModules();
+    }
+    ~CGLRenderer()
+    {
+        lk::res::CGraphicsFactory::DestroyInstance();
+        renderer.SetWindow(nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+    }
+    uint32_t Pixel(int32_t x, int32_t y)
+    {
+        std::vector<uint32_t> shot;
+        int32_t w = 0;
+        int32_t h = 0;
+        EXPECT_TRUE(renderer.TakeScreenshot(shot, w, h));
+        return shot.size() == static_cast<size_t>(width * height) ? shot[static_cast<size_t>(y * w + x)] : 0;
+    }
+    void Fill(float x, float y, float w, float h, const lk::misc::Color& color)
+    {
+        const lk::misc::FloatVector q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        renderer.FillQuad(q, color);
+    }
+
+    int32_t width;
+    int32_t height;
+    std::unique_ptr<lk::plat::CWindow> window;
+    lk::graphics::CRenderer renderer;
+};
+
+// A translation by (x, y).
+inline lk::misc::Matrix3x3 Offset(float x, float y)
+{
+    lk::misc::Matrix3x3 m;
+    m.m31 = x;
+    m.m32 = y;
+    return m;
+}
+
+// Render targets other than the back buffer made current on the recording device.
+inline size_t TargetSwitches(const lk::plat::gpu::CNullDevice& device)
+{
+    return static_cast<size_t>(std::count_if(device.GetCalls().begin(), device.GetCalls().end(), [](const auto& c) {
+        return c.kind == lk::plat::gpu::CallKind::SetRenderTarget && c.a != 0;
+    }));
 }
 
 // The device texture's pixels (0xAARRGGBB), read back into the surface's copy.

@@ -15,6 +15,7 @@
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
+#include "render_effect_fixture.h"
 
 using lk::graphics::CRenderEffectsRegistry;
 using lk::graphics::CRenderer;
@@ -24,56 +25,26 @@ using lk::misc::Color;
 using lk::misc::FloatVector;
 using lk::plat::gpu::CallKind;
 using lk::plat::gpu::CNullDevice;
+using lk::test::Offset;
+using lk::test::TargetSwitches;
 namespace gpu = lk::plat::gpu;
 
 namespace
 {
 const FloatVector kContent[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
 
-// Render targets other than the back buffer made current.
-size_t TargetSwitches(const CNullDevice& device)
-{
-    return static_cast<size_t>(std::count_if(device.GetCalls().begin(), device.GetCalls().end(), [](const auto& c) {
-        return c.kind == CallKind::SetRenderTarget && c.a != 0;
-    }));
-}
-
-class RenderEffectTest : public lk::test::RecordingDeviceTest
+class RenderEffectTest : public lk::test::RenderEffectDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        RecordingDeviceTest::SetUp();
-        lk::res::CGraphicsFactory::CreateInstance();
-    }
-    void TearDown() override
-    {
-        lk::res::CGraphicsFactory::DestroyInstance();
-        RecordingDeviceTest::TearDown();
-    }
-    // A design area of sw x sh in a window of ww x wh on the memory device.
-    CNullDevice& Start(int32_t sw, int32_t sh, int32_t ww, int32_t wh)
-    {
-        m_Renderer.SetSourceSize(sw, sh);
-        EXPECT_TRUE(m_Renderer.SetScreenMode(false, true, ww, wh));
-        return Device();
-    }
     // One frame with the effect around a quad; the number of draw calls it sent.
     size_t Frame(CRenderPipelineControl& effect, const Color& content = Color(0, 255, 0, 255))
     {
-        Device().ClearCalls();
-        EXPECT_TRUE(m_Renderer.BeginFrame());
-        effect.Begin(m_Renderer);
-        m_Renderer.FillQuad(kContent, content);
-        effect.End(m_Renderer);
-        EXPECT_EQ(m_Renderer.GetRenderTarget(), nullptr);
-        EXPECT_EQ(m_Renderer.GetStateStack().m_Transform.GetTop(), 0);
-        EXPECT_EQ(m_Renderer.GetStateStack().m_Color.GetTop(), 0);
-        EXPECT_TRUE(m_Renderer.GetBatcher().IsSceneOpen());
-        EXPECT_TRUE(m_Renderer.EndFrame());
-        return Device().CountCalls(CallKind::Draw);
+        return RecordFrame([&] {
+            effect.Begin(m_Renderer);
+            m_Renderer.FillQuad(kContent, content);
+            effect.End(m_Renderer);
+        });
     }
-    CRenderer m_Renderer;
 };
 } // namespace
 
@@ -326,26 +297,9 @@ namespace
 class RenderEffectsRegistryTest : public lk::test::RecordingDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        RecordingDeviceTest::SetUp();
-        m_Saved = std::filesystem::current_path();
-        std::filesystem::current_path(m_Game.Path());
-        CRenderEffectsRegistry::Destroy();
-    }
-    void TearDown() override
-    {
-        CRenderEffectsRegistry::Destroy();
-        std::filesystem::current_path(m_Saved);
-        RecordingDeviceTest::TearDown();
-    }
-    void WriteEffects(const std::string& xml)
-    {
-        lk::test::WriteWholeFile(m_Game / "properties/render_effects.xml", xml);
-    }
+    void WriteEffects(const std::string& xml) { m_Folder.WriteEffects(xml); }
 
-    lk::test::TempDir m_Game;
-    std::filesystem::path m_Saved;
+    lk::test::CEffectsFolder m_Folder;
 };
 
 FloatVector Through(const lk::misc::Matrix3x3& m, FloatVector p)
@@ -484,7 +438,7 @@ TEST_F(RenderEffectsRegistryTest, MissingOrMalformedFilesLeaveNoEffects)
     for (const char* xml : files)
     {
         CRenderEffectsRegistry::Destroy();
-        std::filesystem::remove_all(m_Game / "properties");
+        std::filesystem::remove_all(m_Folder.Game() / "properties");
         if (xml)
             WriteEffects(xml);
         EXPECT_EQ(CRenderEffectsRegistry::Instance().Create("a"), nullptr);
@@ -540,57 +494,6 @@ TEST_F(RenderEffectTest, NamedShadersAreHeldAndSetWithTheState)
 
 namespace
 {
-// The renderer on the OpenGL device of a hidden window (200 x 150 by default) with a 200 x 100 design area,
-// for pixel checks.
-struct GLRenderer
-{
-    explicit GLRenderer(int32_t w = 200, int32_t h = 150) : width(w), height(h)
-    {
-        window = lk::test::CreateHiddenWindow("effects", width, height);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CGraphicsFactory::CreateInstance();
-        if (!window)
-            return;
-        EXPECT_TRUE(renderer.PrepareGraphics());
-        renderer.SetWindow(window.get());
-        renderer.SetSourceSize(200, 100);
-        EXPECT_TRUE(renderer.SetScreenMode(false, true, width, height));
-        lk::test::PinLoadedModules();
-    }
-    ~GLRenderer()
-    {
-        lk::res::CGraphicsFactory::DestroyInstance();
-        renderer.SetWindow(nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-    }
-    uint32_t Pixel(int32_t x, int32_t y)
-    {
-        std::vector<uint32_t> shot;
-        int32_t w = 0;
-        int32_t h = 0;
-        EXPECT_TRUE(renderer.TakeScreenshot(shot, w, h));
-        return shot.size() == static_cast<size_t>(width * height) ? shot[static_cast<size_t>(y * w + x)] : 0;
-    }
-    void Fill(float x, float y, float w, float h, const Color& color)
-    {
-        const FloatVector q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-        renderer.FillQuad(q, color);
-    }
-
-    int32_t width;
-    int32_t height;
-    std::unique_ptr<lk::plat::CWindow> window;
-    CRenderer renderer;
-};
-
-lk::misc::Matrix3x3 Offset(float x, float y)
-{
-    lk::misc::Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
-}
-
 constexpr uint32_t kGreen = 0xFF00FF00u;
 constexpr uint32_t kRed = 0xFFFF0000u;
 constexpr uint32_t kGrey = 0xFF404040u;
@@ -600,7 +503,7 @@ TEST(RenderEffectPixels, CaptureReplayAndNestingOnOpenGL)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        GLRenderer gl;
+        lk::test::CGLRenderer gl;
         ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
         CRenderer& r = gl.renderer;
 
@@ -659,7 +562,7 @@ TEST(RenderEffectPixels, RelativeCapturesLandOnTheDrawnObjectOnOpenGL)
     const Case cases[] = {{200, 150, 30, 135, 80, 15, 40}, {300, 150, 45, 200, 80, 180, 80}};
     for (const Case& c : cases)
     {
-        GLRenderer gl(c.width, c.height);
+        lk::test::CGLRenderer gl(c.width, c.height);
         ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
         CRenderer& r = gl.renderer;
         CRenderPipelineControl relative(CRenderPipelineControl::ModeSnapshot);

@@ -92,6 +92,26 @@ private:
     std::string m_Name;
 };
 
+// A widget that fills its rectangle with one colour under its children.
+class CBoxWidget : public lk::gui::CWidget
+{
+public:
+    CBoxWidget(float x, float y, float w, float h, lk::misc::Color fill) : m_Fill(fill)
+    {
+        SetPositionXY(x, y);
+        SetSize(w, h);
+    }
+    void Draw(lk::graphics::CRenderer& canvas) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+        canvas.FillQuad(quad, m_Fill);
+        CWidget::Draw(canvas);
+    }
+
+    lk::misc::Color m_Fill;
+};
+
 class CRecordingWindow : public lk::gui::CWindow
 {
 public:

@@ -7,32 +7,11 @@
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/base_widget.h"
+#include "gui/gui_test_widgets.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
-namespace
-{
-// A widget that fills its rectangle with one colour under its children.
-class CBoxWidget : public lk::gui::CWidget
-{
-public:
-    CBoxWidget(float x, float y, float w, float h, lk::misc::Color fill) : m_Fill(fill)
-    {
-        SetPositionXY(x, y);
-        SetSize(w, h);
-    }
-    void Draw(lk::graphics::CRenderer& canvas) override
-    {
-        const lk::misc::FloatVector size = GetSize();
-        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
-        canvas.FillQuad(quad, m_Fill);
-        CWidget::Draw(canvas);
-    }
-
-private:
-    lk::misc::Color m_Fill;
-};
-} // namespace
+using lk::test::CBoxWidget;
 
 TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
 {
@@ -81,4 +60,111 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
         renderer.SetWindow(nullptr);
     }
     lk::plat::ShutdownVideo();
+}
+
+namespace
+{
+// A grey screen-sized root (design area 200 x 100, drawn 25 rows down in a 200 x 150 window).
+lk::gui::WidgetPtr GreyRoot()
+{
+    return lk::gui::WidgetPtr(new CBoxWidget(0, 0, 200, 100, {64, 64, 64, 255}));
+}
+
+std::unique_ptr<lk::graphics::CRenderPipelineControl> Moved(int32_t mode, float dx, float dy)
+{
+    auto effect = std::make_unique<lk::graphics::CRenderPipelineControl>(mode);
+    effect->SetTransformations(lk::test::Offset(dx, dy));
+    return effect;
+}
+
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGrey = 0xFF404040u;
+} // namespace
+
+TEST(WidgetPixels, RenderEffectsCaptureAndReplayWidgetsAndNest)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    {
+        lk::test::CGLRenderer gl;
+        ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
+        lk::graphics::CRenderer& r = gl.renderer;
+
+        // A snapshot of a green widget moved 100 right: it shows there; the next frame the widget is red, but
+        // the kept capture is still green.
+        lk::gui::WidgetPtr root = GreyRoot();
+        boost::intrusive_ptr<CBoxWidget> box(new CBoxWidget(10, 10, 40, 40, {0, 255, 0, 255}));
+        box->SetRenderEffect(Moved(lk::graphics::CRenderPipelineControl::ModeSnapshot, 100, 0));
+        root->AddChild(box);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_TRUE(r.BeginFrame());
+            root->RenderTree(r);
+            EXPECT_EQ(gl.Pixel(130, 55), kGreen) << frame;
+            EXPECT_EQ(gl.Pixel(30, 55), kGrey) << frame;
+            EXPECT_TRUE(r.EndFrame());
+            box->m_Fill = {255, 0, 0, 255};
+        }
+
+        // Nested: a red parent processed once moved 20 down holds a green child captured every frame and moved
+        // 50 right; both moves apply to the child. The second frame replays the parent's kept result.
+        root = GreyRoot();
+        boost::intrusive_ptr<CBoxWidget> parent(new CBoxWidget(0, 0, 10, 10, {255, 0, 0, 255}));
+        parent->SetRenderEffect(Moved(lk::graphics::CRenderPipelineControl::ModeOnce, 0, 20));
+        lk::gui::WidgetPtr child(new CBoxWidget(10, 10, 20, 20, {0, 255, 0, 255}));
+        child->SetRenderEffect(Moved(lk::graphics::CRenderPipelineControl::ModeOnStop, 50, 0));
+        parent->AddChild(child);
+        root->AddChild(parent);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_TRUE(r.BeginFrame());
+            root->RenderTree(r);
+            // Red at design (0..10, 20..30), green at (60..80, 30..50); the window rows are 25 lower.
+            EXPECT_EQ(gl.Pixel(5, 50), kRed) << frame;
+            EXPECT_EQ(gl.Pixel(70, 65), kGreen) << frame;
+            EXPECT_EQ(gl.Pixel(20, 45), kGrey) << frame;
+            EXPECT_TRUE(r.EndFrame());
+        }
+        EXPECT_TRUE(parent->GetRenderEffect()->IsCaptured());
+    }
+}
+
+TEST(WidgetPixels, RelativeRenderEffectsLandOnTheWidget)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    // A widget at (120, 40) is captured in its own coordinates into a target of 30 x 30 design units and lands
+    // on its own place: at scale 1 (bars of 25 rows), and at scale 1.5 where design (125..145, 45..65) is
+    // window (187.5..217.5, 67.5..97.5).
+    struct Case
+    {
+        int32_t width, height;
+        int32_t greenX, greenY, greyX, greyY;
+    };
+    const Case cases[] = {{200, 150, 135, 80, 15, 40}, {300, 150, 200, 80, 180, 80}};
+    for (const Case& c : cases)
+    {
+        lk::test::CGLRenderer gl(c.width, c.height);
+        ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
+        lk::gui::WidgetPtr root = GreyRoot();
+        lk::gui::WidgetPtr holder(new lk::gui::CWidget());
+        holder->SetPositionXY(120, 40);
+        holder->SetSize(30, 30);
+        holder->AddChild(lk::gui::WidgetPtr(new CBoxWidget(5, 5, 20, 20, {0, 255, 0, 255})));
+        auto relative =
+            std::make_unique<lk::graphics::CRenderPipelineControl>(lk::graphics::CRenderPipelineControl::ModeSnapshot);
+        relative->m_Relative = true;
+        relative->m_HasTargetSize = true;
+        relative->m_TargetWidth = 30;
+        relative->m_TargetHeight = 30;
+        holder->SetRenderEffect(std::move(relative));
+        root->AddChild(holder);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_TRUE(gl.renderer.BeginFrame());
+            root->RenderTree(gl.renderer);
+            EXPECT_EQ(gl.Pixel(c.greenX, c.greenY), kGreen) << c.width << " frame " << frame;
+            EXPECT_EQ(gl.Pixel(c.greyX, c.greyY), kGrey) << c.width << " frame " << frame;
+            EXPECT_TRUE(gl.renderer.EndFrame());
+        }
+    }
 }

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/engine_folders_fixture.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
 #include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
+#include "main/sample_folder_fixture.h"
 #include "misc/imagelib/image_data.h"
 #include "misc/imagelib/image_decoder.h"
 #include "platform/pin_modules.h"
@@ -81,17 +81,7 @@ std::vector<uint32_t> Cells(const std::vector<uint32_t>& pixels, int32_t width, 
     return out;
 }
 
-// Runs in the sample game's folder, as the game runs in its own.
-class SampleFrameTest : public lk::test::EngineFoldersTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
-        Reset();
-    }
-};
+using SampleFrameTest = lk::test::SampleFolderTest;
 } // namespace
 
 TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "core/app/standalone_application_windows.h"
-#include "core/fs/engine_folders_fixture.h"
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
+#include "main/sample_folder_fixture.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 #include "res/resource_manager.h"
@@ -46,16 +46,7 @@ private:
     size_t m_Next = 0;
 };
 
-class SamplePagesTest : public lk::test::EngineFoldersTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
-        Reset();
-    }
-};
+using SamplePagesTest = lk::test::SampleFolderTest;
 } // namespace
 
 TEST_F(SamplePagesTest, PageDownAndPageUpTurnThePagesAndWrapAround)

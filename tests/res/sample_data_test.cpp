@@ -56,7 +56,12 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"panel_frame", "Image", 1},
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
-                          {"sample_font", "Font", 1}};
+                          {"sample_font", "Font", 1},
+                          {"effects_gui", "Gui", 1},
+                          {"spark", "Image", 1},
+                          {"particles_fountain", "ParticlesSystem", 1},
+                          {"particles_comet", "ParticlesSystem", 1},
+                          {"particles_burst", "ParticlesSystem", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
