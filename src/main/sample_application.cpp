@@ -48,6 +48,7 @@ bool CSampleApplication::Init()
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
+    m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);

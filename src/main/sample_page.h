@@ -38,3 +38,4 @@ public:
 
 // The pages, in their order.
 std::unique_ptr<CSamplePage> MakeOverviewPage();
+std::unique_ptr<CSamplePage> MakeClipPage();

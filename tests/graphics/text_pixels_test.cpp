@@ -36,19 +36,6 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-// The sample font's atlas as an uploaded surface.
-std::unique_ptr<lk::graphics::CSurface> LoadAtlas()
-{
-    lk::misc::imagelib::CImageData atlas;
-    if (!lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(kFontFolder + "sample_font_tex.png")), atlas))
-        return nullptr;
-    auto surface = std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(atlas.m_Width),
-                                                            static_cast<uint16_t>(atlas.m_Height), 0, 1);
-    surface->AllocPixels();
-    std::memcpy(surface->GetPixels(), atlas.m_Pixels.data(), atlas.m_Pixels.size() * sizeof(uint32_t));
-    return surface->Upload() ? std::move(surface) : nullptr;
-}
-
 bool IsInk(uint32_t argb)
 {
     return ((argb >> 16) & 0xFF) > 96;
@@ -73,7 +60,7 @@ TEST(TextPixels, JustifiedParagraphsMatchTheReference)
             ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
             lk::test::PinLoadedModules();
 
-            auto atlas = LoadAtlas();
+            auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
             lk::test::FontFixture fx;
             fx.texture.Assign(

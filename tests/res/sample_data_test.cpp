@@ -58,6 +58,8 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
                           {"effects_gui", "Gui", 1},
+                          {"sample_clip", "Clip", 1},
+                          {"sample_clip_orbit", "Clip", 1},
                           {"spark", "Image", 1},
                           {"particles_fountain", "ParticlesSystem", 1},
                           {"particles_comet", "ParticlesSystem", 1},
