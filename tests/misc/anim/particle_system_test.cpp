@@ -350,37 +350,35 @@ TEST_F(ParticleSystemTest, LoadingFailuresAndDependencies)
     EXPECT_EQ(copy.GetClock()->m_Time, 77);
 }
 
-TEST_F(ParticleSystemTest, FactoryRegistersXmlAndStoredBlocks)
+TEST_F(ParticleSystemTest, FactoryRefusesRepeatsAndKeepsStoredBlocksWhenPacking)
 {
     lk::res::CParticlesFactory* factory = lk::res::CParticlesFactory::GetInstance();
     ASSERT_EQ(AddAsset("a", R"(emission="5" tex_id="t")"), lk::res::kOk);
     EXPECT_EQ(AddAsset("a", R"(emission="6")"), lk::res::kAlreadyPresent);
+    EXPECT_EQ(factory->FindParticle("a")->emission, 5.0f);
     EXPECT_EQ(AddAsset("bad", R"(emission="5"><other a="1")"), lk::res::kBadData);
     EXPECT_FALSE(factory->IsLoaded("bad"));
+    // Strings parsed from XML carry their hash, as stored blocks do.
+    EXPECT_NE(factory->FindParticle("a")->textureId.GetCachedHash(), 0u);
 
-    // A stored block as the package writer leaves it.
-    lk::res::CXmlAssetDesc* desc = factory->CreateAssetDesc("b", "en", "ParticlesSystem");
-    ASSERT_NE(desc, nullptr);
-    desc->SetFile0("b.xml");
-    lk::res::AssetData data;
-    const std::string xml = R"(<?xml version="1.0" encoding="utf-8"?><particle emission="7" tex_id="t"/>)";
-    ASSERT_TRUE(lk::fs::AllocateFileData(data.files[0], static_cast<uint32_t>(xml.size())));
-    std::memcpy(const_cast<uint8_t*>(data.files[0].data), xml.data(), xml.size());
-    data.count = 1;
-    ASSERT_EQ(factory->PrepareDataForPackaginge(desc, &data, 0), lk::res::kOk);
-    EXPECT_EQ(desc->GetFile0().ToStdString(), "_b_b.xml");
-    ASSERT_EQ(data.files[0].size, lk::graphics::kParticleSettingsSize);
-    const std::string block(reinterpret_cast<const char*>(data.files[0].data), data.files[0].size);
-    (void)lk::fs::ReleaseFileData(&data.files[0]);
-    lk::res::ReleaseAssetDesc(desc);
-    ASSERT_EQ(AddAsset("b", block, "_b_b.xml"), lk::res::kOk);
-    const lk::graphics::ParticleSettings* stored = factory->FindParticle("b");
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->emission, 7.0f);
-    EXPECT_EQ(stored->name.ToStdString(), "b");
-    EXPECT_EQ(stored->textureId.ToStdString(), "t");
-    // A damaged block is refused.
-    EXPECT_EQ(AddAsset("c", block.substr(0, 100), "_b_c.xml"), lk::res::kBadData);
+    // An asset that is a stored block already is checked and packed as it is.
+    uint8_t block[lk::graphics::kParticleSettingsSize];
+    lk::graphics::WriteParticleSettings(*factory->FindParticle("a"), block);
+    for (const size_t size : {sizeof(block), size_t{100}})
+    {
+        lk::res::CXmlAssetDesc* desc = factory->CreateAssetDesc("b", "en", "ParticlesSystem");
+        desc->SetFile0("_b_b.xml");
+        lk::res::AssetData data;
+        ASSERT_TRUE(lk::fs::AllocateFileData(data.files[0], static_cast<uint32_t>(size)));
+        std::memcpy(const_cast<uint8_t*>(data.files[0].data), block, size);
+        data.count = 1;
+        EXPECT_EQ(factory->PrepareDataForPackaginge(desc, &data, 0),
+                  size == sizeof(block) ? lk::res::kOk : lk::res::kBadData);
+        EXPECT_EQ(desc->GetFile0().ToStdString(), "_b_b.xml");
+        EXPECT_EQ(data.files[0].size, size);
+        (void)lk::fs::ReleaseFileData(&data.files[0]);
+        lk::res::ReleaseAssetDesc(desc);
+    }
 
     EXPECT_EQ(factory->ReleaseResource("a"), lk::res::kOk);
     EXPECT_EQ(factory->ReleaseResource("a"), lk::res::kInvalidAsset);
