@@ -203,6 +203,22 @@ TEST_F(ParticleSystemTest, LivesAreLimitedAndShortLivesHaveNoRates)
     }
 }
 
+TEST_F(ParticleSystemTest, ValuesBeyondTheIntegersSaturate)
+{
+    // Numbers a damaged or careless asset may hold: an emission too large for a count, a negative life, an
+    // emitter far beyond the range of a spawn point.
+    auto system = Make(R"(emiter_type="2" emission="1e30" flags="2048" life_time_min="-5" life_time_max="1" )"
+                       R"(max_life_particles="10" pos="1e20 -1e20")");
+    EXPECT_EQ(system->GetSettings().maxLiveParticles, 10);
+    EXPECT_EQ(system->GetCapacityFactor(), -1.0f);
+    system->UpdateAndEmit(16); // a count beyond any integer: emission stops at the maximum
+    ASSERT_EQ(system->GetLiveCount(), 10u);
+    const Particle& p = system->GetParticles()[0];
+    EXPECT_EQ(p.life, 0);
+    EXPECT_EQ(p.spawnX, INT16_MAX);
+    EXPECT_EQ(p.spawnY, INT16_MIN);
+}
+
 TEST_F(ParticleSystemTest, LimitedSystemFinishesAfterItsLifeAndItsLastParticle)
 {
     auto limited = Make(R"(emiter_type="2" emission="100" system_life_time="100" life_time_min="50" )"
