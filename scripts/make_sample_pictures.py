@@ -201,6 +201,32 @@ def panel_frame(x, y):
     return (40, 50, 70, 225)
 
 
+def field(width, height):
+    """The field of an edit box: a light rim around a dark, slightly blue inside."""
+    def pixel(x, y):
+        if min(x, y, width - 1 - x, height - 1 - y) < 2:
+            return (235, 215, 160, 255)
+        return (18, 24, 36, 240)
+    return pixel
+
+
+def scroll_back(x, y):
+    """The track of a scroll bar, 14 x 14: a dark groove with a thin rim."""
+    if min(x, y, 13 - x, 13 - y) < 1:
+        return (120, 90, 60, 255)
+    return (30, 36, 48, 255)
+
+
+def scroll_thumb(x, y):
+    """The thumb of a scroll bar, 14 x 14: a light block, the same when stretched along the bar."""
+    return (235, 215, 160, 255)
+
+
+def edit_caret(x, y):
+    """The caret, a light bar 2 x 24."""
+    return (250, 240, 215, 255)
+
+
 # The characters the sample's texts use, in English and German: printable ASCII and the German letters.
 FONT_CHARACTERS = "".join(chr(c) for c in range(33, 127)) + "ÄÖÜäöüß„“–’…"
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -234,6 +260,11 @@ def main():
     write_png(os.path.join(col, "logo.png"), 128, 128, logo)
     write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
+    write_png(os.path.join(col, "edit_back.png"), 280, 40, field(280, 40))
+    write_png(os.path.join(col, "notes_back.png"), 560, 200, field(560, 200))
+    write_png(os.path.join(col, "scroll_back.png"), 14, 14, scroll_back)
+    write_png(os.path.join(col, "scroll_thumb.png"), 14, 14, scroll_thumb)
+    write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()

@@ -12,7 +12,7 @@
 
 #include "graphics/video/webm_decoder.h"
 #include "graphics/video/yuv_convert.h"
-#include "graphics/webm_fixture.h"
+#include "webm_writer/webm_writer.h"
 
 namespace
 {
@@ -50,14 +50,14 @@ double Seconds(Clock::duration d)
 
 int main()
 {
-    lk::test::SWebMClip clip;
+    lk::tools::SWebMClip clip;
     clip.width = kWidth;
     clip.height = kHeight;
-    clip.times = lk::test::EvenTimes(kFrames, 33);
+    clip.times = lk::tools::EvenTimes(kFrames, 33);
     clip.keyEvery = 30;
     clip.durationMs = kFrames * 33;
     clip.paint = Paint;
-    const std::vector<uint8_t> file = lk::test::MakeWebM(clip);
+    const std::vector<uint8_t> file = lk::tools::MakeWebM(clip);
 
     lk::graphics::CWebMDecoder decoder;
     if (!decoder.Open(file.data(), static_cast<uint32_t>(file.size())))

@@ -12,6 +12,8 @@
 #include "graphics/text_render.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
+#include "main/sample_text_input.h"
+#include "main/sample_video_page.h"
 #include "main/sample_widget_effects.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
@@ -48,6 +50,8 @@ bool CSampleApplication::Init()
     m_EmptyWindow = new lk::gui::CWindow();
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
+    m_Pages.push_back(MakeVideoPage());
+    m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)

@@ -33,4 +33,14 @@ bool CGuiAssetDesc::OnDescAttribute(lk::misc::XmlLevel*, uint32_t, const lk::mis
         SetFile1(AttributeToString(value));
     return true;
 }
+
+bool CVideoAssetDesc::OnDescAttribute(lk::misc::XmlLevel*, uint32_t, const lk::misc::XmlSpan& name,
+                                      const lk::misc::XmlSpan& value, bool)
+{
+    if (SpanEquals(name, "file"))
+        SetFile0(AttributeToString(value));
+    else if (SpanEquals(name, "mask"))
+        SetFile1(AttributeToString(value));
+    return true;
+}
 } // namespace lk::res

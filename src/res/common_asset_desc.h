@@ -35,4 +35,14 @@ public:
     bool OnDescAttribute(lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
                          const lk::misc::XmlSpan& value, bool utf8) override;
 };
+
+// Video assets: "file" names the colour video, "mask" the optional video whose luma is its alpha.
+class CVideoAssetDesc : public CBaseRecordAssetDesc
+{
+public:
+    using CBaseRecordAssetDesc::CBaseRecordAssetDesc;
+
+    bool OnDescAttribute(lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
+                         const lk::misc::XmlSpan& value, bool utf8) override;
+};
 } // namespace lk::res

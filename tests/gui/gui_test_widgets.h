@@ -1,11 +1,15 @@
 #pragma once
-// Widgets and a canvas that write what happens to them into a journal.
+// Widgets and a canvas that write what happens to them into a journal, and pictures that have only a size.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/renderer.h"
+#include "graphics/texture.h"
 #include "gui/base_widget.h"
 #include "gui/window.h"
+#include "res/image_asset_desc.h"
 
 namespace lk::test
 {
@@ -142,4 +146,24 @@ private:
     Journal* m_Journal;
 };
 
+// Pictures by name with only their sizes, as the graphics factory would hand them out.
+class CImageSizes : public lk::graphics::ITextureProvider
+{
+public:
+    void Add(const char* name, int16_t width, int16_t height)
+    {
+        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
+        desc->m_ImageSize.m_Width = width;
+        desc->m_ImageSize.m_Height = height;
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
+    }
+    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
+    {
+        const auto found = m_Textures.find(id.c_str());
+        return found != m_Textures.end() ? found->second.get() : nullptr;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
+};
 } // namespace lk::test

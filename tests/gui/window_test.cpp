@@ -12,7 +12,6 @@
 #include "gui/gui_renderer.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/window.h"
-#include "res/image_asset_desc.h"
 #include "sound/audio_manager.h"
 #include "sound/recording_audio_manager.h"
 
@@ -20,33 +19,13 @@ using lk::gui::CWindow;
 using lk::gui::WindowPtr;
 using lk::misc::FloatVector;
 using lk::misc::IntVector;
+using lk::test::CImageSizes;
 using lk::test::CRecordingWidget;
 using lk::test::CRecordingWindow;
 using lk::test::Journal;
 
 namespace
 {
-// Pictures by name with only their sizes, as the graphics factory would hand them out.
-class CImageSizes : public lk::graphics::ITextureProvider
-{
-public:
-    void Add(const char* name, int16_t width, int16_t height)
-    {
-        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
-        desc->m_ImageSize.m_Width = width;
-        desc->m_ImageSize.m_Height = height;
-        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
-    }
-    lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
-    {
-        const auto found = m_Textures.find(id.c_str());
-        return found != m_Textures.end() ? found->second.get() : nullptr;
-    }
-
-private:
-    std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
-};
-
 class WindowFixture : public ::testing::Test
 {
 protected:

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
+#include "core/diag/log.h"
 #include "core/fs/file_access.h"
 
 namespace lk::core
@@ -79,5 +81,32 @@ lk::String<char, 88> GetUILanguage()
     if (!GetUILanguageName(buffer))
         return lk::String<char, 88>();
     return lk::String<char, 88>(buffer);
+}
+
+const std::locale& GetUserLocale()
+{
+    static const std::locale locale = [] {
+        // The constructors throw for names the system has no data for; a classic locale is always there.
+        try
+        {
+            std::locale user("");
+            if (user.name() != "C" && user.name() != "POSIX")
+                return user;
+        }
+        catch (const std::runtime_error&)
+        {
+            LK_LOG("core", 2, "the environment's locale is not installed; characters are classified as in C.UTF-8");
+        }
+        try
+        {
+            return std::locale("C.UTF-8");
+        }
+        catch (const std::runtime_error&)
+        {
+            LK_LOG("core", 2, "no UTF-8 locale is installed; only ASCII characters are classified");
+            return std::locale::classic();
+        }
+    }();
+    return locale;
 }
 } // namespace lk::core

@@ -1,6 +1,7 @@
 #pragma once
 // Small questions about the machine and the user's session.
 #include <cstdint>
+#include <locale>
 #include <string>
 
 #include "core/misc/fixed_string.h"
@@ -24,4 +25,7 @@ lk::String<char, 88> GetUILanguage();
 // The language part of locale settings as the environment gives them (null or empty for unset).
 [[nodiscard]] bool ParseUILanguage(const char* language, const char* lcAll, const char* lcMessages, const char* lang,
                      std::string& name);
+// The locale the environment names for character classification; an environment of the plain "C" or "POSIX"
+// locale (or a name the system does not know) gets "C.UTF-8", so that letters beyond ASCII are letters.
+const std::locale& GetUserLocale();
 } // namespace lk::core

@@ -1,0 +1,17 @@
+#include "gui/part_images.h"
+
+namespace lk::gui
+{
+boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::String<char, 88>& imageName, const lk::String<char, 88>& id)
+{
+    boost::intrusive_ptr<CImageWidget> part(new CImageWidget(imageName, id));
+    part->SetTemplateIdFlag(false);
+    return part;
+}
+
+lk::misc::FloatVector GetPartImageSize(CImageWidget& part)
+{
+    const lk::misc::IntVector size = part.GetImage().GetTextureSize();
+    return {static_cast<float>(size.x), static_cast<float>(size.y)};
+}
+} // namespace lk::gui

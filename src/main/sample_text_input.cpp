@@ -1,0 +1,52 @@
+#include "main/sample_text_input.h"
+
+#include "core/diag/log.h"
+#include "graphics/renderer.h"
+#include "gui/edit_widget.h"
+#include "gui/gui_factory.h"
+#include "main/sample_application.h"
+
+namespace
+{
+class CTextInputPage : public CSamplePage
+{
+public:
+    std::u16string GetTitle() const override { return u"Text input"; }
+    void Init(CSampleApplication& app) override
+    {
+        m_Font = app.GetFont();
+        lk::gui::CEditWidget::EnableClipboard(true);
+        lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+        lk::gui::WindowPtr window(new lk::gui::CWindow());
+        if (!factory || !factory->ApplyTemplate("text_input_window", window))
+        {
+            LK_LOG("game", 3, "the text input window's template is missing");
+            return;
+        }
+        window->UpdateLayout();
+        m_Window = window;
+    }
+    lk::gui::WindowPtr GetWindow() override { return m_Window; }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        if (!m_Font)
+            return;
+        const lk::misc::Color none(0, 0, 0, 0);
+        const lk::misc::Color ink(250, 240, 215, 255);
+        // A line that can't be laid out is logged by the layout; the page goes on without it.
+        static_cast<void>(renderer.DrawTextRaw(
+            m_Font, u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a selection.",
+            {283, 110, 800, 30}, lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
+    }
+    void Shutdown() override { m_Window.reset(); }
+
+private:
+    lk::fonts::CFont* m_Font = nullptr;
+    lk::gui::WindowPtr m_Window;
+};
+} // namespace
+
+std::unique_ptr<CSamplePage> MakeTextInputPage()
+{
+    return std::make_unique<CTextInputPage>();
+}

@@ -1,0 +1,134 @@
+// The sample's videos, drawn here: a lantern light drifting over a dusk gradient ("sample_video.webm") and the
+// alpha video that cuts it into a pulsing round window ("sample_video_alpha.webm"), 3 seconds at 25 frames a
+// second. Usage: lkvideogen <output folder>.
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "webm_writer/webm_writer.h"
+
+namespace
+{
+constexpr int32_t kWidth = 240;
+constexpr int32_t kHeight = 136;
+constexpr int32_t kFrames = 75;
+constexpr int64_t kFrameMs = 40;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Rgb
+{
+    double r, g, b;
+};
+
+uint8_t Byte(double value)
+{
+    return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, value))));
+}
+
+// The colour of a pixel of frame i.
+Rgb Scene(int32_t x, int32_t y, int32_t i)
+{
+    const double t = static_cast<double>(i) / kFrames;
+    const double v = static_cast<double>(y) / kHeight;
+    // Dusk: deep blue above, warm red below, with slow bands moving sideways.
+    const double band = 0.5 + 0.5 * std::sin((x * 0.05) + (y * 0.02) - t * 2.0 * kPi);
+    Rgb c{40.0 + 150.0 * v + 20.0 * band, 30.0 + 50.0 * v, 110.0 - 70.0 * v + 25.0 * band};
+    // The lantern's light on a figure-eight path.
+    const double lx = kWidth * (0.5 + 0.32 * std::sin(2.0 * kPi * t));
+    const double ly = kHeight * (0.5 + 0.25 * std::sin(4.0 * kPi * t));
+    const double dx = x - lx;
+    const double dy = y - ly;
+    const double glow = std::exp(-(dx * dx + dy * dy) / 260.0);
+    c.r += 255.0 * glow;
+    c.g += 210.0 * glow;
+    c.b += 120.0 * glow;
+    return c;
+}
+
+void PaintColour(vpx_image_t* image, int32_t i)
+{
+    for (int32_t y = 0; y < static_cast<int32_t>(image->d_h); ++y)
+    {
+        uint8_t* luma = image->planes[0] + y * image->stride[0];
+        for (int32_t x = 0; x < static_cast<int32_t>(image->d_w); ++x)
+        {
+            const Rgb c = Scene(x, y, i);
+            luma[x] = Byte(16.0 + (65.7 * c.r + 129.1 * c.g + 25.1 * c.b) / 256.0);
+            if ((x | y) & 1)
+                continue;
+            image->planes[1][(y / 2) * image->stride[1] + x / 2] =
+                Byte(128.0 + (-37.9 * c.r - 74.5 * c.g + 112.4 * c.b) / 256.0);
+            image->planes[2][(y / 2) * image->stride[2] + x / 2] =
+                Byte(128.0 + (112.4 * c.r - 94.1 * c.g - 18.3 * c.b) / 256.0);
+        }
+    }
+}
+
+// Luma 16 is transparent, 235 opaque: a round window with a soft rim whose size breathes.
+void PaintAlpha(vpx_image_t* image, int32_t i)
+{
+    const double t = static_cast<double>(i) / kFrames;
+    const double radius = kHeight * (0.36 + 0.08 * std::sin(2.0 * kPi * t));
+    for (int32_t y = 0; y < static_cast<int32_t>(image->d_h); ++y)
+    {
+        uint8_t* luma = image->planes[0] + y * image->stride[0];
+        for (int32_t x = 0; x < static_cast<int32_t>(image->d_w); ++x)
+        {
+            const double d = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0);
+            const double opacity = std::fmin(1.0, std::fmax(0.0, (radius - d) / 6.0));
+            luma[x] = Byte(16.0 + 219.0 * opacity);
+        }
+    }
+    for (int plane = 1; plane < 3; ++plane)
+        for (uint32_t y = 0; y < (image->d_h + 1) / 2; ++y)
+            for (uint32_t x = 0; x < (image->d_w + 1) / 2; ++x)
+                image->planes[plane][y * static_cast<uint32_t>(image->stride[plane]) + x] = 128;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: lkvideogen <output folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    lk::tools::SWebMClip clip;
+    clip.width = kWidth;
+    clip.height = kHeight;
+    clip.times = lk::tools::EvenTimes(kFrames, kFrameMs);
+    clip.keyEvery = 25;
+    clip.durationMs = kFrames * kFrameMs;
+    try
+    {
+        clip.paint = PaintColour;
+        const std::vector<uint8_t> colour = lk::tools::MakeWebM(clip);
+        clip.paint = PaintAlpha;
+        const std::vector<uint8_t> alpha = lk::tools::MakeWebM(clip);
+        if (!WriteFile(folder / "sample_video.webm", colour) || !WriteFile(folder / "sample_video_alpha.webm", alpha))
+        {
+            std::fprintf(stderr, "lkvideogen: cannot write into %s\n", folder.string().c_str());
+            return 1;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "lkvideogen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
