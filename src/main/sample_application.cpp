@@ -10,6 +10,7 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "main/sample_clip.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
 #include "main/sample_text_input.h"

@@ -38,4 +38,3 @@ public:
 
 // The pages, in their order.
 std::unique_ptr<CSamplePage> MakeOverviewPage();
-std::unique_ptr<CSamplePage> MakeClipPage();

@@ -4,6 +4,8 @@
 // with 2 pixels between them, and the pair "AV" kerns by -3. Baseline 2, so HeightAboveBaseline is 8.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -61,6 +63,17 @@ struct FontFixture
         font.SetTexture(&texture);
         font.SetScale(1.0f, 1.0f);
         return lk::fonts::ParseFontGeometry(font, xml.data(), xml.size());
+    }
+    // The sample's font on its uploaded atlas (LoadSampleFontAtlas); false when its geometry does not parse.
+    bool LoadSampleFont(lk::graphics::CSurface* atlas)
+    {
+        texture.Assign(lk::graphics::CTexture(atlas,
+                                              ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
+                                                        static_cast<int16_t>(atlas->GetHeight())),
+                                              nullptr));
+        std::ifstream in(LK_SOURCE_DIR "/data/sample/assets/main.col/sample_font_geometry.xml", std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Load(xml, "sample_font");
     }
     bool LoadMonospace()
     {

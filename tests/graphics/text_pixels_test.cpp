@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,17 +22,8 @@
 
 namespace
 {
-const std::string kFontFolder = LK_SOURCE_DIR "/data/sample/assets/main.col/";
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 300;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool IsInk(uint32_t argb)
 {
@@ -63,12 +52,7 @@ TEST(TextPixels, JustifiedParagraphsMatchTheReference)
             auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
             lk::test::FontFixture fx;
-            fx.texture.Assign(
-                lk::graphics::CTexture(atlas.get(),
-                                       lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
-                                                           static_cast<int16_t>(atlas->GetHeight())),
-                                       nullptr));
-            ASSERT_TRUE(fx.Load(ReadAll(kFontFolder + "sample_font_geometry.xml"), "sample_font"));
+            ASSERT_TRUE(fx.LoadSampleFont(atlas.get()));
 
             ASSERT_TRUE(renderer.BeginFrame());
             renderer.Clear(lk::misc::Color(20, 24, 32, 255));

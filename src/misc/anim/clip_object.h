@@ -202,7 +202,7 @@ private:
     const ClipKeyPoint* m_Keys = nullptr;
     size_t m_KeyCount = 0;
     std::vector<ClipKeyPoint> m_KeyCopy;
-    ClipKeyPoint m_Current;
+    ClipKeyPoint m_Current{0, {}, 0.0f, {}, 0.0f, Color(), 0, 0, false}; // white until keys are applied
     lk::core::CTimer* m_Timer = nullptr;
     int32_t m_StartOffset = 0;
     IKeyMarkerListener* m_KeyMarkerListener = nullptr;

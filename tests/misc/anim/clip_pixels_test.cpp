@@ -1,7 +1,7 @@
 // A clip drawn on the OpenGL device (SDL's offscreen driver) at set times: a turning image moving across, a nested
 // clip whose own image swings to and fro, and a text object in the sample's font. Each frame is compared with a
 // reference picture (LK_WRITE_REFERENCE=1 writes them anew); independently of the references, the moving image
-// must be where its keys put it.
+// must be where its keys put it, also when the clip is mirrored.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/temp_tree.h"
 #include "graphics/font_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/reference_picture.h"
@@ -95,14 +94,7 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
             auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
             lk::test::FontFixture fx;
-            fx.texture.Assign(
-                lk::graphics::CTexture(atlas.get(),
-                                       lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
-                                                           static_cast<int16_t>(atlas->GetHeight())),
-                                       nullptr));
-            ASSERT_TRUE(fx.Load(lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) +
-                                                        "/data/sample/assets/main.col/sample_font_geometry.xml"),
-                                "sample_font"));
+            ASSERT_TRUE(fx.LoadSampleFont(atlas.get()));
 
             ASSERT_TRUE(AddClip("inner", kInner));
             ASSERT_TRUE(AddClip("outer", kOuter));
@@ -114,8 +106,11 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
                 label->SetTextAnsi("Lantern Keep");
                 clip.SetPosition({kWidth / 2.0f, kHeight / 2.0f});
 
-                for (const int32_t time : {0, 500, 1500})
+                // The three times, then the first again mirrored left to right about the clip's position.
+                for (const int32_t time : {0, 500, 1500, 0})
                 {
+                    if (shots.size() == 3)
+                        clip.SetFlags(lk::misc::anim::CClip::kMirrorX);
                     clip.SetTime(time);
                     ASSERT_TRUE(renderer.BeginFrame());
                     renderer.Clear(lk::misc::Color(20, 24, 32, 255));
@@ -137,7 +132,7 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();
-    ASSERT_EQ(shots.size(), 3u);
+    ASSERT_EQ(shots.size(), 4u);
 
     // The clip's asset rectangle (200 x 150) is centred in the window: asset (x, y) is pixel (x + 20, y + 15).
     const auto pixel = [&](size_t shot, int32_t x, int32_t y) {
@@ -148,9 +143,11 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
     EXPECT_NE(pixel(1, 30, 75), 0xE04030u);
     EXPECT_EQ(pixel(2, 100, 75), 0xE04030u) << "ping-pong: on its way back at 1500";
     EXPECT_EQ(pixel(1, 100, 30), 0x3060F0u) << "the nested clip's dot is half way at 500";
+    EXPECT_EQ(pixel(3, 170, 75), 0xE04030u) << "mirrored, the image starts on the right";
+    EXPECT_NE(pixel(3, 30, 75), 0xE04030u);
 
     const char* const names[] = {"clip_frame_0.bmp", "clip_frame_500.bmp", "clip_frame_1500.bmp"};
-    for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t i = 0; i < std::size(names); ++i)
     {
         const lk::test::PictureDifference diff = lk::test::CompareWithReference(
             std::string(LK_TEST_DATA_DIR) + "/anim/" + names[i], shots[i], kWidth, kHeight, 24);

@@ -14,6 +14,7 @@
 #include "misc/anim/clip_test_fixture.h"
 #include "misc/anim/clip_view_object.h"
 #include "misc/anim/image_object.h"
+#include "sound/recording_audio_manager.h"
 
 using namespace lk::misc::anim;
 using lk::misc::FloatVector;
@@ -117,6 +118,20 @@ TEST_F(ClipTest, NestedClipTakesTheSizeOfItsCornersAndFollowsItsParentsCommands)
     clip.Stop();
     EXPECT_EQ(dot->GetPlayState(), CClipObject::kStopped);
     EXPECT_EQ(dot->GetObjectTime(), 0);
+}
+
+TEST_F(ClipTest, NestedClipStartsTheSoundsOfItsFirstKeysAndItsParentStopsThem)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    ASSERT_TRUE(AddClip("chime", ClipXml(R"(w="10" h="10")", R"(<image id="bell" vis="true">
+        <kp t="0" c="-1"/><kp t="500" c="-1"/><sd k="0" id="ding"/></image>)")));
+    ASSERT_TRUE(AddClip("holder", ClipXml(R"(w="10" h="10")", R"(<clip id="nest" clip_id="chime" vis="true"/>)")));
+    {
+        CClip clip;
+        ASSERT_TRUE(clip.Load("holder", true));
+        EXPECT_EQ(audio->m_Calls, (std::vector<std::string>{"play ding -> 1"}));
+    }
+    EXPECT_EQ(audio->m_Calls, (std::vector<std::string>{"play ding -> 1", "stop 1 0"}));
 }
 
 TEST_F(ClipTest, NestedClipNamingItsAncestorIsRefused)

@@ -1,12 +1,11 @@
 // The clip page: a clip asset of the sample played in the middle of the screen, with images moved, turned,
 // scaled and faded by their keys, a nested clip turning as a whole while its own gems chase each other, and a
 // text object showing a string of the sample in the interface language.
-#include <memory>
+#include "main/sample_clip.h"
 
 #include "core/diag/log.h"
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
-#include "main/sample_page.h"
 #include "misc/anim/clip.h"
 
 namespace
@@ -27,7 +26,7 @@ private:
 void CClipPage::Init(CSampleApplication&)
 {
     if (!m_Clip.Load("sample_clip", true))
-        LK_LOG("game", 2, "The clip page has no clip: 'sample_clip' did not load");
+        LK_LOG("game", 3, "The clip page has no clip: 'sample_clip' did not load");
     m_Clip.SetPosition({683.0f, 360.0f});
 }
 
