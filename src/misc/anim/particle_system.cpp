@@ -667,16 +667,15 @@ void CParticleSystem::Render(CRenderer& renderer)
             const float s = std::sin(p.angle);
             ux = c, uy = s, vx = -s, vy = c;
         }
-        auto corner = [&](float cx, float cy, float u, float v, uint32_t argb) {
+        // Only what changes is written: the rest of every vertex keeps its defaults.
+        auto place = [&](gpu::Vertex& out, float cx, float cy, float u, float v, uint32_t argb) {
             const float px = p.x + cx * ux + cy * vx;
             const float py = p.y + cx * uy + cy * vy;
-            gpu::Vertex out;
             out.x = px * m.m11 + py * m.m21 + m.m31;
             out.y = px * m.m12 + py * m.m22 + m.m32;
             out.u = u;
             out.v = v;
             out.diffuse = argb;
-            return out;
         };
 
         const uint32_t half = p.life >> 1u;
@@ -709,12 +708,12 @@ void CParticleSystem::Render(CRenderer& renderer)
             queued = 0;
         }
         gpu::Vertex* v = vertices + queued;
-        v[0] = corner(-hw, -hh, uv[0], uv[1], argb);
-        v[1] = corner(hw, -hh, uv[2], uv[1], argb);
-        v[2] = corner(-hw, hh, uv[0], uv[3], argb);
+        place(v[0], -hw, -hh, uv[0], uv[1], argb);
+        place(v[1], hw, -hh, uv[2], uv[1], argb);
+        place(v[2], -hw, hh, uv[0], uv[3], argb);
         v[3] = v[2];
         v[4] = v[1];
-        v[5] = corner(hw, hh, uv[2], uv[3], argb);
+        place(v[5], hw, hh, uv[2], uv[3], argb);
         if (!clip)
         {
             queued += 6;
