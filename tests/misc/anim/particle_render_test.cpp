@@ -23,6 +23,7 @@
 #include "misc/anim/particle_fixture.h"
 #include "misc/anim/particle_object.h"
 #include "misc/anim/particles_workload_stat.h"
+#include "misc/anim/path_object.h"
 #include "platform/gpu/null_device.h"
 
 using lk::graphics::CParticleSystem;
@@ -262,6 +263,36 @@ TEST_F(ParticleRenderTest, DebugLevelTwoRecordsTheWorkloadOfDrawnParticles)
 
     std::filesystem::current_path(old);
     reset();
+}
+
+TEST_F(ParticleRenderTest, PathObjectDrawsItsSegmentsAndPointsWhileVisible)
+{
+    lk::misc::anim::CPathObject path;
+    const lk::misc::FloatVector quad[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    path.SetCorners(quad);
+    path.SetClosed(false);
+    path.GetPath().AddPoint({{0.3f, 0.0f}, {0, 0}, {0, 0}});
+    path.GetPath().AddPoint({{1, 1}, {0.7f, 1.0f}, {1, 1}});
+    auto lines = [&] {
+        Device().ClearCalls();
+        EXPECT_TRUE(m_Renderer->BeginFrame());
+        path.Render(*m_Renderer);
+        m_Renderer->Flush();
+        EXPECT_TRUE(m_Renderer->EndFrame());
+        std::vector<gpu::Vertex> out;
+        for (const auto& call : Device().GetCalls())
+            if (call.kind == gpu::CallKind::Draw && call.a == static_cast<uint32_t>(gpu::PrimitiveType::LineList))
+                out.insert(out.end(), call.vertices.begin(), call.vertices.end());
+        return out;
+    };
+    // 16 lines through the samples of the one segment, and a 4 x 4 frame of four lines about each anchor, in yellow.
+    const std::vector<gpu::Vertex> v = lines();
+    ASSERT_EQ(v.size(), (16u + 2u * 4u) * 2u);
+    EXPECT_EQ(v[0].diffuse, 0xFFFFFF00u);
+    EXPECT_NEAR(v[31].x, 99.5f, 1e-3f); // the segment's last line ends on the end anchor, on its pixel centre
+    EXPECT_NEAR(v[31].y, 49.5f, 1e-3f);
+    path.SetVisible(false);
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(ParticleRenderTest, ClipRegionCutsParticles)
