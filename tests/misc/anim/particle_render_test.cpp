@@ -37,12 +37,12 @@ namespace
 {
 // A burst of one particle at (100, 50) with an 8 x 4 texture drawn twice its size, red at birth, blue at half
 // life, green at its end; the attributes add to or override these.
-std::string Quad(const std::string& more, int32_t flags = 0x1000)
+std::string Quad(const std::string& more, int32_t flags = 0x1000, const std::string& texture = "spark")
 {
-    return "flags=\"" + std::to_string(flags) + "\" " +
+    return "flags=\"" + std::to_string(flags) + "\" tex_id=\"" + texture + "\" " +
            R"(emiter_type="2" emission="1" max_life_particles="1" pos="100 50" life_time_min="1000" life_time_max="1000" )"
            R"(size="2 2 2 0 0" start_color="-65536" mid_color="-16776961" end_color="-16711936" var_color="0" )"
-           R"(base_var_color="0" tex_id="spark" )" +
+           R"(base_var_color="0" )" +
            more;
 }
 
@@ -293,6 +293,30 @@ TEST_F(ParticleRenderTest, PathObjectDrawsItsSegmentsAndPointsWhileVisible)
     EXPECT_NEAR(v[31].y, 49.5f, 1e-3f);
     path.SetVisible(false);
     EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(ParticleRenderTest, AnimatedTextureShowsEachParticleTheFrameOfItsAge)
+{
+    // Three 32 x 32 frames side by side, 100 ms each.
+    auto* anim = new lk::graphics::AnimationDescription();
+    anim->m_ImageWidth = 96;
+    anim->m_ImageHeight = 32;
+    anim->m_FramesWidth = 32;
+    anim->m_FramesHeight = 32;
+    for (int16_t i = 0; i < 3; ++i)
+        anim->m_Frames.push_back({static_cast<int16_t>(32 * i), 0, 0, 0, 0, 0});
+    anim->m_Sequence = {{0, 100}, {1, 100}, {2, 100}};
+    CSurface strip(96, 32, 0, 1);
+    CTexture animated(&strip, nullptr, anim);
+    m_Textures.Add("strip", &animated);
+    auto system = Make(Quad("", 0x1000, "strip"));
+    system->UpdateAndEmit(0);
+    system->UpdateParticles(150);
+    const std::vector<gpu::Vertex> v = Draw(*system);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_NEAR(v[0].u, 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(v[1].u, 2.0f / 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(v[1].x - v[0].x, 64.0f); // the frame's size, twice
 }
 
 TEST_F(ParticleRenderTest, ClipRegionCutsParticles)
