@@ -10,6 +10,7 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "main/sample_effects_page.h"
 #include "main/sample_clip.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
@@ -53,6 +54,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
     m_Pages.push_back(MakeTextInputPage());
+    m_Pages.push_back(MakeEffectsPage());
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)

@@ -63,6 +63,8 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"notes_back", "Image", 1},
                           {"scroll_back", "Image", 1},
                           {"scroll_thumb", "Image", 1},
+                          {"effect_mask", "Image", 1},
+                          {"effect_emblem", "Image", 1},
                           {"sample_clip", "Clip", 1},
                           {"sample_clip_orbit", "Clip", 1},
                           {"spark", "Image", 1},
