@@ -84,6 +84,7 @@ protected:
     void TearDown() override { lk::res::CClipsFactory::DestroyInstance(); }
     static void Advance(int32_t ms) { lk::core::GetTimeSystem()->GetRoot()->Advance(ms); }
 
+    // Hands clip XML to the clips factory as the asset of that name; false when the factory refuses it.
     static bool AddClip(const char* name, const std::string& xml) { return AddClipAsset(name, xml); }
 };
 } // namespace lk::test
