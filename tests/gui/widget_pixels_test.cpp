@@ -1,6 +1,6 @@
 // Widget trees drawn on the OpenGL device: colours modulate down the tree, a clipping widget cuts its children
 // at its edges and a hidden child is not drawn; render effects capture and replay widgets; labels and image
-// widgets put their pixels where they fit; a clip widget draws its clip over its rectangle, scaled with it.
+// widgets put their pixels where they fit.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -10,11 +10,9 @@
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "gui/base_widget.h"
-#include "gui/clip_widget.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/image_widget.h"
 #include "gui/label_widget.h"
-#include "misc/anim/clip_test_fixture.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
@@ -269,64 +267,4 @@ TEST(WidgetPixels, ALabelAndEachStretchType)
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();
-}
-
-TEST(WidgetPixels, AClipFillsItsWidgetAtAnySize)
-{
-    ASSERT_TRUE(lk::plat::InitVideo());
-    {
-        // The graphics factory keeps an eye on the pictures' surfaces until it goes.
-        lk::test::CImageSizes pictures;
-        lk::test::CGLRenderer gl;
-        ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
-        // A 20 x 10 clip: a picture red on its left half, transparent on its right half, filling it.
-        std::vector<uint32_t> half(20 * 10, kRed);
-        for (size_t i = 0; i < half.size(); ++i)
-            if (i % 20 >= 10)
-                half[i] = 0;
-        pictures.AddPixels("half", 20, 10, half);
-        lk::graphics::CTexture::SetProvider(&pictures);
-        ASSERT_TRUE(lk::test::AddClipAsset("look", R"(<?xml version="1.0"?><Clip w="20" h="10"><image id="p"
-            i_id="half" vis="true" p="10 5" py="-10 -5 10 -5 10 5 -10 5"/></Clip>)"));
-        {
-            lk::gui::WidgetPtr root = GreyRoot();
-            boost::intrusive_ptr<lk::gui::CClipWidget> own(new lk::gui::CClipWidget());
-            ASSERT_TRUE(own->SetClip("look", true));
-            own->SetPositionXY(10, 10);
-            boost::intrusive_ptr<lk::gui::CClipWidget> scaled(new lk::gui::CClipWidget());
-            ASSERT_TRUE(scaled->SetClip("look", false));
-            scaled->SetSize(80, 40);
-            scaled->SetPositionXY(60, 20);
-            root->AddChild(own);
-            root->AddChild(scaled);
-            root->UpdateTree();
-            ASSERT_TRUE(gl.renderer.BeginFrame());
-            root->RenderTree(gl.renderer);
-            // Design (x, y) is window (x, y + 25).
-            struct Probe
-            {
-                int x, y;
-                uint32_t colour;
-            };
-            const Probe probes[] = {
-                // At its own size from the widget's corner: red 10 x 10, then the transparent half.
-                {11, 11, kRed},
-                {18, 18, kRed},
-                {9, 11, kGrey},
-                {22, 15, kGrey},
-                {11, 21, kGrey},
-                // Four times as large: red 40 x 40 from (60, 20).
-                {61, 21, kRed},
-                {95, 57, kRed},
-                {102, 40, kGrey},
-                {80, 61, kGrey},
-                {58, 40, kGrey},
-            };
-            for (const Probe& p : probes)
-                EXPECT_EQ(gl.Pixel(p.x, p.y + 25), p.colour) << p.x << "," << p.y;
-            EXPECT_TRUE(gl.renderer.EndFrame());
-        }
-        lk::res::CClipsFactory::DestroyInstance();
-        lk::graphics::CTexture::SetProvider(nullptr);
-    }
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Finding a page of the sample application by the window it shows.
+// Finding a page of the sample application by the window it shows or by its title, whatever its place.
+#include <string>
+
 #include "gui/window.h"
 #include "main/sample_application.h"
+#include "main/sample_page.h"
 
 namespace lk::test
 {
@@ -16,5 +19,19 @@ inline bool ShowPageWithWindow(CSampleApplication& app, const char* windowId)
         app.Update();
     }
     return shown();
+}
+
+// Shows the page of that title; false when no page has it.
+inline bool ShowPageTitled(CSampleApplication& app, const std::u16string& title)
+{
+    for (size_t page = 0; page < app.GetPageCount(); ++page)
+    {
+        if (app.GetPage(page)->GetTitle() == title)
+        {
+            app.ShowPage(page);
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace lk::test

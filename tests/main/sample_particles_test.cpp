@@ -10,6 +10,7 @@
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
 #include "main/sample_folder_fixture.h"
+#include "main/sample_page_finder.h"
 #include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
@@ -56,7 +57,7 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        app.ShowPage(app.GetPageCount() - 1);
+        ASSERT_TRUE(lk::test::ShowPageTitled(app, u"Particles"));
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();
