@@ -10,6 +10,8 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "main/sample_effects_page.h"
+#include "main/sample_clip.h"
 #include "main/sample_page.h"
 #include "main/sample_text_input.h"
 #include "main/sample_video_page.h"
@@ -52,6 +54,8 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
     m_Pages.push_back(MakeTextInputPage());
+    m_Pages.push_back(MakeEffectsPage());
+    m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeWidgetsPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
