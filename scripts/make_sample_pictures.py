@@ -65,6 +65,13 @@ def logo(x, y):
     return (clamp(color[0]), clamp(color[1]), clamp(color[2]), clamp(alpha))
 
 
+def spark(x, y):
+    """A soft white spot for particles: an opaque core fading to nothing at its rim; the particles tint it."""
+    r = math.hypot(x + 0.5 - 16, y + 0.5 - 16) / 16
+    a = max(0.0, 1.0 - r) ** 1.5
+    return (255, 255, 255, clamp(a * 255))
+
+
 def write_jpeg(path, width, height, pixel, quality=90):
     """pixel(x, y) -> (r, g, b); writes a baseline JPEG through cjpeg from a binary PPM."""
     ppm = bytearray(b"P6 %d %d 255\n" % (width, height))
@@ -286,6 +293,7 @@ def main():
     write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
     write_png(os.path.join(col, "effect_mask.png"), 128, 128, effect_mask)
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
+    write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)

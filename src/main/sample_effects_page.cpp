@@ -59,7 +59,7 @@ constexpr float kPictureY = 16.0f;
 class CEffectsPage : public CSamplePage
 {
 public:
-    std::u16string GetTitle() const override { return u"render effects"; }
+    std::u16string GetTitle() const override { return u"Render effects"; }
 
     void Init(CSampleApplication& app) override
     {

@@ -13,6 +13,7 @@
 #include "misc/anim/clip_view_object.h"
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/image_object.h"
+#include "misc/anim/particle_object.h"
 #include "misc/anim/text_object.h"
 
 namespace lk::misc::anim
@@ -66,6 +67,8 @@ std::unique_ptr<CClipObject> CreateObject(uint32_t kind)
         return std::make_unique<CClipViewObject>();
     case kClipObjectText:
         return std::make_unique<CTextObject>();
+    case kClipObjectParticle:
+        return std::make_unique<CParticleObject>();
     default:
         return nullptr;
     }

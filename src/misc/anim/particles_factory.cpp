@@ -22,7 +22,7 @@ Result CParticlesFactory::CollectDependencies(std::vector<lk::String<char, 88>>&
 {
     if (name.IsEmpty())
         return kNotAvailable;
-    const ParticleSettings* settings = GetParticleData(name);
+    const ParticleSettings* settings = FindParticle(name);
     if (settings == nullptr)
         LK_LOG("particle", 3, "cannot load particle: %s", name.c_str());
     else if (!settings->textureId.IsEmpty())
@@ -59,6 +59,9 @@ Result CParticlesFactory::StoreParticle(const CXmlAssetDesc& desc, std::unique_p
         if (!lk::graphics::ParseParticleXml(reinterpret_cast<const char*>(file.data), file.size, settings))
             return kBadData;
         settings->name = desc.GetId();
+        // As a stored block has them: zero-filled after the length, with the hash.
+        settings->name.UpdateHash();
+        settings->textureId.UpdateHash();
     }
     m_Particles[desc.GetId()] = std::move(settings);
     return kOk;
@@ -89,6 +92,11 @@ Result CParticlesFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetDat
 {
     if (desc == nullptr || data == nullptr || data->count == 0 || data->files[0].data == nullptr)
         return kBadData;
+    if (IsBindumpName(desc->GetFile0()))
+    {
+        ParticleSettings stored;
+        return lk::graphics::ReadParticleSettings(data->files[0].data, data->files[0].size, stored);
+    }
     std::unique_ptr<ParticleSettings> settings;
     if (!lk::graphics::ParseParticleXml(reinterpret_cast<const char*>(data->files[0].data), data->files[0].size,
                                         settings))
@@ -99,7 +107,7 @@ Result CParticlesFactory::PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetDat
     return ReplaceWithBindump(*desc, *data, block, sizeof(block), lk::fs::kFileDataHeap);
 }
 
-const ParticleSettings* CParticlesFactory::GetParticleData(const lk::String<char, 88>& name)
+const ParticleSettings* CParticlesFactory::FindParticle(const lk::String<char, 88>& name)
 {
     auto it = m_Particles.find(name);
     if (it == m_Particles.end())

@@ -26,11 +26,11 @@ public:
     [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>& name) override;
     void ReleaseAllResources() override;
     // Particle XML becomes the stored block named after the asset, and the first file's name gets the
-    // binary-dump prefix.
+    // binary-dump prefix; a stored block is checked and kept.
     [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
 
     // The settings of an asset, loading it when it is not held; null when it does not load.
-    const lk::graphics::ParticleSettings* GetParticleData(const lk::String<char, 88>& name);
+    const lk::graphics::ParticleSettings* FindParticle(const lk::String<char, 88>& name);
 
 private:
     [[nodiscard]] Result StoreParticle(const CXmlAssetDesc& desc, std::unique_ptr<AssetData>& data);

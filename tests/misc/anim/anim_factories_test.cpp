@@ -114,7 +114,7 @@ TEST_F(AnimFactoriesTest, ParticleBlockCarriesTheAssetsOwnName)
     ASSERT_EQ(particles->OnNewResource(Desc(lk::core::kAssetTypeParticlesSystem, "sparks", "p.xml"),
                                        Data(kParticleXml.data(), kParticleXml.size())),
               lk::res::kOk);
-    const lk::graphics::ParticleSettings* settings = particles->GetParticleData("sparks");
+    const lk::graphics::ParticleSettings* settings = particles->FindParticle("sparks");
     ASSERT_NE(settings, nullptr);
     EXPECT_STREQ(settings->name.c_str(), "sparks");
     EXPECT_EQ(settings->emission, 5.0f);
@@ -128,7 +128,7 @@ TEST_F(AnimFactoriesTest, ParticleBlockCarriesTheAssetsOwnName)
     EXPECT_EQ(lk::test::StringAt(block, 0), "packed_sparks");
     EXPECT_EQ(lk::test::StringAt(block, 288), "spark");
     ASSERT_EQ(particles->OnNewResource(desc.release(), std::move(data)), lk::res::kOk);
-    ASSERT_NE(particles->GetParticleData("packed_sparks"), nullptr);
+    ASSERT_NE(particles->FindParticle("packed_sparks"), nullptr);
 
     std::vector<lk::String<char, 88>> dependencies;
     EXPECT_EQ(particles->CollectDependencies(dependencies, "packed_sparks"), lk::res::kOk);

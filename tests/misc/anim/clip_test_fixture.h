@@ -58,6 +58,20 @@ inline lk::misc::anim::ClipObjectRecord Track(const std::vector<lk::misc::anim::
     return record;
 }
 
+// Hands clip XML to the clips factory as the asset of that name; false when the factory refuses it.
+inline bool AddClipAsset(const char* name, const std::string& xml)
+{
+    auto* desc =
+        new lk::res::CCommonAssetDesc(lk::core::kAssetTypeClip, lk::String<char, 88>(name), lk::String<char, 88>());
+    desc->SetFile0(lk::String<char, 88>((std::string(name) + ".xml").c_str()));
+    auto data = std::make_unique<lk::res::AssetData>();
+    data->count = 1;
+    if (!lk::fs::AllocateFileData(data->files[0], static_cast<uint32_t>(xml.size())))
+        return false;
+    std::memcpy(const_cast<uint8_t*>(data->files[0].data), xml.data(), xml.size());
+    return lk::res::CClipsFactory::GetInstance()->OnNewResource(desc, std::move(data)) == lk::res::kOk;
+}
+
 // A fresh time system whose time moves only when the test advances it.
 class ClipClockTest : public ::testing::Test
 {
@@ -71,17 +85,6 @@ protected:
     static void Advance(int32_t ms) { lk::core::GetTimeSystem()->GetRoot()->Advance(ms); }
 
     // Hands clip XML to the clips factory as the asset of that name; false when the factory refuses it.
-    static bool AddClip(const char* name, const std::string& xml)
-    {
-        auto* desc =
-            new lk::res::CCommonAssetDesc(lk::core::kAssetTypeClip, lk::String<char, 88>(name), lk::String<char, 88>());
-        desc->SetFile0(lk::String<char, 88>((std::string(name) + ".xml").c_str()));
-        auto data = std::make_unique<lk::res::AssetData>();
-        data->count = 1;
-        if (!lk::fs::AllocateFileData(data->files[0], static_cast<uint32_t>(xml.size())))
-            return false;
-        std::memcpy(const_cast<uint8_t*>(data->files[0].data), xml.data(), xml.size());
-        return lk::res::CClipsFactory::GetInstance()->OnNewResource(desc, std::move(data)) == lk::res::kOk;
-    }
+    static bool AddClip(const char* name, const std::string& xml) { return AddClipAsset(name, xml); }
 };
 } // namespace lk::test
