@@ -57,8 +57,8 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeEffectsPage());
     m_Pages.push_back(MakeClipPage());
-    m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeWidgetsPage());
+    m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
