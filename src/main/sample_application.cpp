@@ -101,6 +101,14 @@ void CSampleApplication::ShowPage(size_t index)
     SetMainWindow(window ? window : m_EmptyWindow);
 }
 
+size_t CSampleApplication::FindPage(const std::u16string& title) const
+{
+    size_t index = 0;
+    while (index < m_Pages.size() && m_Pages[index]->GetTitle() != title)
+        ++index;
+    return index;
+}
+
 void CSampleApplication::OnWindowMessage()
 {
     const lk::core::MessageRecord& record = m_Shell->GetCurrentMessage();
