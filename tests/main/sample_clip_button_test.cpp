@@ -12,7 +12,6 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample_folder_fixture.h"
-#include "sample_page_finder.h"
 #include "sample_scripted_app.h"
 
 namespace
@@ -83,7 +82,9 @@ TEST_F(SampleClipButtonTest, HoverPressAndLeaveShowTheirLooks)
         };
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        ASSERT_TRUE(lk::test::ShowPageWithWindow(app, "widgets_window"));
+        const size_t page = app.FindPage(u"Widgets");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
         app.Run();
         EXPECT_EQ(app.m_Next, app.m_Script.size()) << "the page has no clip button";
         app.Shutdown();

@@ -10,7 +10,6 @@
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
 #include "main/sample_folder_fixture.h"
-#include "main/sample_page_finder.h"
 #include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
@@ -57,7 +56,9 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        ASSERT_TRUE(lk::test::ShowPageTitled(app, u"Particles"));
+        const size_t page = app.FindPage(u"Particles");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();

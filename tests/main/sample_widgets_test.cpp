@@ -18,7 +18,6 @@
 #include "platform/window/window.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
-#include "sample_page_finder.h"
 
 namespace
 {
@@ -143,7 +142,15 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        ASSERT_TRUE(lk::test::ShowPageWithWindow(app, "widgets_window"));
+        // The page whose window is the widgets window.
+        const lk::String<char, 88> widgets("widgets_window");
+        auto shown = [&app, &widgets] { return app.GetMainWindow() && app.GetMainWindow()->GetId() == widgets; };
+        for (size_t page = 0; page < app.GetPageCount() && !shown(); ++page)
+        {
+            app.ShowPage(page);
+            app.Update();
+        }
+        ASSERT_TRUE(shown());
         app.m_Armed = true;
         app.Run();
         EXPECT_LT(app.m_Frames, 600) << "the quit button ends the game";
