@@ -685,15 +685,4 @@ void CWidget::OnParentResized(float oldWidth, float oldHeight)
     if (w != size.x || h != size.y)
         SetSize(w, h);
 }
-
-CToolTipHelperWidget::CToolTipHelperWidget() : CWidget(lk::String<char, 88>("ToolTipHelperWidget"), 0, kEventMouseMove)
-{
-    AddFlags(kHidden);
-}
-
-void CToolTipHelperWidget::SetText(const std::u16string& text)
-{
-    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
-    m_Text = strings ? strings->ExpandStringReferences(text) : text;
-}
 } // namespace lk::gui

@@ -115,7 +115,8 @@ public:
     virtual bool OnDragGesture(lk::misc::IntVector point, float speed, int32_t phase, int pass);
 
     // Reads the common template keys; false when a value is malformed (the rest is still read).
-    [[nodiscard]] virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context);
+    [[nodiscard]] virtual bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                                const TemplateLoadContext* context);
     [[nodiscard]] virtual bool HitTest(lk::misc::IntVector point) const;
     virtual void SetParent(CBaseWidget* parent) { m_Parent = parent; }
     virtual void ClearParent() { m_Parent = nullptr; }
@@ -127,7 +128,7 @@ public:
 
     // The children's dependencies, in list order; 0x80000000 at the first child that fails.
     [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
-                                        const lk::String<char, 88>& name) override;
+                                                      const lk::String<char, 88>& name) override;
 
     // Tree.
     void AddChild(const WidgetPtr& child);
@@ -252,7 +253,8 @@ public:
     lk::misc::FloatVector GetAbsolutePosition(bool flag) const override;
     void SetFocus(CWidget* widget) override;
     void OnEvent(const std::string& name, CBaseWidget* sender) override;
-    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const TemplateLoadContext* context) override;
     WidgetPtr Clone() const override;
 
     int32_t GetLayer() const { return m_Layer; }
@@ -273,16 +275,32 @@ private:
     bool m_Focused = false;
 };
 
-// A widget that stores a tool tip's text for the window that shows it.
+// An invisible child covering its owner that times how long the pointer rests on it and then asks its window,
+// when that is the application's top window, to show the tool tip below the pointer; leaving hides it again.
+// It never takes a move, so the widgets under it still see the pointer.
 class CToolTipHelperWidget : public CWidget
 {
 public:
+    // Longer rests than this show the tip.
+    static constexpr int32_t kRestMs = 500;
+    // The tip's top stands this far below the pointer.
+    static constexpr float kPointerGap = 30.0f;
+
     CToolTipHelperWidget();
     void SetText(const std::u16string& text);
     const std::u16string& GetText() const { return m_Text; }
+    void ResetTimer() { m_Timing = false; }
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
+    // Keeps the owner's size.
+    void SetParent(CBaseWidget* parent) override;
+    void OnUpdate() override;
     WidgetPtr Clone() const override { return new CToolTipHelperWidget(*this); }
 
 private:
+    bool m_Timing = false;
+    int32_t m_HoverStart = 0;
+    bool m_Shown = false;
+    lk::misc::IntVector m_LastPointer;
     std::u16string m_Text;
 };
 

@@ -450,6 +450,18 @@ void Box::RemoveBox(const CLayoutBox* box)
         child->RemoveBox(box);
 }
 
+WidgetPtr CloneWidgetTree(const CBaseWidget& source)
+{
+    WidgetPtr widget = source.Clone();
+    if (!widget)
+        return nullptr;
+    widget->SetCloneSource(&source);
+    if (source.GetLayoutBox())
+        widget->SetLayoutBox(source.GetLayoutBox()->CloneTree(widget.get(), widget.get()));
+    widget->OnCloned(source);
+    return widget;
+}
+
 Box::BoxPtr Box::CloneTree(CBaseWidget* boxOwner, CBaseWidget* receiver) const
 {
     if (!receiver || (boxOwner && boxOwner != receiver))
@@ -467,12 +479,9 @@ Box::BoxPtr Box::CloneTree(CBaseWidget* boxOwner, CBaseWidget* receiver) const
     copy->m_ParentAnchor = m_ParentAnchor;
     // A child widget is copied with its own box tree.
     auto cloneWidget = [receiver](const CBaseWidget& source) {
-        WidgetPtr widget = source.Clone();
-        widget->SetCloneSource(&source);
-        if (source.GetLayoutBox())
-            widget->SetLayoutBox(source.GetLayoutBox()->CloneTree(widget.get(), widget.get()));
-        widget->OnCloned(source);
-        receiver->AddChild(widget);
+        WidgetPtr widget = CloneWidgetTree(source);
+        if (widget)
+            receiver->AddChild(widget);
         return widget;
     };
     for (const BoxPtr& box : m_Boxes)
@@ -480,7 +489,7 @@ Box::BoxPtr Box::CloneTree(CBaseWidget* boxOwner, CBaseWidget* receiver) const
         if (box->m_Owner)
         {
             WidgetPtr widget = cloneWidget(*box->m_Owner);
-            if (widget->GetLayoutBox())
+            if (widget && widget->GetLayoutBox())
                 copy->m_Boxes.push_back(widget->GetLayoutBox());
         }
         else if (BoxPtr nested = box->CloneTree(nullptr, receiver))
@@ -504,7 +513,10 @@ Box::BoxPtr Box::CloneTree(CBaseWidget* boxOwner, CBaseWidget* receiver) const
                     break;
                 }
             }
-            ordered.push_back(match ? match : cloneWidget(*sourceChild));
+            if (!match)
+                match = cloneWidget(*sourceChild);
+            if (match)
+                ordered.push_back(match);
         }
         boxOwner->ReplaceChildren(std::move(ordered));
     }

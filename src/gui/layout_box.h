@@ -37,7 +37,8 @@ public:
 
     // Reads the layout keys and the child elements; created widgets are added to `receiver`. False when a
     // value is malformed (the rest is still read).
-    [[nodiscard]] bool Load(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context, CBaseWidget* receiver);
+    [[nodiscard]] bool Load(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context,
+                            CBaseWidget* receiver);
     void LoadAnchor(const lk::core::CSettingsGroup& node);
 
     void Measure();
@@ -109,4 +110,7 @@ private:
     std::optional<lk::misc::FloatVector> m_SelfAnchor;
     std::optional<lk::misc::FloatVector> m_ParentAnchor;
 };
+
+// A copy of the widget with its children and layout tree, told where it came from; not added to any parent.
+WidgetPtr CloneWidgetTree(const CBaseWidget& source);
 } // namespace lk::gui

@@ -6,6 +6,7 @@
 #include "gui/clip_button_widget.h"
 #include "gui/clip_widget.h"
 #include "gui/edit_widget.h"
+#include "gui/flash_widget.h"
 #include "gui/image_widget.h"
 #include "gui/label_widget.h"
 
@@ -43,11 +44,12 @@ void RegisterEngineWidgetTypes()
         const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         return WidgetPtr(new CEditWidget({}, {}, {}, nullptr, insets));
     };
+    creators["flash_widget"] = [] { return WidgetPtr(new CFlashWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
     static const char* const kNotYetAvailable[] = {"scroll_widget",         "list_widget",         "combobox_widget",
                                                    "slider_widget",         "tab_widget",          "table_widget",
                                                    "image_box_widget",      "progress_bar_widget", "drag_box_widget",
-                                                   "render_control_widget", "view_widget",         "flash_widget"};
+                                                   "render_control_widget", "view_widget"};
     static bool reported = false;
     if (!reported)
     {

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "core/diag/log.h"
+#include "core/misc/color_text.h"
 #include "gui/effect_registry.h"
 #include "gui/gui_renderer.h"
+#include "gui/layout_box.h"
 #include "gui/size_grid.h"
 #include "gui/template_values.h"
 #include "gui/widget_sounds.h"
@@ -20,6 +22,22 @@ using lk::misc::FloatVector;
 using lk::misc::IntVector;
 
 const lk::String<char, 88> kBackgroundId("__lk_window_background");
+
+template <class T> boost::intrusive_ptr<T> CloneDetached(const boost::intrusive_ptr<T>& source)
+{
+    if (!source)
+        return nullptr;
+    const WidgetPtr copy = CloneWidgetTree(*source);
+    return boost::intrusive_ptr<T>(dynamic_cast<T*>(copy.get()));
+}
+
+// -1 when the text names the first side, 1 the second, else 0.
+int32_t ReadSide(const std::string& text, const char* first, const char* second)
+{
+    if (text.find(first) != std::string::npos)
+        return -1;
+    return text.find(second) != std::string::npos ? 1 : 0;
+}
 
 } // namespace
 
@@ -237,6 +255,9 @@ CWindow::CWindow(const CWindow& source)
       m_HideEffect(source.m_HideEffect), m_OpenSound(source.m_OpenSound), m_CloseSound(source.m_CloseSound),
       m_TileStepX(source.m_TileStepX), m_TileStepY(source.m_TileStepY)
 {
+    std::copy(std::begin(source.m_ToolTipInsets), std::end(source.m_ToolTipInsets), m_ToolTipInsets);
+    m_ToolTipBackground = CloneDetached(source.m_ToolTipBackground);
+    m_ToolTip = CloneDetached(source.m_ToolTip);
 }
 
 CWindow::~CWindow() = default;
@@ -304,7 +325,6 @@ bool CWindow::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int
 
 bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadContext* context)
 {
-    const std::string& templateId = node.GetValue(SettingsName("window_template"));
     const CSettingsGroup& t = FindWidgetTemplate(node, "window_template", context);
 
     const std::string packages = t.GetValue(SettingsName("packages")) + " " + node.GetValue(SettingsName("packages"));
@@ -334,10 +354,8 @@ bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadCon
     m_Background = new CImageWidget(ReadName(t, "background"), kBackgroundId);
     m_Background->SetTemplateIdFlag(false);
 
-    // The tool tip's label needs the label widget, which this engine does not have yet: a template that names
-    // a label template gets no tool tip.
     if (!t.GetValue(SettingsName("label_template")).empty())
-        LK_LOG("gui", 2, "window template '%s': tool tips are not available yet", templateId.c_str());
+        LoadToolTip(t, context);
 
     const FloatVector size = m_Background->GetSize();
     SetSize(size.x, size.y);
@@ -346,6 +364,55 @@ bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadCon
     AttachBackground();
 
     return CBaseWindow::LoadFromTemplate(node, context);
+}
+
+void CWindow::LoadToolTip(const CSettingsGroup& t, const TemplateLoadContext* context)
+{
+    m_ToolTip = new CLabelWidget();
+    if (!m_ToolTip->LoadFromTemplate(t, context))
+        LK_LOG("gui", 2, "window template '%s': the tool tip's label template has malformed values",
+               t.GetValue(SettingsName("id")).c_str());
+    m_ToolTip->SetJustification(0, -1);
+    m_ToolTip->SetFlags(kHidden);
+    const float noInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_ToolTip->SetInsets(noInsets);
+    m_ToolTip->SetOutline(false);
+
+    if (const lk::String<char, 88> image = ReadName(t, "tool_tip_background"); !image.empty())
+    {
+        m_ToolTipBackground = new CImageWidget(image, lk::String<char, 88>());
+        m_ToolTipBackground->GetImage().m_Flags |= lk::graphics::CImage::kFlagNinePart;
+    }
+    if (m_ToolTipBackground)
+    {
+        const CSettingsGroup& insets = t.GetGroup(SettingsName("tool_tip_background_insets"));
+        const char* const keys[4] = {"left", "right", "top", "bottom"};
+        for (int i = 0; i < 4; ++i)
+            m_ToolTipInsets[i] = static_cast<int32_t>(ReadDecimal(insets, keys[i]));
+        const std::string& justification = t.GetValue(SettingsName("label_justification"));
+        m_ToolTip->SetJustification(ReadSide(justification, "left", "right"), ReadSide(justification, "top", "bottom"));
+        bool multiLine = false;
+        ReadFlag(t, "multi_string_flag", multiLine);
+        m_ToolTip->SetMultiLine(multiLine);
+        if (multiLine)
+            m_ToolTip->SetSize(static_cast<float>(ReadInt(t, "label_width")), 0.0f);
+    }
+
+    const auto readColor = [&t](const char* key, lk::misc::Color& color) {
+        const std::string& text = t.GetValue(SettingsName(key));
+        if (text.empty())
+            return false;
+        if (lk::misc::ParseColorText(text, color))
+            return true;
+        LK_LOG("gui", 3, "window template '%s': \"%s\" is not a colour: '%s'", t.GetValue(SettingsName("id")).c_str(),
+               key, text.c_str());
+        return false;
+    };
+    lk::misc::Color color;
+    if (readColor("tool_tip_color", color))
+        m_ToolTip->SetColor(color);
+    if (readColor("tool_tip_bkcolor", color))
+        m_ToolTip->SetBackgroundColor(color);
 }
 
 void CWindow::AttachBackground()
@@ -357,7 +424,63 @@ void CWindow::AttachBackground()
 
 bool CWindow::Prefetch()
 {
+    // Both are ready before they are first shown; their own answers do not hold the window back.
+    if (m_ToolTipBackground)
+        static_cast<void>(m_ToolTipBackground->Prefetch());
+    if (m_ToolTip)
+        static_cast<void>(m_ToolTip->Prefetch());
     return true;
+}
+
+void CWindow::Draw(lk::graphics::CRenderer& renderer)
+{
+    CBaseWindow::Draw(renderer);
+    if (!m_ToolTip || m_ToolTip->IsHidden())
+        return;
+    if (m_ToolTipBackground)
+        m_ToolTipBackground->RenderTree(renderer);
+    m_ToolTip->RenderTree(renderer);
+}
+
+void CWindow::OnUpdate()
+{
+    if (m_ToolTipBackground && m_ToolTip)
+    {
+        FloatVector quad[4];
+        m_ToolTip->GetParentQuad(quad);
+        FloatVector low = quad[0];
+        FloatVector high = quad[0];
+        for (const FloatVector& corner : quad)
+        {
+            low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+            high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+        }
+        const int32_t* insets = m_ToolTipInsets; // left, right, top, bottom
+        m_ToolTipBackground->SetPositionXY(std::trunc(static_cast<float>(insets[0]) + low.x),
+                                           std::trunc(static_cast<float>(insets[2]) + low.y));
+        m_ToolTipBackground->SetSize(std::trunc(high.x - low.x - static_cast<float>(insets[0] + insets[1])),
+                                     std::trunc(high.y - low.y - static_cast<float>(insets[2] + insets[3])));
+    }
+    CBaseWindow::OnUpdate();
+}
+
+void CWindow::ShowToolTip(FloatVector point, const std::u16string& text)
+{
+    if (!m_ToolTip)
+        return;
+    m_ToolTip->SetText(text);
+    m_ToolTip->SetFlags(0);
+    m_ToolTip->FitToText(true);
+    const FloatVector size = m_ToolTip->GetSize();
+    const float box[4] = {point.x - size.x * 0.5f, point.y, size.x, size.y};
+    const FloatVector placed = PlaceToolTip(box, m_ToolTipInsets, m_ToolTipBackground != nullptr);
+    m_ToolTip->SetPositionXY(placed.x, placed.y);
+}
+
+void CWindow::HideToolTip()
+{
+    if (m_ToolTip)
+        m_ToolTip->SetFlags(kHidden);
 }
 
 void CWindow::ShowModal(WindowPtr window)
@@ -402,8 +525,13 @@ bool CWindow::OnHide()
 lk::res::Result CWindow::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                              const lk::String<char, 88>& name)
 {
-    if (m_Background && m_Background->CollectDependencies(outIds, name) != lk::res::kOk)
-        return lk::res::kFail;
+    for (CBaseWidget* part :
+         {static_cast<CBaseWidget*>(m_Background.get()), static_cast<CBaseWidget*>(m_ToolTipBackground.get()),
+          static_cast<CBaseWidget*>(m_ToolTip.get())})
+    {
+        if (part && part->CollectDependencies(outIds, name) != lk::res::kOk)
+            return lk::res::kFail;
+    }
     if (!m_OpenSound.empty())
         outIds.push_back(m_OpenSound);
     if (!m_CloseSound.empty())

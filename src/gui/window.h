@@ -8,6 +8,7 @@
 
 #include "gui/base_widget.h"
 #include "gui/image_widget.h"
+#include "gui/label_widget.h"
 #include "res/packages_holder.h"
 
 namespace lk::gui
@@ -91,7 +92,8 @@ public:
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
     bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
-    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context) override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const TemplateLoadContext* context) override;
     [[nodiscard]] bool Prefetch() override;
     void OnCloned(const CBaseWidget& source) override;
     void ShowModal(WindowPtr window) override;
@@ -100,7 +102,16 @@ public:
     bool OnHide() override;
     WindowPtr CloneWindow() const override { return new CWindow(*this); }
     [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
-                                        const lk::String<char, 88>& name) override;
+                                                      const lk::String<char, 88>& name) override;
+    void Draw(lk::graphics::CRenderer& renderer) override;
+    void OnUpdate() override;
+
+    // The tool tip: the text centred on the point's x with its top at the point's y, kept inside the window.
+    // Nothing when the template gave no tool-tip label.
+    void ShowToolTip(lk::misc::FloatVector point, const std::u16string& text);
+    void HideToolTip();
+    const boost::intrusive_ptr<CLabelWidget>& GetToolTip() const { return m_ToolTip; }
+    const boost::intrusive_ptr<CImageWidget>& GetToolTipBackground() const { return m_ToolTipBackground; }
 
     const boost::intrusive_ptr<CImageWidget>& GetBackground() const { return m_Background; }
     const lk::String<char, 88>& GetShowEffect() const { return m_ShowEffect; }
@@ -118,8 +129,15 @@ protected:
 private:
     // Background set-up shared by the template loader and the constructor with an image.
     void AttachBackground();
+    // Template steps of the tool tip: its label, background, insets, justification and colours.
+    void LoadToolTip(const lk::core::CSettingsGroup& t, const TemplateLoadContext* context);
 
     boost::intrusive_ptr<CImageWidget> m_Background;
+    // Neither is a child: the window draws them above everything, its modal window included.
+    boost::intrusive_ptr<CImageWidget> m_ToolTipBackground;
+    // Left, right, top, bottom.
+    int32_t m_ToolTipInsets[4] = {0, 0, 0, 0};
+    boost::intrusive_ptr<CLabelWidget> m_ToolTip;
     bool m_Moveable = true;
     bool m_Dragging = false;
     lk::misc::FloatVector m_DragStart;

@@ -6,11 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "core/time/hand_clock.h"
+#include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "graphics/texture.h"
 #include "gui/effect_registry.h"
 #include "gui/gui_renderer.h"
 #include "gui/gui_test_widgets.h"
+#include "gui/top_window.h"
 #include "gui/window.h"
 #include "sound/audio_manager.h"
 #include "sound/recording_audio_manager.h"
@@ -252,5 +255,131 @@ TEST_F(WindowFixture, AToolTipAtTheEdgeIsPushedInsideTheWindow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(window->PlaceToolTip(c.box, c.insets, c.background), c.expected) << c.box[0] << "," << c.box[1];
+}
+
+// A window template with a tool tip: its label, a background standing 5 units outside it left and right and 4
+// above and below, and its colours.
+const char* const kToolTipTemplates = R"(<T>
+    <window_template id="w" background="bg300" label_template="tip" tool_tip_background="bg90"
+                     label_justification="right bottom" tool_tip_color="#255 10 20 30" tool_tip_bkcolor="#128 1 2 3">
+        <tool_tip_background_insets left="-5" right="-5" top="-4.7" bottom="-4"/>
+    </window_template>
+    <label_template id="tip"/></T>)";
+
+TEST_F(WindowFixture, TheTemplateBuildsAHiddenToolTipThatCopiesCarry)
+{
+    boost::intrusive_ptr<CWindow> window = Load(R"(<window window_template="w"/>)", kToolTipTemplates);
+    ASSERT_TRUE(window->GetToolTip());
+    ASSERT_TRUE(window->GetToolTipBackground());
+    EXPECT_TRUE(window->GetToolTip()->IsHidden());
+    EXPECT_EQ(window->GetToolTip()->GetColor(), (lk::misc::Color{10, 20, 30, 255}));
+    EXPECT_TRUE(window->GetToolTipBackground()->GetImage().m_Flags & lk::graphics::CImage::kFlagNinePart);
+    // Neither part is a child: the window draws them above everything.
+    EXPECT_EQ(window->GetChildren().size(), 1u);
+
+    const WindowPtr copy = window->CloneWindow();
+    auto* copied = dynamic_cast<CWindow*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    ASSERT_TRUE(copied->GetToolTip());
+    ASSERT_TRUE(copied->GetToolTipBackground());
+    EXPECT_NE(copied->GetToolTip(), window->GetToolTip());
+    EXPECT_NE(copied->GetToolTipBackground(), window->GetToolTipBackground());
+    // The copy keeps the insets: its background follows its own label the same way.
+    copied->ShowToolTip({100, 50}, u"");
+    copied->UpdateTree();
+    EXPECT_EQ(copied->GetToolTipBackground()->GetPosition(), (FloatVector{95, 46}));
+
+    // Without a label template there is no tool tip, whatever else the template names.
+    boost::intrusive_ptr<CWindow> plain =
+        Load(R"(<window window_template="w"/>)", R"(<T><window_template id="w" tool_tip_background="bg90"/></T>)");
+    EXPECT_FALSE(plain->GetToolTip());
+    EXPECT_FALSE(plain->GetToolTipBackground());
+    plain->ShowToolTip({10, 10}, u"nothing");
+}
+
+TEST_F(WindowFixture, TheToolTipBackgroundFollowsTheLabelAndStaysInsideTheWindow)
+{
+    // The window is 300 x 90 (its background); the label is empty, so its box is the background's insets.
+    boost::intrusive_ptr<CWindow> window = Load(R"(<window window_template="w"/>)", kToolTipTemplates);
+    const auto& label = window->GetToolTip();
+    const auto& background = window->GetToolTipBackground();
+    struct Case
+    {
+        FloatVector point;
+        FloatVector label;
+        FloatVector background;
+    };
+    const Case cases[] = {
+        {{100, 50}, {100, 50}, {95, 46}},  // inside: centred on the point, its top at the point
+        {{298, 50}, {295, 50}, {290, 46}}, // right edge: the background ends at the window's edge
+        {{2, 88}, {5, 86}, {0, 82}},       // left and bottom edges
+    };
+    for (const Case& c : cases)
+    {
+        window->ShowToolTip(c.point, u"");
+        EXPECT_FALSE(label->IsHidden());
+        EXPECT_EQ(label->GetPosition(), c.label) << c.point.x;
+        window->UpdateTree();
+        EXPECT_EQ(background->GetPosition(), c.background) << c.point.x;
+        EXPECT_EQ(background->GetSize(), (FloatVector{10, 8})) << c.point.x;
+    }
+    // The label moves later: the background follows on the next update.
+    label->SetPositionXY(20, 30);
+    window->UpdateTree();
+    EXPECT_EQ(background->GetPosition(), (FloatVector{15, 26}));
+    window->HideToolTip();
+    EXPECT_EQ(label->GetFlags(), lk::gui::CBaseWidget::kHidden);
+}
+
+TEST_F(WindowFixture, AToolTipShowsAfterTheRestBelowThePointerAndHidesWhenThePointerLeaves)
+{
+    double now = 1000;
+    lk::core::ResetTimeSystem(std::make_unique<lk::test::CHandClock>(&now));
+    // The first tick takes up the clock's start-up offset: later ticks advance by the clock.
+    lk::core::GetTimeSystem()->Tick();
+    boost::intrusive_ptr<CWindow> window = Load(R"(<window window_template="w"/>)", kToolTipTemplates);
+    window->SetSize(300, 200);
+    lk::gui::SetTopWindowSource([&window] { return WindowPtr(window); });
+    // A 40 x 20 widget at (50, 10) holding the tool tip.
+    lk::gui::WidgetPtr owner(new lk::gui::CWidget("owner"));
+    owner->SetPositionXY(50, 10);
+    owner->SetSize(40, 20);
+    owner->SetToolTipText(u"tip");
+    window->AddChild(owner);
+    const auto& label = window->GetToolTip();
+    auto advance = [&](double ms) {
+        now += ms;
+        lk::core::GetTimeSystem()->Tick();
+        window->UpdateTree();
+    };
+
+    EXPECT_FALSE(window->OnMouseMove({60, 15}, 0, CWindow::kHitTestPass)) << "the helper never takes a move";
+    advance(300);
+    EXPECT_FALSE(window->OnMouseMove({70, 18}, 0, CWindow::kHitTestPass)) << "moving on does not restart the wait";
+    advance(200);
+    EXPECT_TRUE(label->IsHidden()) << "500 ms is not yet a rest";
+    advance(1);
+    ASSERT_FALSE(label->IsHidden());
+    EXPECT_EQ(label->GetText(), u"tip");
+    // 30 units below the pointer's last place; the label is empty, so it stands at the point itself.
+    EXPECT_EQ(label->GetPosition(), (FloatVector{70, 48}));
+
+    // A move inside neither hides nor moves it; a move outside (the broadcast every helper sees) hides it.
+    window->OnMouseMove({62, 12}, 0, CWindow::kBroadcastPass);
+    advance(600);
+    EXPECT_EQ(label->GetPosition(), (FloatVector{70, 48}));
+    window->OnMouseMove({200, 150}, 0, CWindow::kBroadcastPass);
+    EXPECT_TRUE(label->IsHidden());
+
+    // Coming back starts a new wait; a window below a modal window shows no tip.
+    boost::intrusive_ptr<CWindow> modal(new CWindow());
+    window->ShowModal(modal);
+    lk::gui::SetTopWindowSource([&modal] { return WindowPtr(modal); });
+    owner->OnMouseMove({5, 5}, 0, CWindow::kHitTestPass);
+    advance(600);
+    EXPECT_TRUE(label->IsHidden());
+
+    lk::gui::SetTopWindowSource(nullptr);
+    lk::core::ResetTimeSystem();
 }
 } // namespace

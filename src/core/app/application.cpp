@@ -29,6 +29,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/gui_factory.h"
 #include "gui/gui_renderer.h"
+#include "gui/top_window.h"
 #include "gui/widget_manager.h"
 #include "gui/widget_types.h"
 #include "misc/anim/clips_factory.h"
@@ -162,6 +163,7 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
 {
     m_WidgetManager->SetHost(m_WidgetHost.get());
     lk::gui::SetGuiRenderer(m_Renderer.get());
+    lk::gui::SetTopWindowSource([this] { return GetTopWindow(); });
     m_WidgetManager->GetGestureRecognizers().SetSystemGestureSwitch(
         [this](int32_t kind, bool enabled) { SetSystemGesture(kind, enabled); });
     m_Renderer->SetResizeRequestHandler([this](bool fullscreen, bool trueColor) {
@@ -249,6 +251,7 @@ CApplication::~CApplication()
 {
     Shutdown();
     lk::gui::SetGuiRenderer(nullptr);
+    lk::gui::SetTopWindowSource(nullptr);
     LK_LOG("app", 1, "app destroyed");
     lk::diag::GetLog()->Flush();
     m_Updaters.clear();
