@@ -1,6 +1,6 @@
 // Video decoding: a 1366 x 768 VP8 clip decoded and converted to 32-bit pixels by the engine's decoder, next to
 // libvpx's own decode loop over the same frames without conversion, in the same run, on one core. Prints frames
-// per second of both and their ratio.
+// per second of both and their ratio, and the time the conversion alone takes a frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kWidth = 1366;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kFrames = 90;
-constexpr int32_t kRounds = 5;
+// The two loops take turns going first, so that neither always meets the caches and clock the other left.
+constexpr int32_t kRounds = 10;
 
 // Gradients with a moving pattern, so that frames differ as in a real clip.
 void Paint(vpx_image_t* image, int32_t frame)
@@ -71,14 +72,12 @@ int main()
         frames.emplace_back(file.begin() + block->framePosition,
                             file.begin() + block->framePosition + block->frameSize);
 
-    double plainBest = 0.0;
-    double engineBest = 0.0;
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int32_t round = 0; round < kRounds; ++round)
-    {
+    auto plainLoop = [&frames]() {
         vpx_codec_ctx_t codec;
-        vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), nullptr, 0);
-        const auto plainStart = Clock::now();
+        if (vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), nullptr, 0) != VPX_CODEC_OK)
+            return 0.0;
+        const auto start = Clock::now();
         for (const auto& frame : frames)
         {
             vpx_codec_decode(&codec, frame.data(), static_cast<unsigned int>(frame.size()), nullptr, 1);
@@ -87,21 +86,57 @@ int main()
             {
             }
         }
-        plainBest = std::max(plainBest, kFrames / Seconds(Clock::now() - plainStart));
+        const double fps = kFrames / Seconds(Clock::now() - start);
         vpx_codec_destroy(&codec);
-
-        decoder.Open(file.data(), static_cast<uint32_t>(file.size()));
-        const auto engineStart = Clock::now();
+        return fps;
+    };
+    // As a playing video does it: the next block decoded, its picture converted into the frame's pixels.
+    bool converted = true;
+    auto engineLoop = [&]() {
+        if (!decoder.Open(file.data(), static_cast<uint32_t>(file.size())))
+            return 0.0;
+        const auto start = Clock::now();
         for (int32_t i = 0; i < kFrames; ++i)
         {
             decoder.DecodeNext();
-            lk::graphics::ConvertYuvFrame(pixels.data(), decoder.GetFrame(), kWidth, kHeight);
+            converted = lk::graphics::ConvertYuvFrame(pixels.data(), decoder.GetFrame(), kWidth, kHeight) && converted;
         }
-        engineBest = std::max(engineBest, kFrames / Seconds(Clock::now() - engineStart));
+        return kFrames / Seconds(Clock::now() - start);
+    };
+    double plainBest = 0.0;
+    double engineBest = 0.0;
+    for (int32_t round = 0; round < kRounds; ++round)
+    {
+        if (round % 2 == 0)
+            plainBest = std::max(plainBest, plainLoop());
+        engineBest = std::max(engineBest, engineLoop());
+        if (round % 2 != 0)
+            plainBest = std::max(plainBest, plainLoop());
     }
+    if (!converted)
+    {
+        std::printf("video: a frame did not convert\n");
+        return 1;
+    }
+    // The conversion alone, on the last picture.
+    double convertBest = 1e9;
+    for (int32_t round = 0; round < kRounds; ++round)
+    {
+        const auto start = Clock::now();
+        for (int32_t i = 0; i < kFrames; ++i)
+            converted = lk::graphics::ConvertYuvFrame(pixels.data(), decoder.GetFrame(), kWidth, kHeight) && converted;
+        convertBest = std::min(convertBest, Seconds(Clock::now() - start) / kFrames);
+    }
+    const char* paths[] = {"scalar", "sse2", "avx2"};
+    const char* path = paths[0];
+    for (lk::graphics::YuvPath candidate :
+         {lk::graphics::YuvPath::Scalar, lk::graphics::YuvPath::Sse2, lk::graphics::YuvPath::Avx2})
+        if (lk::graphics::IsYuvPathSupported(candidate))
+            path = paths[static_cast<size_t>(candidate)];
     std::printf("video %dx%d, %d frames, %zu KiB, best of %d rounds, one core\n", kWidth, kHeight, kFrames,
                 file.size() / 1024, kRounds);
     std::printf("  libvpx decode only:         %8.1f fps\n", plainBest);
     std::printf("  engine decode + conversion: %8.1f fps (%.2f of decode only)\n", engineBest, engineBest / plainBest);
+    std::printf("  conversion alone (%s):    %8.3f ms a frame\n", path, convertBest * 1000.0);
     return 0;
 }
