@@ -65,6 +65,13 @@ def logo(x, y):
     return (clamp(color[0]), clamp(color[1]), clamp(color[2]), clamp(alpha))
 
 
+def spark(x, y):
+    """A soft white spot for particles: an opaque core fading to nothing at its rim; the particles tint it."""
+    r = math.hypot(x + 0.5 - 16, y + 0.5 - 16) / 16
+    a = max(0.0, 1.0 - r) ** 1.5
+    return (255, 255, 255, clamp(a * 255))
+
+
 def write_jpeg(path, width, height, pixel, quality=90):
     """pixel(x, y) -> (r, g, b); writes a baseline JPEG through cjpeg from a binary PPM."""
     ppm = bytearray(b"P6 %d %d 255\n" % (width, height))
@@ -226,6 +233,32 @@ FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_PIXEL_HEIGHT = 18
 
 
+def effect_mask(x, y):
+    """The render mask of the effects page: a disc that fades out at its rim, cut by clear slats."""
+    r = math.hypot(x + 0.5 - 64, y + 0.5 - 64)
+    alpha = 255 * max(0.0, min(1.0, (60 - r) / 16.0))
+    if y % 16 < 4:
+        alpha = 0
+    return (255, 255, 255, clamp(alpha))
+
+
+def effect_emblem(x, y):
+    """The picture of the effects page: a faceted hexagonal gem with hard edges and a hole in its middle, on a
+    clear ground, so that outlines, shadows and blurs have edges to work on."""
+    dx, dy = x + 0.5 - 64, y + 0.5 - 64
+    angle = math.atan2(dy, dx)
+    # Distance to the hexagon's edge along this direction (flat sides at 30 degrees steps).
+    sector = (angle + math.pi / 6) % (math.pi / 3) - math.pi / 6
+    r = math.hypot(dx, dy) * math.cos(sector)
+    if r > 52 or math.hypot(dx, dy) < 11:
+        return (0, 0, 0, 0)
+    facet = int(((angle + math.pi) / (math.pi / 3)) % 6)
+    shade = 0.55 + 0.08 * facet
+    if r < 28:
+        shade += 0.25
+    return (clamp(60 * shade), clamp(200 * shade), clamp(190 * shade), 255)
+
+
 def font_atlas_tool():
     tool = os.environ.get("LK_FONT_ATLAS")
     if tool:
@@ -258,6 +291,9 @@ def main():
     write_png(os.path.join(col, "scroll_back.png"), 14, 14, scroll_back)
     write_png(os.path.join(col, "scroll_thumb.png"), 14, 14, scroll_thumb)
     write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
+    write_png(os.path.join(col, "effect_mask.png"), 128, 128, effect_mask)
+    write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
+    write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)

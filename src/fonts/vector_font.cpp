@@ -14,6 +14,7 @@
 #include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "graphics/graphics_factory.h"
+#include "graphics/render_effects_registry.h"
 #include "graphics/renderer.h"
 #include "graphics/text_canvas.h"
 #include "res/image_asset_desc.h"
@@ -259,9 +260,9 @@ bool CVectorFont::Load(std::vector<uint8_t> fontFile, const VectorFontSettings& 
     SetScale(settings.m_ScaleX, settings.m_ScaleY);
     m_SpaceAdvance = static_cast<uint8_t>(metrics.spaceWidth & 0xFF);
     m_EffectId = settings.m_EffectId;
-    if (!m_EffectId.empty())
-        LK_LOG("vfont", 2, "Render effect '%s' for the glyph cache is not available; glyphs are drawn plain",
-               m_EffectId.c_str());
+    // An unknown id is logged by the registry; the glyphs are then drawn plain.
+    m_Effect =
+        m_EffectId.empty() ? nullptr : lk::graphics::CRenderEffectsRegistry::Instance().Create(m_EffectId.c_str());
 
     const FT_Size_Metrics& size = m_Face->face->size->metrics;
     m_CellWidth = static_cast<uint32_t>(std::max<FT_Pos>(size.max_advance >> 6, 0));
@@ -555,7 +556,8 @@ void CVectorFont::PrepareRender(lk::graphics::ITextCanvas& canvas)
         draw.y = info->m_Record.y;
         draw.width = info->m_Record.width;
         draw.height = info->m_Record.height;
-        draw.clearPage = !m_EffectId.empty() && m_NotCleared.erase(info->m_Page.get()) != 0;
+        draw.clearPage = m_Effect && m_NotCleared.erase(info->m_Page.get()) != 0;
+        draw.effect = m_Effect.get();
         draws.push_back(draw);
     }
     canvas.DrawGlyphImages(draws.data(), draws.size());

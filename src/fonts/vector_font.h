@@ -23,7 +23,8 @@ class CSettingsGroup;
 namespace lk::graphics
 {
 class CRenderer;
-}
+class CRenderPipelineControl;
+} // namespace lk::graphics
 
 namespace lk::fonts
 {
@@ -95,7 +96,7 @@ public:
     static void SetRenderer(const lk::graphics::CRenderer* renderer);
 
     [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
-                                        const lk::String<char, 88>& name) override;
+                                                      const lk::String<char, 88>& name) override;
     std::unique_ptr<CFont> Clone() const override;
     bool GetGlyph(GlyphRef& out, char16_t character) const override;
     int32_t GetKerning(const GlyphRecord& record, char16_t preceding) const override;
@@ -168,5 +169,7 @@ private:
     int32_t m_AtlasHeight = 0;
     uint8_t m_SpaceAdvance = 0;
     lk::String<char, 88> m_EffectId;
+    // Made from the effect id through the render-effect registry; glyphs are drawn into their cells through it.
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Effect;
 };
 } // namespace lk::fonts

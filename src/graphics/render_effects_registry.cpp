@@ -1,6 +1,13 @@
 #include "graphics/render_effects_registry.h"
 
+#include <algorithm>
+
 #include "core/diag/log.h"
+#include "graphics/color_effects.h"
+#include "graphics/composite_effect.h"
+#include "graphics/outline_effect.h"
+#include "graphics/render_mask_effect.h"
+#include "graphics/shadow_effects.h"
 
 namespace lk::graphics
 {
@@ -29,19 +36,16 @@ void CRenderEffectsRegistry::Destroy()
 
 CRenderEffectsRegistry::CRenderEffectsRegistry()
 {
-    // Every class starts as the base effect with the class's default mode; the concrete effects register
-    // their own creators over these.
-    static const struct
-    {
-        const char* name;
-        int32_t mode;
-    } classes[] = {{"basic", 1},     {"colorize", 1},    {"composite", 0}, {"blurred_shadow", 2}, {"gaussian_blur", 1},
-                   {"grayscale", 1}, {"render_mask", 1}, {"outline", 1},   {"saturation", 1},     {"shadow", 2}};
-    for (const auto& c : classes)
-    {
-        const int32_t mode = c.mode;
-        m_Classes[c.name] = [mode] { return std::make_unique<CRenderPipelineControl>(mode); };
-    }
+    m_Classes["basic"] = [] { return std::make_unique<CRenderPipelineControl>(); };
+    m_Classes["colorize"] = [] { return std::make_unique<CColorizeEffect>(); };
+    m_Classes["composite"] = [] { return std::make_unique<CCompositeEffect>(); };
+    m_Classes["blurred_shadow"] = [] { return std::make_unique<CBlurredShadowEffect>(); };
+    m_Classes["gaussian_blur"] = [] { return std::make_unique<CGaussianBlurEffect>(); };
+    m_Classes["grayscale"] = [] { return std::make_unique<CGrayscaleEffect>(); };
+    m_Classes["render_mask"] = [] { return std::make_unique<CRenderMaskEffect>(); };
+    m_Classes["outline"] = [] { return std::make_unique<COutlineEffect>(); };
+    m_Classes["saturation"] = [] { return std::make_unique<CSaturationEffect>(); };
+    m_Classes["shadow"] = [] { return std::make_unique<CShadowEffect>(); };
 }
 
 void CRenderEffectsRegistry::RegisterClass(const std::string& name, Creator creator)
@@ -115,9 +119,18 @@ std::unique_ptr<CRenderPipelineControl> CRenderEffectsRegistry::Create(const std
         LK_LOG("graphics", 2, "Can not find class '%s' for effect '%s'", className.c_str(), id.c_str());
         return nullptr;
     }
+    // A composite names its members by id: one that leads back to an effect still being made would make
+    // members without end.
+    if (std::find(m_Creating.begin(), m_Creating.end(), id) != m_Creating.end())
+    {
+        LK_LOG("graphics", 2, "Effect '%s' contains itself; the member is refused", id.c_str());
+        return nullptr;
+    }
+    m_Creating.push_back(id);
     std::unique_ptr<CRenderPipelineControl> created = creator->second();
     if (created)
         created->LoadFromXml(*effect->second);
+    m_Creating.pop_back();
     return created;
 }
 } // namespace lk::graphics

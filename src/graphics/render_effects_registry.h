@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/settings/settings.h"
 #include "graphics/render_pipeline_control.h"
@@ -25,7 +26,7 @@ public:
 
     // A new effect owned by the caller, or null (logged) for an unknown id or class.
     std::unique_ptr<CRenderPipelineControl> Create(const std::string& id) const;
-    // A concrete effect's creator replaces the class's stand-in.
+    // Adds a class, or replaces the creator of one.
     void RegisterClass(const std::string& name, Creator creator);
     bool HasEffect(const std::string& id) const;
 
@@ -38,5 +39,7 @@ private:
 
     std::map<std::string, Creator> m_Classes;
     std::map<std::string, std::shared_ptr<lk::core::CSettingsGroup>> m_Effects;
+    // Ids of the effects being made, outermost first.
+    mutable std::vector<std::string> m_Creating;
 };
 } // namespace lk::graphics

@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "core/diag/log.h"
-#include "core/misc/color_text.h"
 #include "core/settings/settings.h"
+#include "graphics/effect_support.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
 #include "graphics/shader.h"
@@ -23,63 +23,11 @@ using lk::misc::Matrix3x3;
 
 namespace
 {
-Matrix3x3 Translation(float x, float y)
-{
-    Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
-}
-
 // Exactly "true" is true; any other present text is false.
 void ReadBool(const lk::core::CSettingsGroup& group, const char* name, bool& out)
 {
     if (const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name)))
         out = value->text.str() == "true";
-}
-
-bool ReadColor(const lk::core::CSettingsGroup& group, const char* name, lk::misc::Color& out)
-{
-    const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name));
-    if (!value)
-        return false;
-    if (!lk::misc::ParseColorText(value->text.str(), out))
-    {
-        LK_LOG("graphics", 2, "render effect: '%s' is not a colour for \"%s\"", value->text.str().c_str(), name);
-        return false;
-    }
-    return true;
-}
-
-// Numbers read one by one from the start as a formatted scan reads them; the ones missing stay 0.
-template <typename T, size_t N> void ScanNumbers(const std::string& text, T (&out)[N])
-{
-    for (T& v : out)
-        v = 0;
-    const char* p = text.c_str();
-    for (size_t i = 0; i < N; ++i)
-    {
-        char* end = nullptr;
-        if constexpr (std::is_integral_v<T>)
-        {
-            // As "%i" reads them: a leading 0x is hexadecimal, a leading 0 octal.
-            const long long v = std::strtoll(p, &end, 0);
-            if (end == p)
-                return;
-            // Sizes beyond the 32-bit range are cut there; they fail at the surface anyway.
-            out[i] =
-                static_cast<T>(std::clamp<long long>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-        }
-        else
-        {
-            const float v = std::strtof(p, &end);
-            // Infinities and NaNs would spread through the clip region's arithmetic.
-            if (end == p || !std::isfinite(v))
-                return;
-            out[i] = v;
-        }
-        p = end;
-    }
 }
 
 // "offset", "scale" and "rotate" children applied in order, each on the right; missing or empty numbers are 0.
@@ -99,7 +47,7 @@ bool ReadTransformations(const lk::core::CSettingsGroup& element, Matrix3x3& out
         };
         Matrix3x3 m;
         if (kind == "offset")
-            m = Translation(number("dx"), number("dy"));
+            m = TranslationMatrix(number("dx"), number("dy"));
         else if (kind == "scale")
         {
             m.m11 = number("kx");
@@ -225,7 +173,7 @@ void CRenderPipelineControl::LoadFromXml(const lk::core::CSettingsGroup& group)
         SetMode(mode);
     if (group.HasValue(SettingsName("shader")))
         SetShaderByName(group.GetValue(SettingsName("shader")));
-    if (ReadColor(group, "color", m_Color))
+    if (ReadEffectColor(group, "color", m_Color))
         m_HasColor = true;
     if (group.HasValue(SettingsName("clipping")))
     {
@@ -260,8 +208,8 @@ void CRenderPipelineControl::LoadFromXml(const lk::core::CSettingsGroup& group)
         }
     }
     ReadBool(group, "rtclear", m_ClearTarget);
-    ReadColor(group, "rtclear_color", m_ClearColor);
-    ReadColor(group, "rtclear_color_2nd_pass", m_SecondPassClearColor);
+    ReadEffectColor(group, "rtclear_color", m_ClearColor);
+    ReadEffectColor(group, "rtclear_color_2nd_pass", m_SecondPassClearColor);
     ReadBool(group, "savestate", m_SaveState);
     if (const lk::core::CSettingsGroup* t = group.FindGroup(SettingsName("transformations")))
     {
@@ -417,7 +365,7 @@ void CRenderPipelineControl::OnBegin(CRenderer& renderer)
     {
         renderer.PushTransform();
         const Matrix3x3 inverseView = InverseAffine(renderer.GetViewTransform());
-        renderer.SetTransform(Translation(inverseView.m31, inverseView.m32));
+        renderer.SetTransform(TranslationMatrix(inverseView.m31, inverseView.m32));
         m_SavedNoClip = renderer.m_NoClip;
         renderer.m_NoClip = true;
     }
@@ -511,16 +459,21 @@ void CRenderPipelineControl::RevertState(CRenderer& renderer)
     renderer.Flush();
 }
 
-void CRenderPipelineControl::DrawResult(CRenderer& renderer, bool useTransformations)
+Matrix3x3 CRenderPipelineControl::ResultTransform(const CRenderer& renderer, bool useTransformations,
+                                                  const Matrix3x3& inner) const
 {
-    renderer.PushTransform();
     const Matrix3x3 x = useTransformations && m_HasTransformations ? m_Transformations : Matrix3x3{};
     const Matrix3x3& view = renderer.GetViewTransform();
     const Matrix3x3 inverseView = InverseAffine(view);
     if (m_Relative)
-        renderer.SetTransform(Translation(view.m31, view.m32) * x * inverseView * renderer.GetTransform());
-    else
-        renderer.SetTransform(x * inverseView);
+        return TranslationMatrix(view.m31, view.m32) * x * inverseView * inner * renderer.GetTransform();
+    return x * inverseView * inner;
+}
+
+void CRenderPipelineControl::DrawResult(CRenderer& renderer, bool useTransformations)
+{
+    renderer.PushTransform();
+    renderer.SetTransform(ResultTransform(renderer, useTransformations));
     renderer.DrawImageAt(m_TargetTexture.get(), 0.0f, 0.0f, -1, lk::misc::Color(255, 255, 255, 255));
     renderer.PopTransform();
 }

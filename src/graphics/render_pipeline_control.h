@@ -94,6 +94,11 @@ protected:
     void RevertState(CRenderer& renderer);
     // The target texture drawn at the origin, with or without the effect's transformations.
     void DrawResult(CRenderer& renderer, bool useTransformations);
+    // Where the target lands: the transform DrawResult draws it with. inner applies in the coordinates the
+    // content was drawn in (design units, or the object's own when relative).
+    lk::misc::Matrix3x3 ResultTransform(const CRenderer& renderer, bool useTransformations,
+                                        const lk::misc::Matrix3x3& inner = lk::misc::Matrix3x3{}) const;
+    CTexture* GetTargetTexture() const { return m_TargetTexture.get(); }
     void MarkTargetDirty() { m_TargetDirty = true; }
 
 private:
@@ -103,7 +108,10 @@ private:
     // without a factory or when the device refuses it.
     std::shared_ptr<CTexture> CreateTargetTexture(CRenderer& renderer);
     void RestoreTarget(CRenderer& renderer);
-    [[nodiscard]] bool CapturesContent() const { return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot; }
+    [[nodiscard]] bool CapturesContent() const
+    {
+        return m_Mode == ModeOnStop || m_Mode == ModeOnce || m_Mode == ModeSnapshot;
+    }
 
     CSurface* m_SavedTarget = nullptr;
     bool m_Active = false;

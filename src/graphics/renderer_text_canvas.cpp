@@ -2,6 +2,7 @@
 
 #include "core/misc/geometry.h"
 #include "core/misc/matrix3x3.h"
+#include "graphics/render_pipeline_control.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
@@ -128,7 +129,15 @@ void CRendererTextCanvas::DrawGlyphImages(const GlyphPageDraw* draws, size_t cou
         lk::misc::Matrix3x3 move;
         move.Set(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, x, y, 1.0f);
         m_Renderer.MultiplyTransform(move);
+        if (draw.effect)
+        {
+            // A fresh capture for every glyph.
+            draw.effect->ResetCapture();
+            draw.effect->Begin(m_Renderer);
+        }
         m_Renderer.DrawImageAt(draw.image, 0.0f, 0.0f, 0, lk::misc::Color());
+        if (draw.effect && draw.effect->IsActive())
+            draw.effect->End(m_Renderer);
         m_Renderer.PopTransform();
         m_Renderer.Flush();
     }

@@ -10,6 +10,7 @@
 
 namespace lk::graphics
 {
+class CRenderPipelineControl;
 
 // One corner of a glyph quad in design units (depth 0, reciprocal w 1) with its ARGB colour.
 struct TextVertex
@@ -42,6 +43,8 @@ struct GlyphPageDraw
     int32_t height = 0;
     // The page is cleared whole before its first glyph.
     bool clearPage = false;
+    // Drawn through this effect (the font's) when set.
+    CRenderPipelineControl* effect = nullptr;
 };
 
 class ITextCanvas

@@ -10,9 +10,12 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "main/sample_effects_page.h"
+#include "main/sample_clip.h"
 #include "main/sample_page.h"
-#include "main/sample_video_page.h"
+#include "main/sample_particles.h"
 #include "main/sample_text_input.h"
+#include "main/sample_video_page.h"
 #include "main/sample_widget_effects.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
@@ -51,6 +54,9 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
     m_Pages.push_back(MakeTextInputPage());
+    m_Pages.push_back(MakeEffectsPage());
+    m_Pages.push_back(MakeClipPage());
+    m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
@@ -126,8 +132,8 @@ void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
     if (!m_Font || m_Pages.empty())
         return;
     const std::string number = std::to_string(m_Page + 1) + "/" + std::to_string(m_Pages.size());
-    const std::u16string line = u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() +
-                                u"    (PageUp / PageDown)";
+    const std::u16string line =
+        u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() + u"    (PageUp / PageDown)";
     const lk::misc::Color none(0, 0, 0, 0);
     const lk::misc::Color ink(250, 240, 215, 255);
     const lk::misc::IntVector size = renderer.GetSourceSize();

@@ -35,6 +35,7 @@ public:
     void ShowPage(size_t index);
     size_t GetPageIndex() const { return m_Page; }
     size_t GetPageCount() const { return m_Pages.size(); }
+    CSamplePage* GetPage(size_t index) const { return index < m_Pages.size() ? m_Pages[index].get() : nullptr; }
 
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);

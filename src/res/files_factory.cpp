@@ -27,30 +27,17 @@ Result CFilesFactory::CollectDependencies(std::vector<lk::String<char, 88>>&, co
 
 Result CFilesFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
 {
-    Result result = kOk;
-    if (IsLoaded(desc->GetId()))
-    {
-        result = kAlreadyPresent;
-    }
-    else if (!desc->GetType().Equals(lk::core::kAssetTypeFile))
-    {
-        LK_LOG("res", 3, "CFilesFactory::OnNewResource called with invalid asset: %s", desc->GetId().c_str());
-        result = kInvalidAsset;
-    }
-    else
-    {
-        FileAsset& file = m_Files[desc->GetId()];
-        file.data = data && data->count > 0 ? data->files[0] : lk::fs::FileData{};
-        file.fileName = desc->GetFile0();
-        // The first file is the factory's now; a second one is not used.
-        if (data && data->count > 1)
-            (void)lk::fs::ReleaseFileData(&data->files[1]);
-        data.reset();
-    }
-    ReleaseAssetDesc(desc);
-    if (result != kOk)
-        (void)CResourceManager::FreeAssetData(std::move(data), true);
-    return result;
+    return StoreNewResource(*this, desc, std::move(data), "CFilesFactory::OnNewResource called with invalid asset: ",
+                            [this](const CXmlAssetDesc& asset, std::unique_ptr<AssetData>& files) {
+                                FileAsset& file = m_Files[asset.GetId()];
+                                file.data = files && files->count > 0 ? files->files[0] : lk::fs::FileData{};
+                                file.fileName = asset.GetFile0();
+                                // The first file is the factory's now; a second one is not used.
+                                if (files && files->count > 1)
+                                    (void)lk::fs::ReleaseFileData(&files->files[1]);
+                                files.reset();
+                                return kOk;
+                            });
 }
 
 bool CFilesFactory::IsLoaded(const lk::String<char, 88>& name)

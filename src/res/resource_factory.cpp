@@ -1,5 +1,7 @@
 #include "res/resource_factory.h"
 
+#include <cstring>
+
 #include "core/diag/log.h"
 #include "res/collection.h"
 #include "res/common_asset_desc.h"
@@ -47,6 +49,41 @@ CXmlAssetDesc* CEmptyResourceFactory::CreateAssetDesc(const lk::String<char, 88>
                                                       const lk::String<char, 88>& type)
 {
     return new CCommonAssetDesc(type, id, profile);
+}
+
+Result StoreNewResource(CResourceFactory& factory, CXmlAssetDesc* desc, std::unique_ptr<AssetData> data,
+                        const char* invalidMessage, const StoreResource& store)
+{
+    Result result = kOk;
+    if (factory.IsLoaded(desc->GetId()))
+    {
+        result = kAlreadyPresent;
+    }
+    else if (factory.GetTypeNames().empty() || !desc->GetType().Equals(factory.GetTypeNames().front()))
+    {
+        LK_LOG("res", 3, "%s%s", invalidMessage, desc->GetId().c_str());
+        result = kInvalidAsset;
+    }
+    else
+    {
+        result = store(*desc, data);
+    }
+    ReleaseAssetDesc(desc);
+    if (data)
+        (void)CResourceManager::FreeAssetData(std::move(data), true);
+    return result;
+}
+
+Result ReplaceWithBindump(CXmlAssetDesc& desc, AssetData& data, const uint8_t* block, size_t size, int32_t kind)
+{
+    lk::fs::FileData stored;
+    if (!lk::fs::AllocateFileData(stored, static_cast<uint32_t>(size), kind))
+        return kBadData;
+    std::memcpy(const_cast<uint8_t*>(stored.data), block, size);
+    (void)lk::fs::ReleaseFileData(&data.files[0]);
+    data.files[0] = stored;
+    desc.SetFile0(MakeBindumpName(desc.GetFile0()));
+    return kOk;
 }
 
 namespace

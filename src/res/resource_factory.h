@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <functional>
 #include <memory>
 
 #include "core/misc/fixed_string.h"
@@ -51,7 +52,10 @@ class CEmptyResourceFactory : public CResourceFactory
 {
 public:
     using CResourceFactory::CResourceFactory;
-    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override { return kOk; }
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>&, const lk::String<char, 88>&) override
+    {
+        return kOk;
+    }
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
                                    const lk::String<char, 88>& type) override;
@@ -59,6 +63,19 @@ public:
     [[nodiscard]] Result ReleaseResource(const lk::String<char, 88>&) override { return kInvalidAsset; }
     void ReleaseAllResources() override {}
 };
+
+// OnNewResource of a factory that keeps one entry per asset of its one type: 0x80000009 when the asset is held
+// already, the invalid-asset message followed by the id (channel "res", level 3) and 0x80000004 for a description
+// of another type, else what store gives. The description is released in every case; the data is freed with its
+// files unless store took it (left it null).
+using StoreResource = std::function<Result(const CXmlAssetDesc& desc, std::unique_ptr<AssetData>& data)>;
+[[nodiscard]] Result StoreNewResource(CResourceFactory& factory, CXmlAssetDesc* desc, std::unique_ptr<AssetData> data,
+                                      const char* invalidMessage, const StoreResource& store);
+
+// PrepareDataForPackaginge of an asset whose packed form is a ready block: the first file is freed and replaced by
+// a copy of the block (of the given file data kind), and its name gets the binary-dump prefix.
+[[nodiscard]] Result ReplaceWithBindump(CXmlAssetDesc& desc, AssetData& data, const uint8_t* block, size_t size,
+                                        int32_t kind);
 
 // Live-mode lookups over the collections: 0x80000007 in packed mode, 0x8000000A for an empty id, 0x80000004
 // (logged) for an asset no collection knows.

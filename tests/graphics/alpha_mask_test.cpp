@@ -13,6 +13,8 @@
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
 #include "gui/gui_factory.h"
+#include "misc/anim/clips_factory.h"
+#include "misc/anim/particles_factory.h"
 #include "misc/imagelib/image_decoder.h"
 #include "res/collection.h"
 #include "res/common_asset_desc.h"
@@ -424,6 +426,8 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CGraphicsFactory::CreateInstance();
     lk::res::CGuiFactory::CreateInstance();
     lk::res::CFontsFactory::CreateInstance();
+    lk::res::CClipsFactory::CreateInstance();
+    lk::res::CParticlesFactory::CreateInstance();
     CAlphamasksFactory::GetInstance();
     std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
@@ -495,6 +499,8 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
     lk::res::CGuiFactory::DestroyInstance();
+    lk::res::CParticlesFactory::DestroyInstance();
+    lk::res::CClipsFactory::DestroyInstance();
     lk::res::CFontsFactory::DestroyInstance();
     lk::res::CGraphicsFactory::DestroyInstance();
     lk::res::CStringsFactory::DestroyInstance();

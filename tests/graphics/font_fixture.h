@@ -3,12 +3,19 @@
 // 10 pixels and lies in a 10 x 10 cell of a 260 x 20 texture, the space advances 10, lines are 10 pixels high
 // with 2 pixels between them, and the pair "AV" kerns by -3. Baseline 2, so HeightAboveBaseline is 8.
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "core/misc/text.h"
 #include "fonts/font.h"
 #include "fonts/font_geometry.h"
+#include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "misc/imagelib/image_data.h"
+#include "misc/imagelib/image_decoder.h"
 #include "res/image_asset_desc.h"
 
 namespace lk::test
@@ -57,10 +64,35 @@ struct FontFixture
         font.SetScale(1.0f, 1.0f);
         return lk::fonts::ParseFontGeometry(font, xml.data(), xml.size());
     }
+    // The sample's font on its uploaded atlas (LoadSampleFontAtlas); false when its geometry does not parse.
+    bool LoadSampleFont(lk::graphics::CSurface* atlas)
+    {
+        texture.Assign(lk::graphics::CTexture(atlas,
+                                              ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
+                                                        static_cast<int16_t>(atlas->GetHeight())),
+                                              nullptr));
+        std::ifstream in(LK_SOURCE_DIR "/data/sample/assets/main.col/sample_font_geometry.xml", std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Load(xml, "sample_font");
+    }
     bool LoadMonospace()
     {
         return Load(
             GeometryXml(R"(Version="2" PixHeight="10" Baseline="8" Space="10" LineGap="2")", MonospaceGlyphs()));
     }
 };
+
+// The sample font's atlas as an uploaded surface (a device must exist); null when it cannot be read.
+inline std::unique_ptr<lk::graphics::CSurface> LoadSampleFontAtlas()
+{
+    lk::misc::imagelib::CImageData atlas;
+    const std::string path = LK_SOURCE_DIR "/data/sample/assets/main.col/sample_font_tex.png";
+    if (!lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(path)), atlas))
+        return nullptr;
+    auto surface = std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(atlas.m_Width),
+                                                            static_cast<uint16_t>(atlas.m_Height), 0, 1);
+    surface->AllocPixels();
+    std::memcpy(surface->GetPixels(), atlas.m_Pixels.data(), atlas.m_Pixels.size() * sizeof(uint32_t));
+    return surface->Upload() ? std::move(surface) : nullptr;
+}
 } // namespace lk::test

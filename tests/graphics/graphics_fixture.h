@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "graphics/d3d9_device.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
+#include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "platform/gpu/null_device.h"
 #include "platform/pin_modules.h"
@@ -146,5 +148,44 @@ protected:
     }
 
     TempDir m_Dir;
+};
+
+// A renderer of w x h on the recording device, with the shaders factory, and the vertices it draws.
+class RecordingRendererTest : public RecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordingDeviceTest::SetUp();
+        lk::res::CShadersFactory::CreateInstance();
+        m_Renderer = std::make_unique<lk::graphics::CRenderer>();
+        m_Renderer->SetSourceSize(200, 100);
+        ASSERT_TRUE(m_Renderer->SetScreenMode(false, true, 200, 100));
+    }
+    void TearDown() override
+    {
+        m_Renderer.reset();
+        lk::res::CShadersFactory::DestroyInstance();
+        RecordingDeviceTest::TearDown();
+    }
+    std::vector<lk::plat::gpu::Vertex>
+    Drawn(lk::plat::gpu::PrimitiveType type = lk::plat::gpu::PrimitiveType::TriangleList)
+    {
+        std::vector<lk::plat::gpu::Vertex> out;
+        for (const auto& call : Device().GetCalls())
+            if (call.kind == lk::plat::gpu::CallKind::Draw && call.a == static_cast<uint32_t>(type))
+                out.insert(out.end(), call.vertices.begin(), call.vertices.end());
+        return out;
+    }
+    // Draws inside a frame with a fresh call log.
+    template <typename F> std::vector<lk::plat::gpu::Vertex> Frame(F draw)
+    {
+        Device().ClearCalls();
+        EXPECT_TRUE(m_Renderer->BeginFrame());
+        draw(*m_Renderer);
+        EXPECT_TRUE(m_Renderer->EndFrame());
+        return Drawn();
+    }
+    std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
 };
 } // namespace lk::test

@@ -115,42 +115,7 @@ TEST(Clipping, LinesAgainstARotatedRegion)
 
 namespace
 {
-class PrimitivesTest : public lk::test::RecordingDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        RecordingDeviceTest::SetUp();
-        lk::res::CShadersFactory::CreateInstance();
-        m_Renderer = std::make_unique<lk::graphics::CRenderer>();
-        m_Renderer->SetSourceSize(200, 100);
-        ASSERT_TRUE(m_Renderer->SetScreenMode(false, true, 200, 100));
-    }
-    void TearDown() override
-    {
-        m_Renderer.reset();
-        lk::res::CShadersFactory::DestroyInstance();
-        RecordingDeviceTest::TearDown();
-    }
-    std::vector<gpu::Vertex> Drawn(gpu::PrimitiveType type = gpu::PrimitiveType::TriangleList)
-    {
-        std::vector<gpu::Vertex> out;
-        for (const auto& call : Device().GetCalls())
-            if (call.kind == gpu::CallKind::Draw && call.a == static_cast<uint32_t>(type))
-                out.insert(out.end(), call.vertices.begin(), call.vertices.end());
-        return out;
-    }
-    // Draws inside a frame with a fresh call log.
-    template <typename F> std::vector<gpu::Vertex> Frame(F draw)
-    {
-        Device().ClearCalls();
-        EXPECT_TRUE(m_Renderer->BeginFrame());
-        draw(*m_Renderer);
-        EXPECT_TRUE(m_Renderer->EndFrame());
-        return Drawn();
-    }
-    std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
-};
+using PrimitivesTest = lk::test::RecordingRendererTest;
 } // namespace
 
 TEST_F(PrimitivesTest, NinePartCellsForTheTileAndDestinationSizes)

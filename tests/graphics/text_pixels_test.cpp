@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,30 +22,8 @@
 
 namespace
 {
-const std::string kFontFolder = LK_SOURCE_DIR "/data/sample/assets/main.col/";
 constexpr int32_t kWidth = 320;
 constexpr int32_t kHeight = 300;
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The sample font's atlas as an uploaded surface.
-std::unique_ptr<lk::graphics::CSurface> LoadAtlas()
-{
-    lk::misc::imagelib::CImageData atlas;
-    if (!lk::misc::imagelib::DecodeFile(lk::fs::CPath(lk::Utf8ToWide(kFontFolder + "sample_font_tex.png")), atlas))
-        return nullptr;
-    auto surface = std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(atlas.m_Width),
-                                                            static_cast<uint16_t>(atlas.m_Height), 0, 1);
-    surface->AllocPixels();
-    std::memcpy(surface->GetPixels(), atlas.m_Pixels.data(), atlas.m_Pixels.size() * sizeof(uint32_t));
-    return surface->Upload() ? std::move(surface) : nullptr;
-}
 
 bool IsInk(uint32_t argb)
 {
@@ -73,15 +49,10 @@ TEST(TextPixels, JustifiedParagraphsMatchTheReference)
             ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
             lk::test::PinLoadedModules();
 
-            auto atlas = LoadAtlas();
+            auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
             lk::test::FontFixture fx;
-            fx.texture.Assign(
-                lk::graphics::CTexture(atlas.get(),
-                                       lk::test::ImageDesc("sample_font_tex", static_cast<int16_t>(atlas->GetWidth()),
-                                                           static_cast<int16_t>(atlas->GetHeight())),
-                                       nullptr));
-            ASSERT_TRUE(fx.Load(ReadAll(kFontFolder + "sample_font_geometry.xml"), "sample_font"));
+            ASSERT_TRUE(fx.LoadSampleFont(atlas.get()));
 
             ASSERT_TRUE(renderer.BeginFrame());
             renderer.Clear(lk::misc::Color(20, 24, 32, 255));

@@ -18,6 +18,7 @@
 #include "graphics_fixture.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
+#include "render_effect_fixture.h"
 
 namespace
 {
@@ -116,5 +117,73 @@ TEST(VectorFontGL, TextDrawnThroughTheCache)
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::core::ResetTimeSystem();
+    lk::plat::ShutdownVideo();
+}
+
+TEST(VectorFontGL, GlyphsGoIntoTheirCellsThroughTheFontsEffect)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    // The font names a red outline of radius 2 of the game's effects file; its glyph images have a border of 2
+    // texels for the outline to land in.
+    lk::test::CEffectsFolder game;
+    game.WriteEffects(R"(<?xml version="1.0"?><RenderEffects><effect id="glyph_outline" class="outline" )"
+                      R"(radius="2" outline_color="#255 255 0 0"/></RenderEffects>)");
+    {
+        auto window = lk::test::CreateHiddenWindow("vector font effect", 160, 60);
+        ASSERT_NE(window, nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::res::CShadersFactory::CreateInstance();
+        lk::res::CGraphicsFactory::CreateInstance();
+        {
+            lk::graphics::CRenderer renderer;
+            renderer.SetWindow(window.get());
+            renderer.SetSourceSize(160, 60);
+            ASSERT_TRUE(renderer.SetScreenMode(false, true, 160, 60));
+            lk::test::PinLoadedModules();
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
+            lk::graphics::CTextRender render;
+            lk::graphics::CRendererTextCanvas canvas(renderer);
+            const Color none(0, 0, 0, 0);
+            // Red texels (the outline) in the cell of "I", with and without the effect.
+            auto outlineTexels = [&](const char* effectId) {
+                lk::fonts::VectorFontSettings settings;
+                settings.m_Id = "vf";
+                settings.m_CharHeight = 24;
+                settings.m_PixHeight = 24;
+                settings.m_SpaceWidth = 8;
+                settings.m_TexSpacer = 2;
+                settings.m_AtlasWidth = 128;
+                settings.m_AtlasHeight = 64;
+                settings.m_EffectId = effectId;
+                lk::fonts::CVectorFont font;
+                EXPECT_TRUE(font.LoadFromFile(u"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", settings));
+                EXPECT_TRUE(renderer.BeginFrame());
+                EXPECT_TRUE(render.RenderText(canvas, &font, u"I", {10, 10, 140, 40}, lk::graphics::kTextLeft, 0,
+                                              Color(), none, none, none, -1, -1));
+                EXPECT_TRUE(renderer.EndFrame());
+                const auto* glyph = font.FindCached(u'I');
+                if (!glyph)
+                    return -1;
+                lk::graphics::CSurface* page = font.GetPages()[0]->GetSurface();
+                const std::vector<uint32_t> cache = lk::test::ReadBackPixels(page);
+                const lk::fonts::GlyphRecord& r = glyph->m_Record;
+                int red = 0;
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    for (int x = r.x; x < r.x + r.width; ++x)
+                    {
+                        const uint32_t p = cache[static_cast<size_t>(y * page->GetWidth() + x)];
+                        red += ((p >> 16) & 0xFF) > 100 && (p & 0xFF) < 40 ? 1 : 0;
+                    }
+                return red;
+            };
+            EXPECT_EQ(outlineTexels(""), 0);
+            // Around the bar of "I": at least two columns beside it on both sides, down its height.
+            EXPECT_GT(outlineTexels("glyph_outline"), 40);
+            renderer.SetWindow(nullptr);
+        }
+        lk::res::CGraphicsFactory::DestroyInstance();
+        lk::res::CShadersFactory::DestroyInstance();
+    }
+    lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();
 }

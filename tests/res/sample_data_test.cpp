@@ -62,7 +62,15 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"edit_caret", "Image", 1},
                           {"notes_back", "Image", 1},
                           {"scroll_back", "Image", 1},
-                          {"scroll_thumb", "Image", 1}};
+                          {"scroll_thumb", "Image", 1},
+                          {"effect_mask", "Image", 1},
+                          {"effect_emblem", "Image", 1},
+                          {"sample_clip", "Clip", 1},
+                          {"sample_clip_orbit", "Clip", 1},
+                          {"spark", "Image", 1},
+                          {"particles_fountain", "ParticlesSystem", 1},
+                          {"particles_comet", "ParticlesSystem", 1},
+                          {"particles_burst", "ParticlesSystem", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

@@ -33,6 +33,7 @@
 #include "gui/widget_types.h"
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
+#include "misc/anim/particles_workload_stat.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/game_controller.h"
 #include "platform/window/keys.h"
@@ -364,6 +365,8 @@ void CApplication::Render()
     m_ForceRedraw = false;
     if (!m_Renderer->BeginFrame())
         return;
+    // The particle workload window moves on with every frame begun, whether or not anything is recorded.
+    lk::misc::anim::GetParticlesWorkloadStat()->Tick();
     OnRender(*m_Renderer);
     if (!m_IsMinimized && m_IsActive)
         lk::gui::CCursorManager::Instance().Draw(*m_Renderer);

@@ -1,5 +1,7 @@
 #include "core/misc/matrix3x3.h"
 
+#include <cmath>
+
 namespace lk::misc
 {
 namespace
@@ -68,5 +70,16 @@ Matrix3x3 operator-(const Matrix3x3& a, const Matrix3x3& b)
 {
     Matrix3x3 r = a;
     return r -= b;
+}
+Matrix3x3 MakeRotation(float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    Matrix3x3 m;
+    m.m11 = c;
+    m.m12 = s;
+    m.m21 = -s;
+    m.m22 = c;
+    return m;
 }
 } // namespace lk::misc

@@ -103,6 +103,9 @@ struct BuiltInEffectShader
 #define LK_EFFECT_PREAMBLE                                                                                             \
     "#version 330 core\nuniform sampler2D sam0;\nin vec2 tex;\nin vec4 vColor;\nout vec4 fragColor;\n"
 
+// The head of every effect's fragment program, also of the blur programs generated at run time.
+inline constexpr const char* kEffectFragmentPreamble = LK_EFFECT_PREAMBLE;
+
 // The built-in effects: fragment programs only (the device's built-in vertex program feeds them), GLSL 330.
 // Common to all: sampler "sam0" on unit 0 holds the drawn image, inputs "tex" (texture coordinate) and "vColor"
 // (vertex colour); the texel is the sample of sam0 at tex times vColor.
@@ -159,16 +162,18 @@ void main()
 }
 )";
 
-// The screen position is the pixel's position counted from the top-left corner in whole pixels, as the mask
-// transform expects; p = (x, y, 1) as a row vector times mask_view.
+// p = (x, y, 1), the pixel's centre in target pixels counted from the top-left corner, as a row vector times
+// mask_view: the nine values come row by row, which the column-major mat3 turns into mask_view * p here.
+// lk_Target (the device's: target size, and -1 for the back buffer whose rows run bottom-up) orients y.
 inline constexpr const char* kMaskFragment = LK_EFFECT_PREAMBLE R"(
-layout(origin_upper_left, pixel_center_integer) in vec4 gl_FragCoord;
 uniform sampler2D sam1;
 uniform mat3 mask_view;
+uniform vec3 lk_Target;
 void main()
 {
     vec4 texel = texture(sam0, tex) * vColor;
-    vec3 p = vec3(gl_FragCoord.x, gl_FragCoord.y, 1.0) * mask_view;
+    float y = lk_Target.z < 0.0 ? lk_Target.y - gl_FragCoord.y : gl_FragCoord.y;
+    vec3 p = mask_view * vec3(gl_FragCoord.x, y, 1.0);
     fragColor = vec4(texel.rgb, texel.a * texture(sam1, p.xy).a);
 }
 )";

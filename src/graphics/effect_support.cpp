@@ -1,0 +1,136 @@
+#include "graphics/effect_support.h"
+
+#include <cstring>
+
+#include "core/diag/log.h"
+#include "core/misc/color_text.h"
+#include "core/settings/settings.h"
+#include "core/system/engine_constants.h"
+#include "graphics/shader.h"
+#include "graphics/shaders_factory.h"
+
+namespace lk::graphics
+{
+using lk::core::SettingsName;
+
+bool ReadEffectColor(const lk::core::CSettingsGroup& group, const char* name, lk::misc::Color& out)
+{
+    const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name));
+    if (!value)
+        return false;
+    if (!lk::misc::ParseColorText(value->text.str(), out))
+    {
+        LK_LOG("graphics", 2, "render effect: '%s' is not a colour for \"%s\"", value->text.str().c_str(), name);
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+template <typename T> bool ReadStrict(const lk::core::CSettingsGroup& group, const char* name, T& out)
+{
+    const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name));
+    if (!value)
+        return false;
+    const std::string& text = value->text.str();
+    if (text.empty())
+    {
+        out = 0;
+        return true;
+    }
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    T v = 0;
+    bool inRange = true;
+    if constexpr (std::is_integral_v<T>)
+    {
+        const long long read = std::strtoll(begin, &end, 10);
+        inRange = read >= std::numeric_limits<T>::min() && read <= std::numeric_limits<T>::max();
+        v = static_cast<T>(read);
+    }
+    else
+    {
+        v = std::strtof(begin, &end);
+        inRange = std::isfinite(v);
+    }
+    if (end == begin || *end != '\0' || !inRange)
+    {
+        LK_LOG("graphics", 2, "render effect: '%s' is not a number for \"%s\"; the value is ignored", text.c_str(),
+               name);
+        return false;
+    }
+    out = v;
+    return true;
+}
+} // namespace
+
+bool ReadEffectInt(const lk::core::CSettingsGroup& group, const char* name, int32_t& out)
+{
+    return ReadStrict(group, name, out);
+}
+
+bool ReadEffectFloat(const lk::core::CSettingsGroup& group, const char* name, float& out)
+{
+    return ReadStrict(group, name, out);
+}
+
+bool ReadEffectFloatPair(const lk::core::CSettingsGroup& group, const char* name, float out[2])
+{
+    const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name));
+    if (!value)
+        return false;
+    float pair[2];
+    ScanNumbers(value->text.str(), pair);
+    out[0] = pair[0];
+    out[1] = pair[1];
+    return true;
+}
+
+lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
+{
+    lk::misc::Matrix3x3 m;
+    m.m31 = x;
+    m.m32 = y;
+    return m;
+}
+
+lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
+{
+    lk::misc::Matrix3x3 m;
+    m.m11 = x;
+    m.m22 = y;
+    return m;
+}
+
+std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name)
+{
+    lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance();
+    if (!shaders)
+        return nullptr;
+    for (const lk::core::BuiltInEffectShader& builtIn : lk::core::kBuiltInEffectShaders)
+        if (std::strcmp(builtIn.name, name) == 0)
+            return shaders->GetOrCreateShader(lk::String<char, 88>(name), builtIn.source).lock();
+    return nullptr;
+}
+
+bool IsUploadDue(const CShader& shader, bool paramsDirty, int32_t uploadStamp)
+{
+    return !shader.m_ConstantsValid || paramsDirty || shader.m_UploadCount != uploadStamp || shader.m_UploadCount == 0;
+}
+
+std::vector<float> KernelForUpload(const std::vector<float>& weights, uint32_t taps)
+{
+    std::vector<float> upload(static_cast<size_t>(taps) * 3, 0.0f);
+    std::copy_n(weights.begin(), std::min(upload.size(), weights.size()), upload.begin());
+    return upload;
+}
+
+void ColorToFloats(const lk::misc::Color& color, float out[4])
+{
+    out[0] = static_cast<float>(color.r) / 255.0f;
+    out[1] = static_cast<float>(color.g) / 255.0f;
+    out[2] = static_cast<float>(color.b) / 255.0f;
+    out[3] = static_cast<float>(color.a) / 255.0f;
+}
+} // namespace lk::graphics
