@@ -88,8 +88,8 @@ TEST(YuvConvert, ColourTable)
         {0, 0, 0, {0, 135, 0, 255}},          // green from negative chroma; red and blue clamp at 0
         {255, 255, 255, {255, 125, 255, 255}} // red and blue clamp at 255
     };
-    // Wide enough for every vector width and a scalar tail.
-    const int32_t width = 71;
+    // Two groups of 32, one of 16 and a scalar tail.
+    const int32_t width = 87;
     for (YuvPath path : SupportedPaths())
         for (const Case& c : cases)
         {
