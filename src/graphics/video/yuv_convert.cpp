@@ -99,6 +99,15 @@ void ConvertAlphaRowScalar(const SAlphaRow& row, int32_t from)
     }
 }
 
+// A vector path's group of pixels at x that are all transparent: the colour is not even worked out.
+void FillTransparent(const SAlphaRow& row, int32_t x, int32_t count)
+{
+    uint32_t fill = 0;
+    std::memcpy(&fill, row.last, 4);
+    for (uint8_t* out = row.out + 4 * x; count > 0; --count, out += 4)
+        std::memcpy(out, &fill, 4);
+}
+
 // A vector path's group of pixels at x with their alpha: stored in place when all are visible, else converted
 // into `group` and placed pixel by pixel.
 void FinishAlphaGroup(const SAlphaRow& row, int32_t x, const uint8_t* group, int32_t count, bool visible)
@@ -255,9 +264,15 @@ int32_t ConvertAlphaRowSse2(const SAlphaRow& row, int32_t x)
     const SFactors128 factors = FactorsSse2();
     for (; x + 16 <= row.width; x += 16)
     {
-        const SColour128 colour = ColourSse2(row.y + x, ChromaSse2(row.u + x / 2, row.v + x / 2, factors), factors);
         const __m128i alpha = AlphaSse2(row.alpha + x, factors);
-        const bool visible = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128())) == 0;
+        const int transparent = _mm_movemask_epi8(_mm_cmpeq_epi8(alpha, _mm_setzero_si128()));
+        if (transparent == 0xFFFF)
+        {
+            FillTransparent(row, x, 16);
+            continue;
+        }
+        const SColour128 colour = ColourSse2(row.y + x, ChromaSse2(row.u + x / 2, row.v + x / 2, factors), factors);
+        const bool visible = transparent == 0;
         alignas(16) uint8_t group[16 * 4];
         StoreSse2(visible ? row.out + 4 * x : group, colour, alpha);
         FinishAlphaGroup(row, x, group, 16, visible);
@@ -407,9 +422,16 @@ LK_AVX2 int32_t ConvertAlphaRowAvx2(const SAlphaRow& row, int32_t x)
     const SFactors256 factors = FactorsAvx2();
     for (; x + 32 <= row.width; x += 32)
     {
-        const SColour256 colour = ColourAvx2(row.y + x, ChromaAvx2(row.u + x / 2, row.v + x / 2, factors), factors);
         const __m256i alpha = AlphaAvx2(row.alpha + x, factors);
-        const bool visible = _mm256_movemask_epi8(_mm256_cmpeq_epi8(alpha, _mm256_setzero_si256())) == 0;
+        const uint32_t transparent =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(alpha, _mm256_setzero_si256())));
+        if (transparent == 0xFFFFFFFFu)
+        {
+            FillTransparent(row, x, 32);
+            continue;
+        }
+        const SColour256 colour = ColourAvx2(row.y + x, ChromaAvx2(row.u + x / 2, row.v + x / 2, factors), factors);
+        const bool visible = transparent == 0;
         alignas(32) uint8_t group[32 * 4];
         StoreAvx2(visible ? row.out + 4 * x : group, colour, alpha);
         FinishAlphaGroup(row, x, group, 32, visible);
