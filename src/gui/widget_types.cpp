@@ -1,7 +1,11 @@
 #include "gui/widget_types.h"
 
 #include "core/diag/log.h"
+#include "gui/button_widget.h"
+#include "gui/checkbox_widget.h"
 #include "gui/edit_widget.h"
+#include "gui/image_widget.h"
+#include "gui/label_widget.h"
 
 namespace lk::gui
 {
@@ -22,16 +26,24 @@ void RegisterEngineWidgetTypes()
 {
     WidgetCreators& creators = GetWidgetCreators();
     creators["box_widget"] = [] { return WidgetPtr(new CWidget()); };
+    creators["label_widget"] = [] { return WidgetPtr(new CLabelWidget()); };
+    creators["image_widget"] = [] { return WidgetPtr(new CImageWidget()); };
+    creators["button_widget"] = [] {
+        return WidgetPtr(new CButtonWidget(lk::graphics::CImage(), nullptr, lk::String<char, 88>(), 0, 0));
+    };
+    creators["checkbox_widget"] = [] {
+        return WidgetPtr(new CCheckboxWidget(lk::graphics::CImage(), lk::graphics::CImage(), nullptr, std::u16string(),
+                                             lk::String<char, 88>(), 0, 0));
+    };
     creators["edit_widget"] = [] {
         const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         return WidgetPtr(new CEditWidget({}, {}, {}, nullptr, insets));
     };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
     static const char* const kNotYetAvailable[] = {
-        "label_widget",       "image_widget",        "button_widget", "checkbox_widget", "scroll_widget",
-        "list_widget",        "combobox_widget",     "slider_widget", "tab_widget",      "table_widget",
-        "image_box_widget",   "progress_bar_widget", "clip_widget",   "drag_box_widget", "render_control_widget",
-        "clip_button_widget", "view_widget",         "flash_widget"};
+        "scroll_widget",         "list_widget",        "combobox_widget",     "slider_widget", "tab_widget",
+        "table_widget",          "image_box_widget",   "progress_bar_widget", "clip_widget",   "drag_box_widget",
+        "render_control_widget", "clip_button_widget", "view_widget",         "flash_widget"};
     static bool reported = false;
     if (!reported)
     {

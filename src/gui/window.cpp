@@ -6,7 +6,9 @@
 #include "core/diag/log.h"
 #include "gui/effect_registry.h"
 #include "gui/gui_renderer.h"
-#include "sound/audio_manager.h"
+#include "gui/size_grid.h"
+#include "gui/template_values.h"
+#include "gui/widget_sounds.h"
 
 namespace lk::gui
 {
@@ -19,23 +21,6 @@ using lk::misc::IntVector;
 
 const lk::String<char, 88> kBackgroundId("__lk_window_background");
 
-// Decimal value of a template key; absent, empty or malformed text gives 0.
-int32_t ReadInt(const CSettingsGroup& group, const char* key)
-{
-    const std::string& text = group.GetValue(SettingsName(key));
-    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-lk::String<char, 88> ReadName(const CSettingsGroup& group, const char* key)
-{
-    return lk::String<char, 88>(group.GetValue(SettingsName(key)));
-}
-
-void PlayWindowSound(const lk::String<char, 88>& name)
-{
-    // -2 keeps the asset's own pan, volume, priority and repeat count.
-    lk::sound::GetAudioManager()->PlaySound(name, -2, -2, -2, -2, -2);
-}
 } // namespace
 
 CBaseWindow::CBaseWindow(const lk::String<char, 88>& id) : CWidget(id) {}
@@ -265,34 +250,17 @@ void CWindow::OnCloned(const CBaseWidget& source)
 void CWindow::SetSize(float width, float height)
 {
     CBaseWindow::SetSize(width, height);
-    if ((m_TileStepX == 0 && m_TileStepY == 0) || !m_Background)
-        return;
-    const IntVector image = m_Background->GetTextureSize();
-    // The two border bands of the nine-part image take a third of it each.
-    const int32_t bx = (image.x / 3) * 2;
-    const int32_t by = (image.y / 3) * 2;
-    const int32_t w = static_cast<int32_t>(width);
-    const int32_t h = static_cast<int32_t>(height);
-    bool changed = false;
-    int32_t gx = w - bx;
-    if (m_TileStepX != 0 && (w - bx) % m_TileStepX != 0)
-    {
-        gx = m_TileStepX * ((w - bx) / m_TileStepX + 1);
-        changed = true;
-    }
-    int32_t gy = h - by;
-    if (m_TileStepY != 0 && (h - by) % m_TileStepY != 0)
-        gy = m_TileStepY * ((h - by) / m_TileStepY + 1);
-    else if (!changed)
-        return;
-    SetSize(static_cast<float>(bx + gx), static_cast<float>(by + gy));
+    FloatVector gridded;
+    if (m_Background &&
+        SnapToSizeGrid(width, height, m_Background->GetImage().GetTextureSize(), m_TileStepX, m_TileStepY, gridded))
+        SetSize(gridded.x, gridded.y);
 }
 
 FloatVector CWindow::GetPreferredSize() const
 {
     if (!m_Background)
         return {};
-    const IntVector size = m_Background->GetTextureSize();
+    const IntVector size = m_Background->GetImage().GetTextureSize();
     return {static_cast<float>(size.x), static_cast<float>(size.y)};
 }
 
@@ -336,12 +304,8 @@ bool CWindow::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int
 
 bool CWindow::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadContext* context)
 {
-    const CSettingsGroup& none = CSettingsGroup::GetEmptyGroup();
     const std::string& templateId = node.GetValue(SettingsName("window_template"));
-    const CSettingsGroup& t = context && context->templates
-                                  ? context->templates->GetGroupWithValue(SettingsName("window_template"),
-                                                                          SettingsName("id"), templateId, false)
-                                  : none;
+    const CSettingsGroup& t = FindWidgetTemplate(node, "window_template", context);
 
     const std::string packages = t.GetValue(SettingsName("packages")) + " " + node.GetValue(SettingsName("packages"));
     if (ParsePackageList(packages) || !ArePackagesLoaded())
@@ -410,7 +374,7 @@ void CWindow::CloseModal()
 
 void CWindow::OnShow()
 {
-    PlayWindowSound(m_OpenSound);
+    PlayWidgetSound(m_OpenSound);
     if (!m_ShowEffect.empty())
     {
         if (const EffectPtr effect = CreateEffect(m_ShowEffect.c_str()))
@@ -422,7 +386,7 @@ void CWindow::OnShow()
 
 bool CWindow::OnHide()
 {
-    PlayWindowSound(m_CloseSound);
+    PlayWidgetSound(m_CloseSound);
     if (!m_HideEffect.empty())
     {
         // An unregistered hide effect is kept and looked up again at the next hide.

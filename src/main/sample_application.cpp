@@ -17,6 +17,7 @@
 #include "main/sample_text_input.h"
 #include "main/sample_video_page.h"
 #include "main/sample_widget_effects.h"
+#include "main/sample_widgets_page.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -56,6 +57,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeTextInputPage());
     m_Pages.push_back(MakeEffectsPage());
     m_Pages.push_back(MakeClipPage());
+    m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
@@ -97,6 +99,14 @@ void CSampleApplication::ShowPage(size_t index)
     page.OnShow();
     lk::gui::WindowPtr window = page.GetWindow();
     SetMainWindow(window ? window : m_EmptyWindow);
+}
+
+size_t CSampleApplication::FindPage(const std::u16string& title) const
+{
+    size_t index = 0;
+    while (index < m_Pages.size() && m_Pages[index]->GetTitle() != title)
+        ++index;
+    return index;
 }
 
 void CSampleApplication::OnWindowMessage()

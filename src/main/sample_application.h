@@ -3,6 +3,7 @@
 // SDL shell, a window at the design size and, at 60 frames per second, the background picture with one page of
 // showcases over it (see sample_page.h) and a line naming the page.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/app/application.h"
@@ -36,6 +37,8 @@ public:
     size_t GetPageIndex() const { return m_Page; }
     size_t GetPageCount() const { return m_Pages.size(); }
     CSamplePage* GetPage(size_t index) const { return index < m_Pages.size() ? m_Pages[index].get() : nullptr; }
+    // The index of the page of that title; the page count when there is none.
+    size_t FindPage(const std::u16string& title) const;
 
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);

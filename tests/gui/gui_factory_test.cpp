@@ -6,7 +6,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "gui/button_widget.h"
+#include "gui/checkbox_widget.h"
 #include "gui/gui_factory.h"
+#include "gui/image_widget.h"
+#include "gui/label_widget.h"
 #include "gui/widget_types.h"
 #include "res/common_asset_desc.h"
 #include "res/result_codes.h"
@@ -220,5 +224,14 @@ TEST_F(GuiFactoryFixture, WidgetTypesAreCreatedByNameAndUnknownNamesAreSkipped)
     EXPECT_FALSE(dynamic_cast<CProbeWidget*>(lk::gui::CreateWidget("box_widget").get()))
         << "the engine's registration assigns the stock creator again";
     lk::gui::GetWidgetCreators().erase("probe");
+}
+
+TEST_F(GuiFactoryFixture, LabelsImagesButtonsAndCheckBoxesAreStockTypes)
+{
+    lk::gui::RegisterEngineWidgetTypes();
+    EXPECT_TRUE(dynamic_cast<lk::gui::CLabelWidget*>(lk::gui::CreateWidget("label_widget").get()));
+    EXPECT_TRUE(dynamic_cast<lk::gui::CImageWidget*>(lk::gui::CreateWidget("image_widget").get()));
+    EXPECT_TRUE(dynamic_cast<lk::gui::CButtonWidget*>(lk::gui::CreateWidget("button_widget").get()));
+    EXPECT_TRUE(dynamic_cast<lk::gui::CCheckboxWidget*>(lk::gui::CreateWidget("checkbox_widget").get()));
 }
 } // namespace

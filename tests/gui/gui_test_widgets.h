@@ -1,11 +1,12 @@
 #pragma once
-// Widgets and a canvas that write what happens to them into a journal, and pictures that have only a size.
+// Widgets and a canvas that write what happens to them into a journal, pictures by name and template documents.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/renderer.h"
+#include "graphics/surface.h"
 #include "graphics/texture.h"
 #include "gui/base_widget.h"
 #include "gui/window.h"
@@ -146,16 +147,22 @@ private:
     Journal* m_Journal;
 };
 
-// Pictures by name with only their sizes, as the graphics factory would hand them out.
+// Pictures by name, as the graphics factory would hand them out: with only their sizes, or with a surface that
+// keeps the given pixels (0xAARRGGBB) for hit tests and drawing.
 class CImageSizes : public lk::graphics::ITextureProvider
 {
 public:
     void Add(const char* name, int16_t width, int16_t height)
     {
-        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
-        desc->m_ImageSize.m_Width = width;
-        desc->m_ImageSize.m_Height = height;
-        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, desc, nullptr);
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(nullptr, Desc(name, width, height), nullptr);
+    }
+    void AddPixels(const char* name, int16_t width, int16_t height, const std::vector<uint32_t>& pixels)
+    {
+        auto surface =
+            std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, 1);
+        surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(surface.get(), Desc(name, width, height), nullptr);
+        m_Surfaces.push_back(std::move(surface));
     }
     lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
     {
@@ -164,6 +171,33 @@ public:
     }
 
 private:
+    static std::shared_ptr<lk::res::CImageAssetDesc> Desc(const char* name, int16_t width, int16_t height)
+    {
+        auto desc = std::make_shared<lk::res::CImageAssetDesc>("Image", name, "en");
+        desc->m_ImageSize.m_Width = width;
+        desc->m_ImageSize.m_Height = height;
+        return desc;
+    }
+
+    // Surfaces outlive the handles that refer to them.
+    std::vector<std::unique_ptr<lk::graphics::CSurface>> m_Surfaces;
     std::map<std::string, std::unique_ptr<lk::graphics::CTexture>> m_Textures;
+};
+
+// A widget tree and the templates it loads from, both given as XML text.
+struct TemplateDocs
+{
+    lk::core::CSettings element;
+    lk::core::CSettings templates;
+    lk::gui::TemplateLoadContext context;
+
+    TemplateDocs(const std::string& elementXml, const std::string& templatesXml)
+    {
+        const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        EXPECT_TRUE(element.LoadXmlString((header + elementXml).c_str()));
+        EXPECT_TRUE(templates.LoadXmlString((header + templatesXml).c_str()));
+        context.templates = &templates.GetFirstGroup();
+    }
+    const lk::core::CSettingsGroup& Element() const { return element.GetFirstGroup(); }
 };
 } // namespace lk::test

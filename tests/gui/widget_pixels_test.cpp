@@ -1,13 +1,18 @@
-// A small widget tree drawn on the OpenGL device: colours modulate down the tree, a clipping widget cuts its
-// children at its edges and a hidden child is not drawn.
+// Widget trees drawn on the OpenGL device: colours modulate down the tree, a clipping widget cuts its children
+// at its edges and a hidden child is not drawn; render effects capture and replay widgets; labels and image
+// widgets put their pixels where they fit.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "graphics/font_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
+#include "graphics/shaders_factory.h"
 #include "gui/base_widget.h"
 #include "gui/gui_test_widgets.h"
+#include "gui/image_widget.h"
+#include "gui/label_widget.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
@@ -167,4 +172,99 @@ TEST(WidgetPixels, RelativeRenderEffectsLandOnTheWidget)
             EXPECT_TRUE(gl.renderer.EndFrame());
         }
     }
+}
+
+// A label at twice its font's size in the label's colour, and a 20 x 10 picture in 40 x 40 image widgets of each
+// stretch type. The font's glyphs are solid 10 x 10 cells.
+TEST(WidgetPixels, ALabelAndEachStretchType)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    {
+        auto window = lk::test::CreateHiddenWindow("widgets", 320, 80);
+        ASSERT_NE(window, nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::res::CShadersFactory::CreateInstance();
+        {
+            lk::graphics::CRenderer renderer;
+            renderer.SetSourceSize(320, 80);
+            renderer.SetWindow(window.get());
+            ASSERT_TRUE(renderer.SetScreenMode(false, true, 320, 80));
+            lk::test::PinLoadedModules();
+
+            lk::test::CImageSizes pictures;
+            pictures.AddPixels("red", 20, 10, std::vector<uint32_t>(20 * 10, 0xFFFF0000u));
+            pictures.AddPixels("glyphs", 260, 20, std::vector<uint32_t>(260 * 20, 0xFFFFFFFFu));
+            lk::graphics::CTexture::SetProvider(&pictures);
+            lk::test::FontFixture font;
+            font.texture.Assign(*pictures.GetTexture("glyphs"));
+            ASSERT_TRUE(font.LoadMonospace());
+
+            lk::gui::WidgetPtr root(new lk::gui::CWidget());
+            root->SetSize(320, 80);
+            boost::intrusive_ptr<lk::gui::CLabelWidget> label(new lk::gui::CLabelWidget(&font.font, u"ab", "l", 0, 0));
+            label->SetPositionXY(10, 10);
+            label->SetFontScale(2.0f);
+            label->SetColor({0, 255, 0, 255});
+            root->AddChild(label);
+            for (int32_t type = 0; type < 4; ++type)
+            {
+                boost::intrusive_ptr<lk::gui::CImageWidget> image(new lk::gui::CImageWidget("red"));
+                image->SetStretchType(type);
+                image->SetSize(40, 40);
+                image->SetPositionXY(100.0f + 50.0f * static_cast<float>(type), 20);
+                root->AddChild(image);
+            }
+
+            ASSERT_TRUE(renderer.BeginFrame());
+            renderer.Clear(lk::misc::Color(0, 0, 0, 255));
+            root->RenderTree(renderer);
+            std::vector<uint32_t> pixels;
+            int32_t w = 0;
+            int32_t h = 0;
+            ASSERT_TRUE(renderer.TakeScreenshot(pixels, w, h));
+            EXPECT_TRUE(renderer.EndFrame());
+            root.reset();
+            label.reset();
+            lk::graphics::CTexture::SetProvider(nullptr);
+            renderer.SetWindow(nullptr);
+            ASSERT_EQ(w, 320);
+            auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * w + x)]; };
+            const uint32_t green = 0xFF00FF00u;
+            const uint32_t red = 0xFFFF0000u;
+            const uint32_t black = 0xFF000000u;
+            // Two glyph cells of 10 x 10 at scale 2: 40 x 20 from the label's corner.
+            EXPECT_EQ(at(11, 11), green);
+            EXPECT_EQ(at(48, 28), green);
+            EXPECT_EQ(at(51, 15), black) << "the text ends at twice its width";
+            EXPECT_EQ(at(20, 31), black) << "and at twice its height";
+            struct Probe
+            {
+                int x, y;
+                uint32_t colour;
+            };
+            const Probe probes[] = {
+                // Maximum: the whole 40 x 40.
+                {101, 21, red},
+                {138, 58, red},
+                // Proportional: 40 x 20 in the middle band.
+                {151, 31, red},
+                {188, 48, red},
+                {160, 25, black},
+                {160, 55, black},
+                // Only decrease and none: 20 x 10 at its own size in the middle.
+                {211, 36, red},
+                {228, 43, red},
+                {205, 40, black},
+                {215, 32, black},
+                {261, 36, red},
+                {278, 43, red},
+                {255, 40, black},
+            };
+            for (const Probe& p : probes)
+                EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+        }
+        lk::res::CShadersFactory::DestroyInstance();
+    }
+    lk::graphics::CD3D9Device::Destroy();
+    lk::plat::ShutdownVideo();
 }

@@ -57,7 +57,7 @@ protected:
         return window;
     }
 
-    CImageSizes m_Sizes;
+    lk::test::CImageSizes m_Sizes;
     lk::graphics::CRenderer m_Renderer;
 };
 

@@ -29,9 +29,7 @@ TEST_F(SampleClipTest, ClipPageMovesItsGemsAndShowsItsTitle)
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        size_t page = 0;
-        while (page < app.GetPageCount() && app.GetPage(page)->GetTitle() != u"Clip animation")
-            ++page;
+        const size_t page = app.FindPage(u"Clip animation");
         ASSERT_LT(page, app.GetPageCount());
         app.ShowPage(page);
         for (int frame = 0; frame < 3; ++frame)

@@ -56,7 +56,9 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        app.ShowPage(app.GetPageCount() - 1);
+        const size_t page = app.FindPage(u"Particles");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();

@@ -85,9 +85,9 @@ TEST_F(SampleVideoPageTest, ThePageShowsBothVideosPlaying)
         CShotApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        // The third page.
-        ASSERT_GE(app.GetPageCount(), 3u);
-        app.ShowPage(2);
+        const size_t page = app.FindPage(u"Video");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
         app.Update();
         app.Render();
         ASSERT_TRUE(app.m_Taken);

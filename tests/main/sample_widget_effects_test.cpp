@@ -30,7 +30,9 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        app.ShowPage(1);
+        const size_t page = app.FindPage(u"Render effects on widgets");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();

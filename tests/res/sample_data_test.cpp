@@ -70,7 +70,14 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"spark", "Image", 1},
                           {"particles_fountain", "ParticlesSystem", 1},
                           {"particles_comet", "ParticlesSystem", 1},
-                          {"particles_burst", "ParticlesSystem", 1}};
+                          {"particles_burst", "ParticlesSystem", 1},
+                          {"button_strip", "Image", 1},
+                          {"check_parts", "Atlas", 1},
+                          {"check_box", "Image", 0},
+                          {"check_mark", "Image", 0},
+                          {"check_box_gray", "Image", 0},
+                          {"check_mark_gray", "Image", 0},
+                          {"widgets_gui", "Gui", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

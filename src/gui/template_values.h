@@ -1,0 +1,31 @@
+#pragma once
+// Reading the keys of widget templates: the named template an element refers to, and values that fall back to
+// 0 or an empty name when absent, empty or malformed (templates are hand-written and forgiving).
+#include <cstdint>
+#include <string>
+
+#include "core/misc/fixed_string.h"
+#include "core/settings/settings.h"
+#include "gui/base_widget.h"
+
+namespace lk::fonts
+{
+class CFont;
+}
+
+namespace lk::gui
+{
+// The group named `kind` of the load context whose "id" equals the element's value of `kind`; an empty group
+// when there is none.
+const lk::core::CSettingsGroup& FindWidgetTemplate(const lk::core::CSettingsGroup& node, const char* kind,
+                                                   const TemplateLoadContext* context);
+lk::String<char, 88> ReadName(const lk::core::CSettingsGroup& group, const char* key);
+// The leading decimal integer of the value; 0 when there is none.
+int32_t ReadInt(const lk::core::CSettingsGroup& group, const char* key);
+// The leading decimal number of the value; 0 when there is none.
+float ReadDecimal(const lk::core::CSettingsGroup& group, const char* key);
+// When the key is present, `flag` becomes whether its value is "true"; false (flag untouched) when absent.
+bool ReadFlag(const lk::core::CSettingsGroup& group, const char* key, bool& flag);
+// The font the key names, from the fonts factory; null when absent, unknown or without a factory.
+lk::fonts::CFont* ReadFont(const lk::core::CSettingsGroup& group, const char* key);
+} // namespace lk::gui
