@@ -20,7 +20,7 @@ constexpr int32_t kWidth = 1366;
 constexpr int32_t kHeight = 768;
 constexpr int32_t kFrames = 90;
 // The two loops take turns going first, so that neither always meets the caches and clock the other left.
-constexpr int32_t kRounds = 10;
+constexpr int32_t kRounds = 20;
 
 // Gradients with a moving pattern, so that frames differ as in a real clip.
 void Paint(vpx_image_t* image, int32_t frame)
