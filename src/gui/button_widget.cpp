@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "core/diag/log.h"
@@ -13,6 +12,7 @@
 #include "gui/cursor_manager.h"
 #include "gui/size_grid.h"
 #include "gui/template_values.h"
+#include "gui/widget_parts.h"
 #include "gui/widget_sounds.h"
 
 namespace lk::gui
@@ -288,9 +288,7 @@ bool CButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modifier
     }
     if (inside && before == kPressed)
     {
-        const FloatVector now = GetAbsolutePosition(true);
-        constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
-        if (std::fabs(now.x - m_PressPosition.x) < kEpsilon && std::fabs(now.y - m_PressPosition.y) < kEpsilon)
+        if (IsSamePosition(GetAbsolutePosition(true), m_PressPosition))
             OnPressed();
     }
     return pass == kHitTestPass;
@@ -409,17 +407,6 @@ void CButtonWidget::SetUseTiling(bool tiling)
             image->GetImage().m_Flags = flags;
 }
 
-void CButtonWidget::ReplaceLabel(const boost::intrusive_ptr<CLabelWidget>& label)
-{
-    if (m_Label)
-    {
-        RemoveChild(m_Label);
-        // At once, so that the label's id names the new one only.
-        PurgeClosedChildren();
-    }
-    m_Label = label;
-}
-
 bool CButtonWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadContext* context)
 {
     const CSettingsGroup& t = FindWidgetTemplate(node, "button_template", context);
@@ -447,7 +434,7 @@ bool CButtonWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateL
         label->m_Anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
         label->SetText(lk::Utf8ToWide(node.GetValue(SettingsName("text"))));
         label->FitToText(true);
-        ReplaceLabel(label);
+        ReplacePart(*this, m_Label, label);
     }
     const FloatVector preferred = GetPreferredSize();
     SetSize(preferred.x, preferred.y);
@@ -482,14 +469,10 @@ bool CButtonWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateL
 lk::res::Result CButtonWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
                                                    const lk::String<char, 88>& name)
 {
-    for (const boost::intrusive_ptr<CImageWidget>& image : m_StateImages)
-        if (image && image->CollectDependencies(outIds, name) != lk::res::kOk)
-            return lk::res::kFail;
-    if (m_Label && m_Label->CollectDependencies(outIds, name) != lk::res::kOk)
+    if (CollectPartDependencies<CImageWidget>(m_StateImages, m_Label.get(),
+                                              {&m_PressSound, &m_OverSound, &m_DisabledPressSound}, outIds,
+                                              name) != lk::res::kOk)
         return lk::res::kFail;
-    for (const lk::String<char, 88>* sound : {&m_PressSound, &m_OverSound, &m_DisabledPressSound})
-        if (!sound->empty())
-            outIds.push_back(*sound);
     return CWidget::CollectDependencies(outIds, name);
 }
 } // namespace lk::gui

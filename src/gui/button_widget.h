@@ -78,7 +78,6 @@ protected:
 
 private:
     void NotifyParent(const char* name);
-    void ReplaceLabel(const boost::intrusive_ptr<CLabelWidget>& label);
 
     int32_t m_State = kNormal;
     boost::intrusive_ptr<CImageWidget> m_StateImages[4];

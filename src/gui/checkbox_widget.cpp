@@ -322,9 +322,7 @@ lk::res::Result CCheckboxWidget::CollectDependencies(std::vector<lk::String<char
                               static_cast<CBaseWidget*>(m_Label.get())})
         if (part && part->CollectDependencies(outIds, name) != lk::res::kOk)
             return lk::res::kFail;
-    for (const lk::String<char, 88>* sound : {&m_CheckSound, &m_CheckedSound, &m_UncheckedSound})
-        if (!sound->empty())
-            outIds.push_back(*sound);
+    AppendSoundNames(outIds, {&m_CheckSound, &m_CheckedSound, &m_UncheckedSound});
     return CWidget::CollectDependencies(outIds, name);
 }
 } // namespace lk::gui

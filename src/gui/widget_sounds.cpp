@@ -18,4 +18,14 @@ void StopWidgetSound(const lk::String<char, 88>& name)
         return;
     lk::sound::GetAudioManager()->StopAsset(name, 0);
 }
+
+void AppendSoundNames(std::vector<lk::String<char, 88>>& outIds,
+                      std::initializer_list<const lk::String<char, 88>*> names)
+{
+    for (const lk::String<char, 88>* name : names)
+    {
+        if (!name->empty())
+            outIds.push_back(*name);
+    }
+}
 } // namespace lk::gui

@@ -3,6 +3,8 @@
 #include "core/diag/log.h"
 #include "gui/button_widget.h"
 #include "gui/checkbox_widget.h"
+#include "gui/clip_button_widget.h"
+#include "gui/clip_widget.h"
 #include "gui/edit_widget.h"
 #include "gui/image_widget.h"
 #include "gui/label_widget.h"
@@ -35,15 +37,17 @@ void RegisterEngineWidgetTypes()
         return WidgetPtr(new CCheckboxWidget(lk::graphics::CImage(), lk::graphics::CImage(), nullptr, std::u16string(),
                                              lk::String<char, 88>(), 0, 0));
     };
+    creators["clip_widget"] = [] { return WidgetPtr(new CClipWidget()); };
+    creators["clip_button_widget"] = [] { return WidgetPtr(new CClipButtonWidget()); };
     creators["edit_widget"] = [] {
         const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         return WidgetPtr(new CEditWidget({}, {}, {}, nullptr, insets));
     };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {
-        "scroll_widget",         "list_widget",        "combobox_widget",     "slider_widget", "tab_widget",
-        "table_widget",          "image_box_widget",   "progress_bar_widget", "clip_widget",   "drag_box_widget",
-        "render_control_widget", "clip_button_widget", "view_widget",         "flash_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget",         "list_widget",         "combobox_widget",
+                                                   "slider_widget",         "tab_widget",          "table_widget",
+                                                   "image_box_widget",      "progress_bar_widget", "drag_box_widget",
+                                                   "render_control_widget", "view_widget",         "flash_widget"};
     static bool reported = false;
     if (!reported)
     {

@@ -77,7 +77,11 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"check_mark", "Image", 0},
                           {"check_box_gray", "Image", 0},
                           {"check_mark_gray", "Image", 0},
-                          {"widgets_gui", "Gui", 1}};
+                          {"widgets_gui", "Gui", 1},
+                          {"clip_button_normal", "Clip", 1},
+                          {"clip_button_over", "Clip", 1},
+                          {"clip_button_pressed", "Clip", 1},
+                          {"clip_button_disabled", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

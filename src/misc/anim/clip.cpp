@@ -427,15 +427,7 @@ bool CClip::HitTest(const FloatVector& point) const
             const CClip& nested = static_cast<const CClipViewObject&>(*object).GetClip();
             if (!object->HitTest(point))
                 continue;
-            // Into the nested clip's asset space, undoing its placement as it is drawn.
-            const FloatVector p = nested.GetPosition();
-            const FloatVector r = Rotate({point.x - p.x, point.y - p.y}, -nested.GetRotation());
-            const float nx = (nested.GetFlags() & kMirrorX) != 0 ? -1.0f : 1.0f;
-            const float ny = (nested.GetFlags() & kMirrorY) != 0 ? -1.0f : 1.0f;
-            const float* rect = nested.GetAssetRect();
-            const FloatVector local{r.x * ScaleFactor(rect[2], nested.GetWidth()) * nx + rect[0] + rect[2] / 2.0f,
-                                    r.y * ScaleFactor(rect[3], nested.GetHeight()) * ny + rect[1] + rect[3] / 2.0f};
-            if (nested.HitTest(local))
+            if (nested.HitTest(nested.ToAssetSpace(point)))
                 return true;
         }
         else if (kind == "image")
@@ -445,6 +437,16 @@ bool CClip::HitTest(const FloatVector& point) const
         }
     }
     return false;
+}
+
+FloatVector CClip::ToAssetSpace(const FloatVector& point) const
+{
+    const FloatVector r = Rotate({point.x - m_Position.x, point.y - m_Position.y}, -m_Rotation);
+    const float sx = (m_Flags & kMirrorX) != 0 ? -1.0f : 1.0f;
+    const float sy = (m_Flags & kMirrorY) != 0 ? -1.0f : 1.0f;
+    const float* rect = m_AssetRect;
+    return {r.x * ScaleFactor(rect[2], m_Width) * sx + rect[0] + rect[2] / 2.0f,
+            r.y * ScaleFactor(rect[3], m_Height) * sy + rect[1] + rect[3] / 2.0f};
 }
 
 int32_t CClip::GetDuration(bool countRepeating) const

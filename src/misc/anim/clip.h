@@ -56,6 +56,9 @@ public:
     CPathObject* FindPath(const char* name);
     // The point is in the clip's asset space.
     bool HitTest(const FloatVector& point) const;
+    // A point of the space the clip is placed in, mapped into its asset space by undoing the placement it is
+    // drawn with.
+    FloatVector ToAssetSpace(const FloatVector& point) const;
     // The longest object duration (repeating objects only when asked); -1 when no object counts.
     int32_t GetDuration(bool countRepeating) const;
     [[nodiscard]] lk::res::Result CollectDependencies(std::vector<String<char, 88>>& outIds,
