@@ -10,50 +10,23 @@
 #include "graphics/renderer.h"
 #include "main/sample_application.h"
 #include "main/sample_folder_fixture.h"
+#include "main/sample_shots.h"
 #include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
 namespace
 {
-// A fifth of a second more at every reading.
-class CSteppingTime : public lk::core::ITimeSource
-{
-public:
-    double GetMs() override { return m_Ms += 200.0; }
-
-private:
-    double m_Ms = 1000.0;
-};
-
-// Keeps every frame it draws, read back before it is presented.
-class CShotsApplication : public CSampleApplication
-{
-public:
-    void OnRender(lk::graphics::CRenderer& renderer) override
-    {
-        CSampleApplication::OnRender(renderer);
-        std::vector<uint32_t> shot;
-        EXPECT_TRUE(renderer.TakeScreenshot(shot, m_Width, m_Height));
-        m_Shots.push_back(std::move(shot));
-        m_View = renderer.GetAspectViewport();
-    }
-    std::vector<std::vector<uint32_t>> m_Shots;
-    lk::graphics::ViewportRect m_View;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-};
-
 using SampleParticlesTest = lk::test::SampleFolderTest;
 } // namespace
 
 TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
 {
-    lk::core::ResetTimeSystem(std::make_unique<CSteppingTime>());
+    lk::core::ResetTimeSystem(std::make_unique<lk::test::CSteppingTime>(200.0));
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     {
-        CShotsApplication app;
+        lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
         const size_t page = app.FindPage(u"Particles");
