@@ -9,6 +9,7 @@
 #include "graphics/text_render.h"
 #include "gui/base_widget.h"
 #include "gui/gui_factory.h"
+#include "gui/mask_effect.h"
 #include "gui/widget_types.h"
 #include "gui/window.h"
 #include "main/sample_application.h"
@@ -59,6 +60,8 @@ public:
             return;
         }
         window->UpdateLayout();
+        if (const lk::gui::WidgetPtr masked = window->FindChild("tile_masked", true))
+            masked->AddEffect(new lk::gui::CMaskEffect(std::string("effect_mask")));
         m_Window = window;
     }
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
@@ -83,7 +86,8 @@ public:
         } captions[] = {{"tile_plain", u"no effect"},
                         {"tile_tint", u"on-start: tint"},
                         {"tile_faded", u"on-stop: faded whole"},
-                        {"tile_frozen", u"snapshot: kept"}};
+                        {"tile_frozen", u"snapshot: kept"},
+                        {"tile_masked", u"mask effect"}};
         const lk::misc::Color none(0, 0, 0, 0);
         const lk::misc::Color ink(250, 240, 215, 255);
         // Below the window, which is drawn over the page.
