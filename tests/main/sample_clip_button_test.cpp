@@ -8,7 +8,6 @@
 
 #include "gui/clip_button_widget.h"
 #include "gui/window.h"
-#include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample_folder_fixture.h"
@@ -80,14 +79,8 @@ TEST_F(SampleClipButtonTest, HoverPressAndLeaveShowTheirLooks)
             },
             note,
         };
-        ASSERT_TRUE(app.Init());
-        lk::test::PinLoadedModules();
-        const size_t page = app.FindPage(u"Widgets");
-        ASSERT_LT(page, app.GetPageCount());
-        app.ShowPage(page);
-        app.Run();
+        ASSERT_TRUE(app.PlayOnPage(u"Widgets"));
         EXPECT_EQ(app.m_Next, app.m_Script.size()) << "the page has no clip button";
-        app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();
     EXPECT_EQ(seen, (std::vector<std::string>{"clip_button_over", "clip_button_pressed", "clip_button_over",

@@ -11,6 +11,7 @@
 #include "graphics/renderer.h"
 #include "gui/widget_manager.h"
 #include "main/sample_application.h"
+#include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
 namespace lk::test
@@ -35,6 +36,23 @@ public:
         }
         if (m_Script[m_Next](*this))
             ++m_Next;
+    }
+
+    // Starts, shows the page of the title and plays the script to its end or the frame limit; false when the
+    // application does not start or has no such page.
+    bool PlayOnPage(const char16_t* title)
+    {
+        if (!Init())
+            return false;
+        PinLoadedModules();
+        const size_t page = FindPage(title);
+        if (page < GetPageCount())
+        {
+            ShowPage(page);
+            Run();
+        }
+        Shutdown();
+        return page < GetPageCount();
     }
 
     // The widget's centre in window pixels.

@@ -9,7 +9,6 @@
 #include "graphics/reference_picture.h"
 #include "gui/button_widget.h"
 #include "gui/window.h"
-#include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample_folder_fixture.h"
@@ -83,14 +82,8 @@ TEST_F(SampleToolTipTest, RestingOnTheQuitButtonShowsItsTipAndLeavingHidesIt)
                 return true;
             },
         };
-        ASSERT_TRUE(app.Init());
-        lk::test::PinLoadedModules();
-        const size_t page = app.FindPage(u"Widgets");
-        ASSERT_LT(page, app.GetPageCount());
-        app.ShowPage(page);
-        app.Run();
+        ASSERT_TRUE(app.PlayOnPage(u"Widgets"));
         EXPECT_EQ(app.m_Next, app.m_Script.size()) << "no tip within the frame limit";
-        app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();
     EXPECT_TRUE(shown);
