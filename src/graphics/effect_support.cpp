@@ -119,11 +119,14 @@ bool IsUploadDue(const CShader& shader, bool paramsDirty, int32_t uploadStamp)
     return !shader.m_ConstantsValid || paramsDirty || shader.m_UploadCount != uploadStamp || shader.m_UploadCount == 0;
 }
 
-std::vector<float> KernelForUpload(const std::vector<float>& weights, uint32_t taps)
+const float* KernelForUpload(const std::vector<float>& weights, uint32_t taps, std::vector<float>& padded)
 {
-    std::vector<float> upload(static_cast<size_t>(taps) * 3, 0.0f);
-    std::copy_n(weights.begin(), std::min(upload.size(), weights.size()), upload.begin());
-    return upload;
+    const size_t size = static_cast<size_t>(taps) * 3;
+    if (weights.size() >= size)
+        return weights.data();
+    padded.assign(size, 0.0f);
+    std::copy(weights.begin(), weights.end(), padded.begin());
+    return padded.data();
 }
 
 void ColorToFloats(const lk::misc::Color& color, float out[4])
