@@ -89,18 +89,12 @@ bool ReadEffectFloatPair(const lk::core::CSettingsGroup& group, const char* name
 
 lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
 {
-    lk::misc::Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
+    return lk::misc::MakeTranslation(x, y);
 }
 
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
 {
-    lk::misc::Matrix3x3 m;
-    m.m11 = x;
-    m.m22 = y;
-    return m;
+    return lk::misc::MakeScaling(x, y);
 }
 
 std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name)
