@@ -346,6 +346,12 @@ TEST_F(WindowFixture, AToolTipShowsAfterTheRestBelowThePointerAndHidesWhenThePoi
     owner->SetSize(40, 20);
     owner->SetToolTipText(u"tip");
     window->AddChild(owner);
+    // Another widget with a tip: its helper sees every move over the first one as a move outside itself.
+    lk::gui::WidgetPtr other(new lk::gui::CWidget("other"));
+    other->SetPositionXY(150, 10);
+    other->SetSize(40, 20);
+    other->SetToolTipText(u"other tip");
+    window->AddChild(other);
     const auto& label = window->GetToolTip();
     auto advance = [&](double ms) {
         now += ms;
@@ -364,9 +370,11 @@ TEST_F(WindowFixture, AToolTipShowsAfterTheRestBelowThePointerAndHidesWhenThePoi
     // 30 units below the pointer's last place; the label is empty, so it stands at the point itself.
     EXPECT_EQ(label->GetPosition(), (FloatVector{70, 48}));
 
-    // A move inside neither hides nor moves it; a move outside (the broadcast every helper sees) hides it.
+    // A move inside neither hides nor moves it, though the other helper sees it outside; a move outside both
+    // (the broadcast every helper sees) hides it.
     window->OnMouseMove({62, 12}, 0, CWindow::kBroadcastPass);
     advance(600);
+    EXPECT_FALSE(label->IsHidden());
     EXPECT_EQ(label->GetPosition(), (FloatVector{70, 48}));
     window->OnMouseMove({200, 150}, 0, CWindow::kBroadcastPass);
     EXPECT_TRUE(label->IsHidden());
