@@ -161,7 +161,7 @@ void CButtonWidget::ShowStates(int32_t a, int32_t b)
             continue;
         image->SetColor(WithAlpha(image->GetColor(), 255));
         const bool shown = i == a || i == b;
-        image->SetFlags(shown ? image->GetFlags() & ~kHidden : image->GetFlags() | kHidden);
+        SetPartHidden(*image, !shown);
     }
     if (m_Label)
         m_Label->SetColor(m_LabelColors[a]);
@@ -320,7 +320,7 @@ void CButtonWidget::SetDisabled(bool disabled)
     m_ShownA = m_ShownB;
     for (int i = 0; i < 4; ++i)
         if (const boost::intrusive_ptr<CImageWidget>& image = m_StateImages[i])
-            image->SetFlags(i == kDisabledState ? image->GetFlags() & ~kHidden : image->GetFlags() | kHidden);
+            SetPartHidden(*image, i != kDisabledState);
     if (m_Label)
         m_Label->SetColor(m_LabelColors[kDisabledState]);
 }

@@ -4,6 +4,7 @@
 
 #include "core/misc/text.h"
 #include "gui/template_values.h"
+#include "gui/widget_parts.h"
 #include "gui/widget_sounds.h"
 
 namespace lk::gui
@@ -24,7 +25,7 @@ const lk::String<char, 88> kLabelId("__lk_checkbox_widget_label");
 void SetShown(const boost::intrusive_ptr<CImageWidget>& part, bool shown)
 {
     if (part)
-        part->SetFlags(shown ? part->GetFlags() & ~CBaseWidget::kHidden : part->GetFlags() | CBaseWidget::kHidden);
+        SetPartHidden(*part, !shown);
 }
 
 void SetAlpha(CBaseWidget& widget, int32_t alpha)

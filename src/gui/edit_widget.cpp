@@ -16,6 +16,7 @@
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/part_images.h"
+#include "gui/widget_parts.h"
 
 namespace lk::gui
 {
@@ -674,7 +675,7 @@ void CEditWidget::SetFocused(bool focused)
 {
     CWidget::SetFocused(focused);
     if (m_CaretImage)
-        m_CaretImage->SetFlags(focused ? m_CaretImage->GetFlags() & ~kHidden : m_CaretImage->GetFlags() | kHidden);
+        SetPartHidden(*m_CaretImage, !focused);
     if (!focused)
     {
         m_Dragging = false;
