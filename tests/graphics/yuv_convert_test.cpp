@@ -1,4 +1,6 @@
-// Decoded pictures to 32-bit pixels: the conversion table, odd widths, alpha from luma and clipping.
+// Decoded pictures to 32-bit pixels: the conversion table, odd widths, alpha from luma and clipping, and every
+// vector path the processor runs against the scalar reference.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -11,7 +13,10 @@
 namespace
 {
 using lk::graphics::ConvertYuvFrame;
+using lk::graphics::ConvertYuvFrameOn;
 using lk::graphics::ConvertYuvFrameWithAlpha;
+using lk::graphics::ConvertYuvFrameWithAlphaOn;
+using lk::graphics::YuvPath;
 
 struct ImageFree
 {
@@ -40,6 +45,29 @@ uint8_t& At(vpx_image_t* image, int plane, unsigned int x, unsigned int y)
 
 using Pixel = std::array<uint8_t, 4>;
 
+const char* NameOf(YuvPath path)
+{
+    switch (path)
+    {
+    case YuvPath::Scalar:
+        return "scalar";
+    case YuvPath::Sse2:
+        return "sse2";
+    case YuvPath::Avx2:
+        return "avx2";
+    }
+    return "?";
+}
+
+std::vector<YuvPath> SupportedPaths()
+{
+    std::vector<YuvPath> paths;
+    for (YuvPath path : {YuvPath::Scalar, YuvPath::Sse2, YuvPath::Avx2})
+        if (lk::graphics::IsYuvPathSupported(path))
+            paths.push_back(path);
+    return paths;
+}
+
 Pixel PixelAt(const std::vector<uint8_t>& pixels, int32_t rowLength, int32_t x, int32_t y)
 {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(rowLength) + static_cast<size_t>(x)) * 4;
@@ -60,20 +88,21 @@ TEST(YuvConvert, ColourTable)
         {0, 0, 0, {0, 135, 0, 255}},          // green from negative chroma; red and blue clamp at 0
         {255, 255, 255, {255, 125, 255, 255}} // red and blue clamp at 255
     };
-    // Wide enough for the vector path and a scalar tail.
-    const int32_t width = 35;
-    for (const Case& c : cases)
-    {
-        Image image = MakeImage(width, 3, c.y, c.u, c.v);
-        std::vector<uint8_t> pixels(width * 3 * 4);
-        ASSERT_TRUE(ConvertYuvFrame(pixels.data(), image.get(), width, 3));
-        for (int32_t x = 0; x < width; ++x)
-            ASSERT_EQ(PixelAt(pixels, width, x, 2), c.bgra)
-                << int(c.y) << "," << int(c.u) << "," << int(c.v) << " x " << x;
-    }
+    // Two groups of 32, one of 16 and a scalar tail.
+    const int32_t width = 87;
+    for (YuvPath path : SupportedPaths())
+        for (const Case& c : cases)
+        {
+            Image image = MakeImage(width, 3, c.y, c.u, c.v);
+            std::vector<uint8_t> pixels(width * 3 * 4);
+            ASSERT_TRUE(ConvertYuvFrameOn(path, pixels.data(), image.get(), width, 3));
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(PixelAt(pixels, width, x, 2), c.bgra)
+                    << NameOf(path) << " " << int(c.y) << "," << int(c.u) << "," << int(c.v) << " x " << x;
+        }
 }
 
-// The vector path and the scalar tail must agree with the integer formula on every sample combination.
+// The scalar reference follows the integer formula; the vector paths are held to it below.
 TEST(YuvConvert, EveryPixelFollowsTheFormula)
 {
     const unsigned int width = 53;
@@ -86,7 +115,7 @@ TEST(YuvConvert, EveryPixelFollowsTheFormula)
                 At(image.get(), plane, x, y) = static_cast<uint8_t>(random());
     const int32_t rowLength = 60;
     std::vector<uint8_t> pixels(rowLength * height * 4, 0xAB);
-    ASSERT_TRUE(ConvertYuvFrame(pixels.data(), image.get(), rowLength, height));
+    ASSERT_TRUE(ConvertYuvFrameOn(YuvPath::Scalar, pixels.data(), image.get(), rowLength, height));
     auto clamp = [](int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
     for (unsigned int y = 0; y < height; ++y)
         for (unsigned int x = 0; x < width; ++x)
@@ -141,25 +170,89 @@ TEST(YuvConvert, AlphaFromLumaCarriesTheLastVisibleColour)
     EXPECT_EQ(PixelAt(pixels, width, 0, 1), (Pixel{255, 255, 255, 0}));
 }
 
+// Samples at the edges of the formula's ranges and clamps, mixed into random ones; alpha luma in runs, so that
+// whole groups of pixels are visible, whole groups transparent, and some mixed.
+uint8_t EdgySample(std::mt19937& random)
+{
+    static const uint8_t edges[] = {0, 1, 15, 16, 17, 127, 128, 129, 235, 236, 254, 255};
+    return random() % 4 == 0 ? edges[random() % std::size(edges)] : static_cast<uint8_t>(random());
+}
+
+void FillPicture(vpx_image_t* image, std::mt19937& random, bool alphaRuns)
+{
+    for (int plane = 0; plane < 3; ++plane)
+    {
+        const unsigned int rows = plane == 0 ? image->d_h : (image->d_h + 1) / 2;
+        const unsigned int columns = plane == 0 ? image->d_w : (image->d_w + 1) / 2;
+        for (unsigned int y = 0; y < rows; ++y)
+            for (unsigned int x = 0; x < columns;)
+            {
+                const unsigned int run = alphaRuns ? 1 + static_cast<unsigned int>(random() % 48) : 1;
+                const uint8_t value =
+                    alphaRuns && random() % 3 != 0 ? (random() % 2 == 0 ? 0 : 255) : EdgySample(random);
+                for (unsigned int i = 0; i < run && x < columns; ++i, ++x)
+                    At(image, plane, x, y) = alphaRuns && random() % 16 == 0 ? EdgySample(random) : value;
+            }
+    }
+}
+
+TEST(YuvConvert, EveryPathMatchesTheScalarReference)
+{
+    std::mt19937 random(11);
+    const std::vector<YuvPath> paths = SupportedPaths();
+    // Widths around each vector width and its multiples, odd and even; row counts odd and even.
+    for (unsigned int width : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 48u, 63u, 64u, 65u, 97u, 130u, 1366u})
+        for (unsigned int height : {1u, 2u, 5u, 6u})
+        {
+            Image colour(vpx_img_alloc(nullptr, VPX_IMG_FMT_I420, width, height, 1));
+            Image alpha(vpx_img_alloc(nullptr, VPX_IMG_FMT_I420, width, height, 1));
+            FillPicture(colour.get(), random, false);
+            FillPicture(alpha.get(), random, true);
+            // Two spare pixels a row: the padding must come out as it went in.
+            const int32_t rowLength = static_cast<int32_t>(width) + 2;
+            const size_t size = static_cast<size_t>(rowLength) * height * 4;
+            std::vector<uint8_t> opaque(size, 0xCD);
+            std::vector<uint8_t> translucent(size, 0xCD);
+            ASSERT_TRUE(ConvertYuvFrameOn(YuvPath::Scalar, opaque.data(), colour.get(), rowLength, int32_t(height)));
+            ASSERT_TRUE(ConvertYuvFrameWithAlphaOn(YuvPath::Scalar, translucent.data(), colour.get(), alpha.get(),
+                                                   rowLength, int32_t(height)));
+            for (YuvPath path : paths)
+            {
+                std::vector<uint8_t> pixels(size, 0xCD);
+                ASSERT_TRUE(ConvertYuvFrameOn(path, pixels.data(), colour.get(), rowLength, int32_t(height)));
+                ASSERT_EQ(pixels, opaque) << NameOf(path) << " " << width << " x " << height;
+                std::fill(pixels.begin(), pixels.end(), 0xCD);
+                ASSERT_TRUE(ConvertYuvFrameWithAlphaOn(path, pixels.data(), colour.get(), alpha.get(), rowLength,
+                                                       int32_t(height)));
+                ASSERT_EQ(pixels, translucent) << NameOf(path) << " with alpha, " << width << " x " << height;
+            }
+        }
+}
+
 TEST(YuvConvert, PicturesNeverWritePastTheirBuffer)
 {
-    // A frame larger than the track declared: only the buffer's area is written.
-    Image large = MakeImage(40, 30, 235, 128, 128);
-    const int32_t rowLength = 24;
-    const int32_t rows = 10;
-    std::vector<uint8_t> pixels(rowLength * rows * 4);
-    ASSERT_TRUE(ConvertYuvFrame(pixels.data(), large.get(), rowLength, rows));
-    EXPECT_EQ(PixelAt(pixels, rowLength, rowLength - 1, rows - 1), (Pixel{255, 255, 255, 255}));
+    for (YuvPath path : SupportedPaths())
+    {
+        SCOPED_TRACE(NameOf(path));
+        // A frame larger than the track declared: only the buffer's area is written (exactly sized, so that the
+        // address sanitizer sees any write past it).
+        Image large = MakeImage(150, 30, 235, 128, 128);
+        const int32_t rowLength = 70;
+        const int32_t rows = 9;
+        std::vector<uint8_t> pixels(rowLength * rows * 4);
+        ASSERT_TRUE(ConvertYuvFrameOn(path, pixels.data(), large.get(), rowLength, rows));
+        EXPECT_EQ(PixelAt(pixels, rowLength, rowLength - 1, rows - 1), (Pixel{255, 255, 255, 255}));
 
-    Image alpha = MakeImage(40, 30, 235, 128, 128);
-    ASSERT_TRUE(ConvertYuvFrameWithAlpha(pixels.data(), large.get(), alpha.get(), rowLength, rows));
+        Image alpha = MakeImage(150, 30, 235, 128, 128);
+        ASSERT_TRUE(ConvertYuvFrameWithAlphaOn(path, pixels.data(), large.get(), alpha.get(), rowLength, rows));
 
-    // Colour and alpha pictures of different sizes are not combined.
-    Image narrow = MakeImage(38, 30, 235, 128, 128);
-    std::fill(pixels.begin(), pixels.end(), 7);
-    EXPECT_FALSE(ConvertYuvFrameWithAlpha(pixels.data(), large.get(), narrow.get(), rowLength, rows));
-    EXPECT_FALSE(ConvertYuvFrameWithAlpha(pixels.data(), large.get(), nullptr, rowLength, rows));
-    EXPECT_FALSE(ConvertYuvFrame(pixels.data(), nullptr, rowLength, rows));
-    EXPECT_EQ(pixels[0], 7) << "nothing written";
+        // Colour and alpha pictures of different sizes are not combined.
+        Image narrow = MakeImage(148, 30, 235, 128, 128);
+        std::fill(pixels.begin(), pixels.end(), 7);
+        EXPECT_FALSE(ConvertYuvFrameWithAlphaOn(path, pixels.data(), large.get(), narrow.get(), rowLength, rows));
+        EXPECT_FALSE(ConvertYuvFrameWithAlphaOn(path, pixels.data(), large.get(), nullptr, rowLength, rows));
+        EXPECT_FALSE(ConvertYuvFrameOn(path, pixels.data(), nullptr, rowLength, rows));
+        EXPECT_EQ(pixels[0], 7) << "nothing written";
+    }
 }
 } // namespace

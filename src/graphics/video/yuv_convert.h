@@ -14,5 +14,21 @@ namespace lk::graphics
 // keep the colour of the last pixel before them that was not transparent. False (nothing written) when either
 // picture is missing or their sizes differ.
 [[nodiscard]] bool ConvertYuvFrameWithAlpha(uint8_t* destination, const vpx_image_t* picture, const vpx_image_t* alpha,
-                              int32_t rowLength, int32_t rows);
+                                            int32_t rowLength, int32_t rows);
+
+// The instruction sets the conversions have code for. The two functions above take the widest one the processor
+// runs; the scalar code is the reference every other path must match byte for byte.
+enum class YuvPath : uint8_t
+{
+    Scalar,
+    Sse2,
+    Avx2,
+};
+
+[[nodiscard]] bool IsYuvPathSupported(YuvPath path);
+// The conversions above on the given path; false (nothing written) as well when the processor cannot run it.
+[[nodiscard]] bool ConvertYuvFrameOn(YuvPath path, uint8_t* destination, const vpx_image_t* picture, int32_t rowLength,
+                                     int32_t rows);
+[[nodiscard]] bool ConvertYuvFrameWithAlphaOn(YuvPath path, uint8_t* destination, const vpx_image_t* picture,
+                                              const vpx_image_t* alpha, int32_t rowLength, int32_t rows);
 } // namespace lk::graphics
