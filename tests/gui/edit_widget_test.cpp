@@ -556,6 +556,25 @@ TEST(ScrollWidgetTest, NumbersFollowTheirRules)
     EXPECT_EQ(bar->GetValue(), 0.0f);
 }
 
+TEST(ScrollWidgetTest, NumbersOfTheElementThatAreNoDecimalsKeepTheirDefaults)
+{
+    lk::core::CSettings elementDoc;
+    lk::core::CSettings templatesDoc;
+    ASSERT_TRUE(elementDoc.LoadXmlString(
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+           <scroll_widget scroll_template="sb" max_value="inf" page_size="nan" value="nan" button_value="-inf"/>)"));
+    ASSERT_TRUE(templatesDoc.LoadXmlString(
+        R"(<?xml version="1.0" encoding="UTF-8"?><GUITemplates><scroll_template id="sb"/></GUITemplates>)"));
+    const lk::gui::TemplateLoadContext context{&templatesDoc.GetFirstGroup()};
+    boost::intrusive_ptr<CScrollWidget> bar(new CScrollWidget({}, {}, {}, {}, true, "bar"));
+    static_cast<void>(bar->LoadFromTemplate(elementDoc.GetFirstGroup(), &context));
+    EXPECT_EQ(bar->GetMaxValue(), 1.0f);
+    EXPECT_EQ(bar->GetPageSize(), 1.0f);
+    EXPECT_EQ(bar->GetValue(), 0.0f);
+    EXPECT_EQ(bar->m_Step, 0.0f) << "present but unreadable, as present but empty";
+    EXPECT_EQ(bar->m_WheelFactor, 1.0f) << "absent";
+}
+
 TEST_F(EditWidgetTest, SizedToTheWidestLineAndListingFontAndPictures)
 {
     const float insets[4] = {1.0f, 2.0f, 3.0f, 4.0f};
