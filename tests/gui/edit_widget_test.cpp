@@ -475,6 +475,21 @@ TEST_F(EditWidgetTest, TemplateKeysAndScrollBars)
     EXPECT_TRUE(dynamic_cast<CEditWidget*>(lk::gui::CreateWidget("edit_widget").get()));
 }
 
+TEST_F(EditWidgetTest, InsetsThatAreNoNumbersAreRefused)
+{
+    const boost::intrusive_ptr<CEditWidget> edit = Make(u"abc");
+    for (const char* inset : {"x", "nan", "inf"})
+    {
+        SCOPED_TRACE(inset);
+        EXPECT_FALSE(LoadElement(*edit, R"(<edit_widget edit_template="et"/>)",
+                                 std::string(R"(<GUITemplates><edit_template id="et" back_image="edit_back"
+                                                cursor_image="edit_caret"><insets left=")") +
+                                     inset + R"("/></edit_template></GUITemplates>)"));
+        edit->SetText(u"abc");
+        EXPECT_EQ(edit->GetCaretImage()->GetPosition().x, 29.0f) << "the caret after the text, left inset 0";
+    }
+}
+
 TEST_F(EditWidgetTest, LinesBeyondTheBoxScrollTheCaretIntoView)
 {
     const boost::intrusive_ptr<CEditWidget> edit = Make(u"", true);
