@@ -89,18 +89,12 @@ bool ReadEffectFloatPair(const lk::core::CSettingsGroup& group, const char* name
 
 lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
 {
-    lk::misc::Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
+    return lk::misc::MakeTranslation(x, y);
 }
 
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
 {
-    lk::misc::Matrix3x3 m;
-    m.m11 = x;
-    m.m22 = y;
-    return m;
+    return lk::misc::MakeScaling(x, y);
 }
 
 std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name)
@@ -119,11 +113,14 @@ bool IsUploadDue(const CShader& shader, bool paramsDirty, int32_t uploadStamp)
     return !shader.m_ConstantsValid || paramsDirty || shader.m_UploadCount != uploadStamp || shader.m_UploadCount == 0;
 }
 
-std::vector<float> KernelForUpload(const std::vector<float>& weights, uint32_t taps)
+const float* KernelForUpload(const std::vector<float>& weights, uint32_t taps, std::vector<float>& padded)
 {
-    std::vector<float> upload(static_cast<size_t>(taps) * 3, 0.0f);
-    std::copy_n(weights.begin(), std::min(upload.size(), weights.size()), upload.begin());
-    return upload;
+    const size_t size = static_cast<size_t>(taps) * 3;
+    if (weights.size() >= size)
+        return weights.data();
+    padded.assign(size, 0.0f);
+    std::copy(weights.begin(), weights.end(), padded.begin());
+    return padded.data();
 }
 
 void ColorToFloats(const lk::misc::Color& color, float out[4])

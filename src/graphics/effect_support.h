@@ -74,8 +74,9 @@ std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name);
 // own parameters changed, or another upload went into the shader since its own (or nothing was uploaded yet).
 [[nodiscard]] bool IsUploadDue(const CShader& shader, bool paramsDirty, int32_t uploadStamp);
 
-// The first taps of a kernel (x offset, y offset, weight per tap), padded with empty taps up to the count.
-std::vector<float> KernelForUpload(const std::vector<float>& weights, uint32_t taps);
+// The first taps of a kernel (x offset, y offset, weight per tap) as uploaded: the kernel's own array when it
+// holds that many, else a copy in padded, filled up with empty taps.
+const float* KernelForUpload(const std::vector<float>& weights, uint32_t taps, std::vector<float>& padded);
 
 // The colour as the four floats a shader constant takes: each channel / 255, in r, g, b, a order.
 void ColorToFloats(const lk::misc::Color& color, float out[4]);

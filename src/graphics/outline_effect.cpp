@@ -156,13 +156,13 @@ void COutlineEffect::OnApply(CRenderer& renderer)
     renderer.SetShaderRef(m_EffectShader);
     if (IsUploadDue(*m_EffectShader, m_ParamsDirty, m_UploadStamp))
     {
-        ComputeWeights();
         const uint32_t taps = m_EffectShader->SupportsDynamicLoops() ? GetTapCount() : GetMaxTapCount();
-        const std::vector<float> upload = KernelForUpload(m_Weights, taps);
+        std::vector<float> padded;
+        const float* upload = KernelForUpload(GetWeights(), taps, padded);
         float color[4];
         ColorToFloats(m_OutlineColor, color);
         const bool ok = SetShaderInt(m_EffectShader.get(), "size", static_cast<int32_t>(taps)) &&
-                        SetShaderFloatArray(m_EffectShader.get(), "weights", upload.data(), taps) &&
+                        SetShaderFloatArray(m_EffectShader.get(), "weights", upload, taps) &&
                         SetShaderVector(m_EffectShader.get(), "outline_color", color) &&
                         SetShaderFloat(m_EffectShader.get(), "threshold", static_cast<float>(m_Threshold) / 255.0f);
         if (!ok)

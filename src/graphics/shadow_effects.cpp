@@ -242,10 +242,10 @@ void CGaussianBlurEffect::OnApply(CRenderer& renderer)
     renderer.SetShaderRef(m_BlurShader);
     if (IsUploadDue(*m_BlurShader, m_WeightsDirty, m_UploadStamp))
     {
-        ComputeWeights();
         const uint32_t taps = m_BlurShader->SupportsDynamicLoops() ? m_Size * m_Size : kMaxSize * kMaxSize;
-        const std::vector<float> upload = KernelForUpload(m_Weights, taps);
-        if (!SetShaderFloatArray(m_BlurShader.get(), "weights", upload.data(), taps))
+        std::vector<float> padded;
+        const float* upload = KernelForUpload(GetWeights(), taps, padded);
+        if (!SetShaderFloatArray(m_BlurShader.get(), "weights", upload, taps))
             LK_LOG("graphics", 3, "gaussian blur: the weights cannot be set on '%s'", m_BlurShader->m_Name.c_str());
         m_UploadStamp = m_BlurShader->m_UploadCount;
     }

@@ -29,17 +29,6 @@ bool MoreThanOneBit(uint32_t bits)
     return (bits & (bits - 1)) != 0;
 }
 
-uint16_t ModulateChannel(uint16_t a, uint16_t b)
-{
-    return static_cast<uint16_t>(static_cast<uint32_t>(a) * b / 255);
-}
-
-Color Modulate(const Color& a, const Color& b)
-{
-    return Color(ModulateChannel(a.r, b.r), ModulateChannel(a.g, b.g), ModulateChannel(a.b, b.b),
-                 ModulateChannel(a.a, b.a));
-}
-
 // A scale this close to 1 lays out unscaled. A scale of 0 or below (a font made by hand and never given one)
 // would divide by nothing: it counts as 1 too.
 bool IsScaled(float scale)

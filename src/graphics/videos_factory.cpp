@@ -30,25 +30,14 @@ Result CVideosFactory::CollectDependencies(std::vector<lk::String<char, 88>>&, c
 
 Result CVideosFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
 {
-    Result result = kOk;
-    if (!desc)
-        result = kNullArgument;
-    else if (IsLoaded(desc->GetId()))
-        result = kAlreadyPresent;
-    else if (!desc->GetType().Equals(lk::core::kAssetTypeVideo))
-    {
-        LK_LOG("res", 3, "CCVideosFactory::OnNewResource called with invalid asset: %s", desc->GetId().c_str());
-        result = kInvalidAsset;
-    }
-    else
-        CreateVideo(desc, std::move(data));
-    ReleaseAssetDesc(desc);
-    if (result != kOk && data)
-        static_cast<void>(CResourceManager::FreeAssetData(std::move(data), true)); // the record is not null
-    return result;
+    return StoreNewResource(*this, desc, std::move(data), "CCVideosFactory::OnNewResource called with invalid asset: ",
+                            [this](const CXmlAssetDesc& asset, std::unique_ptr<AssetData>& files) {
+                                CreateVideo(asset, std::move(files));
+                                return kOk;
+                            });
 }
 
-void CVideosFactory::CreateVideo(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data)
+void CVideosFactory::CreateVideo(const CXmlAssetDesc& desc, std::unique_ptr<AssetData> data)
 {
     auto held = std::make_shared<SHeldVideo>();
     held->data = std::move(data);
@@ -58,10 +47,10 @@ void CVideosFactory::CreateVideo(CXmlAssetDesc* desc, std::unique_ptr<AssetData>
     const lk::fs::FileData& alpha = files != nullptr && files->count > 1 ? files->files[1] : none;
     // The loader logs its own failures; an asset whose video does not open is held all the same.
     bool ok = false;
-    held->video = lk::graphics::CreateVideo(desc->GetFile0(), colour.data, colour.size, alpha.data, alpha.size, &ok);
+    held->video = lk::graphics::CreateVideo(desc.GetFile0(), colour.data, colour.size, alpha.data, alpha.size, &ok);
     if (held->video)
         m_Recent.PushFront(held->video.get(), static_cast<uint64_t>(colour.size) + alpha.size);
-    m_Videos[desc->GetId()] = std::move(held);
+    m_Videos[desc.GetId()] = std::move(held);
 }
 
 bool CVideosFactory::IsLoaded(const lk::String<char, 88>& name)

@@ -44,7 +44,7 @@ private:
         std::unique_ptr<lk::graphics::CVideo> video;
     };
 
-    void CreateVideo(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data);
+    void CreateVideo(const CXmlAssetDesc& desc, std::unique_ptr<AssetData> data);
     // Releases the least recently used videos nobody else holds until the bounds are kept.
     void TrimCache();
 

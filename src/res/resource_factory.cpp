@@ -55,7 +55,9 @@ Result StoreNewResource(CResourceFactory& factory, CXmlAssetDesc* desc, std::uni
                         const char* invalidMessage, const StoreResource& store)
 {
     Result result = kOk;
-    if (factory.IsLoaded(desc->GetId()))
+    if (desc == nullptr)
+        result = kNullArgument;
+    else if (factory.IsLoaded(desc->GetId()))
     {
         result = kAlreadyPresent;
     }

@@ -64,7 +64,8 @@ public:
     void ReleaseAllResources() override {}
 };
 
-// OnNewResource of a factory that keeps one entry per asset of its one type: 0x80000009 when the asset is held
+// OnNewResource of a factory that keeps one entry per asset of its one type: 0x80000002 (the data freed) without a
+// description, 0x80000009 when the asset is held
 // already, the invalid-asset message followed by the id (channel "res", level 3) and 0x80000004 for a description
 // of another type, else what store gives. The description is released in every case; the data is freed with its
 // files unless store took it (left it null).

@@ -124,6 +124,7 @@ TEST_F(FactoryTest, FilesFactory)
     EXPECT_EQ(files->OnNewResource(image, std::make_unique<lk::res::AssetData>()), lk::res::kInvalidAsset);
     EXPECT_NE(LogText().find("[res][3]: CFilesFactory::OnNewResource called with invalid asset: pic"),
               std::string::npos);
+    EXPECT_EQ(files->OnNewResource(nullptr, std::make_unique<lk::res::AssetData>()), lk::res::kNullArgument);
 
     // The XML's own id differs from the one asked for: logged, and the resource takes the XML's id.
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();

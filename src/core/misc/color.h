@@ -25,4 +25,13 @@ struct Color
                (static_cast<uint32_t>(std::min<uint16_t>(g, 255)) << 8) | std::min<uint16_t>(b, 255);
     }
 };
+
+// The channel-wise product of two colours, as a tint on a tint: each channel taken as at most 255.
+constexpr Color Modulate(const Color& x, const Color& y)
+{
+    auto channel = [](uint16_t p, uint16_t q) {
+        return static_cast<uint16_t>(uint32_t{std::min<uint16_t>(p, 255)} * std::min<uint16_t>(q, 255) / 255u);
+    };
+    return Color(channel(x.r, y.r), channel(x.g, y.g), channel(x.b, y.b), channel(x.a, y.a));
+}
 } // namespace lk::misc

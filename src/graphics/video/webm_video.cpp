@@ -205,7 +205,6 @@ void CWebMVideo::Present()
     if (!m_Playback.asynchronous || !HasTask())
         return;
     FinishTask(true);
-    ClearTask();
     // A full queue leaves the id at -1: the next frame is then decoded at its boundary.
     m_Playback.taskId = QueueTask();
 }

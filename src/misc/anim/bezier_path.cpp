@@ -27,6 +27,17 @@ FloatVector Toward(const FloatVector& from, const FloatVector& to, float fractio
 {
     return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction};
 }
+
+// Unit-square points to clip space through the path's quad, its corners turned once for a whole run of points.
+class CToClip
+{
+public:
+    explicit CToClip(const CBoundingQuad& quad) { quad.GetWorldCorners(m_Corners); }
+    FloatVector operator()(const FloatVector& unit) const { return MapToQuad(m_Corners, unit); }
+
+private:
+    FloatVector m_Corners[4];
+};
 } // namespace
 
 CBezierPath::CBezierPath()
@@ -62,9 +73,7 @@ CBezierPath::~CBezierPath() = default;
 
 FloatVector CBezierPath::ToClip(const FloatVector& unit) const
 {
-    FloatVector corners[4];
-    m_Quad.GetWorldCorners(corners);
-    return MapToQuad(corners, unit);
+    return CToClip(m_Quad)(unit);
 }
 
 FloatVector CBezierPath::ToUnit(const FloatVector& clip) const
@@ -159,8 +168,9 @@ void CBezierPath::Refit()
     const float h = bounds[3];
     if (w < 0.001f || h < 0.001f)
         return;
+    const CToClip toClip(m_Quad);
     auto refit = [&](FloatVector& p) {
-        const FloatVector clip = ToClip(p);
+        const FloatVector clip = toClip(p);
         p = {(clip.x - x) / w, (clip.y - y) / h};
     };
     for (auto& point : m_Points)
@@ -214,15 +224,17 @@ FloatVector CBezierPath::GetPointAt(float parameter) const
     const Segment* segment = Locate(parameter, t);
     if (!segment)
         return {-1.0f, -1.0f};
-    return CubicBezierPoint(ToClip(segment->start->a), ToClip(segment->end->a), ToClip(segment->start->p1),
-                            ToClip(segment->end->p2), t);
+    const CToClip toClip(m_Quad);
+    return CubicBezierPoint(toClip(segment->start->a), toClip(segment->end->a), toClip(segment->start->p1),
+                            toClip(segment->end->p2), t);
 }
 
 float CBezierPath::GetNearestParameter(const FloatVector& p, FloatVector& offset) const
 {
     if (m_Segments.empty())
         return 0.0f;
-    const FloatVector first = ToClip(m_Segments.front().start->a);
+    const CToClip toClip(m_Quad);
+    const FloatVector first = toClip(m_Segments.front().start->a);
     float best = Distance(first, p);
     offset = {first.x - p.x, first.y - p.y};
     float result = 0.0f;
@@ -230,10 +242,10 @@ float CBezierPath::GetNearestParameter(const FloatVector& p, FloatVector& offset
     for (const Segment& segment : m_Segments)
     {
         FloatVector pieces[kSamples + 2];
-        pieces[0] = ToClip(segment.start->a);
+        pieces[0] = toClip(segment.start->a);
         for (int i = 0; i < kSamples; ++i)
-            pieces[i + 1] = ToClip(segment.samples[i]);
-        pieces[kSamples + 1] = ToClip(segment.end->a);
+            pieces[i + 1] = toClip(segment.samples[i]);
+        pieces[kSamples + 1] = toClip(segment.end->a);
         for (int i = 0; i <= kSamples; ++i)
         {
             const FloatVector c = ClosestPointOnSegment(pieces[i], pieces[i + 1], p);
@@ -257,10 +269,11 @@ void CBezierPath::GetWorldBounds(float rect[4]) const
     std::fill(rect, rect + 4, 0.0f);
     if (m_Points.empty())
         return;
-    FloatVector lo = ToClip(m_Points.front()->a);
+    const CToClip toClip(m_Quad);
+    FloatVector lo = toClip(m_Points.front()->a);
     FloatVector hi = lo;
     auto grow = [&](const FloatVector& unit) {
-        const FloatVector p = ToClip(unit);
+        const FloatVector p = toClip(unit);
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
     };
@@ -277,20 +290,21 @@ void CBezierPath::GetWorldBounds(float rect[4]) const
 
 void CBezierPath::Draw(lk::graphics::CRenderer& renderer, const Color& color) const
 {
+    const CToClip toClip(m_Quad);
     for (const Segment& segment : m_Segments)
     {
-        FloatVector previous = ToClip(segment.start->a);
+        FloatVector previous = toClip(segment.start->a);
         for (const FloatVector& sample : segment.samples)
         {
-            const FloatVector next = ToClip(sample);
+            const FloatVector next = toClip(sample);
             renderer.DrawLine(previous, next, color);
             previous = next;
         }
-        renderer.DrawLine(previous, ToClip(segment.end->a), color);
+        renderer.DrawLine(previous, toClip(segment.end->a), color);
     }
     for (const auto& point : m_Points)
     {
-        const FloatVector a = ToClip(point->a);
+        const FloatVector a = toClip(point->a);
         const float rect[4] = {a.x - 2.0f, a.y - 2.0f, 4.0f, 4.0f};
         renderer.DrawRectFrame(rect, color);
     }

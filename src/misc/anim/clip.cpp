@@ -74,11 +74,6 @@ std::unique_ptr<CClipObject> CreateObject(uint32_t kind)
     }
 }
 
-uint16_t ModulateChannel(uint16_t a, uint16_t b)
-{
-    return static_cast<uint16_t>(static_cast<uint32_t>(a) * b / 255u);
-}
-
 // A factor from an old extent to a new one; an old extent of 0 cannot be scaled from.
 float ScaleFactor(float to, float from)
 {
@@ -267,9 +262,7 @@ void CClip::Render(lk::graphics::CRenderer& renderer)
         renderer.ClipToQuad(quad);
         renderer.PopTransform();
     }
-    const Color& current = renderer.GetColor();
-    renderer.SetColor({ModulateChannel(current.r, m_Color.r), ModulateChannel(current.g, m_Color.g),
-                       ModulateChannel(current.b, m_Color.b), ModulateChannel(current.a, m_Color.a)});
+    renderer.SetColor(Modulate(renderer.GetColor(), m_Color));
     if (m_AdditiveBlend)
         renderer.SetBlendMode(3);
     for (const auto& object : m_Objects)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/time/time_system.h"
 #include "misc/anim/clip_geometry.h"
@@ -283,8 +284,10 @@ int32_t CClipObject::GetDuration() const
 {
     if (m_KeyCount == 0)
         return 0;
-    const int32_t last = m_Keys[m_KeyCount - 1].time;
-    return m_RepeatMode == kPingPong ? last * 2 : last;
+    // Key times come from data: a ping-pong track twice as long as the clock can count saturates.
+    const int64_t last = m_Keys[m_KeyCount - 1].time;
+    const int64_t duration = m_RepeatMode == kPingPong ? last * 2 : last;
+    return static_cast<int32_t>(std::clamp<int64_t>(duration, INT32_MIN, INT32_MAX));
 }
 
 int32_t CClipObject::GetLocalTime() const
@@ -298,14 +301,15 @@ int32_t CClipObject::GetLocalTime() const
     const bool backward = m_Direction == 1;
     if (m_RepeatMode == kPingPong)
     {
-        int32_t e = clock % (2 * length);
+        const int64_t round = 2 * int64_t{length};
+        int64_t e = clock % round;
         if (e < 0)
-            e += 2 * length;
+            e += round;
         if (e == 0 && clock != 0)
-            e = 2 * length;
+            e = round;
         if (backward)
-            return e > length ? e - length : length - e;
-        return e <= length ? e : 2 * length - e;
+            return static_cast<int32_t>(e > length ? e - length : length - e);
+        return static_cast<int32_t>(e <= length ? e : round - e);
     }
     int32_t forward = 0;
     if (m_RepeatMode == kLoop)

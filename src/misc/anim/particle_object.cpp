@@ -23,11 +23,6 @@ lk::core::CTimer* RootTimer()
     lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
     return time->CreateTimer(time->GetRoot());
 }
-
-uint16_t ModulateChannel(uint16_t a, uint16_t b)
-{
-    return static_cast<uint16_t>(std::min<uint32_t>(a, 255) * std::min<uint32_t>(b, 255) / 255u);
-}
 } // namespace
 
 CParticleObject::CParticleObject(const String<char, 88>& asset) : m_System(RootTimer())
@@ -246,9 +241,7 @@ void CParticleObject::Render(lk::graphics::CRenderer& renderer)
     if (tint)
     {
         renderer.PushColor();
-        const Color current = renderer.GetColor();
-        renderer.SetColor(Color(ModulateChannel(current.r, m_Color.r), ModulateChannel(current.g, m_Color.g),
-                                ModulateChannel(current.b, m_Color.b), ModulateChannel(current.a, m_Color.a)));
+        renderer.SetColor(Modulate(renderer.GetColor(), m_Color));
     }
     const float mirrorX = (m_Flags & 1u) ? -1.0f : 1.0f;
     const float mirrorY = (m_Flags & 2u) ? -1.0f : 1.0f;

@@ -188,14 +188,16 @@ void CParticleSystem::UpdateParticles(uint32_t ms)
     for (uint32_t i = 0; i < m_LiveCount;)
     {
         Particle& p = m_Particles[i];
-        p.age = static_cast<uint16_t>(p.age + ms);
-        if (p.age > p.life)
+        // Summed wide: a long step must end the particle, not wrap its age round to young again.
+        const uint32_t age = uint32_t{p.age} + ms;
+        if (age > p.life)
         {
             // The last live particle takes the slot and is stepped in this same pass.
             --m_LiveCount;
             p = m_Particles[m_LiveCount];
             continue;
         }
+        p.age = static_cast<uint16_t>(age);
         const int half = p.age < (p.life >> 1) ? 0 : 1;
         p.angle += p.angleRate[half] * dt;
         p.size += p.sizeRate[half] * dt;

@@ -63,11 +63,6 @@ void ResizeAxis(FloatVector corners[4], float FloatVector::*axis, std::array<int
         corners[low[0]].*axis = corners[low[1]].*axis = corners[high[0]].*axis - newSize;
     }
 }
-
-uint16_t ModulateChannel(uint16_t a, uint16_t b)
-{
-    return static_cast<uint16_t>(static_cast<uint32_t>(a) * b / 255u);
-}
 } // namespace
 
 lk::res::Result CTextObject::CollectDependencies(std::vector<String<char, 88>>& outIds, const String<char, 88>& name)
@@ -273,10 +268,7 @@ void CTextObject::Render(lk::graphics::CRenderer& renderer)
     if (m_Background != nullptr)
     {
         renderer.PushColor();
-        const Color current = renderer.GetColor();
-        renderer.SetColor(
-            {ModulateChannel(current.r, m_BackgroundColor.r), ModulateChannel(current.g, m_BackgroundColor.g),
-             ModulateChannel(current.b, m_BackgroundColor.b), ModulateChannel(current.a, m_BackgroundColor.a)});
+        renderer.SetColor(Modulate(renderer.GetColor(), m_BackgroundColor));
         const float rect[4] = {m_Box[0] - m_Insets[0], m_Box[1] - m_Insets[1], m_Insets[0] + m_Box[2] + m_Insets[2],
                                m_Insets[1] + m_Box[3] + m_Insets[3]};
         renderer.DrawImageRect(m_Background, rect, 0, Color());

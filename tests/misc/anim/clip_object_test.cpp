@@ -213,6 +213,7 @@ TEST_F(ClipObjectTest, TracksBreakingTheInvariantsEndTheirWalk)
         {Key(0, 1.0f), Key(0, 2.0f)},
         {Key(500, 1.0f), Key(500, 2.0f)},
         {Key(0, 1.0f), Key(800, 2.0f), Key(300, 3.0f)},
+        {Key(0, 1.0f), Key(2000000000, 2.0f)}, // twice its length is beyond the clock's range
     };
     for (int32_t mode = 0; mode < 3; ++mode)
     {
@@ -222,6 +223,8 @@ TEST_F(ClipObjectTest, TracksBreakingTheInvariantsEndTheirWalk)
             auto object = Start(mode);
             At(*object, 100);
             At(*object, 100000);
+            EXPECT_GE(object->GetDuration(), 0);
+            EXPECT_GE(object->GetLocalTime(), 0);
         }
     }
 }

@@ -98,6 +98,8 @@ TEST_F(ParticleSystemTest, BurstFiresOncePerResetOrRearm)
     system->RearmBurst();
     system->UpdateAndEmit(16);
     EXPECT_EQ(system->GetLiveCount(), 5u);
+    system->UpdateAndEmit(65536); // a step beyond what an age can count still ends every life
+    EXPECT_EQ(system->GetLiveCount(), 0u);
 }
 
 TEST_F(ParticleSystemTest, CapacityFromEmissionAndLife)
