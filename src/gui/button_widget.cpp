@@ -10,6 +10,7 @@
 #include "graphics/alphamasks_factory.h"
 #include "graphics/surface.h"
 #include "gui/cursor_manager.h"
+#include "gui/part_images.h"
 #include "gui/size_grid.h"
 #include "gui/template_values.h"
 #include "gui/widget_parts.h"
@@ -133,8 +134,7 @@ bool CButtonWidget::SetStatesImage(const lk::graphics::CImage& image)
         }
         if (m_StateImages[i])
             RemoveChild(m_StateImages[i]);
-        boost::intrusive_ptr<CImageWidget> state(new CImageWidget(image, kStateIds[i], 0, 0));
-        state->SetTemplateIdFlag(false);
+        boost::intrusive_ptr<CImageWidget> state = MakePartImage(image, kStateIds[i]);
         state->SetSize(size.x, size.y);
         state->m_Anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
         state->GetImage().SetSourceRect(frameX, y0, frameWidth, static_cast<int32_t>(fh));
