@@ -10,6 +10,7 @@
 #include "graphics/alphamasks_factory.h"
 #include "graphics/surface.h"
 #include "gui/cursor_manager.h"
+#include "gui/part_images.h"
 #include "gui/size_grid.h"
 #include "gui/template_values.h"
 #include "gui/widget_parts.h"
@@ -133,8 +134,7 @@ bool CButtonWidget::SetStatesImage(const lk::graphics::CImage& image)
         }
         if (m_StateImages[i])
             RemoveChild(m_StateImages[i]);
-        boost::intrusive_ptr<CImageWidget> state(new CImageWidget(image, kStateIds[i], 0, 0));
-        state->SetTemplateIdFlag(false);
+        boost::intrusive_ptr<CImageWidget> state = MakePartImage(image, kStateIds[i]);
         state->SetSize(size.x, size.y);
         state->m_Anchors = kAnchorLeft | kAnchorRight | kAnchorTop | kAnchorBottom;
         state->GetImage().SetSourceRect(frameX, y0, frameWidth, static_cast<int32_t>(fh));
@@ -161,7 +161,7 @@ void CButtonWidget::ShowStates(int32_t a, int32_t b)
             continue;
         image->SetColor(WithAlpha(image->GetColor(), 255));
         const bool shown = i == a || i == b;
-        image->SetFlags(shown ? image->GetFlags() & ~kHidden : image->GetFlags() | kHidden);
+        SetPartHidden(*image, !shown);
     }
     if (m_Label)
         m_Label->SetColor(m_LabelColors[a]);
@@ -320,7 +320,7 @@ void CButtonWidget::SetDisabled(bool disabled)
     m_ShownA = m_ShownB;
     for (int i = 0; i < 4; ++i)
         if (const boost::intrusive_ptr<CImageWidget>& image = m_StateImages[i])
-            image->SetFlags(i == kDisabledState ? image->GetFlags() & ~kHidden : image->GetFlags() | kHidden);
+            SetPartHidden(*image, i != kDisabledState);
     if (m_Label)
         m_Label->SetColor(m_LabelColors[kDisabledState]);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/misc/text.h"
+#include "gui/part_images.h"
 #include "gui/template_values.h"
+#include "gui/widget_parts.h"
 #include "gui/widget_sounds.h"
 
 namespace lk::gui
@@ -24,7 +26,7 @@ const lk::String<char, 88> kLabelId("__lk_checkbox_widget_label");
 void SetShown(const boost::intrusive_ptr<CImageWidget>& part, bool shown)
 {
     if (part)
-        part->SetFlags(shown ? part->GetFlags() & ~CBaseWidget::kHidden : part->GetFlags() | CBaseWidget::kHidden);
+        SetPartHidden(*part, !shown);
 }
 
 void SetAlpha(CBaseWidget& widget, int32_t alpha)
@@ -33,20 +35,13 @@ void SetAlpha(CBaseWidget& widget, int32_t alpha)
     color.a = static_cast<uint16_t>(alpha);
     widget.SetColor(color);
 }
-
-boost::intrusive_ptr<CImageWidget> MakePart(const lk::graphics::CImage& image, const lk::String<char, 88>& id)
-{
-    boost::intrusive_ptr<CImageWidget> part(new CImageWidget(image, id, 0, 0));
-    part->SetTemplateIdFlag(false);
-    return part;
-}
 } // namespace
 
 CCheckboxWidget::CCheckboxWidget(const lk::graphics::CImage& boxImage, const lk::graphics::CImage& checkImage,
                                  lk::fonts::CFont* font, const std::u16string& text, const lk::String<char, 88>& id,
                                  int32_t layer, uint32_t eventMask)
-    : CWidget(id, layer, eventMask | kEventMouseMove), m_Box(MakePart(boxImage, kBoxId)),
-      m_Check(MakePart(checkImage, kCheckId)), m_Label(new CLabelWidget(font, text, kLabelId, 0, 0))
+    : CWidget(id, layer, eventMask | kEventMouseMove), m_Box(MakePartImage(boxImage, kBoxId)),
+      m_Check(MakePartImage(checkImage, kCheckId)), m_Label(new CLabelWidget(font, text, kLabelId, 0, 0))
 {
     m_CheckTimer->m_Speed = -1.0f;
     m_CheckTimer->Pause(true);
@@ -284,10 +279,10 @@ bool CCheckboxWidget::LoadFromTemplate(const CSettingsGroup& node, const Templat
     m_CheckSound = ReadName(t, "sound_on_check");
     m_CheckedSound = ReadName(t, "sound_on_check_true");
     m_UncheckedSound = ReadName(t, "sound_on_check_false");
-    m_Box = MakePart(box, kBoxId);
-    m_Check = MakePart(check, kCheckId);
-    m_GrayBox = MakePart(grayBox, kGrayBoxId);
-    m_GrayCheck = MakePart(grayCheck, kGrayCheckId);
+    m_Box = MakePartImage(box, kBoxId);
+    m_Check = MakePartImage(check, kCheckId);
+    m_GrayBox = MakePartImage(grayBox, kGrayBoxId);
+    m_GrayCheck = MakePartImage(grayCheck, kGrayCheckId);
 
     m_Label =
         new CLabelWidget(ReadFont(t, "font"), lk::Utf8ToWide(node.GetValue(SettingsName("text"))), kLabelId, 0, 0);

@@ -30,12 +30,6 @@ bool IsLookState(int32_t state)
     return state >= CClipButtonWidget::kNormal && state <= CClipButtonWidget::kDisabledState;
 }
 
-void SetHidden(CBaseWidget& widget, bool hidden)
-{
-    const uint32_t flags = widget.GetFlags();
-    widget.SetFlags(hidden ? flags | CBaseWidget::kHidden : flags & ~CBaseWidget::kHidden);
-}
-
 // The sound names and the alpha flag a group sets; absent keys leave them.
 void ReadButtonKeys(const CSettingsGroup& group, lk::String<char, 88>* sounds[3], bool& useAlpha)
 {
@@ -94,12 +88,12 @@ void CClipButtonWidget::SetState(int32_t state)
         return;
     CClipWidget* previous = GetStateWidget();
     if (previous)
-        SetHidden(*previous, true);
+        SetPartHidden(*previous, true);
     m_State = state;
     CClipWidget* next = GetStateWidget();
     if (!next)
         return;
-    SetHidden(*next, false);
+    SetPartHidden(*next, false);
     if (next != previous)
     {
         next->GetClip().Stop();
@@ -113,7 +107,7 @@ void CClipButtonWidget::ShowState(int32_t state)
     for (const boost::intrusive_ptr<CClipWidget>& look : m_StateWidgets)
     {
         if (look)
-            SetHidden(*look, true);
+            SetPartHidden(*look, true);
     }
     m_State = kNoState;
     SetState(state);

@@ -1,6 +1,7 @@
 #include "gui/edit_widget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cwctype>
 #include <locale>
@@ -16,6 +17,7 @@
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/part_images.h"
+#include "gui/widget_parts.h"
 
 namespace lk::gui
 {
@@ -674,7 +676,7 @@ void CEditWidget::SetFocused(bool focused)
 {
     CWidget::SetFocused(focused);
     if (m_CaretImage)
-        m_CaretImage->SetFlags(focused ? m_CaretImage->GetFlags() & ~kHidden : m_CaretImage->GetFlags() | kHidden);
+        SetPartHidden(*m_CaretImage, !focused);
     if (!focused)
     {
         m_Dragging = false;
@@ -763,7 +765,11 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     {
         if (const CSettingsGroup::Value* value = insets.FindValue(SettingsName(insetKeys[i])))
         {
-            if (!lk::core::ParseSettingsValue(value->text.str(), m_TextInsets[i]))
+            // The number reader takes "inf" and "nan", which would place the text and the caret nowhere.
+            float inset = 0.0f;
+            if (lk::core::ParseSettingsValue(value->text.str(), inset) && std::isfinite(inset))
+                m_TextInsets[i] = inset;
+            else
             {
                 LK_LOG("gui", 3, "edit template '%s': inset \"%s\" is not a number: '%s'", templateId.c_str(),
                        insetKeys[i], value->text.c_str());

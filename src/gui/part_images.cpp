@@ -9,6 +9,13 @@ boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::String<char, 88>& ima
     return part;
 }
 
+boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::graphics::CImage& image, const lk::String<char, 88>& id)
+{
+    boost::intrusive_ptr<CImageWidget> part(new CImageWidget(image, id, 0, 0));
+    part->SetTemplateIdFlag(false);
+    return part;
+}
+
 lk::misc::FloatVector GetPartImageSize(CImageWidget& part)
 {
     const lk::misc::IntVector size = part.GetImage().GetTextureSize();

@@ -8,6 +8,8 @@
 namespace lk::gui
 {
 boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::String<char, 88>& imageName, const lk::String<char, 88>& id);
+// A part showing a copy of the image; such a part takes no input (see the image widget's constructors).
+boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::graphics::CImage& image, const lk::String<char, 88>& id);
 // The part's picture size, whatever size the part has been given; (0, 0) without a picture.
 lk::misc::FloatVector GetPartImageSize(CImageWidget& part);
 } // namespace lk::gui

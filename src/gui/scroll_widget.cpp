@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/part_images.h"
+#include "gui/template_values.h"
 
 namespace lk::gui
 {
@@ -18,16 +19,6 @@ const lk::String<char, 88> kThumbId("__lk_scroll_widget_thumb");
 const lk::String<char, 88> kTopId("__lk_scroll_widget_top");
 const lk::String<char, 88> kBottomId("__lk_scroll_widget_bottom");
 const lk::String<char, 88> kTrackId("__lk_scroll_widget_back");
-
-// A number of the element; absent or unreadable text gives the fallback.
-float ReadNumber(const CSettingsGroup& node, const char* key, float fallback)
-{
-    const CSettingsGroup::Value* value = node.FindValue(SettingsName(key));
-    if (!value || value->text.size() == 0)
-        return fallback;
-    float parsed = 0.0f;
-    return lk::core::ParseSettingsValue(value->text.str(), parsed) ? parsed : fallback;
-}
 } // namespace
 
 CScrollWidget::CScrollWidget(const lk::String<char, 88>& trackImage, const lk::String<char, 88>& thumbImage,
@@ -210,14 +201,15 @@ bool CScrollWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateL
     SetSize(preferred.x, preferred.y);
     LayOutParts();
 
-    SetMaxValue(std::max(ReadNumber(node, "max_value", 1.0f), 1.0f));
-    SetPageSize(std::max(ReadNumber(node, "page_size", 1.0f), 1.0f));
-    SetValue(ReadNumber(node, "value", 0.0f));
+    // Decimals only: "inf" or "nan" would stay in the value for good. The setters raise what is below 1 to 1.
+    SetMaxValue(ReadDecimal(node, "max_value"));
+    SetPageSize(ReadDecimal(node, "page_size"));
+    SetValue(ReadDecimal(node, "value"));
     // Present but empty gives 0.
     if (node.HasValue(SettingsName("mouse_wheel_k")))
-        m_WheelFactor = ReadNumber(node, "mouse_wheel_k", 0.0f);
+        m_WheelFactor = ReadDecimal(node, "mouse_wheel_k");
     if (node.HasValue(SettingsName("button_value")))
-        m_Step = ReadNumber(node, "button_value", 0.0f);
+        m_Step = ReadDecimal(node, "button_value");
     return CWidget::LoadFromTemplate(node, context);
 }
 } // namespace lk::gui

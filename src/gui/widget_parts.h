@@ -1,5 +1,6 @@
 #pragma once
-// What the stock buttons share about the child widgets that make up their parts, and about their own place.
+// What the stock widgets share about the child widgets that make up their parts, and the buttons about their own
+// place.
 #include <cmath>
 #include <limits>
 #include <span>
@@ -24,6 +25,13 @@ void ReplacePart(CBaseWidget& owner, boost::intrusive_ptr<T>& part, const boost:
         owner.PurgeClosedChildren();
     }
     part = replacement;
+}
+
+// Shows or hides a part, leaving its other flags.
+inline void SetPartHidden(CBaseWidget& part, bool hidden)
+{
+    const uint32_t flags = part.GetFlags();
+    part.SetFlags(hidden ? flags | CBaseWidget::kHidden : flags & ~CBaseWidget::kHidden);
 }
 
 // Whether a button stands where it stood: a button that moved under a still pointer does not take the release.

@@ -10,8 +10,8 @@
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
-#include "main/sample_effects_page.h"
 #include "main/sample_clip.h"
+#include "main/sample_effects_page.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
 #include "main/sample_text_input.h"
@@ -96,6 +96,8 @@ void CSampleApplication::ShowPage(size_t index)
         m_Pages[m_Page]->OnHide();
     m_Page = index;
     CSamplePage& page = *m_Pages[index];
+    const std::string number = std::to_string(index + 1) + "/" + std::to_string(m_Pages.size());
+    m_PageLine = u"Page " + lk::Utf8ToWide(number) + u": " + page.GetTitle() + u"    (PageUp / PageDown)";
     page.OnShow();
     lk::gui::WindowPtr window = page.GetWindow();
     SetMainWindow(window ? window : m_EmptyWindow);
@@ -139,17 +141,10 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
 
 void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
 {
-    if (!m_Font || m_Pages.empty())
+    if (m_PageLine.empty())
         return;
-    const std::string number = std::to_string(m_Page + 1) + "/" + std::to_string(m_Pages.size());
-    const std::u16string line =
-        u"Page " + lk::Utf8ToWide(number) + u": " + m_Pages[m_Page]->GetTitle() + u"    (PageUp / PageDown)";
-    const lk::misc::Color none(0, 0, 0, 0);
-    const lk::misc::Color ink(250, 240, 215, 255);
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    // A line that can't be laid out is logged by the layout; the frame goes on without it.
-    static_cast<void>(renderer.DrawTextRaw(m_Font, line.c_str(), {70, size.y - 40, size.x - 140, 30},
-                                           lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
+    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {70, size.y - 40, size.x - 140, 30});
 }
 
 void PrepareResources()

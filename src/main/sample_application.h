@@ -48,6 +48,8 @@ private:
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::unique_ptr<CSamplePage>> m_Pages;
     size_t m_Page = 0;
+    // The line naming the current page, made when the page is shown rather than at every frame.
+    std::u16string m_PageLine;
     // The main window of pages without widgets.
     lk::gui::WindowPtr m_EmptyWindow;
 };

@@ -145,14 +145,8 @@ private:
 
     void DrawLabel(lk::graphics::CRenderer& renderer, const char16_t* text, float x, float y)
     {
-        if (!m_Font)
-            return;
-        const lk::misc::Color none(0, 0, 0, 0);
-        const lk::misc::Color ink(250, 240, 215, 255);
-        // A label that can't be laid out is logged by the layout; the page goes on without it.
-        static_cast<void>(renderer.DrawTextRaw(
-            m_Font, text, {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(kTileWidth - 10), 30},
-            lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
+        DrawSampleLine(renderer, m_Font, text,
+                       {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(kTileWidth - 10), 30});
     }
 
     lk::fonts::CFont* m_Font = nullptr;

@@ -9,7 +9,8 @@
 namespace lk::graphics
 {
 class CRenderer;
-}
+struct TextRect;
+} // namespace lk::graphics
 namespace lk::fonts
 {
 class CFont;
@@ -35,6 +36,10 @@ public:
     // lives until the application goes, after the factory: a surface the page made itself is freed then.
     virtual void Shutdown() {}
 };
+
+// A line in the sample's light ink, centred in its box; nothing without a font.
+void DrawSampleLine(lk::graphics::CRenderer& renderer, lk::fonts::CFont* font, const char16_t* text,
+                    const lk::graphics::TextRect& box);
 
 // The pages, in their order.
 std::unique_ptr<CSamplePage> MakeOverviewPage();

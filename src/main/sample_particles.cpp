@@ -18,14 +18,15 @@ struct Showcase
     const char16_t* caption;
     float x;
     float y;
+    // The emitter goes round (x, y) at this distance once in four seconds; 0 stands still.
+    float radius;
 };
 
 constexpr Showcase kShowcases[] = {
-    {"particles_fountain", u"fountain", 300.0f, 600.0f},
-    {"particles_comet", u"comet", 683.0f, 400.0f},
-    {"particles_burst", u"burst", 1066.0f, 400.0f},
+    {"particles_fountain", u"fountain", 300.0f, 600.0f, 0.0f},
+    {"particles_comet", u"comet", 683.0f, 400.0f, 140.0f},
+    {"particles_burst", u"burst", 1066.0f, 400.0f, 0.0f},
 };
-constexpr float kCometRadius = 140.0f;
 // Shown with this much of their life already run, so that the page opens on a full effect.
 constexpr uint32_t kWarmUpMs = 1500;
 
@@ -83,19 +84,12 @@ public:
     }
 
 private:
-    // The comet's emitter goes round once in four seconds; the others stand still.
     void Place(size_t index, int32_t timeMs)
     {
         const Showcase& showcase = kShowcases[index];
-        float x = showcase.x;
-        float y = showcase.y;
-        if (std::string(showcase.asset) == "particles_comet")
-        {
-            const float angle = static_cast<float>(timeMs % 4000) / 4000.0f * 6.2831853f;
-            x += kCometRadius * std::cos(angle);
-            y += kCometRadius * std::sin(angle);
-        }
-        m_Systems[index]->SetPosition(x, y);
+        const float angle = static_cast<float>(timeMs % 4000) / 4000.0f * 6.2831853f;
+        m_Systems[index]->SetPosition(showcase.x + showcase.radius * std::cos(angle),
+                                      showcase.y + showcase.radius * std::sin(angle));
     }
 
     std::vector<std::unique_ptr<lk::graphics::CParticleSystem>> m_Systems;

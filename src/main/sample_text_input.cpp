@@ -29,14 +29,10 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void Draw(lk::graphics::CRenderer& renderer) override
     {
-        if (!m_Font)
-            return;
-        const lk::misc::Color none(0, 0, 0, 0);
-        const lk::misc::Color ink(250, 240, 215, 255);
-        // A line that can't be laid out is logged by the layout; the page goes on without it.
-        static_cast<void>(renderer.DrawTextRaw(
-            m_Font, u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a selection.",
-            {283, 110, 800, 30}, lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
+        DrawSampleLine(
+            renderer, m_Font,
+            u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a selection.",
+            {283, 110, 800, 30});
     }
     void Shutdown() override { m_Window.reset(); }
 

@@ -99,15 +99,9 @@ private:
 
     void Caption(lk::graphics::CRenderer& renderer, float x, const char16_t* text)
     {
-        if (m_Font == nullptr)
-            return;
-        const lk::misc::Color none(0, 0, 0, 0);
-        const lk::misc::Color ink(250, 240, 215, 255);
-        // A caption that can't be laid out is logged by the layout; the frame goes on without it.
-        static_cast<void>(renderer.DrawTextRaw(
-            m_Font, text,
-            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 16), static_cast<int32_t>(kWidth), 30},
-            lk::graphics::kTextCenter, 0, ink, none, none, none, -1, -1));
+        DrawSampleLine(
+            renderer, m_Font, text,
+            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 16), static_cast<int32_t>(kWidth), 30});
     }
 
     lk::fonts::CFont* m_Font = nullptr;

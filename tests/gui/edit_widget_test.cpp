@@ -475,6 +475,21 @@ TEST_F(EditWidgetTest, TemplateKeysAndScrollBars)
     EXPECT_TRUE(dynamic_cast<CEditWidget*>(lk::gui::CreateWidget("edit_widget").get()));
 }
 
+TEST_F(EditWidgetTest, InsetsThatAreNoNumbersAreRefused)
+{
+    const boost::intrusive_ptr<CEditWidget> edit = Make(u"abc");
+    for (const char* inset : {"x", "nan", "inf"})
+    {
+        SCOPED_TRACE(inset);
+        EXPECT_FALSE(LoadElement(*edit, R"(<edit_widget edit_template="et"/>)",
+                                 std::string(R"(<GUITemplates><edit_template id="et" back_image="edit_back"
+                                                cursor_image="edit_caret"><insets left=")") +
+                                     inset + R"("/></edit_template></GUITemplates>)"));
+        edit->SetText(u"abc");
+        EXPECT_EQ(edit->GetCaretImage()->GetPosition().x, 29.0f) << "the caret after the text, left inset 0";
+    }
+}
+
 TEST_F(EditWidgetTest, LinesBeyondTheBoxScrollTheCaretIntoView)
 {
     const boost::intrusive_ptr<CEditWidget> edit = Make(u"", true);
@@ -554,6 +569,25 @@ TEST(ScrollWidgetTest, NumbersFollowTheirRules)
     EXPECT_EQ(bar->GetPageSize(), 20.0f) << "cut to the maximum";
     bar->SetValue(3.0f);
     EXPECT_EQ(bar->GetValue(), 0.0f);
+}
+
+TEST(ScrollWidgetTest, NumbersOfTheElementThatAreNoDecimalsKeepTheirDefaults)
+{
+    lk::core::CSettings elementDoc;
+    lk::core::CSettings templatesDoc;
+    ASSERT_TRUE(elementDoc.LoadXmlString(
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+           <scroll_widget scroll_template="sb" max_value="inf" page_size="nan" value="nan" button_value="-inf"/>)"));
+    ASSERT_TRUE(templatesDoc.LoadXmlString(
+        R"(<?xml version="1.0" encoding="UTF-8"?><GUITemplates><scroll_template id="sb"/></GUITemplates>)"));
+    const lk::gui::TemplateLoadContext context{&templatesDoc.GetFirstGroup()};
+    boost::intrusive_ptr<CScrollWidget> bar(new CScrollWidget({}, {}, {}, {}, true, "bar"));
+    static_cast<void>(bar->LoadFromTemplate(elementDoc.GetFirstGroup(), &context));
+    EXPECT_EQ(bar->GetMaxValue(), 1.0f);
+    EXPECT_EQ(bar->GetPageSize(), 1.0f);
+    EXPECT_EQ(bar->GetValue(), 0.0f);
+    EXPECT_EQ(bar->m_Step, 0.0f) << "present but unreadable, as present but empty";
+    EXPECT_EQ(bar->m_WheelFactor, 1.0f) << "absent";
 }
 
 TEST_F(EditWidgetTest, SizedToTheWidestLineAndListingFontAndPictures)
