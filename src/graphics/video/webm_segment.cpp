@@ -1,5 +1,6 @@
 #include "graphics/video/webm_segment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -107,7 +108,9 @@ public:
                                 webm::Action* action) override
     {
         *action = webm::Action::kRead;
-        m_ClusterTime = ToSigned(cluster.timecode.value());
+        // Bounded so that a block's time (the cluster's plus a signed 16-bit offset) and the differences between
+        // block times stay inside 64 bits, whatever the file says.
+        m_ClusterTime = std::min(ToSigned(cluster.timecode.value()), kMaxClusterTime);
         return webm::Status(webm::Status::kOkCompleted);
     }
 
@@ -153,6 +156,7 @@ public:
 
 private:
     static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+    static constexpr int64_t kMaxClusterTime = int64_t{1} << 62;
 
     static int64_t ToSigned(uint64_t value)
     {
