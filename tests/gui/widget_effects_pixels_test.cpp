@@ -16,6 +16,7 @@
 #include "gui/image_widget.h"
 #include "gui/mask_effect.h"
 #include "gui/widget_types.h"
+#include "gui/window.h"
 #include "platform/window/window.h"
 
 namespace
@@ -137,6 +138,61 @@ TEST_F(WidgetEffectsPixels, AMaskEffectMultipliesTheAlphaOfTheWidgetAndItsChildr
     Frame(both, [&] {
         for (const Probe& p : probes)
             EXPECT_TRUE(Near(Pixel(p.x, p.y), p.colour)) << p.x << "," << p.y;
+    });
+}
+
+TEST_F(WidgetEffectsPixels, AMaskFollowsItsWidgetInsideAnOffsetWindowUnderAScaledView)
+{
+    // A 300 x 250 window: the design area is scaled by 1.5 and stands 50 rows down.
+    lk::res::CShadersFactory::DestroyInstance();
+    m_GL.reset();
+    m_GL = std::make_unique<lk::test::CGLRenderer>(300, 250);
+    lk::res::CShadersFactory::CreateInstance();
+    lk::graphics::CTexture::SetProvider(&m_Pictures);
+    // A 40 x 20 mask of 10 x 10 blocks of different alphas over a green picture 60 x 30, which is at (50, 20) in
+    // a window at (30, 10).
+    constexpr uint32_t kAlphas[8] = {255, 128, 0, 192, 64, 255, 32, 0};
+    std::vector<uint32_t> mask(40 * 20);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = kAlphas[i / 40 / 10 * 4 + i % 40 / 10] << 24 | 0xFFFFFFu;
+    m_Pictures.AddPixels("blocks", 40, 20, mask);
+    m_Pictures.AddPixels("green", 60, 30, std::vector<uint32_t>(60 * 30, 0xFF00FF00u));
+    boost::intrusive_ptr<lk::gui::CImageWidget> picture(new lk::gui::CImageWidget("green"));
+    picture->SetPositionXY(50, 20);
+    picture->AddEffect(new lk::gui::CMaskEffect(std::string("blocks")));
+    lk::gui::WindowPtr window(new lk::gui::CWindow());
+    window->SetPositionXY(30, 10);
+    window->SetSize(150, 80);
+    window->AddChild(picture);
+    Frame(window, [&] {
+        const lk::graphics::ViewportRect view = m_GL->renderer.GetAspectViewport();
+        ASSERT_EQ(view.width, 300.0f);
+        ASSERT_EQ(view.y, 50.0f);
+        std::vector<uint32_t> shot;
+        int32_t w = 0;
+        int32_t h = 0;
+        ASSERT_TRUE(m_GL->renderer.TakeScreenshot(shot, w, h));
+        ASSERT_EQ(shot.size(), static_cast<size_t>(300 * 250));
+        int compared = 0;
+        // Every pixel whose centre lies under a block, away from the block's edges that filtering blends.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const float lx = (static_cast<float>(x) + 0.5f) / 1.5f - 80.0f;
+                const float ly = (static_cast<float>(y) + 0.5f - 50.0f) / 1.5f - 30.0f;
+                if (lx < 0.0f || ly < 0.0f || lx >= 40.0f || ly >= 20.0f)
+                    continue;
+                const float bx = std::fmod(lx, 10.0f);
+                const float by = std::fmod(ly, 10.0f);
+                if (bx < 1.5f || bx > 8.5f || by < 1.5f || by > 8.5f)
+                    continue;
+                const uint32_t alpha = kAlphas[static_cast<int>(ly) / 10 * 4 + static_cast<int>(lx) / 10];
+                ++compared;
+                EXPECT_TRUE(
+                    Near(shot[static_cast<size_t>(y * w + x)], OverGrey(0, 255, 0, static_cast<float>(alpha) / 255.0f)))
+                    << x << "," << y;
+            }
+        EXPECT_GT(compared, 500);
     });
 }
 

@@ -2,6 +2,7 @@
 // the sample's GUI and effect files, and the frames read back show each tile drawn through its effect.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "main/sample_application.h"
 #include "main/sample_folder_fixture.h"
 #include "main/sample_shots.h"
+#include "misc/imagelib/image_data.h"
+#include "misc/imagelib/image_decoder.h"
 #include "platform/pin_modules.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
@@ -67,6 +70,44 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         for (float x = 10; x < 190; x += 10)
             for (float y = 10; y < 190; y += 30)
                 EXPECT_EQ(at("tile_frozen", x, y, 0), at("tile_frozen", x, y, 2)) << x << "," << y;
+        // The emblem under the mask, compared with the pictures themselves: where the mask is opaque and the
+        // emblem is one opaque colour around a texel (a scaled view blends in the neighbours), the frame shows that
+        // colour, the mask lying over the emblem texel for texel.
+        lk::misc::imagelib::CImageData emblem;
+        lk::misc::imagelib::CImageData mask;
+        ASSERT_TRUE(lk::misc::imagelib::DecodeFile(lk::fs::CPath(u"assets/main.col/effect_emblem.png"), emblem));
+        ASSERT_TRUE(lk::misc::imagelib::DecodeFile(lk::fs::CPath(u"assets/main.col/effect_mask.png"), mask));
+        ASSERT_EQ(emblem.m_Width, mask.m_Width);
+        ASSERT_EQ(emblem.m_Height, mask.m_Height);
+        auto evenAround = [](const lk::misc::imagelib::CImageData& image, uint32_t x, uint32_t y) {
+            const uint32_t centre = image.m_Pixels[y * image.m_Width + x];
+            for (uint32_t ny = y - 1; ny <= y + 1; ++ny)
+                for (uint32_t nx = x - 1; nx <= x + 1; ++nx)
+                    if (image.m_Pixels[ny * image.m_Width + nx] != centre)
+                        return false;
+            return centre >> 24 == 0xFF;
+        };
+        int compared = 0;
+        int wrong = 0;
+        for (uint32_t y = 1; y + 1 < emblem.m_Height; y += 3)
+            for (uint32_t x = 1; x + 1 < emblem.m_Width; x += 3)
+            {
+                if (!evenAround(emblem, x, y) || !evenAround(mask, x, y))
+                    continue;
+                ++compared;
+                const uint32_t expected = emblem.m_Pixels[y * emblem.m_Width + x] & 0xFFFFFFu;
+                const uint32_t shown = at("tile_masked", static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 2);
+                bool near = true;
+                for (int shift = 0; shift < 24; shift += 8)
+                    near = near && std::abs(static_cast<int>((shown >> shift) & 0xFF) -
+                                            static_cast<int>((expected >> shift) & 0xFF)) <= 3;
+                if (!near && wrong++ < 5)
+                    ADD_FAILURE() << "emblem texel " << x << "," << y << ": " << std::hex << shown << " is not "
+                                  << expected;
+            }
+        // Texels all over the emblem, its right and lower parts included.
+        EXPECT_GT(compared, 250);
+        EXPECT_EQ(wrong, 0);
         // The tiles' render targets go with the graphics factory at the shutdown.
         window.reset();
         app.Shutdown();
