@@ -29,14 +29,7 @@ TEST_F(SampleClipTest, ClipPageMovesItsGemsAndShowsItsTitle)
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        const size_t page = app.FindPage(u"Clip animation");
-        ASSERT_LT(page, app.GetPageCount());
-        app.ShowPage(page);
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            app.Update();
-            app.Render();
-        }
+        ASSERT_TRUE(app.DrawPage(u"Clip animation", 3));
         ASSERT_EQ(app.m_Shots.size(), 3u);
         const float scale = app.m_View.width / 1366.0f;
         // The clip's 640 x 400 rectangle is centred on (683, 360): asset (x, y) is design (x + 363, y + 160).

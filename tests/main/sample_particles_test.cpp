@@ -29,14 +29,7 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        const size_t page = app.FindPage(u"Particles");
-        ASSERT_LT(page, app.GetPageCount());
-        app.ShowPage(page);
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            app.Update();
-            app.Render();
-        }
+        ASSERT_TRUE(app.DrawPage(u"Particles", 3));
         ASSERT_EQ(app.m_Shots.size(), 3u);
         const float scale = app.m_View.width / 1366.0f;
         // The pixels of a design rectangle in a frame that pass a test.

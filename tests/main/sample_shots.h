@@ -3,6 +3,7 @@
 // sample application keeping every frame it draws.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/time/time_system.h"
@@ -33,6 +34,20 @@ public:
         EXPECT_TRUE(renderer.TakeScreenshot(shot, m_Width, m_Height));
         m_Shots.push_back(std::move(shot));
         m_View = renderer.GetAspectViewport();
+    }
+    // Shows the page of that title and draws frames of it; false when the sample has no such page.
+    [[nodiscard]] bool DrawPage(const std::u16string& title, int frames)
+    {
+        const size_t page = FindPage(title);
+        if (page >= GetPageCount())
+            return false;
+        ShowPage(page);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            Update();
+            Render();
+        }
+        return true;
     }
     std::vector<std::vector<uint32_t>> m_Shots;
     lk::graphics::ViewportRect m_View;

@@ -33,14 +33,7 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
-        const size_t page = app.FindPage(u"Render effects on widgets");
-        ASSERT_LT(page, app.GetPageCount());
-        app.ShowPage(page);
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            app.Update();
-            app.Render();
-        }
+        ASSERT_TRUE(app.DrawPage(u"Render effects on widgets", 3));
         // The page's window took the root at the first update.
         lk::gui::WindowPtr window = app.GetMainWindow();
         ASSERT_NE(window, nullptr);
