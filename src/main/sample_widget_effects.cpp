@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/diag/log.h"
 #include "core/time/time_system.h"
@@ -63,6 +64,18 @@ public:
         if (const lk::gui::WidgetPtr masked = window->FindChild("tile_masked", true))
             masked->AddEffect(new lk::gui::CMaskEffect(std::string("effect_mask")));
         m_Window = window;
+        static const struct
+        {
+            const char* id;
+            const char16_t* caption;
+        } kCaptions[] = {{"tile_plain", u"no effect"},
+                         {"tile_tint", u"on-start: tint"},
+                         {"tile_faded", u"on-stop: faded whole"},
+                         {"tile_frozen", u"snapshot: kept"},
+                         {"tile_masked", u"mask effect"}};
+        for (const auto& c : kCaptions)
+            if (lk::gui::WidgetPtr tile = window->FindChild(lk::String<char, 88>(c.id), true))
+                m_Captions.push_back({std::move(tile), c.caption});
     }
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void OnShow() override
@@ -77,43 +90,35 @@ public:
     // The captions under the tiles; the tiles are the window's.
     void Draw(lk::graphics::CRenderer& renderer) override
     {
-        if (!m_Window || !m_Font)
+        if (!m_Window)
             return;
-        static const struct
-        {
-            const char* id;
-            const char16_t* caption;
-        } captions[] = {{"tile_plain", u"no effect"},
-                        {"tile_tint", u"on-start: tint"},
-                        {"tile_faded", u"on-stop: faded whole"},
-                        {"tile_frozen", u"snapshot: kept"},
-                        {"tile_masked", u"mask effect"}};
-        const lk::misc::Color none(0, 0, 0, 0);
-        const lk::misc::Color ink(250, 240, 215, 255);
         // Below the window, which is drawn over the page.
         const float below = m_Window->GetAbsolutePosition(true).y + m_Window->GetSize().y + 12.0f;
-        for (const auto& c : captions)
+        for (const Caption& caption : m_Captions)
         {
-            const lk::gui::WidgetPtr tile = m_Window->FindChild(lk::String<char, 88>(c.id), true);
-            if (!tile)
-                continue;
-            const float x = tile->GetAbsolutePosition(true).x;
-            const lk::graphics::TextRect box{static_cast<int32_t>(x) - 20, static_cast<int32_t>(below),
-                                             static_cast<int32_t>(tile->GetSize().x) + 40, 30};
-            // A caption that can't be laid out is logged by the layout; the others are drawn all the same.
-            static_cast<void>(renderer.DrawTextRaw(m_Font, c.caption, box, lk::graphics::kTextCenter, 0, ink, none,
-                                                   none, none, -1, -1));
+            const float x = caption.tile->GetAbsolutePosition(true).x;
+            DrawSampleLine(renderer, m_Font, caption.text,
+                           {static_cast<int32_t>(x) - 20, static_cast<int32_t>(below),
+                            static_cast<int32_t>(caption.tile->GetSize().x) + 40, 30});
         }
     }
     void Shutdown() override
     {
         // The render effects' targets belong to the graphics factory, which the shutdown destroys.
+        m_Captions.clear();
         m_Window.reset();
         m_Font = nullptr;
     }
 
 private:
+    struct Caption
+    {
+        lk::gui::WidgetPtr tile;
+        const char16_t* text;
+    };
     lk::gui::WindowPtr m_Window;
+    // The window's tiles with their captions, found once.
+    std::vector<Caption> m_Captions;
     lk::fonts::CFont* m_Font = nullptr;
 };
 } // namespace
