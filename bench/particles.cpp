@@ -1,9 +1,11 @@
 // Particle systems on a busy frame: 20 emitters of 500 live particles each (10,000 in all), stepped and drawn
 // through the renderer's batcher to the recording device. Prints thread CPU microseconds per frame for the update
 // (ageing, forces, emission) and for the submission (quads built, coloured, transformed and queued, then
-// flushed); beginning and presenting the frame are not counted. Goal: under 1 ms for both together on one core.
+// flushed); beginning and presenting the frame are not counted. The median frame is the figure (a shared machine
+// steals whole time slices now and then), the mean beside it. Goal: under 1 ms for both together on one core.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -80,8 +82,9 @@ int main()
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     lk::graphics::CD3D9Device::Instance().UseNullBackend(true);
     lk::res::CShadersFactory::CreateInstance();
-    double updateUs = 0.0;
-    double submitUs = 0.0;
+    std::vector<double> updateUs;
+    std::vector<double> submitUs;
+    std::vector<double> totalUs;
     size_t live = 0;
     size_t vertices = 0;
     {
@@ -123,8 +126,9 @@ int main()
             renderer.Flush();
             const double t3 = ThreadCpuUs();
             (void)renderer.EndFrame();
-            updateUs += t1 - t0;
-            submitUs += t3 - t2;
+            updateUs.push_back(t1 - t0);
+            submitUs.push_back(t3 - t2);
+            totalUs.push_back(t1 - t0 + t3 - t2);
             for (auto& system : systems)
                 live += system->GetLiveCount();
             for (const auto& call : device->GetCalls())
@@ -138,7 +142,19 @@ int main()
     const double frames = kFrames;
     std::printf("particles: %.0f live particles in %d systems, %.0f vertices submitted per frame\n",
                 static_cast<double>(live) / frames, kSystems, static_cast<double>(vertices) / frames);
-    std::printf("particles: update %.1f us/frame, submission %.1f us/frame, total %.1f us/frame (goal: under 1000)\n",
-                updateUs / frames, submitUs / frames, (updateUs + submitUs) / frames);
+    auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    auto mean = [frames](const std::vector<double>& values) {
+        double sum = 0.0;
+        for (double value : values)
+            sum += value;
+        return sum / frames;
+    };
+    std::printf("particles: median frame: update %.1f us, submission %.1f us, total %.1f us (goal: under 1000)\n",
+                median(updateUs), median(submitUs), median(totalUs));
+    std::printf("particles: mean frame: update %.1f us, submission %.1f us, total %.1f us\n", mean(updateUs),
+                mean(submitUs), mean(totalUs));
     return 0;
 }

@@ -173,12 +173,8 @@ void CVertexBatcher::CopyIn(const uint8_t* vertices, uint32_t count)
     m_QueuedCount += count;
 }
 
-void CVertexBatcher::AddVertices(uint32_t primitiveType, const void* vertices, uint32_t count, uint32_t vertexFormat,
-                                 uint32_t stride)
+void CVertexBatcher::PrepareToQueue(uint32_t primitiveType, uint32_t vertexFormat, uint32_t stride)
 {
-    // Strips and fans would lose their continuity across a split; the engine submits lists only.
-    if (!m_SceneOpen || !vertices || count == 0 || !IsListType(primitiveType) || stride == 0 || stride > kBufferBytes)
-        return;
     if ((m_Dirty && StatesDiffer()) || primitiveType != m_PrimitiveType || vertexFormat != m_VertexFormat ||
         stride != m_Stride)
     {
@@ -189,6 +185,30 @@ void CVertexBatcher::AddVertices(uint32_t primitiveType, const void* vertices, u
         m_VertexFormat = vertexFormat;
         m_Stride = stride;
     }
+}
+
+gpu::Vertex* CVertexBatcher::ReserveEngineVertices(uint32_t primitiveType, uint32_t count)
+{
+    constexpr uint32_t kStride = sizeof(gpu::Vertex);
+    if (!m_SceneOpen || count == 0 || !IsListType(primitiveType) || count > kBufferBytes / kStride ||
+        count % m_VerticesPerPrimitive[primitiveType] != 0)
+        return nullptr;
+    PrepareToQueue(primitiveType, gpu::kEngineVertexFormat, kStride);
+    if (count > kBufferBytes / kStride - m_QueuedCount)
+        Flush();
+    auto* room = reinterpret_cast<gpu::Vertex*>(m_Buffer.get() + static_cast<size_t>(m_QueuedCount) * kStride);
+    m_QueuedCount += count;
+    m_Dirty = false;
+    return room;
+}
+
+void CVertexBatcher::AddVertices(uint32_t primitiveType, const void* vertices, uint32_t count, uint32_t vertexFormat,
+                                 uint32_t stride)
+{
+    // Strips and fans would lose their continuity across a split; the engine submits lists only.
+    if (!m_SceneOpen || !vertices || count == 0 || !IsListType(primitiveType) || stride == 0 || stride > kBufferBytes)
+        return;
+    PrepareToQueue(primitiveType, vertexFormat, stride);
     const auto* source = static_cast<const uint8_t*>(vertices);
     const uint32_t per = m_VerticesPerPrimitive[primitiveType];
     const uint32_t minimum = m_MinimumVertices[primitiveType];
@@ -212,7 +232,9 @@ void CVertexBatcher::AddVertices(uint32_t primitiveType, const void* vertices, u
 void CVertexBatcher::Flush()
 {
     gpu::IDevice* d = Device();
-    if (m_QueuedCount == 0 || !d)
+    if (!d)
+        m_QueuedCount = 0; // nothing can draw them, and a full buffer must still make room
+    if (m_QueuedCount == 0)
         return;
     uint32_t primitives = m_QueuedCount;
     if (m_PrimitiveType == static_cast<uint32_t>(gpu::PrimitiveType::TriangleList))

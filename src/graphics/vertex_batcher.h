@@ -2,6 +2,7 @@
 // The only code that sends geometry and state to the device during a frame: one client-memory buffer of
 // pre-transformed vertices, a requested and an applied copy of every piece of state the engine varies, and a
 // flush whenever something the queued vertices depend on is about to change.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,6 +76,12 @@ public:
     void AddVertices(uint32_t primitiveType, const void* vertices, uint32_t count, uint32_t vertexFormat,
                      uint32_t stride);
     void AddEngineVertices(uint32_t primitiveType, const lk::plat::gpu::Vertex* vertices, uint32_t count);
+    // Queues count engine vertices of a list type and gives their room in the buffer, which the caller fills
+    // completely before its next call on the batcher (no copy for callers that make many vertices). Null with
+    // the scene closed, a count of broken primitives or more than the buffer holds.
+    [[nodiscard]] lk::plat::gpu::Vertex* ReserveEngineVertices(uint32_t primitiveType, uint32_t count);
+    // Takes back the last count reserved vertices, left unfilled; only right after the reservation was filled.
+    void GiveBackEngineVertices(uint32_t count) { m_QueuedCount -= std::min(count, m_QueuedCount); }
     void Flush();
     void Clear(uint32_t argb);
 
@@ -108,6 +115,8 @@ public:
     uint32_t GetQueuedCount() const { return m_QueuedCount; }
 
 private:
+    // Draws what is queued when the states, the primitive type or the vertex layout change.
+    void PrepareToQueue(uint32_t primitiveType, uint32_t vertexFormat, uint32_t stride);
     void CopyIn(const uint8_t* vertices, uint32_t count);
 
     bool m_UseEventQuery = true;

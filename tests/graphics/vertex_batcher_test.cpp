@@ -83,6 +83,38 @@ TEST_F(BatcherTest, BatchesSplitAtTheBufferSize)
     EXPECT_EQ(m_Batcher.GetQueuedCount(), 7u);
 }
 
+TEST_F(BatcherTest, ReservedRoomIsFilledInPlace)
+{
+    // Lines queued first are drawn when triangles take room; a full buffer is drawn before the room is given.
+    Add(4, kLines);
+    gpu::Vertex* room = m_Batcher.ReserveEngineVertices(kTriangles, 5997);
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(Calls(gpu::CallKind::Draw).size(), 1u);
+    EXPECT_EQ(Calls(gpu::CallKind::Draw)[0]->a, kLines);
+    EXPECT_EQ(m_Batcher.GetQueuedCount(), 5997u);
+    room = m_Batcher.ReserveEngineVertices(kTriangles, 6);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(Calls(gpu::CallKind::Draw).size(), 2u);
+    for (uint32_t i = 0; i < 3; ++i)
+        room[i] = gpu::Vertex{static_cast<float>(10 + i), 0.0f, 0.0f, 1.0f, 0, 0, 0.0f, 0.0f};
+    // The unfilled end goes back before the queue is drawn.
+    m_Batcher.GiveBackEngineVertices(3);
+    m_Batcher.Flush();
+    const auto draws = Calls(gpu::CallKind::Draw);
+    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_EQ(draws[2]->vertices.size(), 3u);
+    EXPECT_EQ(draws[2]->vertices[0].x, 10.0f);
+    EXPECT_EQ(draws[2]->vertices[2].x, 12.0f);
+
+    // Broken triangles, more than the buffer holds and a closed scene get no room.
+    EXPECT_EQ(m_Batcher.ReserveEngineVertices(kTriangles, 4), nullptr);
+    EXPECT_EQ(m_Batcher.ReserveEngineVertices(kTriangles, 6003), nullptr);
+    EXPECT_EQ(m_Batcher.ReserveEngineVertices(kTriangles, 0), nullptr);
+    ASSERT_TRUE(m_Batcher.EndSceneAndPresent());
+    EXPECT_EQ(m_Batcher.ReserveEngineVertices(kTriangles, 3), nullptr);
+    EXPECT_EQ(m_Batcher.GetQueuedCount(), 0u);
+}
+
 TEST_F(BatcherTest, OnlyChangesThatMatterFlushAndNothingIsSentTwice)
 {
     Add(6);

@@ -47,9 +47,10 @@ float Between(float min, float max)
     return DrawParticleRandom() * (max - min) + min;
 }
 
+// Branch-free, as it runs four times for every particle drawn: NaN fails the first comparison and gives 0.
 uint8_t ColorChannel(float value)
 {
-    return value > 255.0f ? uint8_t{255} : Saturate<uint8_t>(value);
+    return static_cast<uint8_t>(std::min(std::max(0.0f, value), 255.0f));
 }
 
 bool Has(const ParticleSettings& s, int32_t flag)
@@ -642,10 +643,13 @@ void CParticleSystem::Render(CRenderer& renderer)
 
     const bool clip = !renderer.m_NoClip && !renderer.GetStateStack().m_Clip.IsEmpty();
     constexpr uint32_t kCapacity = CRenderStateStack::kMaxClipVertices;
-    // Unclipped particles are queued in runs; a clipped one may turn into more triangles and goes alone.
-    constexpr uint32_t kRun = 64 * 6;
-    gpu::Vertex vertices[std::max(kRun, kCapacity)];
-    uint32_t queued = 0;
+    constexpr auto kList = static_cast<uint32_t>(gpu::PrimitiveType::TriangleList);
+    // Unclipped particles are written straight into the batcher's buffer, room for a run of them at a time; a
+    // clipped one may turn into more triangles and is clipped in a buffer of its own.
+    constexpr uint32_t kRun = 64;
+    gpu::Vertex clipped[kCapacity];
+    gpu::Vertex* room = nullptr;
+    uint32_t roomLeft = 0;
     for (uint32_t i = 0; i < m_LiveCount; ++i)
     {
         const Particle& p = m_Particles[i];
@@ -669,15 +673,12 @@ void CParticleSystem::Render(CRenderer& renderer)
             const float s = std::sin(p.angle);
             ux = c, uy = s, vx = -s, vy = c;
         }
-        // Only what changes is written: the rest of every vertex keeps its defaults.
-        auto place = [&](gpu::Vertex& out, float cx, float cy, float u, float v, uint32_t argb) {
+        // Whole vertices are written: the batcher's room holds whatever was queued there before.
+        auto place = [&](float cx, float cy, float u, float v, uint32_t argb) {
             const float px = p.x + cx * ux + cy * vx;
             const float py = p.y + cx * uy + cy * vy;
-            out.x = px * m.m11 + py * m.m21 + m.m31;
-            out.y = px * m.m12 + py * m.m22 + m.m32;
-            out.u = u;
-            out.v = v;
-            out.diffuse = argb;
+            return gpu::Vertex{
+                px * m.m11 + py * m.m21 + m.m31, px * m.m12 + py * m.m22 + m.m32, 0.0f, 1.0f, argb, 0, u, v};
         };
 
         const uint32_t half = p.life >> 1u;
@@ -704,30 +705,38 @@ void CParticleSystem::Render(CRenderer& renderer)
         }
         const uint32_t argb = (channel[3] << 24) | (channel[0] << 16) | (channel[1] << 8) | channel[2];
 
-        if (queued + 6 > kRun)
-        {
-            batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), vertices, queued);
-            queued = 0;
-        }
-        gpu::Vertex* v = vertices + queued;
-        place(v[0], -hw, -hh, uv[0], uv[1], argb);
-        place(v[1], hw, -hh, uv[2], uv[1], argb);
-        place(v[2], -hw, hh, uv[0], uv[3], argb);
-        v[3] = v[2];
-        v[4] = v[1];
-        place(v[5], hw, hh, uv[2], uv[3], argb);
+        gpu::Vertex* v = clipped;
         if (!clip)
         {
-            queued += 6;
-            continue;
+            if (roomLeft == 0)
+            {
+                // Room for the particles still to come, at most a run; what is not filled is given back below.
+                roomLeft = std::min(kRun, m_LiveCount - i);
+                room = batcher.ReserveEngineVertices(kList, roomLeft * 6);
+                if (!room)
+                    return;
+            }
+            v = room;
+            room += 6;
+            --roomLeft;
         }
-        uint32_t count = 6;
-        renderer.GetStateStack().ClipVertices(v, count, kCapacity);
-        if (count != 0)
-            batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), v, count);
+        v[0] = place(-hw, -hh, uv[0], uv[1], argb);
+        v[1] = place(hw, -hh, uv[2], uv[1], argb);
+        v[2] = place(-hw, hh, uv[0], uv[3], argb);
+        v[3] = v[2];
+        v[4] = v[1];
+        v[5] = place(hw, hh, uv[2], uv[3], argb);
+        if (clip)
+        {
+            uint32_t count = 6;
+            renderer.GetStateStack().ClipVertices(v, count, kCapacity);
+            if (count != 0)
+                batcher.AddEngineVertices(kList, v, count);
+        }
     }
-    if (queued != 0)
-        batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), vertices, queued);
+    // Particles too small to show leave reserved room unfilled at the end of the last run.
+    if (roomLeft != 0)
+        batcher.GiveBackEngineVertices(roomLeft * 6);
 }
 
 } // namespace lk::graphics

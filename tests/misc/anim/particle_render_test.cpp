@@ -2,6 +2,7 @@
 // shown by a clip's particle object on the OpenGL device, compared with its reference picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -177,6 +178,58 @@ TEST_F(ParticleRenderTest, TurnsTransformsTinyParticlesAndShortLives)
     v = Draw(*brief);
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0].diffuse, 0xFFFF0000u);
+}
+
+TEST_F(ParticleRenderTest, ManyParticlesOfMixedSizesAreWholeQuads)
+{
+    // 200 particles, more than one run of the batcher's room, sizes spread over [0, 0.3): some too small to draw,
+    // among and after the drawn ones.
+    auto many = Make(Quad(R"(emission="200" max_life_particles="200" size="0 0.3 0.3 1 0")"));
+    // A seed whose last particle is one too small to draw.
+    for (uint32_t seed = 1; seed < 100; ++seed)
+    {
+        many->Reset();
+        lk::graphics::SetParticleRandomState(seed);
+        many->UpdateAndEmit(0);
+        if (many->GetLiveCount() != 0 && many->GetParticles()[many->GetLiveCount() - 1].size < 0.1f)
+            break;
+    }
+    ASSERT_EQ(many->GetLiveCount(), 200u);
+    std::vector<float> sizes;
+    for (uint32_t i = 0; i < many->GetLiveCount(); ++i)
+        sizes.push_back(many->GetParticles()[i].size);
+    const auto shown =
+        static_cast<size_t>(std::count_if(sizes.begin(), sizes.end(), [](float s) { return s >= 0.1f; }));
+    ASSERT_GT(shown, 64u);
+    ASSERT_LT(shown, 200u);
+    ASSERT_LT(sizes.back(), 0.1f);
+
+    // The batcher's buffer holds other vertices beforehand: every field of a particle's vertex is its own.
+    Device().ClearCalls();
+    ASSERT_TRUE(m_Renderer->BeginFrame());
+    std::vector<gpu::Vertex> stale(1200, gpu::Vertex{7.0f, 7.0f, 7.0f, 7.0f, 7, 7, 7.0f, 7.0f});
+    m_Renderer->GetBatcher().AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), stale.data(),
+                                               1200);
+    m_Renderer->Flush();
+    EXPECT_TRUE(m_Renderer->EndFrame());
+    const std::vector<gpu::Vertex> v = Draw(*many);
+    ASSERT_EQ(v.size(), shown * 6);
+    size_t quad = 0;
+    for (uint32_t i = 0; i < many->GetLiveCount(); ++i)
+    {
+        const auto& p = many->GetParticles()[i];
+        if (p.size < 0.1f)
+            continue;
+        const gpu::Vertex* q = &v[quad++ * 6];
+        EXPECT_NEAR((q[0].x + q[5].x) / 2.0f, p.x, 1e-3f) << i;
+        EXPECT_NEAR(q[5].x - q[0].x, 8.0f * p.size, 1e-3f) << i;
+        for (size_t k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(q[k].z, 0.0f);
+            EXPECT_EQ(q[k].rhw, 1.0f);
+            EXPECT_EQ(q[k].specular, 0u);
+        }
+    }
 }
 
 TEST_F(ParticleRenderTest, ParticleObjectMirrorsTurnsAndTintsItsSystem)
