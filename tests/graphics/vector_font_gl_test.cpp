@@ -9,14 +9,12 @@
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "fonts/vector_font.h"
-#include "graphics/graphics_factory.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
 #include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "graphics/text_render.h"
 #include "graphics_fixture.h"
-#include "platform/pin_modules.h"
 #include "platform/window/window.h"
 #include "render_effect_fixture.h"
 
@@ -41,17 +39,11 @@ TEST(VectorFontGL, TextDrawnThroughTheCache)
     double now = 1000.0;
     lk::core::ResetTimeSystem(std::make_unique<lk::test::CHandClock>(&now));
     {
-        auto window = lk::test::CreateHiddenWindow("vector font", 160, 60);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
         lk::res::CShadersFactory::CreateInstance();
-        lk::res::CGraphicsFactory::CreateInstance();
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(160, 60);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, 160, 60));
-            lk::test::PinLoadedModules();
+            lk::test::CGLRenderer gl(160, 60);
+            lk::graphics::CRenderer& renderer = gl.renderer;
+            renderer.SetSourceSize(160, 60); // layout units are screen pixels
             ASSERT_NE(renderer.GetDevice().Get(), nullptr);
 
             // A page of exactly one cell, so that the second character takes the first one's cell.
@@ -110,12 +102,9 @@ TEST(VectorFontGL, TextDrawnThroughTheCache)
             EXPECT_GT(CountInk(cache, pageWidth, cell.x, cell.y, right, cell.y + cell.height, 128), 10);
             EXPECT_EQ(CountInk(cache, pageWidth, right, cell.y, cell.x + cell.width, cell.y + cell.height, 0), 0);
             EXPECT_EQ(CountInk(shot, 160, 10 + i.advance + 4, 0, 160, 60, 0), 0);
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CGraphicsFactory::DestroyInstance();
         lk::res::CShadersFactory::DestroyInstance();
     }
-    lk::graphics::CD3D9Device::Destroy();
     lk::core::ResetTimeSystem();
     lk::plat::ShutdownVideo();
 }
@@ -129,17 +118,11 @@ TEST(VectorFontGL, GlyphsGoIntoTheirCellsThroughTheFontsEffect)
     game.WriteEffects(R"(<?xml version="1.0"?><RenderEffects><effect id="glyph_outline" class="outline" )"
                       R"(radius="2" outline_color="#255 255 0 0"/></RenderEffects>)");
     {
-        auto window = lk::test::CreateHiddenWindow("vector font effect", 160, 60);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
         lk::res::CShadersFactory::CreateInstance();
-        lk::res::CGraphicsFactory::CreateInstance();
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(160, 60);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, 160, 60));
-            lk::test::PinLoadedModules();
+            lk::test::CGLRenderer gl(160, 60);
+            lk::graphics::CRenderer& renderer = gl.renderer;
+            renderer.SetSourceSize(160, 60); // layout units are screen pixels
             ASSERT_NE(renderer.GetDevice().Get(), nullptr);
             lk::graphics::CTextRender render;
             lk::graphics::CRendererTextCanvas canvas(renderer);
@@ -179,11 +162,8 @@ TEST(VectorFontGL, GlyphsGoIntoTheirCellsThroughTheFontsEffect)
             EXPECT_EQ(outlineTexels(""), 0);
             // Around the bar of "I": at least two columns beside it on both sides, down its height.
             EXPECT_GT(outlineTexels("glyph_outline"), 40);
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CGraphicsFactory::DestroyInstance();
         lk::res::CShadersFactory::DestroyInstance();
     }
-    lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();
 }
