@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     # tool chain
-    build-essential cmake ninja-build pkg-config git python3
+    build-essential cmake ninja-build pkg-config git python3 ccache
     clang libclang-rt-14-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
