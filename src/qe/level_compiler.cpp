@@ -21,7 +21,6 @@ namespace
 {
 constexpr uint32_t kBadData = 0x80000006;
 constexpr size_t kTextLimit = LevelText::kMaxLength;
-constexpr size_t kPackagesLimit = PackageList::kMaxLength;
 
 // Names are made once: each carries its computed hash, so lookups compare hashes first.
 struct Names
@@ -59,6 +58,11 @@ const std::string& TextOf(const CSettingsGroup& element, const SettingsName& nam
 {
     const std::string* text = FindText(element, name);
     return text != nullptr ? *text : CSettingsGroup::GetEmptyText();
+}
+
+std::string_view NameOf(const CSettingsGroup& element)
+{
+    return {element.GetName().c_str(), element.GetName().Length()};
 }
 
 // How a log line names an element: its tag and, when it has one, its id.
@@ -197,14 +201,20 @@ bool CLevelCompiler::FailAttribute(const CSettingsGroup& element, const Settings
                 text.c_str(), problem);
 }
 
-bool CLevelCompiler::ReadText(const CSettingsGroup& element, const SettingsName& name, size_t limit,
-                              std::string& text)
+template <uint16_t Capacity>
+bool CLevelCompiler::ReadText(const CSettingsGroup& element, const SettingsName& name,
+                              lk::String<char, Capacity>& field)
 {
-    text = TextOf(element, name);
+    constexpr size_t limit = lk::String<char, Capacity>::kMaxLength;
+    const std::string& text = TextOf(element, name);
     if (text.size() <= limit)
+    {
+        field.AssignCount(text.data(), text.size());
         return true;
-    return FailAttribute(element, name, limit == kTextLimit ? "is longer than 87 characters"
-                                                            : "is longer than 247 characters");
+    }
+    char problem[48];
+    std::snprintf(problem, sizeof(problem), "is longer than %zu characters", limit);
+    return FailAttribute(element, name, problem);
 }
 
 bool CLevelCompiler::ReadInt(const CSettingsGroup& element, const SettingsName& name, int32_t& value)
@@ -261,15 +271,11 @@ uint32_t CLevelCompiler::CompileLevel(const CSettingsGroup& document, const lk::
     const CSettingsGroup* level = FirstChild(document, N().level);
     const CSettingsGroup& element = level != nullptr ? *level : CSettingsGroup::GetEmptyGroup();
     LevelHeader header;
-    std::string id;
-    std::string packages;
-    if (!ReadText(element, N().id, kTextLimit, id) || !ReadText(element, N().packages, kPackagesLimit, packages))
+    if (!ReadText(element, N().id, header.id) || !ReadText(element, N().packages, header.packages))
     {
         Reset();
         return kBadData;
     }
-    header.id.AssignCount(id.data(), id.size());
-    header.packages.AssignCount(packages.data(), packages.size());
     const uint64_t start = m_Total;
     header.WriteTo(Stage(kLevelHeaderSize));
     uint8_t* kept = FlushPiece();
@@ -339,10 +345,9 @@ bool CLevelCompiler::CompileScene(const lk::fs::CPath& folder, const std::string
         return Fail("%s: %s has no element \"objects\"", m_File.c_str(), Describe(*scene).c_str());
 
     SceneHeader header;
-    std::string packages;
     int32_t flags = 0;
     int32_t size[2] = {0, 0};
-    if (!ReadText(*scene, N().packages, kPackagesLimit, packages) || !ReadInt(*scene, N().flags, flags))
+    if (!ReadText(*scene, N().packages, header.packages) || !ReadInt(*scene, N().flags, flags))
         return false;
     const std::string& sizeText = TextOf(*scene, N().size);
     if (!sizeText.empty() && lk::misc::ParseIntList(sizeText, size, 2) == 0)
@@ -351,7 +356,6 @@ bool CLevelCompiler::CompileScene(const lk::fs::CPath& folder, const std::string
     if (!areaText.empty() && lk::misc::ParseIntList(areaText, header.workArea, 4) == 0)
         return FailAttribute(*scene, N().workArea, "is no number");
     header.id.AssignCount(sceneId.data(), sceneId.size());
-    header.packages.AssignCount(packages.data(), packages.size());
     header.guid = ParseGuid(TextOf(*scene, N().guid));
     header.flags = static_cast<uint32_t>(flags);
     header.width = size[0];
@@ -376,40 +380,37 @@ bool CLevelCompiler::CompileScene(const lk::fs::CPath& folder, const std::string
 bool CLevelCompiler::CompileObject(const CSettingsGroup& element)
 {
     ObjectHeader header;
-    header.kind = ObjectKindFromName(element.GetName().ToStdString());
+    header.kind = ObjectKindFromName(NameOf(element));
     if (header.kind == kObjectOther)
         return Fail("%s: element %s is no object (group, area, image, clip or video)", m_File.c_str(),
                     Describe(element).c_str());
-    std::string id;
-    std::string customType;
     int32_t flags = 0;
-    if (!ReadText(element, N().id, kTextLimit, id) || !ReadText(element, N().ctype, kTextLimit, customType) ||
+    if (!ReadText(element, N().id, header.id) || !ReadText(element, N().ctype, header.customType) ||
         !ReadInt(element, N().objectFlags, flags))
         return false;
-    header.id.AssignCount(id.data(), id.size());
-    header.customType.AssignCount(customType.data(), customType.size());
     header.flags = static_cast<uint32_t>(flags);
     header.guid = ParseGuid(TextOf(element, N().guid));
 
     const CSettingsGroup* properties = FirstChild(element, N().properties);
     header.propertyCount = properties != nullptr ? CountChildren(*properties, N().property) : 0;
-    const std::string label = lk::Utf8ToAnsi(TextOf(element, N().label));
+    const std::string& labelText = TextOf(element, N().label);
+    const std::string label = labelText.empty() ? std::string() : lk::Utf8ToAnsi(labelText);
     header.labelLength = PaddedLabelLength(label.size());
     header.WriteTo(Stage(kObjectHeaderSize));
 
     if (properties != nullptr)
     {
-        std::string key;
-        std::string value;
+        LevelText key;
+        LevelText value;
         for (const lk::core::SettingsGroupPtr& property : properties->GetChildren())
         {
             if (!property->GetName().Equals(N().property))
                 continue;
-            if (!ReadText(*property, N().key, kTextLimit, key) || !ReadText(*property, N().value, kTextLimit, value))
+            if (!ReadText(*property, N().key, key) || !ReadText(*property, N().value, value))
                 return false;
             uint8_t* entry = Stage(kPropertySize);
-            WriteTextField(entry, LevelText(key));
-            WriteTextField(entry + kTextFieldSize, LevelText(value));
+            WriteTextField(entry, key);
+            WriteTextField(entry + kTextFieldSize, value);
         }
     }
     if (header.labelLength != 0)
@@ -422,19 +423,17 @@ bool CLevelCompiler::CompileObjectRecord(const CSettingsGroup& element)
 {
     if (!CompileObject(element))
         return false;
-    return CompileKindRecord(element, ObjectKindFromName(element.GetName().ToStdString()));
+    return CompileKindRecord(element, ObjectKindFromName(NameOf(element)));
 }
 
 template <class R>
 bool CLevelCompiler::ReadAssetRecord(const CSettingsGroup& element, const SettingsName& name, R& record,
                                      lk::String<char, 88>& id)
 {
-    std::string text;
-    if (!ReadText(element, name, kTextLimit, text) || !ReadColor(element, record.color) ||
+    if (!ReadText(element, name, id) || !ReadColor(element, record.color) ||
         !ReadPair(element, N().offset, record.x, record.y) ||
         !ReadPair(element, N().size, record.width, record.height) || !ReadFloat(element, N().angle, record.angle))
         return false;
-    id.AssignCount(text.data(), text.size());
     return true;
 }
 

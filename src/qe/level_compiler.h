@@ -69,8 +69,10 @@ private:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool FailAttribute(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name,
                        const char* problem);
-    bool ReadText(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, size_t limit,
-                  std::string& text);
+    // A text attribute into its field; longer than the field holds is refused.
+    template <uint16_t Capacity>
+    bool ReadText(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name,
+                  lk::String<char, Capacity>& field);
     bool ReadInt(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, int32_t& value);
     bool ReadFloat(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, float& value);
     bool ReadPair(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, float& first,

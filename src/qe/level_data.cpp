@@ -133,16 +133,29 @@ uint32_t PaddedLabelLength(size_t textLength)
     return static_cast<uint32_t>((textLength & ~static_cast<size_t>(3)) + 4);
 }
 
+namespace
+{
+// The stored image of a String: its header words, then the characters and zeros up to the capacity.
+template <uint16_t Capacity> void WriteField(uint8_t* dst, const lk::String<char, Capacity>& text, uint16_t hash)
+{
+    const size_t length = text.Length();
+    PutU16(dst, static_cast<uint16_t>(length));
+    PutU16(dst + 2, Capacity);
+    PutU16(dst + 4, hash);
+    PutU16(dst + 6, 0);
+    std::memcpy(dst + 8, text.c_str(), length);
+    std::memset(dst + 8 + length, 0, Capacity - length);
+}
+} // namespace
+
 void WriteTextField(uint8_t* dst, const LevelText& text)
 {
-    text.GetHash();
-    text.WriteTo(dst);
+    WriteField(dst, text, text.GetHash());
 }
 
 void WritePackageField(uint8_t* dst, const PackageList& text)
 {
-    text.WriteTo(dst);
-    PutU16(dst + 4, 0);
+    WriteField(dst, text, 0);
 }
 
 void LevelHeader::WriteTo(uint8_t* dst) const
