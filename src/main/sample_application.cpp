@@ -12,6 +12,7 @@
 #include "graphics/text_render.h"
 #include "main/sample_clip.h"
 #include "main/sample_effects_page.h"
+#include "main/sample_level_page.h"
 #include "main/sample_page.h"
 #include "main/sample_particles.h"
 #include "main/sample_text_input.h"
@@ -59,6 +60,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
+    m_Pages.push_back(MakeLevelPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
