@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,9 @@
 
 namespace
 {
+// The folder's path for the clean-up at exit, which runs after the static string below is gone.
+char g_Folder[4096];
+
 // A level folder of the run: "level.xml" names the one scene "s", whose file each input replaces.
 const std::string& Folder()
 {
@@ -27,10 +31,14 @@ const std::string& Folder()
                        f);
             std::fclose(f);
         }
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
+        if (!made.empty() && made.size() < sizeof(g_Folder))
+        {
+            std::memcpy(g_Folder, made.c_str(), made.size() + 1);
+            std::atexit([] {
+                std::error_code ec;
+                std::filesystem::remove_all(g_Folder, ec);
+            });
+        }
         return made;
     }();
     return folder;
