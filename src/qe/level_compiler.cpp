@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/diag/log.h"
+#include "core/misc/result_codes.h"
 #include "core/misc/color_text.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/text.h"
@@ -19,7 +20,6 @@ using lk::core::SettingsName;
 
 namespace
 {
-constexpr uint32_t kBadData = 0x80000006;
 constexpr size_t kTextLimit = LevelText::kMaxLength;
 
 // Names are made once: each carries its computed hash, so lookups compare hashes first.
@@ -251,7 +251,7 @@ uint32_t CLevelCompiler::CompileLevelFolder(const lk::fs::CPath& folder, lk::fs:
     if (!document.LoadXml(path.GetSlashed()))
     {
         Fail("%s: the level file cannot be read or parsed", path.GetNarrow().c_str());
-        return kBadData;
+        return lk::res::kBadData;
     }
     return CompileLevel(document, folder, out);
 }
@@ -274,7 +274,7 @@ uint32_t CLevelCompiler::CompileLevel(const CSettingsGroup& document, const lk::
     if (!ReadText(element, N().id, header.id) || !ReadText(element, N().packages, header.packages))
     {
         Reset();
-        return kBadData;
+        return lk::res::kBadData;
     }
     const uint64_t start = m_Total;
     header.WriteTo(Stage(kLevelHeaderSize));
@@ -309,12 +309,12 @@ uint32_t CLevelCompiler::CompileLevel(const CSettingsGroup& document, const lk::
     if (!ok)
     {
         Reset();
-        return kBadData;
+        return lk::res::kBadData;
     }
     header.size = static_cast<uint32_t>(m_Total - start);
     lk::misc::PutU32(kept + 352, header.sceneCount);
     lk::misc::PutU32(kept + 356, header.size);
-    return JoinPieces(out) ? 0 : kBadData;
+    return JoinPieces(out) ? 0 : lk::res::kBadData;
 }
 
 bool CLevelCompiler::CompileSceneNamed(const lk::fs::CPath& folder, const std::string& sceneId)

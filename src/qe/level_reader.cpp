@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/diag/log.h"
+#include "core/misc/result_codes.h"
 
 namespace qe
 {
@@ -13,8 +14,6 @@ using lk::misc::GetU32;
 
 namespace
 {
-constexpr uint32_t kBadData = 0x80000006;
-
 // One checked walk over the records, in the order the views read them. Offsets are 64-bit so that no sum of
 // stored values can wrap.
 class CLevelValidator
@@ -218,7 +217,7 @@ uint32_t ValidateLevelData(const uint8_t* data, size_t size, const char* source,
     LK_LOG("qe", 3, "level data '%s' refused: %s", source ? source : "", validator.GetError().c_str());
     if (error != nullptr)
         *error = "level data '" + std::string(source ? source : "") + "' refused: " + validator.GetError();
-    return kBadData;
+    return lk::res::kBadData;
 }
 
 uint64_t CObjectView::GetGuid() const
