@@ -538,6 +538,14 @@ void CDragBoxWidget::Draw(lk::graphics::CRenderer& renderer)
         for (int i = 0; i < 4; ++i)
             renderer.DrawLine(corners[i], corners[i + 1], GetColor());
     }
+    // Items outside the box are not drawn: a long strip costs what its view shows. A pixel of margin covers
+    // positions rounded when drawn.
+    if (CBaseWidget* inner = GetSoleChild())
+    {
+        const FloatVector at = inner->GetPosition(false);
+        const FloatVector size = GetSize();
+        inner->SetDrawnArea({-at.x - 1.0f, -at.y - 1.0f}, {size.x + 2.0f, size.y + 2.0f});
+    }
     CWidget::Draw(renderer);
 }
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/diag/log.h"
 #include "core/fs/temp_tree.h"
 #include "core/settings/settings.h"
 #include "core/time/hand_clock.h"
+#include "graphics/renderer.h"
 #include "gui/widget_types.h"
 #include "gui/widgets/drag_box_widget.h"
 
@@ -34,7 +36,13 @@ public:
         ++ups;
         return CWidget::OnMouseUp(point, button, modifiers, pass);
     }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        ++draws;
+        CWidget::Draw(renderer);
+    }
     int ups = 0;
+    int draws = 0;
 };
 
 class DragBoxTest : public ::testing::Test
@@ -284,6 +292,18 @@ TEST_F(DragBoxTest, LeavingTheBoxOrPressingASettlingBox)
     EXPECT_EQ(m_Box->GetState(), CDragBoxWidget::kSettling);
     Frames(400);
     EXPECT_NEAR(m_Box->GetContentOffset(), -200.0f, 0.01f);
+}
+
+TEST_F(DragBoxTest, OnlyItemsInViewAreDrawn)
+{
+    MakeStrip("");
+    m_Box->ScrollTo(-250.0f, true);
+    lk::graphics::CRenderer renderer;
+    m_Box->RenderTree(renderer);
+    std::vector<int> drawn;
+    for (uint32_t i = 0; i < 10; ++i)
+        drawn.push_back(static_cast<CItem*>(m_Box->GetItemAt(i).get())->draws);
+    EXPECT_EQ(drawn, (std::vector<int>{0, 0, 1, 1, 1, 1, 0, 0, 0, 0})) << "items 2 to 5 cover 250 to 550";
 }
 
 TEST_F(DragBoxTest, CloneKeepsSettingsNotTheDrag)
