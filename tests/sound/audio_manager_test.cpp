@@ -20,7 +20,7 @@ TEST(AudioManager, PausesNestAndNeverGoBelowZero)
 
 TEST(AudioManager, HandlesReachTheirOwnInstanceOnly)
 {
-    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    lk::sound::CAudioManager* audio = lk::test::CRecordingAudioManager::Install();
     EXPECT_EQ(audio->PlaySound("", -2, -2, -2, -2, -2), 0u) << "an empty name plays nothing";
     const uint32_t a = audio->PlaySound("door", -2, -2, -2, -2, -2);
     const uint32_t b = audio->PlaySound("door", -2, 40, -2, -2, -2);
