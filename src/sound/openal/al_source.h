@@ -54,6 +54,7 @@ public:
     void ResumeAfterDeviceChange(int64_t nowMs);
     int32_t GetState() const { return m_State.load(); }
     int32_t CountQueuedBuffers();
+    ALuint GetSourceName() const { return m_Source; }
 
 private:
     void MakeAlObjects();
