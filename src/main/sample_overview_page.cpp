@@ -23,6 +23,7 @@
 #include "gui/window.h"
 #include "main/sample_application.h"
 #include "main/sample_page.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
@@ -116,6 +117,13 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void Draw(lk::graphics::CRenderer& renderer) override;
     void Shutdown() override;
+    // The page's music loops while it is shown.
+    void OnShow() override { m_Music = lk::sound::GetAudioManager()->PlaySound("music_loop", -2, 70, -2, -1, -2); }
+    void OnHide() override
+    {
+        static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Music, 0.0f)); // 0 or a finished one: nothing
+        m_Music = 0;
+    }
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
@@ -144,6 +152,7 @@ private:
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
     lk::gui::WindowPtr m_Window;
+    uint32_t m_Music = 0;
 };
 } // namespace
 
