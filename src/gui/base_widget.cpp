@@ -616,6 +616,12 @@ void CWidget::OnEvent(const std::string& name, CBaseWidget* sender)
         GetParent()->OnEvent(name, sender);
 }
 
+void CWidget::NotifyParent(const char* name)
+{
+    if (CBaseWidget* parent = GetParent())
+        parent->OnEvent(name, this);
+}
+
 void CWidget::SetLayer(int32_t layer)
 {
     m_Layer = layer;

@@ -268,6 +268,8 @@ public:
 
 protected:
     CWidget(const CWidget& source);
+    // Tells the parent, if any, the named event with this widget as its sender.
+    void NotifyParent(const char* name);
 
 private:
     friend class CBaseWidget;

@@ -1,14 +1,14 @@
 #include "gui/widget_types.h"
 
 #include "core/diag/log.h"
-#include "gui/button_widget.h"
-#include "gui/checkbox_widget.h"
-#include "gui/clip_button_widget.h"
-#include "gui/clip_widget.h"
-#include "gui/edit_widget.h"
-#include "gui/flash_widget.h"
-#include "gui/image_widget.h"
-#include "gui/label_widget.h"
+#include "gui/widgets/button_widget.h"
+#include "gui/widgets/checkbox_widget.h"
+#include "gui/widgets/clip_button_widget.h"
+#include "gui/widgets/clip_widget.h"
+#include "gui/widgets/edit_widget.h"
+#include "gui/widgets/flash_widget.h"
+#include "gui/widgets/image_widget.h"
+#include "gui/widgets/label_widget.h"
 
 namespace lk::gui
 {

@@ -11,8 +11,8 @@
 #include "graphics/shaders_factory.h"
 #include "gui/base_widget.h"
 #include "gui/gui_test_widgets.h"
-#include "gui/image_widget.h"
-#include "gui/label_widget.h"
+#include "gui/widgets/image_widget.h"
+#include "gui/widgets/label_widget.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
