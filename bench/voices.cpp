@@ -43,6 +43,19 @@ std::vector<uint8_t> MakeLoop()
     return lk::tools::EncodeOggVorbis(samples, 2, kRate, 0.4f);
 }
 
+std::vector<uint8_t> ReadFile(const char* path)
+{
+    std::vector<uint8_t> data;
+    if (FILE* file = std::fopen(path, "rb"))
+    {
+        uint8_t chunk[65536];
+        while (size_t n = std::fread(chunk, 1, sizeof(chunk), file))
+            data.insert(data.end(), chunk, chunk + n);
+        std::fclose(file);
+    }
+    return data;
+}
+
 double ThreadCpuSeconds(pthread_t thread)
 {
     clockid_t clock{};
@@ -104,6 +117,48 @@ double VorbisfileThroughput(const std::vector<uint8_t>& file, int rounds)
     }
     return static_cast<double>(total) / ((lk::bench::ThreadCpuUs() - start) / 1e6);
 }
+// 64 voices loop the sound for ten seconds; the streaming thread's CPU time is printed beside them.
+bool StreamVoices(const char* what, const std::vector<uint8_t>& file)
+{
+    if (!lk::sound::OpenAudioDevice(true))
+    {
+        std::fprintf(stderr, "bench_voices: no audio device (ALSOFT_DRIVERS=%s)\n", std::getenv("ALSOFT_DRIVERS"));
+        lk::sound::CloseAudioDevice(true);
+        return false;
+    }
+    lk::sound::CAlSourcePool* pool = lk::sound::GetAlSourcePool();
+    int32_t rate = 0;
+    for (int i = 0; i < lk::sound::CAlSourcePool::kVoiceCount; ++i)
+    {
+        lk::sound::ISoundSource* voice = pool->Acquire(file.data(), file.size());
+        if (!voice)
+        {
+            std::fprintf(stderr, "bench_voices: %s cannot be played\n", what);
+            lk::sound::CloseAudioDevice(true);
+            return false;
+        }
+        voice->SetLooping(true);
+        voice->Start();
+    }
+    lk::sound::COggVorbisStream probe;
+    if (probe.Open(file.data(), file.size()))
+        rate = probe.GetRate();
+    const pthread_t thread = pool->GetStreamingThread();
+    const double cpuBefore = ThreadCpuSeconds(thread);
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double cpu = ThreadCpuSeconds(thread) - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    int stopped = 0;
+    for (int i = 0; i < lk::sound::CAlSourcePool::kVoiceCount; ++i)
+        stopped += pool->GetVoice(i).IsStopped() ? 1 : 0;
+    lk::sound::CloseAudioDevice(true);
+    const double share = 100.0 * cpu / wall;
+    std::printf("voices: 64 looping stereo voices of %s (%i Hz) for %.2f s: streaming thread %.3f s CPU = %.2f%% of "
+                "one core (goal < 5%%: %s); %i voices stopped\n",
+                what, rate, wall, cpu, share, share < 5.0 ? "met" : "MISSED", stopped);
+    return true;
+}
 } // namespace
 
 int main()
@@ -118,36 +173,11 @@ int main()
 
     lk::sound::CNullDeviceWatch noWatch;
     lk::sound::SetDeviceWatch(&noWatch);
-    if (!lk::sound::OpenAudioDevice(true))
-    {
-        std::fprintf(stderr, "bench_voices: no audio device (ALSOFT_DRIVERS=%s)\n", std::getenv("ALSOFT_DRIVERS"));
-        lk::sound::CloseAudioDevice(true);
+    // The sample's music (22050 Hz) and a denser 44100 Hz loop.
+    const std::vector<uint8_t> sample = ReadFile(LK_SOURCE_DIR "/data/sample/assets/sound.col/music_loop.ogg");
+    if (!StreamVoices("the sample's music_loop.ogg", sample) || !StreamVoices("a 44100 Hz loop", file))
         return 1;
-    }
-    lk::sound::CAlSourcePool* pool = lk::sound::GetAlSourcePool();
-    for (int i = 0; i < lk::sound::CAlSourcePool::kVoiceCount; ++i)
-    {
-        lk::sound::ISoundSource* voice = pool->Acquire(file.data(), file.size());
-        if (!voice)
-            return 1;
-        voice->SetLooping(true);
-        voice->Start();
-    }
-    const pthread_t thread = pool->GetStreamingThread();
-    const double cpuBefore = ThreadCpuSeconds(thread);
-    const auto wallBefore = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const double cpu = ThreadCpuSeconds(thread) - cpuBefore;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    int stopped = 0;
-    for (int i = 0; i < lk::sound::CAlSourcePool::kVoiceCount; ++i)
-        stopped += pool->GetVoice(i).IsStopped() ? 1 : 0;
-    lk::sound::CloseAudioDevice(true);
     lk::sound::SetDeviceWatch(nullptr);
-    const double share = 100.0 * cpu / wall;
-    std::printf("voices: 64 looping stereo voices at %i Hz for %.2f s: streaming thread %.3f s CPU = %.2f%% of one "
-                "core (goal < 5%%: %s); %i voices stopped\n",
-                kRate, wall, cpu, share, share < 5.0 ? "met" : "MISSED", stopped);
 
     // Warm-up, then interleaved rounds; the best of each is kept.
     const int rounds = 20;

@@ -13,8 +13,11 @@ constexpr int kVorbisNotAudio = -135; // OV_ENOTAUDIO
 
 inline int16_t ToSample(float value)
 {
-    // fmax and fmin also turn a NaN of damaged data into a bound instead of an undefined conversion.
-    const float scaled = std::fmin(std::fmax(value * 32768.0f, -32768.0f), 32767.0f);
+    // Written as comparisons, which compile to min and max instructions (std::fmin and std::fmax are calls):
+    // a NaN of damaged data fails the first and becomes the upper bound instead of an undefined conversion.
+    float scaled = value * 32768.0f;
+    scaled = scaled < 32767.0f ? scaled : 32767.0f;
+    scaled = scaled > -32768.0f ? scaled : -32768.0f;
     return static_cast<int16_t>(static_cast<int32_t>(scaled));
 }
 } // namespace
@@ -55,6 +58,21 @@ bool COggVorbisStream::Rewind()
 {
     if (!m_Data)
         return false;
+    // A looping voice rewinds every time round: the decoder's tables, which are slow to build from the setup
+    // header, stay, and only its state starts again after the three header packets.
+    if (m_BlockReady && m_Reader.SeekToByte(0))
+    {
+        ogg_packet packet;
+        int headers = 0;
+        while (headers < 3 && m_Reader.ReadPacket(packet) && (headers > 0 || vorbis_synthesis_idheader(&packet)))
+            ++headers;
+        if (headers == 3)
+        {
+            vorbis_synthesis_restart(&m_Dsp);
+            m_EndOfStream = false;
+            return true;
+        }
+    }
     ReleaseDecoder();
     return InitDecoder();
 }

@@ -22,6 +22,19 @@ private:
     std::recursive_mutex m_Mutex;
 };
 
+// Holds a pool lock for a scope.
+class CPoolLockGuard
+{
+public:
+    explicit CPoolLockGuard(CPoolLock& lock) : m_Lock(lock) { m_Lock.Enter(); }
+    ~CPoolLockGuard() { m_Lock.Leave(); }
+    CPoolLockGuard(const CPoolLockGuard&) = delete;
+    CPoolLockGuard& operator=(const CPoolLockGuard&) = delete;
+
+private:
+    CPoolLock& m_Lock;
+};
+
 void PoolSleep(uint32_t ms);
 // Starts a detached thread on the function; false when the thread cannot be made.
 [[nodiscard]] bool StartPoolThread(lk::mt::ThreadFunction function, void* argument);

@@ -49,18 +49,6 @@ void TearDownDevice()
     if (ALCdevice* device = g_Device.exchange(nullptr))
         alcCloseDevice(device);
 }
-
-class CPoolGuard
-{
-public:
-    explicit CPoolGuard(CPoolLock& lock) : m_Lock(lock) { m_Lock.Enter(); }
-    ~CPoolGuard() { m_Lock.Leave(); }
-    CPoolGuard(const CPoolGuard&) = delete;
-    CPoolGuard& operator=(const CPoolGuard&) = delete;
-
-private:
-    CPoolLock& m_Lock;
-};
 } // namespace
 
 bool CheckAlError(const char* file, int line)
@@ -110,7 +98,7 @@ void CAlSourcePool::StartThread()
 bool CAlSourcePool::IsDeviceConnected()
 {
     // The pool lock keeps a rebuild from closing the device under the query.
-    CPoolGuard lock(m_Lock);
+    CPoolLockGuard lock(m_Lock);
     ALCdevice* device = g_Device.load();
     if (!device || alcIsExtensionPresent(device, "ALC_EXT_disconnect") != ALC_TRUE)
         return true;
@@ -143,7 +131,7 @@ void CAlSourcePool::StreamingLoop()
 
 void CAlSourcePool::RefillAll()
 {
-    CPoolGuard lock(m_Lock);
+    CPoolLockGuard lock(m_Lock);
     for (std::unique_ptr<CAlSource>& voice : m_Voices)
         voice->Refill();
 }
@@ -185,7 +173,7 @@ std::thread::native_handle_type CAlSourcePool::GetStreamingThread()
 
 void CAlSourcePool::OnDeviceChanged()
 {
-    CPoolGuard lock(m_Lock);
+    CPoolLockGuard lock(m_Lock);
     const int64_t before = NowMs();
     // Every voice lock is held from here until the voice is rebuilt.
     for (std::unique_ptr<CAlSource>& voice : m_Voices)

@@ -8,21 +8,8 @@
 
 namespace lk::sound
 {
-namespace
-{
-// RAII for the voice lock; the lock is recursive, so voice operations may call each other.
-class CVoiceLock
-{
-public:
-    explicit CVoiceLock(CPoolLock& lock) : m_Lock(lock) { m_Lock.Enter(); }
-    ~CVoiceLock() { m_Lock.Leave(); }
-    CVoiceLock(const CVoiceLock&) = delete;
-    CVoiceLock& operator=(const CVoiceLock&) = delete;
-
-private:
-    CPoolLock& m_Lock;
-};
-} // namespace
+// The voice lock is recursive, so voice operations may call each other.
+using CVoiceLock = CPoolLockGuard;
 
 CAlSource::CAlSource()
 {
