@@ -153,6 +153,12 @@ bool CBaseAudioManager::SetPaused(uint32_t handle, bool pause)
     return true;
 }
 
+bool CBaseAudioManager::IsPaused(uint32_t handle) const
+{
+    const SoundInstance* sound = FindSound(handle);
+    return sound && sound->m_Pauses > 0;
+}
+
 bool CBaseAudioManager::SetVolume(uint32_t handle, int32_t volume, float /*fadeSeconds*/, float /*delaySeconds*/)
 {
     SoundInstance* sound = FindSound(handle);

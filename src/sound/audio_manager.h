@@ -41,6 +41,8 @@ public:
     virtual void StopAsset(const lk::String<char, 88>& name, float fadeSeconds);
     // Pauses (true) or resumes (false) one sound; pauses nest. False when the handle is unknown.
     virtual bool SetPaused(uint32_t handle, bool pause);
+    // True while the sound has at least one pause level.
+    virtual bool IsPaused(uint32_t handle) const;
     // Volumes are 0 to 100; the fade and the delay are seconds.
     virtual bool SetVolume(uint32_t handle, int32_t volume, float fadeSeconds, float delaySeconds);
     // 0 when the handle is unknown.

@@ -46,8 +46,8 @@ public:
     const ALCint* GetContextAttributes() override { return m_Attributes; }
 
 private:
-    const ALCint m_Attributes[7] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                    ALC_FREQUENCY, kRate, 0};
+    const ALCint m_Attributes[7] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, kRate, 0};
 };
 
 // A device that cannot be opened.

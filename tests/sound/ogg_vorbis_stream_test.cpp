@@ -78,10 +78,9 @@ TEST(OggVorbisStream, MonoAndStereoDecodeEveryFrameAndKnowTheirLength)
 
 TEST(OggVorbisStream, SamplesAreScaledTruncatedAndClamped)
 {
-    const std::pair<float, int16_t> cases[] = {{1.0f, 32767},         {-1.0f, -32768},     {0.5f, 16384},
-                                               {-0.5f, -16384},       {0.99999f, 32767},   {-0.00001f, 0},
-                                               {2.5f, 32767},         {-7.0f, -32768},     {1.0f / 32768.0f, 1},
-                                               {-1.9f / 32768.0f, -1}};
+    const std::pair<float, int16_t> cases[] = {
+        {1.0f, 32767},  {-1.0f, -32768}, {0.5f, 16384},   {-0.5f, -16384},      {0.99999f, 32767},
+        {-0.00001f, 0}, {2.5f, 32767},   {-7.0f, -32768}, {1.0f / 32768.0f, 1}, {-1.9f / 32768.0f, -1}};
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(lk::sound::FloatToPcm16(value), expected) << value;
     const int16_t nan = lk::sound::FloatToPcm16(std::nanf(""));
@@ -233,8 +232,10 @@ TEST(OggVorbisStream, DamagedDataFailsOrDecodesWhatIsLeftWithoutHarm)
     const Case cases[] = {
         {"ten bytes", std::vector<uint8_t>(good.begin(), good.begin() + 10), false},
         {"cut inside the first page", std::vector<uint8_t>(good.begin(), good.begin() + 40), false},
-        {"cut after the first page", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(pages[0].size())), false},
-        {"cut inside the audio", std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(headersEnd + 300)), true},
+        {"cut after the first page",
+         std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(pages[0].size())), false},
+        {"cut inside the audio",
+         std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(headersEnd + 300)), true},
         {"bad checksum of the identification page", corrupt(0), false},
         {"bad checksum of an audio page", corrupt(2), true},
         {"no comment header", without(1), false},

@@ -22,9 +22,8 @@ inline std::vector<float> Tone(double seconds, int channels, int rate, double hz
     std::vector<float> out(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
-                static_cast<float>(level * std::sin(2.0 * 3.14159265358979 * hz * (1.0 + 0.5 * c) *
-                                                            static_cast<double>(i) / rate));
+            out[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(
+                level * std::sin(2.0 * 3.14159265358979 * hz * (1.0 + 0.5 * c) * static_cast<double>(i) / rate));
     return out;
 }
 
