@@ -117,8 +117,13 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void Draw(lk::graphics::CRenderer& renderer) override;
     void Shutdown() override;
-    // The page's music loops while it is shown.
-    void OnShow() override { m_Music = lk::sound::GetAudioManager()->PlaySound("music_loop", -2, 70, -2, -1, -2); }
+    // The page's music loops while it is shown; showing the page again keeps the music that plays.
+    void OnShow() override
+    {
+        lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+        if (!audio->IsPlaying(m_Music))
+            m_Music = audio->PlaySound("music_loop", -2, 70, -2, -1, -2);
+    }
     void OnHide() override
     {
         static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Music, 0.0f)); // 0 or a finished one: nothing
