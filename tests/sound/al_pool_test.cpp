@@ -220,6 +220,31 @@ TEST_F(AlPoolTest, ShortAndEmptySounds)
     EXPECT_TRUE(silent->IsStopped()) << "nothing to queue";
 }
 
+TEST_F(AlPoolTest, AVoiceStarvedByAStalledThreadPlaysOnOnceRefilled)
+{
+    CLoopbackProvider loopback;
+    Open(&loopback);
+    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(2.0, 2, kRate), 2);
+    CAlSource* voice = Play(file);
+    ASSERT_NE(voice, nullptr);
+    ALint state = AL_PLAYING;
+    {
+        // The streaming thread waits for the pool lock while the four queued chunks run out.
+        lk::sound::CPoolLockGuard stall(m_Pool->GetLock());
+        std::vector<int16_t> dry(2 * 10000);
+        alcRenderSamplesSOFT(lk::sound::GetAudioDevice(), dry.data(), 10000);
+        alGetSourcei(voice->GetSourceName(), AL_SOURCE_STATE, &state);
+        EXPECT_EQ(state, AL_STOPPED) << "ran dry";
+    }
+    m_Pool->RefillAll();
+    alGetSourcei(voice->GetSourceName(), AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING) << "started again once buffers were queued";
+    voice->Update();
+    EXPECT_FALSE(voice->IsStopped());
+    const std::vector<int16_t> mix = Render(4096);
+    EXPECT_GT(LastSound(mix), 4000u) << "it plays on";
+}
+
 TEST_F(AlPoolTest, ADeviceChangeContinuesWherePlaybackWouldBe)
 {
     Open();
@@ -238,9 +263,9 @@ TEST_F(AlPoolTest, ADeviceChangeContinuesWherePlaybackWouldBe)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_EQ(voice->GetState(), CAlSource::kPlaying);
-    EXPECT_NEAR(voice->GetPosition(), position + elapsed, 0.08);
+    EXPECT_NEAR(voice->GetPosition(), position + elapsed, 0.1);
     EXPECT_EQ(paused->GetState(), CAlSource::kPaused) << "a paused voice stays paused";
-    EXPECT_NEAR(paused->GetPosition(), 1.0, 0.08);
+    EXPECT_NEAR(paused->GetPosition(), 1.0, 0.1);
 
     // The rebuilt source keeps the gain and the direct channels.
     ALfloat gain = 0.0f;

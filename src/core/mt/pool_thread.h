@@ -1,7 +1,8 @@
 #pragma once
-// The lock, sleep and detached thread of the audio source pool and its streaming thread.
+// The lock, sleep and thread of the audio source pool and its streaming thread.
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "core/mt/thread.h"
 
@@ -36,7 +37,8 @@ private:
 };
 
 void PoolSleep(uint32_t ms);
-// Starts a detached thread on the function; false when the thread cannot be made.
-[[nodiscard]] bool StartPoolThread(lk::mt::ThreadFunction function, void* argument);
+// Starts a thread on the function; its owner joins it before what the thread uses goes. Not joinable when the
+// thread cannot be made.
+[[nodiscard]] std::thread StartPoolThread(lk::mt::ThreadFunction function, void* argument);
 
 } // namespace lk::sound

@@ -3,7 +3,6 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 #include <chrono>
-#include <system_error>
 
 #include "core/diag/log.h"
 #include "sound/device_change_notifier.h"
@@ -84,14 +83,9 @@ CAlSourcePool::CAlSourcePool()
 
 void CAlSourcePool::StartThread()
 {
-    try
-    {
-        m_Thread = std::thread(&CAlSourcePool::StreamingLoop, this);
-    }
-    catch (const std::system_error&)
-    {
+    m_Thread = StartPoolThread([](void* pool) { static_cast<CAlSourcePool*>(pool)->StreamingLoop(); }, this);
+    if (!m_Thread.joinable())
         LK_LOG("OpenAL", 3, "the audio streaming thread cannot start; sounds stop after their first buffers");
-    }
 }
 
 bool CAlSourcePool::IsDeviceConnected()

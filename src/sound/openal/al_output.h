@@ -38,6 +38,8 @@ public:
     CAlSource& GetVoice(int32_t index) { return *m_Voices[static_cast<size_t>(index)]; }
     // For measuring the streaming thread's CPU time; 0 without the thread.
     std::thread::native_handle_type GetStreamingThread();
+    // Held by tests to stall the streaming thread.
+    CPoolLock& GetLock() { return m_Lock; }
 
 private:
     void StartThread();
