@@ -154,9 +154,12 @@ bool StreamVoices(const char* what, const std::vector<uint8_t>& file)
         stopped += pool->GetVoice(i).IsStopped() ? 1 : 0;
     lk::sound::CloseAudioDevice(true);
     const double share = 100.0 * cpu / wall;
+    // The floor under it: decoding alone, for as much PCM as the voices played.
+    const double pcm = 64.0 * static_cast<double>(rate) * 4.0 * wall;
+    const double decoding = pcm / EngineThroughput(file, 10);
     std::printf("voices: 64 looping stereo voices of %s (%i Hz) for %.2f s: streaming thread %.3f s CPU = %.2f%% of "
-                "one core (goal < 5%%: %s); %i voices stopped\n",
-                what, rate, wall, cpu, share, share < 5.0 ? "met" : "MISSED", stopped);
+                "one core (goal < 5%%: %s), of which decoding alone %.3f s; %i voices stopped\n",
+                what, rate, wall, cpu, share, share < 5.0 ? "met" : "MISSED", decoding, stopped);
     return true;
 }
 } // namespace

@@ -228,8 +228,16 @@ void CBaseAudioManager::DropStoppedSounds()
     }
 }
 
-CAudioManager::CAudioManager() : m_OwnsOutput(true)
+CAudioManager::CAudioManager()
 {
+    // The output exists once per process. A manager made while another holds it (one about to replace the other)
+    // does not take it over, so that the first one's end cannot close it under the second.
+    if (GetAlSourcePool())
+    {
+        LK_LOG("sound", 2, "the audio output is already open: this audio manager plays nothing");
+        return;
+    }
+    m_OwnsOutput = true;
     m_Available = OpenAudioDevice(true);
     SetPool(GetAlSourcePool());
 }
