@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sound/device_change_notifier.h"
+#include "sound/openal/al_device_watch.h"
 #include "sound/openal/al_output.h"
 #include "sound/sound_fixtures.h"
 
@@ -328,4 +329,21 @@ TEST(DeviceChangeNotifier, CallsBackOncePerRealChangeOfTheRenderDevice)
     notifier.SetCallback(nullptr);
     notifier.OnDefaultDeviceChanged(kFlowRender, lk::sound::kRoleConsole, u"hdmi");
     EXPECT_EQ(calls, 5);
+}
+
+TEST_F(AlPoolTest, ThePollingWatchStaysQuietWhileTheOutputStaysTheSame)
+{
+    Open();
+    ASSERT_TRUE(m_Opened);
+    EXPECT_TRUE(lk::sound::IsAudioDeviceConnected());
+    static int calls = 0;
+    calls = 0;
+    lk::sound::DeviceChangeNotifier notifier;
+    notifier.SetCallback([] { ++calls; });
+    lk::sound::CPollingDeviceWatch watch(5);
+    watch.Start(notifier);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    watch.Stop();
+    EXPECT_EQ(calls, 0) << "the device opened at the start is no change";
+    EXPECT_FALSE(lk::sound::CPollingDeviceWatch::GetDefaultDeviceName().empty());
 }
