@@ -93,7 +93,8 @@ void LoadValue(const Json::Value& in, WideText& value, const Id& owner);
 template <class T> class CSavable : public CSavableNode
 {
 public:
-    explicit CSavable(ISavable* parent = nullptr, const Id& id = Id(), T value = T()) : CSavableNode(parent, id), m_Value(value)
+    explicit CSavable(ISavable* parent = nullptr, const Id& id = Id(), T value = T())
+        : CSavableNode(parent, id), m_Value(value)
     {
     }
 

@@ -60,6 +60,11 @@ bool WriteRootFile(const std::u16string& path, const ISavable& root)
 {
     Json::Value document(Json::objectValue);
     root.Save(document[root.GetId().ToStdString()]);
+    return WriteDocumentFile(path, document);
+}
+
+bool WriteDocumentFile(const std::u16string& path, const Json::Value& document)
+{
     const std::string text = StyledText(document);
     const std::string target = lk::WideToUtf8(path);
     lk::misc::CSafeFileWriter writer;

@@ -45,6 +45,7 @@ uint32_t ChecksumOf(const Json::Value& document);
 // The shared file steps of both roots: the document written whole, never half (the old file stays when a write
 // fails), and read back into the root when the file holds the root's member.
 bool WriteRootFile(const std::u16string& path, const ISavable& root);
+bool WriteDocumentFile(const std::u16string& path, const Json::Value& document);
 // kReadNoFile, kReadBadData (logged), or kReadLoaded with the root loaded from its member.
 int32_t ReadRootFile(const std::u16string& path, ISavable& root);
 void LogCrcMismatch(const std::u16string& path);
@@ -70,9 +71,19 @@ public:
     }
     bool WriteStateFile(const std::u16string& path)
     {
-        if constexpr (kChecked)
-            m_Crc = static_cast<int32_t>(ComputeCrc());
-        return WriteRootFile(path, *this);
+        if constexpr (!kChecked)
+            return WriteRootFile(path, *this);
+        // The tree is saved once: its base state is checksummed where it lies in the document.
+        Json::Value document(Json::objectValue);
+        Json::Value& root = document[GetId().ToStdString()];
+        Save(root);
+        m_Scratch = Json::Value(Json::objectValue);
+        m_Scratch["base_state"].swap(root["base_state"]);
+        const auto crc = static_cast<int32_t>(ChecksumOf(m_Scratch));
+        root["base_state"].swap(m_Scratch["base_state"]);
+        m_Crc = crc;
+        root["crc"] = Json::Value(crc);
+        return WriteDocumentFile(path, document);
     }
     // The CRC-32 of the base state as the tree holds it now.
     uint32_t ComputeCrc()

@@ -9,9 +9,9 @@
 
 #include <json/reader.h>
 
+#include "gamestate/gamestate_fixture.h"
 #include "gamestate/savable.h"
 #include "gamestate/state_file.h"
-#include "gamestate/gamestate_fixture.h"
 
 using gamestate::CSavable;
 using gamestate::CSavableContainer;
@@ -114,8 +114,8 @@ TEST_F(SavableTest, LoadingRulesAndCoercions)
         {"\"7\"", 0, 0.0f, false, "7"},
         {"1", 1, 1.0f, false, ""},
         {"null", 0, 0.0f, false, ""},
-        {"1e300", 0, 0.0f, false, ""},         // too big for an integer or a float: a wrong type
-        {"9000000000", 0, 9e9f, false, ""},     // fits a float and a 64-bit integer, not a 32-bit one
+        {"1e300", 0, 0.0f, false, ""},      // too big for an integer or a float: a wrong type
+        {"9000000000", 0, 9e9f, false, ""}, // fits a float and a 64-bit integer, not a 32-bit one
         {"[1]", 0, 0.0f, false, ""},
     };
     for (const Row& row : rows)

@@ -1,8 +1,8 @@
 // The quest state: entries found and added by guid, its JSON shape, and what a save and a restore keep.
 #include <gtest/gtest.h>
 
-#include "gamestate/state_file.h"
 #include "gamestate/gamestate_fixture.h"
+#include "gamestate/state_file.h"
 #include "qe/quest_state.h"
 
 using gamestate::Id;
