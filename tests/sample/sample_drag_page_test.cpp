@@ -85,7 +85,7 @@ TEST_F(SampleDragPageTest, TheStripSnapsAGemToItsEdgeAndTheMapPans)
     }
     // Gems of 96 with 24 between them: at rest a gem's left edge is on the strip's.
     EXPECT_LT(stripRest, 0.0f);
-    EXPECT_NEAR(std::fmod(-stripRest, 120.0f), 0.0f, 0.01f) << stripRest;
+    EXPECT_NEAR(std::remainder(stripRest, 120.0f), 0.0f, 0.01f) << stripRest;
     // The pointer went left: the map moved left under it, the camera right.
     EXPECT_GT(mapAfter, mapBefore + 50.0f);
 }
