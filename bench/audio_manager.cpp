@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/file_data.h"
 #include "core/system/engine_constants.h"
 #include "core/time/time_system.h"
 #include "cpu_time.h"
-#include "core/fs/file_data.h"
 #include "sound/audio_manager.h"
 #include "sound/sound_asset_desc.h"
 #include "sound/sounds_factory.h"

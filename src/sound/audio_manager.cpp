@@ -1,15 +1,14 @@
 #include "sound/audio_manager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "core/diag/log.h"
+#include "core/io/safe_file.h"
 #include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "res/resource_manager.h"
@@ -160,22 +159,15 @@ uint32_t CBaseAudioManager::PlaySoundInGroup(const Name& name, const Name& group
     return Play(name, &group, pan, volume, priority, repeatCount, reserved);
 }
 
-uint32_t CBaseAudioManager::PlaySound(const Name& name, float pan, float volume, int32_t priority,
-                                      int32_t repeatCount, int32_t reserved)
+uint32_t CBaseAudioManager::PlaySound(const Name& name, float pan, float volume, int32_t priority, int32_t repeatCount,
+                                      int32_t reserved)
 {
     return Play(name, nullptr, pan, volume, priority, repeatCount, reserved);
 }
 
 bool CBaseAudioManager::SetPaused(uint32_t handle, bool pause)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (!sound)
-        return false;
-    if (pause)
-        sound->Pause();
-    else
-        sound->Resume();
-    return true;
+    return OnSound(handle, [pause](CSoundImpl& sound) { pause ? sound.Pause() : sound.Resume(); });
 }
 
 void CBaseAudioManager::SetGroupPaused(const Name& group, bool pause)
@@ -197,8 +189,7 @@ void CBaseAudioManager::SetAllPaused(bool pause)
 
 bool CBaseAudioManager::IsPaused(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound && sound->IsPaused();
+    return FromSound(handle, false, [](const CSoundImpl& sound) { return sound.IsPaused(); });
 }
 
 bool CBaseAudioManager::StopAsset(const Name& name, float fade)
@@ -236,54 +227,71 @@ void CBaseAudioManager::StopGroup(const Name& group, float fade)
     });
 }
 
-bool CBaseAudioManager::ChangeVolume(uint32_t handle, float delta, float fade, float delay)
+// A handle operation on the instance: false for an unknown handle.
+template <class F> bool CBaseAudioManager::OnSound(uint32_t handle, F f) const
 {
     CSoundImpl* sound = FindSound(handle);
     if (sound)
-        sound->ChangeVolume(delta, fade, delay);
+        f(*sound);
     return sound != nullptr;
+}
+
+// An asset operation on the asset's defaults: false for an unknown asset.
+template <class F> bool CBaseAudioManager::OnType(const Name& name, F f)
+{
+    CSoundType* type = FindType(name);
+    if (type)
+        f(*type);
+    return type != nullptr;
+}
+
+// A handle getter: none for an unknown handle.
+template <class T, class F> T CBaseAudioManager::FromSound(uint32_t handle, T none, F f) const
+{
+    const CSoundImpl* sound = FindSound(handle);
+    return sound ? f(*sound) : none;
+}
+
+// An asset getter: none for an unknown asset.
+template <class T, class F> T CBaseAudioManager::FromType(const Name& name, T none, F f)
+{
+    const CSoundType* type = FindType(name);
+    return type ? f(*type) : none;
+}
+
+bool CBaseAudioManager::ChangeVolume(uint32_t handle, float delta, float fade, float delay)
+{
+    return OnSound(handle, [&](CSoundImpl& sound) { sound.ChangeVolume(delta, fade, delay); });
 }
 
 bool CBaseAudioManager::ChangeAssetVolume(const Name& name, float delta, float fade, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->ChangeVolume(delta, fade, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.ChangeVolume(delta, fade, delay); });
 }
 
 bool CBaseAudioManager::SetVolume(uint32_t handle, float volume, float fade, float delay)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (sound)
-        sound->SetVolume(volume, fade, delay);
-    return sound != nullptr;
+    return OnSound(handle, [&](CSoundImpl& sound) { sound.SetVolume(volume, fade, delay); });
 }
 
 bool CBaseAudioManager::SetAssetVolume(const Name& name, float volume, float fade, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetVolume(volume, fade, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.SetVolume(volume, fade, delay); });
 }
 
 float CBaseAudioManager::GetVolume(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetVolume() : 0.0f;
+    return FromSound(handle, 0.0f, [](const CSoundImpl& sound) { return sound.GetVolume(); });
 }
 
 float CBaseAudioManager::GetAssetVolumeByName(const Name& name)
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetVolume() : 0.0f;
+    return FromType(name, 0.0f, [](const CSoundType& type) { return type.GetVolume(); });
 }
 
 float CBaseAudioManager::GetAssetVolume(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetType().GetVolume() : 0.0f;
+    return FromSound(handle, 0.0f, [](const CSoundImpl& sound) { return sound.GetType().GetVolume(); });
 }
 
 void CBaseAudioManager::SetGroupVolume(const Name& group, float volume)
@@ -307,115 +315,86 @@ float CBaseAudioManager::GetGroupVolume(const Name& group) const
 
 bool CBaseAudioManager::SetPriority(uint32_t handle, int32_t priority)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (!sound)
-        return false;
-    OnPriorityStopped(sound->GetPriority());
-    sound->SetPriority(priority);
-    OnPriorityStarted(sound->GetPriority());
-    return true;
+    return OnSound(handle, [&](CSoundImpl& sound) {
+        OnPriorityStopped(sound.GetPriority());
+        sound.SetPriority(priority);
+        OnPriorityStarted(sound.GetPriority());
+    });
 }
 
 bool CBaseAudioManager::SetAssetPriority(const Name& name, int32_t priority)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetPriority(priority);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.SetPriority(priority); });
 }
 
 int32_t CBaseAudioManager::GetPriority(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetPriority() : 0;
+    return FromSound(handle, 0, [](const CSoundImpl& sound) { return sound.GetPriority(); });
 }
 
 int32_t CBaseAudioManager::GetAssetPriority(const Name& name)
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetPriority() : 0;
+    return FromType(name, 0, [](const CSoundType& type) { return type.GetPriority(); });
 }
 
 bool CBaseAudioManager::SetRepeatCount(uint32_t handle, int32_t count)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (sound)
-        sound->SetRepeatCount(count);
-    return sound != nullptr;
+    return OnSound(handle, [&](CSoundImpl& sound) { sound.SetRepeatCount(count); });
 }
 
 bool CBaseAudioManager::SetAssetRepeatCount(const Name& name, int32_t count)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetRepeatCount(count);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.SetRepeatCount(count); });
 }
 
 int32_t CBaseAudioManager::GetRepeatCount(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetRepeatCount() : 0;
+    return FromSound(handle, 0, [](const CSoundImpl& sound) -> int32_t { return sound.GetRepeatCount(); });
 }
 
 int32_t CBaseAudioManager::GetAssetRepeatCount(const Name& name)
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetRepeatCount() : 0;
+    return FromType(name, 0, [](const CSoundType& type) -> int32_t { return type.GetRepeatCount(); });
 }
 
 bool CBaseAudioManager::SetPan(uint32_t handle, float pan, float fade, float delay)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (sound)
-        sound->SetPan(pan, fade, delay);
-    return sound != nullptr;
+    return OnSound(handle, [&](CSoundImpl& sound) { sound.SetPan(pan, fade, delay); });
 }
 
 bool CBaseAudioManager::SetAssetPan(const Name& name, float pan, float fade, float delay)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetPan(pan, fade, delay);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.SetPan(pan, fade, delay); });
 }
 
 float CBaseAudioManager::GetPan(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetPan() : 0.0f;
+    return FromSound(handle, 0.0f, [](const CSoundImpl& sound) { return sound.GetPan(); });
 }
 
 float CBaseAudioManager::GetAssetPan(const Name& name)
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetPan() : 0.0f;
+    return FromType(name, 0.0f, [](const CSoundType& type) { return type.GetPan(); });
 }
 
 bool CBaseAudioManager::SetPitch(uint32_t handle, float value)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (sound)
-        sound->Refresh(value);
-    return sound != nullptr;
+    return OnSound(handle, [&](CSoundImpl& sound) { sound.Refresh(value); });
 }
 
 bool CBaseAudioManager::SetAssetPitch(const Name& name, float value)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->Refresh(value);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.Refresh(value); });
 }
 
 float CBaseAudioManager::GetPitch(uint32_t handle) const
 {
-    return FindSound(handle) ? 1.0f : 0.0f;
+    return FromSound(handle, 0.0f, [](const CSoundImpl&) { return 1.0f; });
 }
 
 float CBaseAudioManager::GetAssetPitch(const Name& name)
 {
-    return FindType(name) ? 1.0f : 0.0f;
+    return FromType(name, 0.0f, [](const CSoundType&) { return 1.0f; });
 }
 
 void CBaseAudioManager::SetPriorityDucking(int32_t priority, float ducking)
@@ -436,22 +415,17 @@ void CBaseAudioManager::SetPriorityDucking(int32_t priority, float ducking)
 
 bool CBaseAudioManager::SetAssetConcurrentDelay(const Name& name, float ms)
 {
-    CSoundType* type = FindType(name);
-    if (type)
-        type->SetConcurrentDelay(ms);
-    return type != nullptr;
+    return OnType(name, [&](CSoundType& type) { type.SetConcurrentDelay(ms); });
 }
 
 double CBaseAudioManager::GetDuration(uint32_t handle) const
 {
-    const CSoundImpl* sound = FindSound(handle);
-    return sound ? sound->GetDuration() : 0.0;
+    return FromSound(handle, 0.0, [](const CSoundImpl& sound) { return sound.GetDuration(); });
 }
 
 double CBaseAudioManager::GetAssetDuration(const Name& name)
 {
-    const CSoundType* type = FindType(name);
-    return type ? type->GetDuration() : 0.0;
+    return FromType(name, 0.0, [](const CSoundType& type) { return type.GetDuration(); });
 }
 
 double CBaseAudioManager::GetPlayPosition(uint32_t handle) const
@@ -466,12 +440,10 @@ double CBaseAudioManager::GetPlayPosition(uint32_t handle) const
 
 bool CBaseAudioManager::SetPlayPosition(uint32_t handle, float seconds)
 {
-    CSoundImpl* sound = FindSound(handle);
-    if (!sound)
-        return false;
-    if (sound->GetVoice())
-        sound->GetVoice()->Seek(seconds);
-    return true;
+    return OnSound(handle, [&](CSoundImpl& sound) {
+        if (sound.GetVoice())
+            sound.GetVoice()->Seek(seconds);
+    });
 }
 
 float CBaseAudioManager::GetDuckingFor(int32_t priority) const
@@ -658,29 +630,20 @@ void CAudioManager::DumpStatistics()
         }
     }
 
-    // Beside the log, in the user's own folder; a private file, and a link planted at the name is not followed.
+    // Beside the log, in the user's own folder. Written whole and renamed over the name: a link planted there is
+    // replaced, never followed.
     const std::string logPath = lk::diag::GetLog()->GetPath();
     const size_t slash = logPath.rfind('/');
     if (slash == std::string::npos)
         return;
     const std::string path = logPath.substr(0, slash + 1) + name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        LK_LOG("sound", 2, "the sound statistics '%s' cannot be written (errno %d)", path.c_str(), errno);
-        return;
-    }
-    size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
+    lk::misc::CSafeFileWriter file;
+    const bool opened = file.Open(path);
+    // Private whatever the file it replaces was.
+    if (opened)
+        static_cast<void>(fchmod(file.GetFd(), 0600));
+    if (!opened || !file.Write(text.data(), text.size()) || !file.Commit())
+        LK_LOG("sound", 2, "the sound statistics '%s' cannot be written (errno %d)", path.c_str(), file.GetError());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -137,12 +137,16 @@ private:
         float ducking = 0.0f;
     };
     template <class F> void ForEachInstance(F f);
+    template <class F> bool OnSound(uint32_t handle, F f) const;
+    template <class F> static bool OnType(const Name& name, F f);
+    template <class T, class F> T FromSound(uint32_t handle, T none, F f) const;
+    template <class T, class F> static T FromType(const Name& name, T none, F f);
     void ApplyGainToAll();
     // Removes the instance (its priority leaves the ducking count); returns the next entry.
     std::map<uint32_t, std::unique_ptr<CSoundImpl>>::iterator
     Remove(std::map<uint32_t, std::unique_ptr<CSoundImpl>>::iterator it);
-    uint32_t Play(const Name& name, const Name* group, float pan, float volume, int32_t priority,
-                  int32_t repeatCount, int32_t reserved);
+    uint32_t Play(const Name& name, const Name* group, float pan, float volume, int32_t priority, int32_t repeatCount,
+                  int32_t reserved);
 
     bool m_Available = false;
     float m_MasterVolume = 100.0f;

@@ -85,8 +85,8 @@ void CSoundAssetDesc::ResetFiles()
 bool CSoundAssetDesc::IsEqual(const CXmlAssetDesc& other) const
 {
     const auto* sound = dynamic_cast<const CSoundAssetDesc*>(&other);
-    return sound && GetType().Equals(other.GetType()) && m_GroupId == sound->m_GroupId &&
-           m_Volume == sound->m_Volume && m_RepeatCount == sound->m_RepeatCount &&
-           m_MaxConcurrent == sound->m_MaxConcurrent && m_ConcurrentDelay == sound->m_ConcurrentDelay;
+    return sound && GetType().Equals(other.GetType()) && m_GroupId == sound->m_GroupId && m_Volume == sound->m_Volume &&
+           m_RepeatCount == sound->m_RepeatCount && m_MaxConcurrent == sound->m_MaxConcurrent &&
+           m_ConcurrentDelay == sound->m_ConcurrentDelay;
 }
 } // namespace lk::res

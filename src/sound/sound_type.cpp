@@ -25,8 +25,8 @@ bool CSoundType::CanStart() const
 {
     // Before the first start there is no last start to keep a distance from (a sound loaded on demand plays at
     // once).
-    const bool delayOver =
-        m_ConcurrentDelay < 0.0f || !m_Started || m_LastStart + m_ConcurrentDelay <= static_cast<float>(m_Timer->m_Time);
+    const bool delayOver = m_ConcurrentDelay < 0.0f || !m_Started ||
+                           m_LastStart + m_ConcurrentDelay <= static_cast<float>(m_Timer->m_Time);
     return CanResume() && delayOver;
 }
 

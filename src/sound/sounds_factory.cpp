@@ -80,8 +80,7 @@ void CSoundsFactory::ReleaseAllResources()
 
 void CSoundsFactory::TrimCache()
 {
-    while (!m_Recent.GetList().empty() &&
-           (m_Recent.GetCount() > kMaxSounds || m_Recent.GetTotal() > kMaxSoundBytes))
+    while (!m_Recent.GetList().empty() && (m_Recent.GetCount() > kMaxSounds || m_Recent.GetTotal() > kMaxSoundBytes))
     {
         const lk::sound::CSoundType* oldest = m_Recent.GetList().back().first;
         bool released = false;

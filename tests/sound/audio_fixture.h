@@ -156,10 +156,7 @@ protected:
         static CFakeVoice none;
         return voice ? *voice : none;
     }
-    uint32_t Play(const char* name)
-    {
-        return m_Audio->PlaySound(name, -2, -2, -2, -2, -2);
-    }
+    uint32_t Play(const char* name) { return m_Audio->PlaySound(name, -2, -2, -2, -2, -2); }
 
     double m_Now = 1000.0;
     CFakePool m_Pool;

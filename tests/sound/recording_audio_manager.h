@@ -43,8 +43,8 @@ public:
     // Durations of the tests' sounds, in milliseconds; the voices report them.
     std::vector<std::pair<std::string, int32_t>> m_Durations;
 
-    uint32_t PlaySound(const lk::String<char, 88>& name, float pan, float volume, int32_t priority,
-                       int32_t repeatCount, int32_t reserved) override
+    uint32_t PlaySound(const lk::String<char, 88>& name, float pan, float volume, int32_t priority, int32_t repeatCount,
+                       int32_t reserved) override
     {
         if (!name.empty() && !HasSoundAsset(name))
             AddSound(name);

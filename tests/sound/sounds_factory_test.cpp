@@ -122,8 +122,9 @@ TEST_F(SoundsFactoryTest, TheStoredRecordKeepsTheSettingsAtFixedPlaces)
 {
     Write("assets/sound.col/collection.xml", lk::test::Xml(R"(<collection id="sound"><res id="horn"/></collection>)"));
     Write("assets/sound.col/horn.xml",
-          lk::test::Xml(R"(<Sound id="horn"><profile id="en" file="horn.ogg" type="music" volume="75" )"
-                        R"(repeat_count="-1" max_concurrent_sound_play="3" concurrent_sound_play_delay="120.5"/></Sound>)"));
+          lk::test::Xml(
+              R"(<Sound id="horn"><profile id="en" file="horn.ogg" type="music" volume="75" )"
+              R"(repeat_count="-1" max_concurrent_sound_play="3" concurrent_sound_play_delay="120.5"/></Sound>)"));
     StartManager("en");
     lk::res::CSoundAssetDesc desc(lk::core::kAssetTypeSound, "horn", "en");
     const std::string text = lk::test::ReadWholeFile(m_Dir / "work/assets/sound.col/horn.xml");
@@ -165,8 +166,8 @@ TEST_F(SoundsFactoryTest, CustomGroupsWithBadRowsAreSkippedAndUnknownGroupsLogge
         const char* name;
         uint8_t id;
     };
-    for (const Case c : {Case{"ambient", 4}, Case{"crowd", 200}, Case{"blank", 0}, Case{"music", 2},
-                         Case{"other", 0}, Case{"hex", 0}, Case{"big", 0}, Case{"below", 0}, Case{"words", 0}})
+    for (const Case c : {Case{"ambient", 4}, Case{"crowd", 200}, Case{"blank", 0}, Case{"music", 2}, Case{"other", 0},
+                         Case{"hex", 0}, Case{"big", 0}, Case{"below", 0}, Case{"words", 0}})
         EXPECT_EQ(lk::sound::GetSoundGroupId(c.name), c.id) << c.name;
     EXPECT_EQ(lk::sound::GetSoundGroupName(4), Name("ambient"));
     EXPECT_EQ(lk::sound::GetSoundGroupName(3), Name("voice"));
