@@ -13,6 +13,7 @@
 #include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "sound/audio_manager.h"
+#include "sound/silent_voice.h"
 #include "sound/sound_asset_desc.h"
 #include "sound/sounds_factory.h"
 
@@ -29,32 +30,12 @@ public:
     double m_Now = 0.0;
 };
 
-class CVoice : public lk::sound::ISoundSource
-{
-public:
-    void Start() override { m_Stopped = false; }
-    void Pause() override {}
-    void Resume() override {}
-    void Stop() override { m_Stopped = true; }
-    void Update() override {}
-    void SetGain(float gain) override { m_Gain = gain; }
-    bool IsStopped() const override { return m_Stopped; }
-    void SetLooping(bool) override {}
-    double GetPosition() override { return 0.0; }
-    void Seek(double) override {}
-    double GetDuration() override { return 4.0; }
-
-    bool m_Busy = false;
-    bool m_Stopped = true;
-    float m_Gain = 0.0f;
-};
-
 class CPool : public lk::sound::IVoicePool
 {
 public:
     lk::sound::ISoundSource* Acquire(const uint8_t*, size_t) override
     {
-        for (CVoice& voice : m_Voices)
+        for (lk::test::CSilentVoice& voice : m_Voices)
             if (!voice.m_Busy)
             {
                 voice.m_Busy = true;
@@ -62,10 +43,13 @@ public:
             }
         return nullptr;
     }
-    void Release(lk::sound::ISoundSource* voice) override { static_cast<CVoice*>(voice)->m_Busy = false; }
+    void Release(lk::sound::ISoundSource* voice) override
+    {
+        static_cast<lk::test::CSilentVoice*>(voice)->m_Busy = false;
+    }
     int32_t CountActive() override { return 0; }
 
-    CVoice m_Voices[kInstances];
+    lk::test::CSilentVoice m_Voices[kInstances];
 };
 
 void AddSound(const std::string& name)

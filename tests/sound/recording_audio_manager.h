@@ -12,6 +12,7 @@
 
 #include "core/system/engine_constants.h"
 #include "sound/audio_manager.h"
+#include "sound/silent_voice.h"
 #include "sound/sound_asset_desc.h"
 #include "sound/sounds_factory.h"
 
@@ -103,24 +104,6 @@ public:
     }
 
 private:
-    class CSilentVoice : public lk::sound::ISoundSource
-    {
-    public:
-        void Start() override { m_Stopped = false; }
-        void Pause() override {}
-        void Resume() override {}
-        void Stop() override { m_Stopped = true; }
-        void Update() override {}
-        void SetGain(float) override {}
-        bool IsStopped() const override { return m_Stopped; }
-        void SetLooping(bool) override {}
-        double GetPosition() override { return 0.0; }
-        void Seek(double) override {}
-        double GetDuration() override { return m_Seconds; }
-
-        bool m_Stopped = true;
-        double m_Seconds = 0.0;
-    };
     // Voices made as needed; the data of a test's sound is its name.
     class CSilentPool : public lk::sound::IVoicePool
     {
