@@ -91,10 +91,11 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"clip_button_disabled", "Clip", 1},
                           {"sample_map", "Image", 1},
                           {"drag_gui", "Gui", 1},
-                          {"click", "File", 1},
-                          {"chime", "File", 1},
-                          {"music_loop", "File", 1},
-                          {"music_loop_mono", "File", 1}};
+                          {"click", "Sound", 1},
+                          {"chime", "Sound", 1},
+                          {"music_loop", "Sound", 1},
+                          {"music_loop_mono", "Sound", 1},
+                          {"ambience", "Sound", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
@@ -102,7 +103,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
         SCOPED_TRACE(entry.GetId()->c_str());
         EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
         lk::res::CCollection& collection =
-            std::string_view(expected[i].type) == "File" ? soundCollection : mainCollection;
+            std::string_view(expected[i].type) == "Sound" ? soundCollection : mainCollection;
         EXPECT_TRUE(entry.GetCollection()->Equals(collection.GetId()));
         lk::String<char, 88> type, profile;
         ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);

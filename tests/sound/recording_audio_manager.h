@@ -47,8 +47,7 @@ public:
     uint32_t PlaySound(const lk::String<char, 88>& name, float pan, float volume, int32_t priority, int32_t repeatCount,
                        int32_t reserved) override
     {
-        if (!name.empty() && !HasSoundAsset(name))
-            AddSound(name);
+        MakeKnown(name);
         const uint32_t handle = CAudioManager::PlaySound(name, pan, volume, priority, repeatCount, reserved);
         m_Calls.push_back("play " + std::string(name.c_str()) + " -> " + std::to_string(handle));
         return handle;
@@ -83,9 +82,15 @@ public:
         m_Calls.push_back("volume " + std::to_string(handle) + " " + Number(volume));
         return CAudioManager::SetVolume(handle, volume, fade, delay);
     }
+    int32_t GetAssetRepeatCount(const lk::String<char, 88>& name) override
+    {
+        MakeKnown(name);
+        return CAudioManager::GetAssetRepeatCount(name);
+    }
     // A test's duration is known before the first start.
     double GetAssetDuration(const lk::String<char, 88>& name) override
     {
+        MakeKnown(name);
         for (const auto& [asset, ms] : m_Durations)
             if (asset == name.c_str())
                 return ms;
@@ -124,6 +129,12 @@ private:
         const std::vector<std::pair<std::string, int32_t>>* m_Durations = nullptr;
     };
 
+    // A name no asset has becomes a sound of its own.
+    void MakeKnown(const lk::String<char, 88>& name)
+    {
+        if (!name.empty() && !HasSoundAsset(name))
+            AddSound(name);
+    }
     void AddSound(const lk::String<char, 88>& name)
     {
         auto data = std::make_unique<lk::res::AssetData>();
