@@ -4,8 +4,6 @@
 // into a render target and draws it back (one render-target round trip). OpenGL on the offscreen driver, one
 // run; prints wall-clock milliseconds per frame, each frame ended by a one-pixel read-back so that the device's
 // work is inside the timing, and each way's ratio to the direct drawing.
-#include <SDL2/SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,7 +17,7 @@
 #include "gui/mask_effect.h"
 #include "gui/shader_effect.h"
 #include "gui/widgets/image_widget.h"
-#include "platform/window/window.h"
+#include "offscreen_renderer.h"
 
 namespace
 {
@@ -129,73 +127,46 @@ void main()
 
 int main()
 {
-    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!lk::plat::InitVideo())
+    COffscreenRenderer offscreen("render_control", kWidth, kHeight);
+    if (!offscreen.IsReady())
         return 1;
-    lk::plat::WindowDesc desc;
-    desc.titleUtf8 = "render_control";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.hidden = true;
-    auto window = lk::plat::CWindow::Create(desc);
-    if (!window)
-        return 1;
-    lk::res::CShadersFactory::CreateInstance();
-    lk::res::CGraphicsFactory::CreateInstance();
-    int rc = 1;
+    CRenderer& renderer = offscreen.Renderer();
+    const std::shared_ptr<lk::graphics::CTexture> picture = Texture(64, 64, false);
+    const std::shared_ptr<lk::graphics::CTexture> mask = Texture(kWidth, kHeight, true);
+    const lk::graphics::ShaderSource source{"", kGreyFragment, "", "", "main", "ps_2_0"};
+    const std::weak_ptr<lk::graphics::CShader> grey =
+        lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("bench_grey", source);
+
+    // As a render control attaches them: the widget tree keeps the renderer's state.
+    auto attach = [](const WidgetPtr& tree, lk::gui::CRenderControlEffect* effect) {
+        effect->GetPipelineControl()->m_SaveState = false;
+        tree->AddEffect(effect);
+    };
+    const WidgetPtr direct = Panel(picture.get());
+    const WidgetPtr masked = Panel(picture.get());
+    auto* maskEffect = new lk::gui::CMaskEffect(mask.get());
+    attach(masked, maskEffect);
+    const WidgetPtr shaded = Panel(picture.get());
+    attach(shaded, new lk::gui::CShaderEffect(grey));
+    const WidgetPtr captured = Panel(picture.get());
+    auto control =
+        std::make_unique<lk::graphics::CRenderPipelineControl>(lk::graphics::CRenderPipelineControl::ModeOnStop);
+    control->SetShader(grey);
+    attach(captured, new lk::gui::CShaderEffect(std::move(control)));
+
+    const double directMs = MsPerFrame(renderer, *direct);
+    const double maskMs = MsPerFrame(renderer, *masked);
+    const double shaderMs = MsPerFrame(renderer, *shaded);
+    const double capturedMs = MsPerFrame(renderer, *captured);
+    if (!grey.lock() || !maskEffect->GetControl()->GetEffectShader() || directMs <= 0 || maskMs <= 0 ||
+        shaderMs <= 0 || capturedMs <= 0)
     {
-        CRenderer renderer;
-        renderer.SetWindow(window.get());
-        renderer.SetSourceSize(kWidth, kHeight);
-        if (renderer.SetScreenMode(false, true, kWidth, kHeight))
-        {
-            const std::shared_ptr<lk::graphics::CTexture> picture = Texture(64, 64, false);
-            const std::shared_ptr<lk::graphics::CTexture> mask = Texture(kWidth, kHeight, true);
-            const lk::graphics::ShaderSource source{"", kGreyFragment, "", "", "main", "ps_2_0"};
-            const std::weak_ptr<lk::graphics::CShader> grey =
-                lk::res::CShadersFactory::GetInstance()->GetOrCreateShader("bench_grey", source);
-
-            // As a render control attaches them: the widget tree keeps the renderer's state.
-            auto attach = [](const WidgetPtr& tree, lk::gui::CRenderControlEffect* effect) {
-                effect->GetPipelineControl()->m_SaveState = false;
-                tree->AddEffect(effect);
-            };
-            const WidgetPtr direct = Panel(picture.get());
-            const WidgetPtr masked = Panel(picture.get());
-            auto* maskEffect = new lk::gui::CMaskEffect(mask.get());
-            attach(masked, maskEffect);
-            const WidgetPtr shaded = Panel(picture.get());
-            attach(shaded, new lk::gui::CShaderEffect(grey));
-            const WidgetPtr captured = Panel(picture.get());
-            auto control = std::make_unique<lk::graphics::CRenderPipelineControl>(
-                lk::graphics::CRenderPipelineControl::ModeOnStop);
-            control->SetShader(grey);
-            attach(captured, new lk::gui::CShaderEffect(std::move(control)));
-
-            const double directMs = MsPerFrame(renderer, *direct);
-            const double maskMs = MsPerFrame(renderer, *masked);
-            const double shaderMs = MsPerFrame(renderer, *shaded);
-            const double capturedMs = MsPerFrame(renderer, *captured);
-            if (grey.lock() && maskEffect->GetControl()->GetEffectShader() && directMs > 0 && maskMs > 0 &&
-                shaderMs > 0 && capturedMs > 0)
-            {
-                std::printf("render_control: %d x %d widget tree, ms per frame: direct %.3f, mask %.3f (%.2fx), "
-                            "shader %.3f (%.2fx), shader through a render target %.3f (%.2fx); goal at most 2x\n",
-                            kWidth, kHeight, directMs, maskMs, maskMs / directMs, shaderMs, shaderMs / directMs,
-                            capturedMs, capturedMs / directMs);
-                rc = 0;
-            }
-            else
-                std::fprintf(stderr, "render_control: nothing could be drawn\n");
-            renderer.DropShaderReferences();
-        }
-        renderer.SetWindow(nullptr);
+        std::fprintf(stderr, "render_control: nothing could be drawn\n");
+        return 1;
     }
-    lk::res::CGraphicsFactory::DestroyInstance();
-    lk::res::CShadersFactory::DestroyInstance();
-    lk::graphics::CD3D9Device::Destroy();
-    window.reset();
-    lk::plat::ShutdownVideo();
-    return rc;
+    std::printf("render_control: %d x %d widget tree, ms per frame: direct %.3f, mask %.3f (%.2fx), shader %.3f "
+                "(%.2fx), shader through a render target %.3f (%.2fx); goal at most 2x\n",
+                kWidth, kHeight, directMs, maskMs, maskMs / directMs, shaderMs, shaderMs / directMs, capturedMs,
+                capturedMs / directMs);
+    return 0;
 }
