@@ -72,9 +72,9 @@ int main()
         return 1;
     CRenderer& renderer = offscreen.Renderer();
     const std::vector<uint32_t> pixels = Picture();
-    std::shared_ptr<lk::graphics::CTexture> picture = lk::graphics::MakeSharedTexture(
-        lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(kWidth, kHeight, pixels.data(), 0, 0,
-                                                                          kWidth, kHeight));
+    std::shared_ptr<lk::graphics::CTexture> picture =
+        lk::graphics::MakeSharedTexture(lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(
+            kWidth, kHeight, pixels.data(), 0, 0, kWidth, kHeight));
     CRenderPipelineControl copy(CRenderPipelineControl::ModeOnStop);
     lk::graphics::CGaussianBlurEffect blur(1.5f, 5);
     blur.SetMode(CRenderPipelineControl::ModeOnStop);
@@ -83,8 +83,7 @@ int main()
     const double copyMs = MsPerFrame(renderer, copy, picture.get());
     const double blurMs = MsPerFrame(renderer, blur, picture.get());
     const double outlineMs = MsPerFrame(renderer, outline, picture.get());
-    if (!picture || !blur.GetBlurShader() || !outline.GetEffectShader() || copyMs <= 0 || blurMs <= 0 ||
-        outlineMs <= 0)
+    if (!picture || !blur.GetBlurShader() || !outline.GetEffectShader() || copyMs <= 0 || blurMs <= 0 || outlineMs <= 0)
     {
         std::fprintf(stderr, "effects: nothing could be drawn\n");
         return 1;

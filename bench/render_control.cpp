@@ -55,9 +55,9 @@ std::vector<uint32_t> Pixels(int32_t w, int32_t h, bool round)
             const int32_t dx = x - w / 2;
             const int32_t dy = y - h / 2;
             const bool inside = dx * dx + dy * dy < (h / 2) * (h / 2);
-            pixels[static_cast<size_t>(y * w + x)] =
-                round ? (inside ? 0xFFFFFFFFu : 0u)
-                      : 0xFF000000u | static_cast<uint32_t>(x * 2 % 256) << 16 | static_cast<uint32_t>(y * 2 % 256) << 8;
+            pixels[static_cast<size_t>(y * w + x)] = round ? (inside ? 0xFFFFFFFFu : 0u)
+                                                           : 0xFF000000u | static_cast<uint32_t>(x * 2 % 256) << 16 |
+                                                                 static_cast<uint32_t>(y * 2 % 256) << 8;
         }
     return pixels;
 }
@@ -158,8 +158,8 @@ int main()
     const double maskMs = MsPerFrame(renderer, *masked);
     const double shaderMs = MsPerFrame(renderer, *shaded);
     const double capturedMs = MsPerFrame(renderer, *captured);
-    if (!grey.lock() || !maskEffect->GetControl()->GetEffectShader() || directMs <= 0 || maskMs <= 0 ||
-        shaderMs <= 0 || capturedMs <= 0)
+    if (!grey.lock() || !maskEffect->GetControl()->GetEffectShader() || directMs <= 0 || maskMs <= 0 || shaderMs <= 0 ||
+        capturedMs <= 0)
     {
         std::fprintf(stderr, "render_control: nothing could be drawn\n");
         return 1;

@@ -53,9 +53,8 @@ void RegisterEngineWidgetTypes()
     creators["progress_bar_widget"] = [] { return WidgetPtr(new CProgressBarWidget()); };
     creators["render_control_widget"] = [] { return WidgetPtr(new CRenderControlWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget",     "combobox_widget",
-                                                   "slider_widget", "tab_widget",      "table_widget",
-                                                   "drag_box_widget", "view_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget",  "combobox_widget", "slider_widget",
+                                                   "tab_widget",    "table_widget", "drag_box_widget", "view_widget"};
     static bool reported = false;
     if (!reported)
     {

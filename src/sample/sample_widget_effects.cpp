@@ -103,8 +103,8 @@ public:
             for (const lk::gui::WidgetPtr& held : m_Spotlight.control->GetChildren())
             {
                 const lk::misc::FloatVector size = held->GetSize();
-                m_Spotlight.held.emplace_back(held,
-                                              lk::misc::FloatVector{(room.x - size.x) / 2.0f, (room.y - size.y) / 2.0f});
+                m_Spotlight.held.emplace_back(
+                    held, lk::misc::FloatVector{(room.x - size.x) / 2.0f, (room.y - size.y) / 2.0f});
             }
             m_Spotlight.Move(0);
         }

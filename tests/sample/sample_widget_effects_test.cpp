@@ -56,8 +56,8 @@ void AroundWidgets(const lk::gui::WindowPtr& window, std::initializer_list<const
 
 // The cells of the part compared with the reference: edges may differ by a cell's worth of rounding, the
 // picture as a whole may not.
-void ExpectLikeReference(const lk::test::CShotsApplication& app, const std::vector<uint32_t>& shot,
-                         const float part[4], int32_t columns, int32_t rows, const char* name)
+void ExpectLikeReference(const lk::test::CShotsApplication& app, const std::vector<uint32_t>& shot, const float part[4],
+                         int32_t columns, int32_t rows, const char* name)
 {
     const std::vector<uint32_t> cells =
         lk::test::DesignCells(shot, app.m_Width, app.m_Height, app.m_View, app.m_Design, part, columns, rows);
@@ -206,8 +206,8 @@ TEST_F(SampleWidgetEffectsTest, TheWidgetsPageGreysWhileItsDialogIsOpen)
         auto at = [&](const lk::gui::WidgetPtr& widget, float dx, float dy) -> uint32_t {
             const lk::misc::FloatVector p = widget->GetAbsolutePosition(true);
             const float part[4] = {p.x + dx, p.y + dy, 2, 2};
-            return lk::test::DesignCells(app.m_Shots.back(), app.m_Width, app.m_Height, app.m_View, app.m_Design,
-                                         part, 1, 1)[0] &
+            return lk::test::DesignCells(app.m_Shots.back(), app.m_Width, app.m_Height, app.m_View, app.m_Design, part,
+                                         1, 1)[0] &
                    0xFFFFFFu;
         };
         // The gold rim of the page's frame, which no dialog covers.

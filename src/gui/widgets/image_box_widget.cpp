@@ -11,8 +11,8 @@ using lk::core::CSettingsGroup;
 using lk::core::SettingsName;
 using lk::misc::FloatVector;
 
-CImageBoxWidget::CImageBoxWidget(const lk::String<char, 88>& frameName, const lk::String<char, 88>& id,
-                                 int32_t layer, uint32_t eventMask)
+CImageBoxWidget::CImageBoxWidget(const lk::String<char, 88>& frameName, const lk::String<char, 88>& id, int32_t layer,
+                                 uint32_t eventMask)
     : CImageBoxWidget(lk::graphics::CImage(frameName), id, layer, eventMask)
 {
 }

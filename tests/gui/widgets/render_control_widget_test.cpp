@@ -67,7 +67,8 @@ TEST_F(RenderControlTest, ShaderEffectsBracketTheDrawingAndGoWithoutAControl)
     EXPECT_EQ(CountInLog("no shader 'no_such_shader'"), 1u);
 
     // Without a control the effect is finished at once and leaves at the next update.
-    boost::intrusive_ptr<CShaderEffect> empty(new CShaderEffect(std::unique_ptr<lk::graphics::CRenderPipelineControl>()));
+    boost::intrusive_ptr<CShaderEffect> empty(
+        new CShaderEffect(std::unique_ptr<lk::graphics::CRenderPipelineControl>()));
     EXPECT_TRUE(empty->IsFinished());
     missing->AddEffect(empty);
     EXPECT_EQ(missing->GetEffects().size(), 2u);
