@@ -5,6 +5,7 @@
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/clip_button_widget.h"
 #include "gui/widgets/clip_widget.h"
+#include "gui/widgets/drag_box_widget.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/flash_widget.h"
 #include "gui/widgets/image_box_widget.h"
@@ -12,6 +13,7 @@
 #include "gui/widgets/label_widget.h"
 #include "gui/widgets/progress_bar_widget.h"
 #include "gui/widgets/render_control_widget.h"
+#include "gui/widgets/view_widget.h"
 
 namespace lk::gui
 {
@@ -52,9 +54,11 @@ void RegisterEngineWidgetTypes()
     creators["image_box_widget"] = [] { return WidgetPtr(new CImageBoxWidget()); };
     creators["progress_bar_widget"] = [] { return WidgetPtr(new CProgressBarWidget()); };
     creators["render_control_widget"] = [] { return WidgetPtr(new CRenderControlWidget()); };
+    creators["drag_box_widget"] = [] { return WidgetPtr(new CDragBoxWidget()); };
+    creators["view_widget"] = [] { return WidgetPtr(new CViewWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget",  "combobox_widget", "slider_widget",
-                                                   "tab_widget",    "table_widget", "drag_box_widget", "view_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget", "combobox_widget",
+                                                   "slider_widget", "tab_widget",  "table_widget"};
     static bool reported = false;
     if (!reported)
     {
