@@ -168,8 +168,8 @@ TEST_F(ShadersBeforeTheDeviceTest, AnAssetReadBeforeTheDeviceIsCompiledWhenFirst
     // A packed game reads its packages before it opens its window: the shader asset is kept, not lost.
     CShadersFactory::CreateInstance();
     CShadersFactory& factory = *CShadersFactory::GetInstance();
-    auto* desc =
-        dynamic_cast<lk::res::CShaderAssetDesc*>(factory.CreateAssetDesc("early", "default", lk::core::kAssetTypeShader));
+    auto* desc = dynamic_cast<lk::res::CShaderAssetDesc*>(
+        factory.CreateAssetDesc("early", "default", lk::core::kAssetTypeShader));
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(factory.OnNewResource(desc, TextData(kTintSource, kTintSource)), lk::res::kOk);
     ASSERT_TRUE(factory.IsLoaded("early"));
