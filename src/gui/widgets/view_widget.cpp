@@ -16,6 +16,8 @@ CViewWidget::CViewWidget(const lk::String<char, 88>& id, int32_t layer, uint32_t
     : CWidget(id, layer, eventMask)
 {
     m_Camera.m_ScaleType = lk::misc::CViewController::SCALE_USER;
+    // A window onto the content: what lies outside it is not drawn.
+    AddFlags(kClip);
     m_Content = MakeContent();
     AddChild(m_Content);
 }

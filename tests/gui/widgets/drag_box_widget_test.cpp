@@ -229,7 +229,7 @@ TEST_F(DragBoxTest, ReleaseSnapsByStickMode)
         float rest; // where the content comes to rest; NAN: where the pointer left it
     };
     const Row rows[] = {
-        {"stick_mode=\"upleft\"", -200.0f},   // the first item starting inside the view to the edge
+        {"stick_mode=\"upleft\"", -200.0f},    // the first item starting inside the view to the edge
         {"stick_mode=\"downright\"", -100.0f}, // the item cut by the edge to the edge
         {"stick_mode=\"byway\"", -200.0f},     // the last move went up: as upleft
         {"stick_mode=\"none\"", NAN},

@@ -23,10 +23,7 @@ namespace
 class CDragTaker : public CWidget
 {
 public:
-    CDragTaker()
-    {
-        SetSize(4000.0f, 4000.0f);
-    }
+    CDragTaker() { SetSize(4000.0f, 4000.0f); }
     bool OnDragGesture(IntVector, float, int32_t, int) override { return true; }
 };
 
