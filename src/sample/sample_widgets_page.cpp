@@ -12,6 +12,7 @@
 #include "game/app/signal_hub.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
+#include "gui/shader_effect.h"
 #include "gui/widgets/button_widget.h"
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/label_widget.h"
@@ -30,6 +31,33 @@ public:
         if (name == "pressed")
             AddFlags(kClosed); // the owner's next update closes the dialog
     }
+};
+
+// Greys one widget of the page while the page's window shows a dialog, and goes once the dialog is closed. Each
+// of the window's own widgets gets one, so that the dialog, drawn by the window after them, keeps its colours.
+class CGreyUnderDialog : public lk::gui::CShaderEffect
+{
+public:
+    explicit CGreyUnderDialog(lk::gui::CBaseWindow* window)
+        : lk::gui::CShaderEffect(std::string("sample_grey")), m_Window(window)
+    {
+    }
+    void Update(lk::gui::CBaseWidget& /*widget*/) override
+    {
+        if (!m_Window->GetModalWindow())
+            SetFinished();
+    }
+    void PreRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override
+    {
+        if (m_Window->GetModalWindow())
+            lk::gui::CShaderEffect::PreRender(widget, renderer);
+    }
+    // Made for one window's widgets only.
+    lk::gui::EffectPtr Clone() const override { return nullptr; }
+
+private:
+    // The window owns the widgets that hold the effect, so it outlives it.
+    lk::gui::CBaseWindow* m_Window;
 };
 
 class CWidgetsPage : public CSamplePage
@@ -74,8 +102,12 @@ private:
         void OnWindowReady(lk::res::GuiWindowPtr window) override
         {
             window->UpdateLayout();
-            if (m_Page->m_Window)
-                m_Page->m_Window->ShowModal(window);
+            const lk::gui::WindowPtr& page = m_Page->m_Window;
+            if (!page)
+                return;
+            page->ShowModal(window);
+            for (const lk::gui::WidgetPtr& widget : page->GetChildren())
+                widget->AddEffect(new CGreyUnderDialog(page.get()));
         }
         void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
 
