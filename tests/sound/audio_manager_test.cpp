@@ -179,6 +179,12 @@ TEST_F(AudioManagerTest, PausesNestAndGroupPausesDoNot)
     EXPECT_FALSE(m_Audio->IsPaused(tick)) << "another group";
     m_Audio->SetGroupPaused("music", false);
     EXPECT_FALSE(m_Audio->IsPaused(tune)) << "group pauses do not nest";
+
+    // An instance put in another group follows that group, not its asset's.
+    const uint32_t moved = m_Audio->PlaySoundInGroup("tick", "music", -2, -2, -2, -2, -2);
+    m_Audio->SetGroupPaused("music", true);
+    EXPECT_TRUE(m_Audio->IsPaused(moved));
+    EXPECT_FALSE(m_Audio->IsPaused(tick));
 }
 
 TEST_F(AudioManagerTest, AStartWhileTheClockIsPausedWaitsForTheResumes)
