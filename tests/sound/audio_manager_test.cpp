@@ -1,9 +1,13 @@
 // The audio manager and its instances on a fake voice pool: fades, repeats, concurrency limits, pauses, ducking,
-// handles and stops.
+// handles, stops and the statistics files.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "core/system/game_description.h"
 #include "sound/audio_fixture.h"
 #include "sound/sound_type.h"
 
@@ -284,4 +288,22 @@ TEST_F(AudioManagerTest, AFadingStopLowersTheVolumeAndRemovesTheInstanceAfterIt)
     EXPECT_TRUE(m_Audio->StopAsset("tune", 0.0f));
     m_Audio->StopAllSounds();
     EXPECT_EQ(m_Audio->GetSoundCount(), 0u);
+}
+
+TEST_F(AudioManagerTest, WithDebugAboveTwoTheInstancesAreCountedBesideTheLogEveryFiveSeconds)
+{
+    Write("game.xml", lk::test::Xml(R"(<settings company="c" product="p" debug="3"/>)"));
+    lk::core::DestroyGameDescription();
+    Play("tick");
+    Play("tick");
+    Play("tune");
+    m_Audio->Update(); // the first call only starts the period
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "sound_stat_A"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5100));
+    m_Audio->Update();
+    EXPECT_EQ(lk::test::ReadWholeFile(m_Dir / "sound_stat_A"), "                tick 2\n                tune 1\n");
+    EXPECT_EQ(std::filesystem::status(m_Dir / "sound_stat_A").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    m_Audio->Update();
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "sound_stat_B")) << "not before the next five seconds";
 }
