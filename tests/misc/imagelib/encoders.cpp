@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace lk::test
 {
@@ -262,7 +263,7 @@ OPJ_BOOL OnOpjSeek(OPJ_OFF_T position, void* user)
 } // namespace
 
 Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kComponent>& components, int colorSpace,
-                   bool jp2)
+                   bool jp2, uint32_t x0, uint32_t y0)
 {
     std::vector<opj_image_cmptparm_t> parameters(components.size());
     for (size_t i = 0; i < components.size(); ++i)
@@ -271,19 +272,29 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
         std::memset(&p, 0, sizeof(p));
         p.dx = components[i].dx;
         p.dy = components[i].dy;
-        p.w = (width + p.dx - 1) / p.dx;
-        p.h = (height + p.dy - 1) / p.dy;
+        p.x0 = (x0 + p.dx - 1) / p.dx;
+        p.y0 = (y0 + p.dy - 1) / p.dy;
+        p.w = (x0 + width + p.dx - 1) / p.dx - p.x0;
+        p.h = (y0 + height + p.dy - 1) / p.dy - p.y0;
         p.prec = components[i].precision;
         p.sgnd = 0;
     }
     opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components.size()), parameters.data(),
                                           static_cast<OPJ_COLOR_SPACE>(colorSpace));
-    image->x0 = 0;
-    image->y0 = 0;
-    image->x1 = width;
-    image->y1 = height;
+    image->x0 = x0;
+    image->y0 = y0;
+    image->x1 = x0 + width;
+    image->y1 = y0 + height;
     for (size_t i = 0; i < components.size(); ++i)
+    {
+        if (components[i].samples.size() != size_t{parameters[i].w} * parameters[i].h)
+        {
+            opj_image_destroy(image);
+            throw std::runtime_error("JPEG 2000 component " + std::to_string(i) + " needs " +
+                                     std::to_string(parameters[i].w * parameters[i].h) + " samples");
+        }
         std::memcpy(image->comps[i].data, components[i].samples.data(), components[i].samples.size() * 4);
+    }
 
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
@@ -307,6 +318,50 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
     if (!ok)
         throw std::runtime_error("JPEG 2000 encoding failed");
     return memory.data;
+}
+
+namespace
+{
+struct ReadStream
+{
+    const Bytes* data;
+    size_t position = 0;
+};
+
+OPJ_SIZE_T OnOpjRead(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* stream = static_cast<ReadStream*>(user);
+    const size_t n = std::min(count, stream->data->size() - stream->position);
+    if (n == 0)
+        return static_cast<OPJ_SIZE_T>(-1);
+    std::memcpy(buffer, stream->data->data() + stream->position, n);
+    stream->position += n;
+    return n;
+}
+} // namespace
+
+std::vector<J2kComponentGeometry> DecodeJpeg2kGeometry(const Bytes& file, bool jp2)
+{
+    ReadStream memory{&file};
+    opj_stream_t* stream = opj_stream_create(file.size(), OPJ_TRUE);
+    opj_stream_set_read_function(stream, OnOpjRead);
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    opj_stream_set_user_data_length(stream, file.size());
+    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_image_t* image = nullptr;
+    const bool ok = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) &&
+                    opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+    std::vector<J2kComponentGeometry> out;
+    for (OPJ_UINT32 i = 0; ok && i < image->numcomps; ++i)
+        out.push_back({image->comps[i].x0, image->comps[i].y0, image->comps[i].w, image->comps[i].h});
+    opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    if (!ok)
+        throw std::runtime_error("OpenJPEG does not decode the file");
+    return out;
 }
 
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize)

@@ -49,12 +49,22 @@ Bytes EncodeBmpRaw(uint32_t headerSize, int32_t width, int32_t height, uint16_t 
 struct J2kComponent
 {
     uint32_t dx = 1, dy = 1;
-    std::vector<int32_t> samples; // ceil(width / dx) x ceil(height / dy)
+    // ceil((x0 + width) / dx) - ceil(x0 / dx) by ceil((y0 + height) / dy) - ceil(y0 / dy): the codec's own count
+    std::vector<int32_t> samples;
     uint32_t precision = 8;
 };
-// OpenJPEG: a JP2 file (or a codestream) of unsigned components in the given colour space, losslessly.
+// OpenJPEG: a JP2 file (or a codestream) of unsigned components in the given colour space, losslessly; the
+// picture's area starts at (x0, y0) on the reference grid.
 Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kComponent>& components, int colorSpace,
-                   bool jp2 = true);
+                   bool jp2 = true, uint32_t x0 = 0, uint32_t y0 = 0);
+
+// The reference library's own view of a JPEG 2000 file: its components' placement and size after decoding.
+struct J2kComponentGeometry
+{
+    uint32_t x0, y0, w, h;
+    bool operator==(const J2kComponentGeometry&) const = default;
+};
+std::vector<J2kComponentGeometry> DecodeJpeg2kGeometry(const Bytes& file, bool jp2 = true);
 
 // A version 2 PVR container: header, then the data; declaredSize defaults to the data's size.
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize = -1);
