@@ -72,7 +72,7 @@ Bytes EncodePng(uint32_t width, uint32_t height, int colorType, int bitDepth, co
     return out;
 }
 
-Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality)
+Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality, JpegInks inks)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -86,6 +86,10 @@ Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& s
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 3 ? JCS_RGB : JCS_CMYK);
     jpeg_set_defaults(&info);
+    if (components == 4 && inks == JpegInks::AdobeYcck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    if (components == 4 && inks == JpegInks::PlainCmyk)
+        info.write_Adobe_marker = FALSE;
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     const size_t stride = size_t{width} * static_cast<size_t>(components);

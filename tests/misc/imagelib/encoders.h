@@ -19,8 +19,17 @@ inline lk::fs::FileData View(const Bytes& bytes)
 // libpng: rows of packed samples for the colour type and bit depth; a palette (RGB triples) and tRNS entries.
 Bytes EncodePng(uint32_t width, uint32_t height, int colorType, int bitDepth, const Bytes& samples,
                 const Bytes& palette = {}, const Bytes& transparency = {}, bool interlaced = false);
+// How 4 samples per pixel are stored: CMYK with Adobe's marker (the samples given as stored: Adobe's writers store
+// the inks inverted), CMYK without the marker (the inks themselves), or Adobe's YCCK made from the samples.
+enum class JpegInks
+{
+    AdobeCmyk,
+    PlainCmyk,
+    AdobeYcck
+};
 // libjpeg: components 1 (grey), 3 (RGB) or 4 (CMYK) samples per pixel.
-Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality = 95);
+Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality = 95,
+                 JpegInks inks = JpegInks::AdobeCmyk);
 
 struct GifFrame
 {
