@@ -266,6 +266,53 @@ TEST_F(DecodeTest, GifIndexBeyondThePaletteIsTransparent)
     EXPECT_EQ(image.m_Pixels, Pixels{0});
 }
 
+TEST_F(DecodeTest, EveryGifRefusalIsLogged)
+{
+    // 2x1 screen with a two-colour global table; then the records.
+    const Bytes head = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 10, 20, 30, 40, 50, 60};
+    auto gif = [&head](const Bytes& records) {
+        Bytes out = head;
+        out.insert(out.end(), records.begin(), records.end());
+        return out;
+    };
+    // Image descriptor at (0, 0) of w x h, LZW minimum code size 2 and the codes clear and end.
+    auto image = [](uint8_t w, uint8_t h) { return Bytes{0x2C, 0, 0, 0, 0, w, 0, h, 0, 0, 2, 1, 0x2C, 0}; };
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no image", gif({0x3B}), "GIF: the file holds no image"},
+        {"only an extension", gif({0x21, 0xFE, 1, 'x', 0, 0x3B}), "GIF: the file holds no image"},
+        {"an image 0 pixels wide", gif([&] {
+             Bytes b = image(0, 1);
+             b.push_back(0x3B);
+             return b;
+         }()),
+         "GIF: image 0 is 0x1 pixels"},
+        {"an image 0 pixels high", gif([&] {
+             Bytes b = image(2, 0);
+             b.push_back(0x3B);
+             return b;
+         }()),
+         "GIF: image 0 is 2x0 pixels"},
+        {"no terminator after the header", head, "GIF: decoding failed after 0 frames"},
+        {"not a GIF", Bytes{'G', 'I', 'F', '8'}, "GIF: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = LogText().size();
+        lk::misc::imagelib::CGifDecoder decoder;
+        CImageData decoded;
+        EXPECT_FALSE(decoder.Decode(View(c.file), decoded));
+        EXPECT_TRUE(decoded.m_Pixels.empty());
+        EXPECT_NE(LogText().find(c.line, before), std::string::npos);
+    }
+}
+
 TEST_F(DecodeTest, BmpOf24And32Bits)
 {
     const std::vector<uint32_t> colours = {0x00102030, 0xFF405060, 0x40708090, 0x00A0B0C0, 0x12345678, 0x9ABCDEF0};
