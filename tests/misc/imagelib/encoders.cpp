@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
+#include <android/ETC1/etc1.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <lzo/lzo1x.h>
@@ -379,6 +380,14 @@ Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& 
     std::memcpy(out.data() + 44, "PVR!", 4);
     PutU32(out, 48, 1);
     std::copy(data.begin(), data.end(), out.begin() + 52);
+    return out;
+}
+
+Bytes EncodeEtc1(uint32_t width, uint32_t height, const Bytes& rgb)
+{
+    Bytes out(etc1_get_encoded_data_size(width, height));
+    if (etc1_encode_image(rgb.data(), width, height, 3, width * 3, out.data()) != 0)
+        throw std::runtime_error("ETC1 encoding failed");
     return out;
 }
 

@@ -77,6 +77,8 @@ std::vector<J2kComponentGeometry> DecodeJpeg2kGeometry(const Bytes& file, bool j
 
 // A version 2 PVR container: header, then the data; declaredSize defaults to the data's size.
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize = -1);
+// The ETC1 library: blocks of width x height RGB samples.
+Bytes EncodeEtc1(uint32_t width, uint32_t height, const Bytes& rgb);
 // LZO1X-compressed block with the 8-byte trailer (4 unused bytes, the uncompressed size).
 Bytes CompressLzo(const Bytes& data);
 
