@@ -18,6 +18,7 @@
 #include "sample/sample_effects_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
+#include "sample/sample_pictures_page.h"
 #include "sample/sample_text_input.h"
 #include "sample/sample_video_page.h"
 #include "sample/sample_widget_effects.h"
@@ -59,6 +60,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
+    m_Pages.push_back(MakePicturesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
