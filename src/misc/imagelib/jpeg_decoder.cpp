@@ -13,6 +13,7 @@
 
 #include "core/diag/log.h"
 #include "misc/imagelib/decoders.h"
+#include "misc/imagelib/jpeg_messages.h"
 
 namespace lk::misc::imagelib
 {
@@ -34,25 +35,6 @@ struct JpegContext
 JpegContext* ContextOf(j_common_ptr info)
 {
     return reinterpret_cast<JpegContext*>(reinterpret_cast<char*>(info->err) - offsetof(JpegContext, error));
-}
-
-// The library's messages would go to the standard error stream: a refusal is logged like every other.
-void OnJpegMessage(j_common_ptr info)
-{
-    char text[JMSG_LENGTH_MAX] = {};
-    (*info->err->format_message)(info, text);
-    LK_LOG("imagelib", 3, "JPEG: %s", text);
-}
-
-// Warnings (level -1): the first of a picture is logged, as the library itself would print only that one; trace
-// messages (levels 0 and up) are dropped.
-void OnJpegEmit(j_common_ptr info, int level)
-{
-    if (level >= 0 || info->err->num_warnings++ != 0)
-        return;
-    char text[JMSG_LENGTH_MAX] = {};
-    (*info->err->format_message)(info, text);
-    LK_LOG("imagelib", 2, "JPEG: %s", text);
 }
 
 void OnJpegError(j_common_ptr info)
@@ -147,8 +129,8 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&context.error);
     context.error.error_exit = OnJpegError;
-    context.error.output_message = OnJpegMessage;
-    context.error.emit_message = OnJpegEmit;
+    // A refusal is logged like every other, not left on the standard error stream.
+    RouteJpegMessagesToLog(context.error);
     if (setjmp(context.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
