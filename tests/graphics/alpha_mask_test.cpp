@@ -18,8 +18,8 @@
 #include "misc/imagelib/encoders.h"
 #include "misc/imagelib/image_decoder.h"
 #include "res/collection.h"
-#include "res/files_factory.h"
 #include "res/common_asset_desc.h"
+#include "res/files_factory.h"
 #include "res/package.h"
 #include "res/package_saver.h"
 #include "res/res_fixture.h"
@@ -566,6 +566,12 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         for (uint32_t x = 0; x < 32; ++x)
             wrong += Test("gem_red", int32_t(x), int32_t(y)) != ((gems.m_Pixels[y * gems.m_Width + x] >> 24) ? 2 : 1);
     EXPECT_EQ(wrong, 0);
+    // The PVR pictures: the glass's clear corner and coloured middle, the key's hole and ring, the opaque mosaic.
+    EXPECT_EQ(Test("glass_pvr", 0, 0), 1);
+    EXPECT_EQ(Test("glass_pvr", 44, 44), 2);
+    EXPECT_EQ(Test("key_pvr", 16, 32), 1);
+    EXPECT_EQ(Test("key_pvr", 16, 23), 2);
+    EXPECT_EQ(Test("mosaic_pvr", 63, 63), 2);
     EXPECT_EQ(package->Release(true, false), lk::res::kOk);
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
