@@ -132,24 +132,6 @@ bool CheckTopLevel(const uint8_t* container, uint32_t size, TopLevel& level)
     return true;
 }
 
-// The format the device takes a container format in.
-uint32_t DeviceFormat(uint32_t format)
-{
-    switch (format)
-    {
-    case kRgba8:
-        return kBgra8;
-    case kRgba4:
-        return kBgra4;
-    case kRgba5551:
-        return kBgra5551;
-    case kEtc1:
-        return kBgra8;
-    default:
-        return format;
-    }
-}
-
 uint16_t ReadU16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -220,7 +202,19 @@ uint8_t* StaticLzoBuffer()
 
 uint32_t PvrDeliveredFormat(uint32_t format)
 {
-    return DeviceFormat(format);
+    switch (format)
+    {
+    case kRgba8:
+        return kBgra8;
+    case kRgba4:
+        return kBgra4;
+    case kRgba5551:
+        return kBgra5551;
+    case kEtc1:
+        return kBgra8;
+    default:
+        return format;
+    }
 }
 
 uint32_t PvrTypeToFormat(uint32_t pixelType)
@@ -324,7 +318,7 @@ bool GetPvrTopLevel(const uint8_t* container, uint32_t size, PvrPixels& pixels)
     pixels.m_Width = level.width;
     pixels.m_Height = level.height;
     pixels.m_Size = level.size;
-    pixels.m_Format = DeviceFormat(level.format);
+    pixels.m_Format = PvrDeliveredFormat(level.format);
     if (pixels.m_Format == level.format)
     {
         pixels.m_Pixels = level.data;
@@ -385,7 +379,7 @@ bool GetPvrInfo(const lk::fs::CPath& path, uint32_t& width, uint32_t& height, ui
         return false;
     width = level.width;
     height = level.height;
-    format = DeviceFormat(level.format);
+    format = PvrDeliveredFormat(level.format);
     return true;
 }
 } // namespace lk::graphics
