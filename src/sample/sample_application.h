@@ -16,6 +16,10 @@ class CStandaloneApplicationWindows;
 }
 
 class CSamplePage;
+namespace game
+{
+class CBackgroundTaskThread;
+}
 
 class CSampleApplication : public lk::core::CApplication
 {
@@ -28,6 +32,7 @@ public:
     void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
     void OnWindowMessage() override;
+    void OnUpdate() override;
 
     // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
     lk::fonts::CFont* GetFont() const { return m_Font; }
@@ -42,6 +47,8 @@ public:
 
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);
+    // The page shown and the strings' language, for the next start.
+    void SaveState();
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
     lk::graphics::CImage m_Background;
@@ -52,6 +59,9 @@ private:
     std::u16string m_PageLine;
     // The main window of pages without widgets.
     lk::gui::WindowPtr m_EmptyWindow;
+    // The worker that writes files beside the main thread.
+    std::unique_ptr<game::CBackgroundTaskThread> m_Tasks;
+    bool m_Started = false;
 };
 
 // What the program entry makes before the application: the resource manager and the strings factory, with the
