@@ -406,11 +406,11 @@ TEST_F(AlphaMaskTest, CacheFilesAreUsedWhenTheyCheckOut)
     lk::res::CGraphicsFactory::DestroyInstance();
 }
 
-// The masks read the loaded textures, whatever the picture's file: PVR containers of the formats the device takes
-// as they are, converts or decodes, a picture cut from a PVR atlas, and a package holding them packs.
+// The masks read the loaded textures, whatever the picture's file: PVR containers of every type the device takes as
+// it is, converts or decodes, a picture cut from a compressed PVR atlas, and a package holding them packs.
 TEST_F(AlphaMaskTest, PvrPicturesGetMasksFromTheirTextures)
 {
-    // 2 x 2 pictures whose opaque pixels form a diagonal; the ETC1 one is opaque throughout.
+    // 2 x 2 pictures whose opaque pixels form a diagonal; the ETC1 and RGB 565 ones are opaque throughout.
     std::string index = "<collection id=\"main\">";
     std::string package = "<package id=\"pvr_package\">";
     auto add = [&](const std::string& id, const std::string& profile, const std::string& body = "") {
@@ -428,6 +428,12 @@ TEST_F(AlphaMaskTest, PvrPicturesGetMasksFromTheirTextures)
     pvr("argb8888", 5, 2, 2, {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255});
     pvr("rgba4444", 16, 2, 2, {0x0F, 0, 0, 0, 0, 0, 0x0F, 0}, " internal_format=\"RGBA4\"");
     pvr("rgba5551", 17, 2, 2, {1, 0, 0, 0, 0, 0, 1, 0});
+    pvr("argb4444", 0, 2, 2, {0, 0xF0, 0, 0, 0, 0, 0, 0xF0});
+    pvr("argb1555", 1, 2, 2, {0, 0x80, 0, 0, 0, 0, 0, 0x80});
+    pvr("a8", 64, 2, 2, {0xFF, 0, 0, 0xFF});
+    // DXT1 in its three-colour mode (first colour not above the second): index 3 is transparent.
+    pvr("dxt1", 32, 2, 2, {0, 0, 0xFF, 0xFF, 0x0C, 0x03, 0, 0});
+    pvr("rgb565", 2, 2, 2, Bytes(8, 0));
     Bytes grey(16 * 3, 128);
     pvr("etc1", 54, 2, 2, lk::test::EncodeEtc1(4, 4, grey));
     // A 4 x 2 atlas whose right half holds the diagonal.
@@ -456,7 +462,7 @@ TEST_F(AlphaMaskTest, PvrPicturesGetMasksFromTheirTextures)
     std::shared_ptr<lk::res::CPackage> packed = lk::res::CPackage::Create("en", lk::fs::CPath());
     ASSERT_EQ(packed->Open(u"out/pvr_package.pkg"), lk::res::kOk);
     ASSERT_EQ(packed->Load(&lk::res::CResourceManager::CreateResource, false), lk::res::kOk) << LogText();
-    for (const char* id : {"argb8888", "rgba4444", "rgba5551", "cut"})
+    for (const char* id : {"argb8888", "rgba4444", "rgba5551", "argb4444", "argb1555", "a8", "dxt1", "cut"})
     {
         SCOPED_TRACE(id);
         EXPECT_EQ(Test(id, 0, 0), 2);
@@ -465,6 +471,7 @@ TEST_F(AlphaMaskTest, PvrPicturesGetMasksFromTheirTextures)
         EXPECT_EQ(Test(id, 1, 1), 2);
     }
     EXPECT_EQ(Test("etc1", 1, 1), 2);
+    EXPECT_EQ(Test("rgb565", 1, 0), 2);
     EXPECT_EQ(packed->Release(true, false), lk::res::kOk);
     packed.reset();
     lk::res::CGraphicsFactory::DestroyInstance();
