@@ -60,6 +60,9 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gem_green", "Image", 0},
                           {"gem_blue", "Image", 0},
                           {"gem_gold", "Image", 0},
+                          {"glass_pvr", "Image", 1},
+                          {"key_pvr", "Image", 1},
+                          {"mosaic_pvr", "Image", 1},
                           {"panel_frame", "Image", 1},
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
