@@ -1,0 +1,283 @@
+#include "qe/image_object.h"
+
+#include <cmath>
+
+#include "core/diag/log.h"
+#include "core/misc/matrix3x3.h"
+#include "core/time/time_system.h"
+#include "graphics/alphamasks_factory.h"
+#include "graphics/render_mask_effect.h"
+#include "graphics/renderer.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
+#include "qe/scene.h"
+
+namespace qe
+{
+namespace
+{
+// 2 opaque, 1 clear, 0 when no alpha mask covers the image.
+int32_t TestMask(const lk::graphics::CTexture& image, uint32_t x, uint32_t y)
+{
+    const lk::res::CAlphamasksFactory* masks = lk::res::CFactorySingleton<lk::res::CAlphamasksFactory>::GetInstance();
+    const lk::String<char, 88> name = lk::graphics::GetTextureAssetId(image);
+    if (!masks || name.IsEmpty())
+        return 0;
+    return masks->TestPixelByName(name, static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+} // namespace
+
+CImageObject::CImageObject(CScene* scene) : CSceneObject(scene) {}
+
+CImageObject::~CImageObject() = default;
+
+void CImageObject::InitFromData(const CObjectView& record)
+{
+    CSceneObject::InitFromData(record);
+    const ImageRecord image = record.GetImage();
+    m_X = image.x;
+    m_Y = image.y;
+    m_Width = image.width;
+    m_Height = image.height;
+    m_Angle = image.angle;
+    m_Color = image.color;
+    m_ImageId = image.imageId;
+    m_FlipBits = (image.flipH != 0 ? kFlipH : 0) | (image.flipV != 0 ? kFlipV : 0);
+}
+
+std::unique_ptr<CSceneObject> CImageObject::Clone() const
+{
+    return std::make_unique<CImageObject>(*this);
+}
+
+lk::res::Result CImageObject::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                  const lk::String<char, 88>&)
+{
+    if (m_Image)
+    {
+        const lk::String<char, 88> name = lk::graphics::GetTextureAssetId(*m_Image);
+        if (!name.IsEmpty())
+            outIds.push_back(name);
+    }
+    return lk::res::kOk;
+}
+
+void CImageObject::Update()
+{
+    if (!m_Image || !m_Image->IsAnimated() || m_Paused)
+        return;
+    const lk::core::CTimeLine* clock = m_Scene ? m_Scene->GetClock() : nullptr;
+    if (clock)
+        m_AnimationTime += static_cast<int32_t>(static_cast<float>(clock->m_Delta) * m_Rate);
+}
+
+int32_t CImageObject::GetDrawnFrame() const
+{
+    if (!m_Image->IsAnimated())
+        return -1;
+    return m_Image->GetFrameAtTime(static_cast<uint32_t>(std::max(0, m_AnimationTime)));
+}
+
+void CImageObject::Render(lk::graphics::CRenderer& renderer)
+{
+    if (!m_Image)
+        return;
+    const int32_t frame = GetDrawnFrame();
+    if (m_FlipBits == 0 && !AngleCounts(m_Angle))
+    {
+        const float rect[4] = {m_X - m_Width / 2.0f, m_Y - m_Height / 2.0f, m_Width, m_Height};
+        renderer.DrawImageRect(m_Image, rect, frame, m_Color);
+        return;
+    }
+    renderer.PushTransform();
+    renderer.MultiplyTransform(lk::misc::MakeScaling((m_FlipBits & kFlipH) ? -1.0f : 1.0f,
+                                                     (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
+                               lk::misc::MakeRotation(m_Angle) * lk::misc::MakeTranslation(m_X, m_Y));
+    const float rect[4] = {-m_Width / 2.0f, -m_Height / 2.0f, m_Width, m_Height};
+    renderer.DrawImageRect(m_Image, rect, frame, m_Color);
+    renderer.PopTransform();
+}
+
+bool CImageObject::HitTest(const lk::misc::IntVector& point)
+{
+    if (!m_Image)
+        return false;
+    const lk::misc::FloatVector d =
+        UnrotateOffset(static_cast<float>(point.x) - m_X, static_cast<float>(point.y) - m_Y, m_Angle);
+    float u = m_Width / 2.0f + d.x;
+    float v = m_Height / 2.0f + d.y;
+    const float pw = m_Image->GetWidth();
+    const float ph = m_Image->GetHeight();
+    if (std::trunc(m_Width) != pw || std::trunc(m_Height) != ph)
+    {
+        u = u * pw / m_Width;
+        v = v * ph / m_Height;
+    }
+    // Written so that a NaN from a zero size misses.
+    if (!(u >= 0.0f && v >= 0.0f && u < pw && v < ph))
+        return false;
+    if (m_FlipBits & kFlipH)
+        u = pw - u - 1.0f;
+    if (m_FlipBits & kFlipV)
+        v = ph - v - 1.0f;
+    const auto x = static_cast<uint32_t>(std::max(0.0f, u));
+    const auto y = static_cast<uint32_t>(std::max(0.0f, v));
+    const int32_t mask = TestMask(*m_Image, x, y);
+    if (mask != 0)
+        return mask == 2;
+    const int32_t frame = m_Image->GetFrameAtTime(static_cast<uint32_t>(std::max(0, m_AnimationTime)));
+    uint32_t argb = 0;
+    if (!m_Image->GetPixelColor(x, y, frame, argb))
+    {
+        m_Image->KeepPixels();
+        m_Image->ReadBackPixels();
+        if (!m_Image->GetPixelColor(x, y, frame, argb))
+            return false;
+    }
+    return (argb >> 24) != 0;
+}
+
+void CImageObject::SetPosition(float x, float y)
+{
+    m_X = x;
+    m_Y = y;
+}
+
+void CImageObject::SetSize(float width, float height)
+{
+    m_Width = width;
+    m_Height = height;
+}
+
+bool CImageObject::LoadAssets()
+{
+    m_Image = m_ImageId.IsEmpty() ? nullptr : lk::graphics::CTexture::Find(m_ImageId);
+    if (!m_Image)
+    {
+        if (!m_ImageId.IsEmpty())
+            LK_LOG("qe", 3, "Unknown image '%s' of object '%s': it is not drawn", m_ImageId.c_str(),
+                   GetPath().c_str());
+        return true;
+    }
+    if (!HasFlag(kNotDrawn) && m_Image->GetSurface())
+        m_Image->GetSurface()->GetDeviceTexture();
+    return true;
+}
+
+void CImageObject::ReleaseAssets()
+{
+    m_Image = nullptr;
+}
+
+bool CImageObject::SetImageId(const LevelText& id)
+{
+    m_ImageId = id;
+    if (m_Scene && m_Scene->IsOpen())
+        LoadAssets();
+    return true;
+}
+
+bool CImageObject::SetImage(lk::graphics::CTexture* image)
+{
+    if (!m_Scene || !m_Scene->IsOpen())
+        return false;
+    m_Image = image;
+    m_ImageId = image ? lk::graphics::GetTextureAssetId(*image) : LevelText();
+    return true;
+}
+
+int32_t CImageObject::GetAnimationDuration() const
+{
+    if (!m_Image || !m_Image->GetAnimation())
+        return 0;
+    return static_cast<int32_t>(static_cast<float>(m_Image->GetAnimation()->m_TotalTime) / m_Rate);
+}
+
+void CImageObject::SetAnimationFrame(int32_t frame)
+{
+    m_AnimationTime = m_Image ? static_cast<int32_t>(m_Image->GetFrameStartTime(frame)) : 0;
+}
+
+int32_t CImageObject::GetCurrentFrame() const
+{
+    return m_Image ? m_Image->GetFrameAtTime(static_cast<uint32_t>(std::max(0, m_AnimationTime))) : 0;
+}
+
+CMaskBeginObject::CMaskBeginObject(CScene* scene) : CImageObject(scene) {}
+
+CMaskBeginObject::CMaskBeginObject(const CMaskBeginObject& other)
+    : CImageObject(other),
+      m_Effect(other.m_Effect ? std::make_unique<lk::graphics::CRenderMaskEffect>(other.m_Image) : nullptr)
+{
+}
+
+CMaskBeginObject::~CMaskBeginObject() = default;
+
+std::unique_ptr<CSceneObject> CMaskBeginObject::Clone() const
+{
+    return std::make_unique<CMaskBeginObject>(*this);
+}
+
+bool CMaskBeginObject::LoadAssets()
+{
+    CImageObject::LoadAssets();
+    m_Effect = std::make_unique<lk::graphics::CRenderMaskEffect>(m_Image);
+    return true;
+}
+
+void CMaskBeginObject::ReleaseAssets()
+{
+    CImageObject::ReleaseAssets();
+    m_Effect.reset();
+}
+
+void CMaskBeginObject::RefreshMask()
+{
+    if (!m_Effect)
+        return;
+    // The mask by the image's id: the effect looks the picture up and loads its shader again.
+    m_Effect->SetMask(std::string(m_ImageId.c_str()));
+}
+
+bool CMaskBeginObject::SetImageId(const LevelText& id)
+{
+    const bool done = CImageObject::SetImageId(id);
+    RefreshMask();
+    return done;
+}
+
+bool CMaskBeginObject::SetImage(lk::graphics::CTexture* image)
+{
+    const bool done = CImageObject::SetImage(image);
+    RefreshMask();
+    return done;
+}
+
+void CMaskBeginObject::Render(lk::graphics::CRenderer&)
+{
+    if (m_Scene)
+        m_Scene->GetEffectStack().push_back(m_Effect.get());
+}
+
+std::unique_ptr<CSceneObject> CMaskEndObject::Clone() const
+{
+    return std::make_unique<CMaskEndObject>(*this);
+}
+
+void CMaskEndObject::Render(lk::graphics::CRenderer&)
+{
+    if (m_Scene && !m_Scene->GetEffectStack().empty())
+        m_Scene->GetEffectStack().pop_back();
+}
+
+void RegisterMaskObjectTypes(bool force)
+{
+    static bool registered = false;
+    if (registered && !force)
+        return;
+    registered = true;
+    RegisterSceneObjectType(LevelText("mask_begin"),
+                            [](CScene* scene) { return std::make_unique<CMaskBeginObject>(scene); });
+    RegisterSceneObjectType(LevelText("mask_end"), [](CScene* scene) { return std::make_unique<CMaskEndObject>(scene); });
+}
+} // namespace qe
