@@ -43,6 +43,9 @@ void CClipObject::Settle()
     const int32_t duration = m_Clip.GetDuration(false);
     if (IsPlaying() && duration > 0)
         m_Clip.AdvanceToTime(duration);
+    // A loaded clip runs on its objects' own clocks: one that is not playing is held at its start.
+    if (!IsPlaying())
+        m_Clip.Stop();
     m_Clip.StopSounds();
     m_Clip.SetMuted(muted);
 }

@@ -189,3 +189,21 @@ TEST_F(VideosFactoryTest, OnDemandLoadingTrimsTheLeastRecentlyUsedVideosNobodyHo
     EXPECT_TRUE(m_Videos->IsLoaded("v2"));
 }
 } // namespace
+
+// The process-wide instance: a second creation keeps the first factory; destroying an empty slot does nothing.
+TEST(VideosFactoryInstance, CreatedOnceDestroyedOnce)
+{
+    CVideosFactory::DestroyInstance();
+    EXPECT_EQ(CVideosFactory::GetInstance(), nullptr);
+    CVideosFactory::DestroyInstance();
+    EXPECT_EQ(CVideosFactory::GetInstance(), nullptr);
+    CVideosFactory::CreateInstance();
+    CVideosFactory* first = CVideosFactory::GetInstance();
+    ASSERT_NE(first, nullptr);
+    CVideosFactory::CreateInstance();
+    EXPECT_EQ(CVideosFactory::GetInstance(), first);
+    CVideosFactory::DestroyInstance();
+    EXPECT_EQ(CVideosFactory::GetInstance(), nullptr);
+    CVideosFactory::DestroyInstance();
+    EXPECT_EQ(CVideosFactory::GetInstance(), nullptr);
+}

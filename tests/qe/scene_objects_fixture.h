@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ protected:
     void TearDown() override
     {
         lk::graphics::CTexture::SetProvider(nullptr);
-        lk::fs::ReleaseFileData(&m_Data);
+        for (lk::fs::FileData& data : m_Data)
+            lk::fs::ReleaseFileData(&data);
         lk::res::CClipsFactory::DestroyInstance();
         lk::res::CVideosFactory::DestroyInstance();
         lk::res::CAlphamasksFactory::DestroyInstance();
@@ -54,7 +56,8 @@ protected:
         return id == lk::String<char, 88>("pic") ? &m_Texture : nullptr;
     }
 
-    // Compiles a level of one scene holding the elements and returns its first object record.
+    // Compiles a level of one scene holding the elements and returns its first object record; the data stays
+    // loaded until the test ends, as a level's does while its objects live.
     CObjectView Compile(const std::string& objects)
     {
         const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -62,12 +65,12 @@ protected:
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "level.xml") << decl << "<level id=\"l\"><scenes><scene id=\"s\"/></scenes></level>";
         std::ofstream(folder / "s.xml") << decl << "<scene id=\"s\"><objects>" << objects << "</objects></scene>";
-        lk::fs::ReleaseFileData(&m_Data);
         CLevelCompiler compiler;
-        EXPECT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
+        lk::fs::FileData& data = m_Data.emplace_back();
+        EXPECT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), data), 0u)
             << compiler.GetError();
-        EXPECT_EQ(ValidateLevelData(m_Data.data, m_Data.size, "compiled"), 0u);
-        return CLevelView(m_Data.data).GetFirstScene().GetFirstObject();
+        EXPECT_EQ(ValidateLevelData(data.data, data.size, "compiled"), 0u);
+        return CLevelView(data.data).GetFirstScene().GetFirstObject();
     }
     // The first object of a compiled scene, made by the scene's factory.
     std::unique_ptr<CSceneObject> Make(const std::string& objects)
@@ -89,7 +92,7 @@ protected:
 
     lk::graphics::CSurface m_Surface{4, 4, 0, 1};
     lk::graphics::CTexture m_Texture{&m_Surface};
-    lk::fs::FileData m_Data;
+    std::list<lk::fs::FileData> m_Data;
     CScene m_Scene;
 };
 } // namespace qe::test
