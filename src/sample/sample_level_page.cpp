@@ -2,17 +2,26 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/diag/log.h"
 #include "core/fs/file_data.h"
+#include "core/misc/matrix3x3.h"
 #include "core/misc/text.h"
+#include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
-#include "sample/sample_application.h"
+#include "gui/base_widget.h"
+#include "gui/window.h"
+#include "qe/area_object.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
+#include "qe/scene.h"
+#include "qe/video_object.h"
+#include "sample/sample_application.h"
 
 namespace
 {
@@ -65,60 +74,225 @@ std::string SceneLine(const qe::CSceneView& scene)
     return first ? line + " no objects" : line;
 }
 
+// The scene at half size, its top-left corner on the screen.
+constexpr float kSceneScale = 0.5f;
+constexpr float kSceneX = 341.0f;
+constexpr float kSceneY = 40.0f;
+
+// Objects are drawn back to front: the first object of the data is the front one.
+const char* KindWord(int32_t type)
+{
+    static const char* const words[] = {"area", "group", "image", "clip", "video"};
+    return type >= 0 && type <= 4 ? words[type] : "object";
+}
+
+// The scene's pane: a click names the front object under it.
+class CScenePane : public lk::gui::CWidget
+{
+public:
+    explicit CScenePane(std::function<void(lk::misc::IntVector)> onClick)
+        : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseDown), m_OnClick(std::move(onClick))
+    {
+    }
+    lk::gui::WidgetPtr Clone() const override { return new CScenePane(*this); }
+    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
+    {
+        if (pass == kHitTestPass && HitTest(point))
+        {
+            m_OnClick(point);
+            return true;
+        }
+        return CWidget::OnMouseDown(point, button, modifiers, pass);
+    }
+
+private:
+    std::function<void(lk::misc::IntVector)> m_OnClick;
+};
+
 class CLevelPage : public CSamplePage
 {
 public:
+    ~CLevelPage() override
+    {
+        m_Objects.clear();
+        lk::fs::ReleaseFileData(&m_Data);
+    }
+
     std::u16string GetTitle() const override { return u"Level"; }
 
     void Init(CSampleApplication& app) override
     {
         m_Font = app.GetFont();
         m_Lines = MakeLevelOutline(lk::fs::CPath(kLevelFolder));
+        std::string error;
+        if (!CompileLevel(lk::fs::CPath(kLevelFolder), m_Data, error))
+            return;
+        // The start scene comes first in the demo level.
+        const qe::CSceneView scene = qe::CLevelView(m_Data.data).GetFirstScene();
+        const qe::LevelText id = ToText(scene.GetId().GetText());
+        m_Scene.SetId(id);
+        m_Scene.SetClock(lk::core::GetTimeSystem()->GetRoot());
+        qe::CObjectView cursor = scene.GetFirstObject();
+        for (uint32_t i = 0; i < scene.GetObjectCount(); ++i)
+        {
+            if (std::unique_ptr<qe::CSceneObject> object = m_Scene.CreateObject(cursor))
+                m_Objects.push_back(std::move(object));
+        }
+        const qe::SceneHeader header = scene.GetHeader();
+        m_SceneWidth = static_cast<float>(header.width);
+        m_SceneHeight = static_cast<float>(header.height);
+        m_Window = new lk::gui::CWindow();
+        lk::gui::WidgetPtr pane(new CScenePane([this](lk::misc::IntVector point) { OnSceneClick(point); }));
+        pane->SetPositionXY(kSceneX, kSceneY);
+        pane->SetSize(m_SceneWidth * kSceneScale, m_SceneHeight * kSceneScale);
+        m_Window->AddChild(pane);
+    }
+
+    lk::gui::WindowPtr GetWindow() override { return m_Window; }
+
+    void OnShow() override
+    {
+        m_Scene.SetOpen(true);
+        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
+        {
+            // Every step at once, as when a scene opens; a video starts as its record says.
+            while (!object->LoadAssets())
+            {
+            }
+            if (auto* video = dynamic_cast<qe::CVideoObject*>(object.get()))
+                video->Start();
+        }
+    }
+
+    void OnHide() override
+    {
+        m_Scene.SetOpen(false);
+        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
+            object->ReleaseAssets();
     }
 
     void Draw(lk::graphics::CRenderer& renderer) override
     {
-        // A dark pane keeps the lines readable over the moon and the towers.
-        const float bottom = 150.0f + 56.0f * static_cast<float>(m_Lines.size()) + 20.0f;
-        const lk::misc::FloatVector pane[4] = {{233, 150}, {1133, 150}, {1133, bottom}, {233, bottom}};
+        const float w = m_SceneWidth * kSceneScale;
+        const float h = m_SceneHeight * kSceneScale;
+        const lk::misc::FloatVector frame[4] = {
+            {kSceneX - 4, kSceneY - 4}, {kSceneX + w + 4, kSceneY - 4}, {kSceneX + w + 4, kSceneY + h + 4},
+            {kSceneX - 4, kSceneY + h + 4}};
+        renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
+        renderer.PushTransform();
+        renderer.MultiplyTransform(lk::misc::MakeScaling(kSceneScale, kSceneScale) *
+                                   lk::misc::MakeTranslation(kSceneX, kSceneY));
+        for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object)
+        {
+            if ((*object)->HasFlag(qe::CSceneObject::kNotDrawn))
+                continue;
+            (*object)->Update();
+            (*object)->DrawObject(renderer);
+        }
+        // The areas are invisible in play; the page traces them (the game's "debug_render" draws them too).
+        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
+        {
+            if (const auto* area = dynamic_cast<const qe::CAreaObject*>(object.get()))
+            {
+                const std::vector<lk::misc::FloatVector>& points = area->GetPoints();
+                for (size_t i = 0; i < points.size(); ++i)
+                    renderer.DrawLine(points[i], points[(i + 1) % points.size()], lk::misc::Color(255, 220, 90, 255));
+            }
+        }
+        renderer.PopTransform();
+
+        const float bottom = 470.0f + 40.0f * static_cast<float>(m_Lines.size() + 1) + 10.0f;
+        const lk::misc::FloatVector pane[4] = {{233, 460}, {1133, 460}, {1133, bottom}, {233, bottom}};
         renderer.FillQuad(pane, lk::misc::Color(12, 14, 32, 200));
-        int32_t y = 170;
+        int32_t y = 470;
+        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), {150, y, 1066, 36});
         for (const std::u16string& line : m_Lines)
         {
-            DrawSampleLine(renderer, m_Font, line.c_str(), {150, y, 1066, 40});
-            y += 56;
+            y += 40;
+            DrawSampleLine(renderer, m_Font, line.c_str(), {150, y, 1066, 36});
         }
     }
 
+    void Shutdown() override
+    {
+        OnHide();
+        m_Objects.clear();
+        m_Window.reset();
+    }
+
 private:
+    static qe::LevelText ToText(std::string_view text)
+    {
+        qe::LevelText out;
+        out.AssignCount(text.data(), text.size());
+        return out;
+    }
+
+    void OnSceneClick(lk::misc::IntVector point)
+    {
+        const lk::misc::IntVector at{static_cast<int32_t>(static_cast<float>(point.x) / kSceneScale),
+                                     static_cast<int32_t>(static_cast<float>(point.y) / kSceneScale)};
+        std::string text = "Clicked at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + "): ";
+        const qe::CSceneObject* hit = FindFrontObject(m_Objects, at);
+        text += hit ? std::string(hit->GetId().c_str()) + " (" + KindWord(hit->GetType()) + ")" : "nothing";
+        LK_LOG("game", 1, "level page: %s", text.c_str());
+        m_Clicked = lk::Utf8ToWide(text);
+    }
+
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
+    std::u16string m_Clicked = u"Click the scene: the front object under the pointer is named here";
+    lk::fs::FileData m_Data;
+    qe::CScene m_Scene;
+    std::vector<std::unique_ptr<qe::CSceneObject>> m_Objects;
+    float m_SceneWidth = 0.0f;
+    float m_SceneHeight = 0.0f;
+    lk::gui::WindowPtr m_Window;
 };
 } // namespace
 
-std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
+bool CompileLevel(const lk::fs::CPath& folder, lk::fs::FileData& data, std::string& error)
 {
     qe::CLevelCompiler compiler;
-    lk::fs::FileData data;
     if (compiler.CompileLevelFolder(folder, data) != 0)
-        return {lk::Utf8ToWide(compiler.GetError())};
-    std::vector<std::u16string> lines;
-    std::string error;
+    {
+        error = compiler.GetError();
+        return false;
+    }
     if (qe::ValidateLevelData(data.data, data.size, folder.GetNarrow().c_str(), &error) != 0)
     {
-        lines.push_back(lk::Utf8ToWide(error));
+        lk::fs::ReleaseFileData(&data);
+        return false;
     }
-    else
+    return true;
+}
+
+const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CSceneObject>>& objects,
+                                        lk::misc::IntVector point)
+{
+    for (const std::unique_ptr<qe::CSceneObject>& object : objects)
     {
-        const qe::CLevelView level(data.data);
-        lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                       std::string(level.GetPackages().GetText()) + "\": " +
-                                       std::to_string(level.GetSceneCount()) + " scenes in " +
-                                       std::to_string(level.GetDataSize()) + " bytes of level data"));
-        qe::CSceneView scene = level.GetFirstScene();
-        for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
-            lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
+        if (!object->HasFlag(qe::CSceneObject::kInactive) && object->HitTest(point))
+            return object.get();
     }
+    return nullptr;
+}
+
+std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
+{
+    lk::fs::FileData data;
+    std::string error;
+    if (!CompileLevel(folder, data, error))
+        return {lk::Utf8ToWide(error)};
+    std::vector<std::u16string> lines;
+    const qe::CLevelView level(data.data);
+    lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
+                                   std::string(level.GetPackages().GetText()) + "\": " +
+                                   std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::to_string(level.GetDataSize()) + " bytes of level data"));
+    qe::CSceneView scene = level.GetFirstScene();
+    for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
+        lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
     lk::fs::ReleaseFileData(&data);
     return lines;
 }

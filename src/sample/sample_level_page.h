@@ -1,12 +1,22 @@
 #pragma once
-// The sample's level page: the demo level compiled from its XML when the page is made, shown as an outline of its
-// scenes and their objects by kind, or as the log line of a level that does not compile.
+// The sample's level page: the demo level compiled from its XML when the page is made; its start scene's objects
+// drawn at half size (a click names the front object under the pointer), and an outline of its scenes and their
+// objects by kind, or the log line of a level that does not compile.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/fs/file_data.h"
 #include "core/fs/path.h"
+#include "core/misc/int_vector.h"
+#include "qe/scene_object.h"
 #include "sample/sample_page.h"
+
+// Compiles the level folder into data that passed validation; false with the reason otherwise.
+bool CompileLevel(const lk::fs::CPath& folder, lk::fs::FileData& data, std::string& error);
+// The front object (the first in data order) that is neither disabled nor hidden and is hit by the point.
+const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CSceneObject>>& objects,
+                                        lk::misc::IntVector point);
 
 // The outline's lines: the level, then one line per scene; one line naming the failure when the level does not
 // compile or its data is refused.

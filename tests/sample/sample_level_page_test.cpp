@@ -1,5 +1,5 @@
 // The level page's outline: the sample's demo level scene by scene with its objects by kind, and the log line of a
-// level whose scene file is broken.
+// level whose scene file is broken; a click on its scene names the front object hit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "qe/scene.h"
 #include "sample/sample_level_page.h"
 
 TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
 {
     const std::string demo = std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo";
     const std::vector<std::u16string> expected = {
-        u"Level \"demo\" of packages \"main_package\": 3 scenes in 7488 bytes of level data",
-        u"Scene \"scene_a\" (start), 1366 x 768: 2 areas, 2 images, 1 clip",
+        u"Level \"demo\" of packages \"main_package\": 3 scenes in 8192 bytes of level data",
+        u"Scene \"scene_a\" (start), 1366 x 768: 2 areas, 3 images, 1 clip, 1 video",
         u"Scene \"scene_b\", 1366 x 768: 1 group, 2 areas, 3 images, 1 video",
         u"Scene \"mini_chest\" (miniscene), 600 x 400: 1 group, 1 area, 2 images, 1 clip",
     };
@@ -28,4 +29,34 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
     const std::vector<std::u16string> lines = MakeLevelOutline(lk::fs::CPath::FromNarrow(broken.Path()));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(u"scene_b.xml: element <door> is no object"), std::u16string::npos);
+}
+
+TEST(SampleLevelPage, AClickFindsTheFrontObjectThatIsHit)
+{
+    lk::fs::FileData data;
+    std::string error;
+    ASSERT_TRUE(CompileLevel(lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo"), data,
+                             error))
+        << error;
+    qe::CScene scene;
+    const qe::CSceneView view = qe::CLevelView(data.data).GetFirstScene();
+    std::vector<std::unique_ptr<qe::CSceneObject>> objects;
+    qe::CObjectView cursor = view.GetFirstObject();
+    for (uint32_t i = 0; i < view.GetObjectCount(); ++i)
+        objects.push_back(scene.CreateObject(cursor));
+    const struct
+    {
+        lk::misc::IntVector point;
+        const char* id;
+    } cases[] = {{{150, 200}, "door"}, {{1290, 320}, "exit_b"}, {{600, 400}, nullptr}};
+    for (const auto& c : cases)
+    {
+        const qe::CSceneObject* hit = FindFrontObject(objects, c.point);
+        EXPECT_EQ(hit ? std::string(hit->GetId().c_str()) : std::string("none"), c.id ? c.id : "none")
+            << "pictures are not loaded here: never hit";
+    }
+    objects.front()->SetFlags(qe::CSceneObject::kDisabled);
+    EXPECT_EQ(FindFrontObject(objects, {150, 200}), nullptr);
+    objects.clear();
+    lk::fs::ReleaseFileData(&data);
 }
