@@ -46,8 +46,9 @@ std::vector<SPlacement> Placements()
     for (int i = 0; i < kObjects; ++i)
     {
         const auto f = static_cast<float>(i);
-        out.push_back({std::fmod(f * 37.0f, static_cast<float>(kWidth)), std::fmod(f * 53.0f, static_cast<float>(kHeight)),
-                       i % 3 == 1 ? 0.3f + f * 0.01f : 0.0f, i % 3 == 2 ? 0.5f : -1.0f});
+        out.push_back({std::fmod(f * 37.0f, static_cast<float>(kWidth)),
+                       std::fmod(f * 53.0f, static_cast<float>(kHeight)), i % 3 == 1 ? 0.3f + f * 0.01f : 0.0f,
+                       i % 3 == 2 ? 0.5f : -1.0f});
     }
     return out;
 }

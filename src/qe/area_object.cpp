@@ -148,9 +148,10 @@ void CAreaObject::Render(lk::graphics::CRenderer& renderer)
     for (size_t i = 0; i < m_Points.size(); ++i)
         renderer.DrawLine(m_Points[i], m_Points[(i + 1) % m_Points.size()], white);
     const lk::misc::FloatVector mean = GetPosition();
-    const lk::misc::FloatVector quad[4] = {
-        {mean.x - 3.0f, mean.y - 3.0f}, {mean.x + 3.0f, mean.y - 3.0f}, {mean.x + 3.0f, mean.y + 3.0f},
-        {mean.x - 3.0f, mean.y + 3.0f}};
+    const lk::misc::FloatVector quad[4] = {{mean.x - 3.0f, mean.y - 3.0f},
+                                           {mean.x + 3.0f, mean.y - 3.0f},
+                                           {mean.x + 3.0f, mean.y + 3.0f},
+                                           {mean.x - 3.0f, mean.y + 3.0f}};
     renderer.FillQuad(quad, white);
 }
 } // namespace qe

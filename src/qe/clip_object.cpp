@@ -88,8 +88,7 @@ void CClipObject::ReleaseAssets()
     m_ClipBits = static_cast<uint8_t>(m_ClipBits & ~kPrepared);
 }
 
-lk::res::Result CClipObject::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
-                                                 const lk::String<char, 88>&)
+lk::res::Result CClipObject::CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>&)
 {
     if (!m_Clip.GetName().IsEmpty())
         outIds.push_back(m_Clip.GetName());
@@ -117,8 +116,8 @@ bool CClipObject::HitTest(const lk::misc::IntVector& point)
     if (w == 0.0f || h == 0.0f || asset[2] == 0.0f || asset[3] == 0.0f)
         return false;
     const lk::misc::FloatVector position = m_Clip.GetPosition();
-    const lk::misc::FloatVector d =
-        UnrotateOffset(static_cast<float>(point.x) - position.x, static_cast<float>(point.y) - position.y, m_Clip.GetRotation());
+    const lk::misc::FloatVector d = UnrotateOffset(static_cast<float>(point.x) - position.x,
+                                                   static_cast<float>(point.y) - position.y, m_Clip.GetRotation());
     float u = w / 2.0f + d.x;
     float v = h / 2.0f + d.y;
     if (std::trunc(w) != std::trunc(asset[2]) || std::trunc(h) != std::trunc(asset[3]))

@@ -269,4 +269,3 @@ CSceneObject* CGroupObject::GetFirstActiveChild() const
     return nullptr;
 }
 } // namespace qe
-

@@ -90,9 +90,9 @@ void CImageObject::Render(lk::graphics::CRenderer& renderer)
         return;
     }
     renderer.PushTransform();
-    renderer.MultiplyTransform(lk::misc::MakeScaling((m_FlipBits & kFlipH) ? -1.0f : 1.0f,
-                                                     (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
-                               lk::misc::MakeRotation(m_Angle) * lk::misc::MakeTranslation(m_X, m_Y));
+    renderer.MultiplyTransform(
+        lk::misc::MakeScaling((m_FlipBits & kFlipH) ? -1.0f : 1.0f, (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
+        lk::misc::MakeRotation(m_Angle) * lk::misc::MakeTranslation(m_X, m_Y));
     const float rect[4] = {-m_Width / 2.0f, -m_Height / 2.0f, m_Width, m_Height};
     renderer.DrawImageRect(m_Image, rect, frame, m_Color);
     renderer.PopTransform();
@@ -155,8 +155,7 @@ bool CImageObject::LoadAssets()
     if (!m_Image)
     {
         if (!m_ImageId.IsEmpty())
-            LK_LOG("qe", 3, "Unknown image '%s' of object '%s': it is not drawn", m_ImageId.c_str(),
-                   GetPath().c_str());
+            LK_LOG("qe", 3, "Unknown image '%s' of object '%s': it is not drawn", m_ImageId.c_str(), GetPath().c_str());
         return true;
     }
     if (!HasFlag(kNotDrawn) && m_Image->GetSurface())
@@ -278,6 +277,7 @@ void RegisterMaskObjectTypes(bool force)
     registered = true;
     RegisterSceneObjectType(LevelText("mask_begin"),
                             [](CScene* scene) { return std::make_unique<CMaskBeginObject>(scene); });
-    RegisterSceneObjectType(LevelText("mask_end"), [](CScene* scene) { return std::make_unique<CMaskEndObject>(scene); });
+    RegisterSceneObjectType(LevelText("mask_end"),
+                            [](CScene* scene) { return std::make_unique<CMaskEndObject>(scene); });
 }
 } // namespace qe

@@ -45,12 +45,23 @@ std::unique_ptr<CSceneObject> CScene::CreateObject(CObjectView& cursor)
     std::unique_ptr<CSceneObject> object;
     switch (record.GetKind())
     {
-    case kObjectGroup: object = CreateGroupObject(type); break;
-    case kObjectArea: object = CreateAreaObject(type); break;
-    case kObjectImage: object = CreateImageObject(type); break;
-    case kObjectClip: object = CreateClipObject(type); break;
-    case kObjectVideo: object = CreateVideoObject(type); break;
-    default: return nullptr;
+    case kObjectGroup:
+        object = CreateGroupObject(type);
+        break;
+    case kObjectArea:
+        object = CreateAreaObject(type);
+        break;
+    case kObjectImage:
+        object = CreateImageObject(type);
+        break;
+    case kObjectClip:
+        object = CreateClipObject(type);
+        break;
+    case kObjectVideo:
+        object = CreateVideoObject(type);
+        break;
+    default:
+        return nullptr;
     }
     object->InitFromData(record);
     return object;

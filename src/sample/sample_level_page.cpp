@@ -175,9 +175,10 @@ public:
     {
         const float w = m_SceneWidth * kSceneScale;
         const float h = m_SceneHeight * kSceneScale;
-        const lk::misc::FloatVector frame[4] = {
-            {kSceneX - 4, kSceneY - 4}, {kSceneX + w + 4, kSceneY - 4}, {kSceneX + w + 4, kSceneY + h + 4},
-            {kSceneX - 4, kSceneY + h + 4}};
+        const lk::misc::FloatVector frame[4] = {{kSceneX - 4, kSceneY - 4},
+                                                {kSceneX + w + 4, kSceneY - 4},
+                                                {kSceneX + w + 4, kSceneY + h + 4},
+                                                {kSceneX - 4, kSceneY + h + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
         renderer.PushTransform();
         renderer.MultiplyTransform(lk::misc::MakeScaling(kSceneScale, kSceneScale) *
@@ -287,8 +288,8 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
     std::vector<std::u16string> lines;
     const qe::CLevelView level(data.data);
     lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                   std::string(level.GetPackages().GetText()) + "\": " +
-                                   std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::string(level.GetPackages().GetText()) +
+                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
                                    std::to_string(level.GetDataSize()) + " bytes of level data"));
     qe::CSceneView scene = level.GetFirstScene();
     for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())

@@ -35,8 +35,8 @@ TEST(SampleLevelPage, AClickFindsTheFrontObjectThatIsHit)
 {
     lk::fs::FileData data;
     std::string error;
-    ASSERT_TRUE(CompileLevel(lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo"), data,
-                             error))
+    ASSERT_TRUE(
+        CompileLevel(lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo"), data, error))
         << error;
     qe::CScene scene;
     const qe::CSceneView view = qe::CLevelView(data.data).GetFirstScene();
