@@ -65,7 +65,7 @@ public:
     virtual bool HitTest(const lk::misc::IntVector& point) = 0;
     virtual int32_t GetType() const = 0;
     virtual std::unique_ptr<CSceneObject> Clone() const = 0;
-    void SetPositionPoint(const lk::misc::FloatVector& point) { SetPosition(point.x, point.y); }
+    virtual void SetPositionPoint(const lk::misc::FloatVector& point) { SetPosition(point.x, point.y); }
     virtual void SetPosition(float x, float y) = 0;
     virtual lk::misc::FloatVector GetPosition() const = 0;
     virtual lk::misc::FloatVector GetSize() const = 0;

@@ -128,7 +128,7 @@ public:
         if (!CompileLevel(lk::fs::CPath(kLevelFolder), m_Data, error))
             return;
         // The start scene comes first in the demo level.
-        const qe::CSceneView scene = qe::CLevelView(m_Data.data).GetFirstScene();
+        const auto scene = qe::CLevelView(m_Data.data).GetFirstScene();
         const qe::LevelText id = ToText(scene.GetId().GetText());
         m_Scene.SetId(id);
         m_Scene.SetClock(lk::core::GetTimeSystem()->GetRoot());

@@ -117,6 +117,38 @@ TEST_F(SceneObjectsTest, ImagesDrawTheirRectangleTurnedOnlyPastHalfADegree)
     EXPECT_NE(corners(), plain);
 }
 
+TEST_F(SceneObjectsTest, AnimatedImagesRunOnTheLevelClockAtTheirRate)
+{
+    lk::graphics::AnimationDescription frames;
+    frames.m_Sequence = {{0, 100}, {1, 100}, {2, 100}};
+    frames.m_TotalTime = 300;
+    frames.m_Owned = false;
+    lk::graphics::CTexture animated(&m_Surface, &frames, &frames);
+    std::unique_ptr<CImageObject> image = MakeAs<CImageObject>(kImage);
+    ASSERT_TRUE(image->SetImage(&animated) == false) << "only while the scene is open";
+    m_Scene.SetOpen(true);
+    ASSERT_TRUE(image->SetImage(&animated));
+    lk::core::CTimeLine* clock = lk::core::GetTimeSystem()->GetRoot();
+    image->Update();
+    EXPECT_EQ(image->GetAnimationTime(), 0) << "no level clock yet";
+    m_Scene.SetClock(clock);
+    clock->m_Delta = 45;
+    image->SetRate(1.5f);
+    EXPECT_EQ(image->GetAnimationDuration(), 200);
+    image->Update();
+    image->Update();
+    EXPECT_EQ(image->GetAnimationTime(), 134) << "trunc(45 x 1.5) per frame";
+    EXPECT_EQ(image->GetCurrentFrame(), 1);
+    image->SetPaused(true);
+    image->Update();
+    EXPECT_EQ(image->GetAnimationTime(), 134);
+    image->SetAnimationFrame(2);
+    EXPECT_EQ(image->GetAnimationTime(), 200);
+    image->ResetAnimation();
+    EXPECT_EQ(image->GetCurrentFrame(), 0);
+    m_Scene.SetOpen(false);
+}
+
 TEST_F(SceneObjectsTest, AreaHitTests)
 {
     using Points = std::vector<lk::misc::FloatVector>;
@@ -281,7 +313,7 @@ TEST_F(SceneObjectsTest, UnregisteredTypesFallBackToTheBaseKind)
 
 TEST_F(SceneObjectsTest, MaskMarkersBracketTheSceneEffectStack)
 {
-    qe::RegisterMaskObjectTypes(false);
+    qe::RegisterMaskObjectTypes(true);
     std::unique_ptr<CSceneObject> begin =
         Make(R"(<image id="m" guid="b1" ctype="mask_begin" image_id="pic" offset="1 1" size="4 4" color="-1"/>)");
     std::unique_ptr<CSceneObject> end =

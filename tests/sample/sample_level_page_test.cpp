@@ -39,7 +39,7 @@ TEST(SampleLevelPage, AClickFindsTheFrontObjectThatIsHit)
         CompileLevel(lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo"), data, error))
         << error;
     qe::CScene scene;
-    const qe::CSceneView view = qe::CLevelView(data.data).GetFirstScene();
+    const auto view = qe::CLevelView(data.data).GetFirstScene();
     std::vector<std::unique_ptr<qe::CSceneObject>> objects;
     qe::CObjectView cursor = view.GetFirstObject();
     for (uint32_t i = 0; i < view.GetObjectCount(); ++i)
