@@ -208,6 +208,23 @@ const CEditLines& CEditWidget::Lines()
     return m_Lines;
 }
 
+uint32_t CEditWidget::GetLinesBetween(float top, float bottom, uint32_t& start, uint32_t& end)
+{
+    // One line more on each side covers the rounding of a scaled font and glyphs that reach beyond their line.
+    const CEditLines& lines = Lines();
+    const float scale = m_Font->GetScaleY() > 0.0f ? m_Font->GetScaleY() : 1.0f;
+    const auto advance = static_cast<float>(m_Font->GetLineSpacing() + m_Font->GetPixHeight());
+    const auto height =
+        static_cast<float>(m_Font->GetPaddingTop() + m_Font->GetPixHeight() + m_Font->GetPaddingBottom());
+    const auto last = static_cast<float>(lines.GetCount() - 1);
+    const auto first =
+        static_cast<uint32_t>(std::clamp(std::floor((top / scale - height) / advance) - 1.0f, 0.0f, last));
+    const auto after = static_cast<uint32_t>(std::clamp(std::floor(bottom / scale / advance) + 1.0f, 0.0f, last));
+    start = lines.GetStart(first);
+    end = lines.GetEnd(after, Length(m_Text));
+    return first;
+}
+
 bool CEditWidget::GetCharRect(uint32_t index, TextRect& rect)
 {
     const TextRect box = GetTextRect();
@@ -309,19 +326,8 @@ int32_t CEditWidget::PosFromPoint(IntVector point)
     uint32_t end = Length(m_Text);
     if (UsesLines())
     {
-        // Only the lines whose height holds the point can be hit; one more on each side covers the rounding of
-        // a scaled font.
-        const CEditLines& lines = Lines();
-        const float scale = m_Font->GetScaleY() > 0.0f ? m_Font->GetScaleY() : 1.0f;
-        const auto advance = static_cast<float>(m_Font->GetLineSpacing() + m_Font->GetPixHeight());
-        const auto height =
-            static_cast<float>(m_Font->GetPaddingTop() + m_Font->GetPixHeight() + m_Font->GetPaddingBottom());
-        const float y = static_cast<float>(local.y) / scale;
-        const auto last = static_cast<float>(lines.GetCount() - 1);
-        const auto first = static_cast<uint32_t>(std::clamp(std::floor((y - height) / advance) - 1.0f, 0.0f, last));
-        const auto after = static_cast<uint32_t>(std::clamp(std::floor(y / advance) + 1.0f, 0.0f, last));
-        start = lines.GetStart(first);
-        end = lines.GetEnd(after, Length(m_Text));
+        // Only the lines whose height holds the point can be hit.
+        const uint32_t first = GetLinesBetween(static_cast<float>(local.y), static_cast<float>(local.y), start, end);
         Layout().SetFirstLine(first);
     }
     if (end == start ||
@@ -1033,21 +1039,10 @@ void CEditWidget::Draw(lk::graphics::CRenderer& renderer)
     uint32_t end = Length(m_Text);
     if (UsesLines())
     {
-        // Only the lines in view (and one more on each side, for glyphs that reach beyond their line) are laid
-        // out and drawn.
-        const CEditLines& lines = Lines();
-        const float scale = m_Font->GetScaleY() > 0.0f ? m_Font->GetScaleY() : 1.0f;
-        const auto advance = static_cast<float>(m_Font->GetLineSpacing() + m_Font->GetPixHeight());
-        const auto height =
-            static_cast<float>(m_Font->GetPaddingTop() + m_Font->GetPixHeight() + m_Font->GetPaddingBottom());
-        const float viewTop = (m_TextInsets[2] - static_cast<float>(box.y)) / scale;
-        const float viewBottom = viewTop + static_cast<float>(box.height) / scale;
-        const auto last = static_cast<float>(lines.GetCount() - 1);
-        const auto first = static_cast<uint32_t>(std::clamp(std::floor((viewTop - height) / advance) - 1.0f, 0.0f, last));
-        const auto after = static_cast<uint32_t>(std::clamp(std::floor(viewBottom / advance) + 1.0f, 0.0f, last));
-        start = lines.GetStart(first);
-        end = lines.GetEnd(after, Length(m_Text));
-        renderer.GetTextRender().SetFirstLine(first);
+        // Only the lines in view are laid out and drawn.
+        const float viewTop = m_TextInsets[2] - static_cast<float>(box.y);
+        renderer.GetTextRender().SetFirstLine(
+            GetLinesBetween(viewTop, viewTop + static_cast<float>(box.height), start, end));
     }
     if (end == start)
         return;

@@ -126,6 +126,9 @@ private:
     // The kept lines, built on first use.
     const CEditLines& Lines();
     CEditLines::Measure LineMeasure();
+    // The run of lines, from start to end in the text, that a band of the text's height (from the text's top,
+    // in widget pixels) reaches; returns the number of its first line.
+    uint32_t GetLinesBetween(float top, float bottom, uint32_t& start, uint32_t& end);
     // The rectangle of the character at index (the text's length: a newline after it) in the text box.
     bool GetCharRect(uint32_t index, lk::graphics::TextRect& rect);
     // The flags of every text call: the vertical flag and the alignment.
