@@ -203,8 +203,13 @@ CEditLines::Measure CEditWidget::LineMeasure()
 
 const CEditLines& CEditWidget::Lines()
 {
-    if (!m_Lines.IsBuilt())
+    // The widths are measured at the font's scale: another scale measures them again.
+    const std::pair<float, float> scale{m_Font->GetScaleX(), m_Font->GetScaleY()};
+    if (!m_Lines.IsBuilt() || scale != m_LinesScale)
+    {
         m_Lines.Reset(m_Text, LineMeasure());
+        m_LinesScale = scale;
+    }
     return m_Lines;
 }
 
@@ -324,14 +329,14 @@ int32_t CEditWidget::PosFromPoint(IntVector point)
     bool upperHalf = false;
     uint32_t start = 0;
     uint32_t end = Length(m_Text);
+    uint32_t first = 0;
+    // Only the lines whose height holds the point can be hit.
     if (UsesLines())
-    {
-        // Only the lines whose height holds the point can be hit.
-        const uint32_t first = GetLinesBetween(static_cast<float>(local.y), static_cast<float>(local.y), start, end);
-        Layout().SetFirstLine(first);
-    }
-    if (end == start ||
-        !Layout().HitTest(m_Font, m_Text.c_str() + start, {0, 0, rect.width, rect.height}, GetLayoutFlags(),
+        first = GetLinesBetween(static_cast<float>(local.y), static_cast<float>(local.y), start, end);
+    if (end == start)
+        return 0;
+    Layout().SetFirstLine(first);
+    if (!Layout().HitTest(m_Font, m_Text.c_str() + start, {0, 0, rect.width, rect.height}, GetLayoutFlags(),
                           end - start, local, false, index, leftHalf, upperHalf) ||
         index < 0)
         return 0;
@@ -390,9 +395,13 @@ void CEditWidget::ReplaceText(int32_t at, int32_t count, std::u16string_view wit
     if (!m_Replaying)
         m_Pending.push_back(Edit{static_cast<uint32_t>(at), m_Text.substr(start, removed), std::u16string(with)});
     m_Text.replace(start, removed, with.data(), with.size());
-    if (m_Lines.IsBuilt())
+    if (!m_Lines.IsBuilt())
+        return;
+    if (m_Font && std::pair<float, float>{m_Font->GetScaleX(), m_Font->GetScaleY()} == m_LinesScale)
         m_Lines.Update(m_Text, static_cast<uint32_t>(at), static_cast<uint32_t>(count),
                        static_cast<uint32_t>(with.size()), LineMeasure());
+    else
+        m_Lines.Clear();
 }
 
 void CEditWidget::SetText(const std::u16string& text)
@@ -1037,15 +1046,14 @@ void CEditWidget::Draw(lk::graphics::CRenderer& renderer)
     const TextRect box = GetTextRect();
     uint32_t start = 0;
     uint32_t end = Length(m_Text);
+    uint32_t first = 0;
+    // Only the lines in view are laid out and drawn.
+    const float viewTop = m_TextInsets[2] - static_cast<float>(box.y);
     if (UsesLines())
-    {
-        // Only the lines in view are laid out and drawn.
-        const float viewTop = m_TextInsets[2] - static_cast<float>(box.y);
-        renderer.GetTextRender().SetFirstLine(
-            GetLinesBetween(viewTop, viewTop + static_cast<float>(box.height), start, end));
-    }
+        first = GetLinesBetween(viewTop, viewTop + static_cast<float>(box.height), start, end);
     if (end == start)
         return;
+    renderer.GetTextRender().SetFirstLine(first);
     const int32_t offset = static_cast<int32_t>(start);
     // A layout the text renderer refuses is logged there; the frame goes on.
     static_cast<void>(renderer.DrawTextRaw(m_Font, m_Text.c_str() + start, box, GetLayoutFlags(), end - start,

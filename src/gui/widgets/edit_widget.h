@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
@@ -167,6 +168,7 @@ private:
     EditGroup m_Pending;
     bool m_Replaying = false;
     CEditLines m_Lines;
+    std::pair<float, float> m_LinesScale{1.0f, 1.0f};
     lk::fonts::CFont* m_Font = nullptr;
     std::u16string m_Text;
     uint32_t m_Alignment = lk::graphics::kTextLeft;

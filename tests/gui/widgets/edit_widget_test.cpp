@@ -775,6 +775,12 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
             if (HasFatalFailure())
                 return;
         }
+        // The font's scale changed under the widget: its lines are measured again.
+        m_Font.font.SetScale(config.scaleX * 2.0f, config.scaleY);
+        Type(*edit, u"a");
+        check("rescaled");
+        if (HasFatalFailure())
+            return;
     }
     m_Font.font.SetScale(1.0f, 1.0f);
 }
