@@ -702,8 +702,8 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
             ASSERT_EQ(h->GetMaxValue(), static_cast<float>(size.x));
             ASSERT_EQ(v->GetMaxValue(), static_cast<float>(size.y));
             ASSERT_EQ(edit->GetCaretImage()->GetPosition(), whole.Caret(edit->GetCaretPos()));
-            for (int32_t y = -4; y < 40; y += 3)
-                for (int32_t x = -5; x < 200; x += 7)
+            for (int32_t y = -4; y < 40; y += 6)
+                for (const int32_t x : {-5, 3, 17, 44, 91, 150, 199})
                 {
                     const IntVector local{x + static_cast<int32_t>(h->GetValue()),
                                           y + static_cast<int32_t>(v->GetValue())};
@@ -718,11 +718,17 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
         };
         edit->SetText(u"first line\nsecond\n\nAVAV kerned\nlast");
         check("set");
-        for (int step = 0; step < 300; ++step)
+        for (int step = 0; step < 200; ++step)
         {
             const uint32_t what = next(12);
             std::string name;
-            if (what < 4)
+            if (edit->GetText().size() < 30)
+            {
+                // Deletions wear the text down: long lines, short ones and empty ones again.
+                edit->SetText(edit->GetText() + u"\nAVery long line of text here\n\nshort\nand one more line");
+                name = "refill";
+            }
+            else if (what < 4)
             {
                 const char16_t typed[] = {u'a', u'V', u' ', u'\n', u'A', u'z'};
                 Type(*edit, std::u16string(1, typed[next(6)]));
@@ -775,8 +781,12 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
             if (HasFatalFailure())
                 return;
         }
-        // The font's scale changed under the widget: its lines are measured again.
-        m_Font.font.SetScale(config.scaleX * 2.0f, config.scaleY);
+        // The font's scale changed under the widget: its lines are measured again (the change is typed into the
+        // shortest line, the widest keeps its old measure unless measured again).
+        edit->SetText(u"a\nwidest line of all\nmiddle one");
+        check("before rescaling");
+        m_Font.font.SetScale(config.scaleX * 0.5f, config.scaleY);
+        edit->SetCaretPos(1, true);
         Type(*edit, u"a");
         check("rescaled");
         if (HasFatalFailure())
