@@ -944,9 +944,8 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     {
         if (const CSettingsGroup::Value* value = insets.FindValue(SettingsName(insetKeys[i])))
         {
-            // The number reader takes "inf" and "nan", which would place the text and the caret nowhere.
             float inset = 0.0f;
-            if (lk::core::ParseSettingsValue(value->text.str(), inset) && std::isfinite(inset))
+            if (lk::core::ParseSettingsValue(value->text.str(), inset))
                 m_TextInsets[i] = inset;
             else
             {
