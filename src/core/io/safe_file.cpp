@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
