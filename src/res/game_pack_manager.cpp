@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "core/diag/log.h"
-#include "core/misc/ascii.h"
 #include "core/fs/file_manager.h"
+#include "core/misc/ascii.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/text.h"
 #include "res/resource_manager.h"

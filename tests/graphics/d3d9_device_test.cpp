@@ -108,8 +108,8 @@ TEST_F(D3D9DeviceTest, ShadersCompileForTheStageAskedFor)
                           Case{gpu::ShaderKind::Vertex, "glsl_330"}, Case{gpu::ShaderKind::Vertex, ""},
                           Case{gpu::ShaderKind::Pixel, "vs_3_0"}})
     {
-        ASSERT_TRUE(
-            CD3D9Device::Instance().CompileShader(c.kind, source.data(), source.size(), "main", c.profile, code, errors));
+        ASSERT_TRUE(CD3D9Device::Instance().CompileShader(c.kind, source.data(), source.size(), "main", c.profile, code,
+                                                          errors));
         EXPECT_EQ(code->GetKind(), c.kind) << c.profile;
     }
     device.SetShaderError("float4", "error X3000: unknown type");

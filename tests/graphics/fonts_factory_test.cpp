@@ -242,8 +242,8 @@ TEST_F(FontsFactoryTest, FailedFontIsRememberedUntilItsPackageReleasesIt)
     EXPECT_EQ(count("Font 'bad' could not be loaded; it is not tried again until its package reloads"), 1u);
     EXPECT_EQ(count("Font 'nowhere' could not be loaded"), 1u);
 
-    Write("assets/main.col/bad_geometry.xml", lk::test::GeometryXml(R"(Version="2" PixHeight="10" Baseline="8")",
-                                                                    lk::test::MonospaceGlyphs()));
+    Write("assets/main.col/bad_geometry.xml",
+          lk::test::GeometryXml(R"(Version="2" PixHeight="10" Baseline="8")", lk::test::MonospaceGlyphs()));
     EXPECT_EQ(m_Fonts->FindFont("bad"), nullptr) << "still remembered as failed";
     EXPECT_EQ(m_Fonts->ReleaseResource("bad"), lk::res::kInvalidAsset);
     EXPECT_NE(m_Fonts->FindFont("bad"), nullptr);

@@ -368,11 +368,11 @@ TEST_F(TextRenderTest, LinesLaidOutFromAGivenLineStandWhereTheyStandInTheWhole)
                     int32_t got = -1;
                     bool left = false;
                     bool upper = false;
-                    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, whole.c_str(), box, flags, length, point, false,
-                                                 expected, left, upper));
-                    m_Render.SetFirstLine(line);
-                    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, tail, box, flags, length - start, point, false, got,
+                    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, whole.c_str(), box, flags, length, point, false, expected,
                                                  left, upper));
+                    m_Render.SetFirstLine(line);
+                    ASSERT_TRUE(
+                        m_Render.HitTest(&m_Fx.font, tail, box, flags, length - start, point, false, got, left, upper));
                     if (expected >= static_cast<int32_t>(start))
                     {
                         EXPECT_EQ(got + static_cast<int32_t>(start), expected) << line << " y " << y;

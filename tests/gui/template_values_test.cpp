@@ -17,8 +17,9 @@ TEST(TemplateValues, NumbersAreWholeDecimalsAndBadOnesAreLogged)
     ASSERT_TRUE(lk::diag::GetLog()->Open(dir / "log.lklog"));
 
     lk::core::CSettings s;
-    ASSERT_TRUE(s.LoadXmlString(R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                                R"(<t i="12" f="-2.5" e="" ipx="12px" fnan="nan" finf="inf" fbig="1e39" fblank=" 3"/>)"));
+    ASSERT_TRUE(
+        s.LoadXmlString(R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                        R"(<t i="12" f="-2.5" e="" ipx="12px" fnan="nan" finf="inf" fbig="1e39" fblank=" 3"/>)"));
     const lk::core::CSettingsGroup& g = s.GetGroup("t");
     EXPECT_EQ(lk::gui::ReadInt(g, "i"), 12);
     EXPECT_FLOAT_EQ(lk::gui::ReadDecimal(g, "f"), -2.5f);

@@ -5,17 +5,17 @@
 
 #include <vector>
 
+#include "core/settings/settings.h"
 #include "graphics/font_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "gui/base_widget.h"
 #include "gui/gui_test_widgets.h"
-#include "core/settings/settings.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/image_widget.h"
-#include "gui/widgets/scroll_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/scroll_widget.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
@@ -331,7 +331,8 @@ TEST(WidgetPixels, ScrolledEditTextShowsEveryLineInView)
                     bool glyph = false;
                     for (int line = 0; line < 10; ++line)
                         glyph = glyph || (line * 12 - s <= y && y < line * 12 - s + 10);
-                    EXPECT_EQ(pixels[static_cast<size_t>((10 + y) * w + 15)], glyph ? 0xFFFFFFFFu : back) << "row " << y;
+                    EXPECT_EQ(pixels[static_cast<size_t>((10 + y) * w + 15)], glyph ? 0xFFFFFFFFu : back)
+                        << "row " << y;
                     EXPECT_EQ(pixels[static_cast<size_t>((10 + y) * w + 25)], back) << "row " << y;
                 }
             }

@@ -509,8 +509,7 @@ bool CEditWidget::ApplyEdits(const EditGroup& group, bool forward)
     if (!fits)
     {
         // Only a text changed behind the history's back gets here: it cannot be walked any more.
-        LK_LOG("gui", 2, "edit widget '%s': the undo history does not match the text and is dropped",
-               GetId().c_str());
+        LK_LOG("gui", 2, "edit widget '%s': the undo history does not match the text and is dropped", GetId().c_str());
         ClearHistory();
     }
     return fits;
@@ -1055,11 +1054,10 @@ void CEditWidget::Draw(lk::graphics::CRenderer& renderer)
     renderer.GetTextRender().SetFirstLine(first);
     const int32_t offset = static_cast<int32_t>(start);
     // A layout the text renderer refuses is logged there; the frame goes on.
-    static_cast<void>(renderer.DrawTextRaw(m_Font, m_Text.c_str() + start, box, GetLayoutFlags(), end - start,
-                                           m_TextColour, none, selection ? m_SelectedTextColour : none,
-                                           selection ? m_SelectionColour : none,
-                                           selection ? m_SelectionStart - offset : -1,
-                                           selection ? m_SelectionEnd - 1 - offset : -1));
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, m_Text.c_str() + start, box, GetLayoutFlags(), end - start, m_TextColour, none,
+                             selection ? m_SelectedTextColour : none, selection ? m_SelectionColour : none,
+                             selection ? m_SelectionStart - offset : -1, selection ? m_SelectionEnd - 1 - offset : -1));
 }
 
 lk::res::Result CEditWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,

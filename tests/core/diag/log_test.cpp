@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/diag/log.h"
-#include "platform/sys/termination.h"
 #include "core/fs/temp_tree.h"
+#include "platform/sys/termination.h"
 
 namespace
 {

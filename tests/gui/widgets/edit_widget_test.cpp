@@ -672,8 +672,8 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
         float scaleX;
         float scaleY;
     };
-    for (const Config& config : {Config{"left", -1, 1.0f, 1.0f}, Config{"centre", 0, 1.0f, 1.0f},
-                                 Config{"right, scaled", 1, 1.5f, 2.0f}})
+    for (const Config& config :
+         {Config{"left", -1, 1.0f, 1.0f}, Config{"centre", 0, 1.0f, 1.0f}, Config{"right, scaled", 1, 1.5f, 2.0f}})
     {
         SCOPED_TRACE(config.name);
         m_Font.font.SetScale(config.scaleX, config.scaleY);
@@ -688,10 +688,9 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
         ASSERT_TRUE(h && v);
         WholeLayout whole;
         whole.font = &m_Font.font;
-        whole.flags = lk::graphics::kTextTop |
-                      (config.justification < 0   ? lk::graphics::kTextLeft
-                       : config.justification == 0 ? lk::graphics::kTextCenter
-                                                   : lk::graphics::kTextRight);
+        whole.flags = lk::graphics::kTextTop | (config.justification < 0    ? lk::graphics::kTextLeft
+                                                : config.justification == 0 ? lk::graphics::kTextCenter
+                                                                            : lk::graphics::kTextRight);
         auto check = [&](const std::string& step) {
             SCOPED_TRACE(step);
             whole.text = edit->GetText();
@@ -768,8 +767,7 @@ TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
             }
             else if (what == 10)
             {
-                edit->SetCaretPos(static_cast<int32_t>(next(static_cast<uint32_t>(edit->GetText().size()) + 1)),
-                                  true);
+                edit->SetCaretPos(static_cast<int32_t>(next(static_cast<uint32_t>(edit->GetText().size()) + 1)), true);
                 name = "caret";
             }
             else
