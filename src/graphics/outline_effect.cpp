@@ -1,6 +1,7 @@
 #include "graphics/outline_effect.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/diag/log.h"
 #include "core/settings/settings.h"
@@ -138,6 +139,17 @@ const std::vector<float>& COutlineEffect::GetWeights()
     return m_Weights;
 }
 
+const std::vector<float>& COutlineEffect::GetUploadedTaps()
+{
+    const std::vector<float>& weights = GetWeights();
+    m_Taps.clear();
+    for (size_t t = 0; t + 2 < weights.size(); t += 3)
+        if (weights[t + 2] != 0.0f)
+            m_Taps.insert(m_Taps.end(), weights.begin() + static_cast<std::ptrdiff_t>(t),
+                          weights.begin() + static_cast<std::ptrdiff_t>(t + 3));
+    return m_Taps;
+}
+
 void COutlineEffect::OnApply(CRenderer& renderer)
 {
     if (!m_EffectShader)
@@ -156,9 +168,13 @@ void COutlineEffect::OnApply(CRenderer& renderer)
     renderer.SetShaderRef(m_EffectShader);
     if (IsUploadDue(*m_EffectShader, m_ParamsDirty, m_UploadStamp))
     {
-        const uint32_t taps = m_EffectShader->SupportsDynamicLoops() ? GetTapCount() : GetMaxTapCount();
+        // The shader loops over what it is given: the taps outside the radius (a third of the square at radius
+        // 4) are left out, since they weigh nothing.
+        const std::vector<float>& kernel = m_EffectShader->SupportsDynamicLoops() ? GetUploadedTaps() : GetWeights();
+        const uint32_t taps =
+            m_EffectShader->SupportsDynamicLoops() ? static_cast<uint32_t>(kernel.size() / 3) : GetMaxTapCount();
         std::vector<float> padded;
-        const float* upload = KernelForUpload(GetWeights(), taps, padded);
+        const float* upload = KernelForUpload(kernel, taps, padded);
         float color[4];
         ColorToFloats(m_OutlineColor, color);
         const bool ok = SetShaderInt(m_EffectShader.get(), "size", static_cast<int32_t>(taps)) &&

@@ -129,10 +129,15 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const lk::misc::IntVector size = renderer.GetSourceSize();
     const float w = static_cast<float>(size.x);
     const float h = static_cast<float>(size.y);
-    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     const float whole[4] = {0.0f, 0.0f, w, h};
-    m_Background.DrawInRect(renderer, whole);
+    // The picture is opaque and covers the design area: a fill under it would be drawn for nothing.
+    if (m_Background.GetTexture())
+        m_Background.DrawInRect(renderer, whole);
+    else
+    {
+        const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+        renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    }
     if (!m_Pages.empty())
         m_Pages[m_Page]->Draw(renderer);
     DrawPageLine(renderer);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -516,8 +516,10 @@ TEST_F(ShaderEffectsGL, KernelEffectsKeepTheirPictures)
         {"outline_4_gradient", outlined(COutlineEffect::Gradient, 4, 0), false},
         {"outline_4_threshold", outlined(COutlineEffect::Solid, 4, 120), false},
         {"shadow",
-         [] { return std::make_unique<lk::graphics::CShadowEffect>(lk::misc::FloatVector{1.0f, 1.0f},
-                                                                   lk::misc::FloatVector{3.0f, 2.0f}); },
+         [] {
+             return std::make_unique<lk::graphics::CShadowEffect>(lk::misc::FloatVector{1.0f, 1.0f},
+                                                                  lk::misc::FloatVector{3.0f, 2.0f});
+         },
          true},
         {"blurred_shadow",
          [] {
@@ -578,8 +580,8 @@ TEST_F(ShaderEffectsGL, KernelEffectsKeepTheirPictures)
                 at = i;
             }
         }
-        EXPECT_LE(worst, 1) << c.name << ": pixel (" << at / 4 % crop << ", " << at / 4 / crop << ") channel "
-                            << at % 4 << " is " << int(shot[at]) << ", was " << int(reference[at]);
+        EXPECT_LE(worst, 1) << c.name << ": pixel (" << at / 4 % crop << ", " << at / 4 / crop << ") channel " << at % 4
+                            << " is " << int(shot[at]) << ", was " << int(reference[at]);
         bool drawn = false;
         for (size_t i = 3; i < shot.size(); i += 4)
             drawn = drawn || shot[i] != 0;

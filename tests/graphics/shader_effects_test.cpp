@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/color_effects.h"
@@ -105,16 +106,40 @@ TEST(ShaderEffectKernels, GaussianWeightsSizesAndGeneratedPrograms)
     for (const auto& [given, clamped] : sizes)
         EXPECT_EQ(CGaussianBlurEffect::ClampSize(given), clamped) << given;
 
-    // One unrolled block per tap, shared by name per side.
+    // The two passes: a row and a column of taps whose products are the kernel's weights, at its offsets.
+    for (const auto& [sigma, side] : {std::pair{0.5f, 3u}, {2.0f, 7u}, {1.0f, 4u}, {0.0f, 5u}})
+    {
+        CGaussianBlurEffect kernel(sigma);
+        kernel.SetSize(side);
+        const std::vector<float> square = kernel.GetWeights();
+        const std::vector<float> rows = kernel.GetPassWeights(true);
+        const std::vector<float> columns = kernel.GetPassWeights(false);
+        ASSERT_EQ(rows.size(), side * 3u);
+        ASSERT_EQ(columns.size(), side * 3u);
+        for (size_t i = 0; i < side * side; ++i)
+        {
+            const Tap tap = TapAt(square, i);
+            const Tap row = TapAt(rows, i / side);
+            const Tap column = TapAt(columns, i % side);
+            EXPECT_EQ(row.x, tap.x) << sigma << " tap " << i;
+            EXPECT_EQ(row.y, 0.0f);
+            EXPECT_EQ(column.x, 0.0f);
+            EXPECT_EQ(column.y, tap.y) << sigma << " tap " << i;
+            EXPECT_NEAR(row.w * column.w, tap.w, 1e-6f) << sigma << " tap " << i;
+        }
+    }
+
+    // One unrolled block per tap of a pass, shared by name per side and pass.
     EXPECT_EQ(CGaussianBlurEffect::ShaderName(3), "__default_blur_shader__3");
+    EXPECT_EQ(CGaussianBlurEffect::RowShaderName(3), "__default_blur_shader__3_rows");
     for (uint32_t side : {2u, 9u})
     {
         const std::string source = CGaussianBlurEffect::GenerateFragmentSource(side);
         size_t blocks = 0;
         for (size_t at = source.find("acc +="); at != std::string::npos; at = source.find("acc +=", at + 1))
             ++blocks;
-        EXPECT_EQ(blocks, side * side);
-        EXPECT_NE(source.find("uniform vec3 weights[81];"), std::string::npos);
+        EXPECT_EQ(blocks, side);
+        EXPECT_NE(source.find("uniform vec3 weights[9];"), std::string::npos);
         EXPECT_NE(source.find("uniform vec2 tex_scale;"), std::string::npos);
     }
 }
@@ -487,7 +512,8 @@ TEST_F(ShaderEffectsTest, SharedShadersTakeEachEffectsConstantsOnlyWhenDue)
     EXPECT_TRUE(vivid.GetEffectShader()->HasDeviceObjects());
     EXPECT_EQ(Uploads("saturation"), 1u);
 
-    // The blur and the outline likewise; the outline uploads only the taps of its radius.
+    // The blur and the outline likewise; the blur's column pass uploads one column of taps (an untextured draw
+    // needs no rows pass), the outline only the taps of its radius that weigh something (13 of 25 at radius 2).
     CGaussianBlurEffect blur(1.0f, 3);
     COutlineEffect outline(COutlineEffect::Solid, 2, Color(255, 0, 0, 255), 0);
     Device().ClearCalls();
@@ -498,7 +524,7 @@ TEST_F(ShaderEffectsTest, SharedShadersTakeEachEffectsConstantsOnlyWhenDue)
     for (const auto& call : Device().GetCalls())
         if (call.kind == CallKind::SetShaderConstant && call.text == "weights")
             weightFloats += call.values.size();
-    EXPECT_EQ(weightFloats, 3u * (9u + 25u));
+    EXPECT_EQ(weightFloats, 3u * (3u + 13u));
 }
 
 TEST_F(ShaderEffectsTest, MaskViewIsUploadedWhenTheObjectMoves)
