@@ -59,8 +59,8 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
-    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
-        page->Init(*this);
+    // Each page is made ready when it is first shown: the first frame waits for the first page alone.
+    m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;
     if (const char* chosen = std::getenv("LK_SAMPLE_PAGE"))
     {
@@ -96,6 +96,11 @@ void CSampleApplication::ShowPage(size_t index)
         m_Pages[m_Page]->OnHide();
     m_Page = index;
     CSamplePage& page = *m_Pages[index];
+    if (!m_PagesReady[index])
+    {
+        m_PagesReady[index] = true;
+        page.Init(*this);
+    }
     const std::string number = std::to_string(index + 1) + "/" + std::to_string(m_Pages.size());
     m_PageLine = u"Page " + lk::Utf8ToWide(number) + u": " + page.GetTitle() + u"    (PageUp / PageDown)";
     page.OnShow();
