@@ -118,10 +118,17 @@ public:
             !target->HasDeviceTexture())
         {
             m_Target.reset();
+            m_FilteredStamp = 0;
             target = MakeTarget(source->GetWidth(), source->GetHeight());
             if (!target)
                 return source;
         }
+        // A picture that has not changed since its rows were filtered with these taps (a static image drawn
+        // every frame) needs no second pass; a render target may have been drawn into since, so it always does.
+        const bool renderTarget = (source->GetFlags() & CSurface::kFlagRenderTarget) != 0;
+        if (!renderTarget && !m_TapsDirty && source == m_FilteredSource &&
+            source->GetContentStamp() == m_FilteredStamp && target->GetContentStamp() == m_TargetStamp)
+            return target;
         m_Shader->CreateDeviceObjects();
         if (IsUploadDue(*m_Shader, m_TapsDirty, m_UploadStamp))
         {
@@ -135,6 +142,9 @@ public:
         }
         m_Shader->m_ConstantsValid = true;
         renderer.DrawPass(source, target, *m_Shader);
+        m_FilteredSource = renderTarget ? nullptr : source;
+        m_FilteredStamp = source->GetContentStamp();
+        m_TargetStamp = target->GetContentStamp();
         return target;
     }
 
@@ -146,6 +156,11 @@ public:
     std::shared_ptr<CTexture> m_Target;
 
 private:
+    // The picture whose filtered rows the target holds, with the stamps of both then.
+    const CSurface* m_FilteredSource = nullptr;
+    uint32_t m_FilteredStamp = 0;
+    uint32_t m_TargetStamp = 0;
+
     CSurface* MakeTarget(uint16_t width, uint16_t height)
     {
         m_Target = MakeEvictableTarget(width, height, 1);

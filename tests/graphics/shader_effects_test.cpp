@@ -629,3 +629,48 @@ TEST_F(ShaderEffectsTest, TheSamplesEffectsFileMakesEveryEffectOfItsPages)
     EXPECT_EQ(CountInLog("Can not find"), 0u);
     EXPECT_EQ(CountInLog("contains itself"), 0u);
 }
+
+TEST_F(ShaderEffectsTest, BlurFiltersEachDrawnPictureAlongItsRowsFirstOncePerContent)
+{
+    std::vector<uint32_t> pixels(16 * 8, 0xFF808080u);
+    lk::graphics::CSurface* surface =
+        lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(16, 8, pixels.data(), 0, 0, 16, 8);
+    ASSERT_NE(surface, nullptr);
+    std::shared_ptr<lk::graphics::CTexture> picture = lk::graphics::MakeSharedTexture(surface);
+    CGaussianBlurEffect blur(1.0f, 5);
+    ASSERT_TRUE(blur.GetRowShader());
+    auto frame = [&] {
+        Device().ClearCalls();
+        ASSERT_TRUE(m_Renderer.BeginFrame());
+        blur.Begin(m_Renderer);
+        m_Renderer.DrawImageAt(picture.get(), 4, 4, -1, Color(255, 255, 255, 255));
+        blur.End(m_Renderer);
+        ASSERT_TRUE(m_Renderer.EndFrame());
+    };
+    // Draws into a texture: the rows pass, into a target of the picture's size, which the picture's place on the
+    // back buffer then samples.
+    auto passes = [&] {
+        size_t count = 0;
+        for (const auto& call : Device().GetCalls())
+            count += call.kind == CallKind::SetRenderTarget && call.a != 0;
+        return count;
+    };
+    frame();
+    ASSERT_NE(blur.GetRowTarget(), nullptr);
+    EXPECT_EQ(blur.GetRowTarget()->GetWidth(), 16);
+    EXPECT_EQ(blur.GetRowTarget()->GetHeight(), 8);
+    EXPECT_EQ(passes(), 1u);
+    EXPECT_EQ(Uploads("weights"), 2u);
+    // The same picture unchanged: its filtered rows are drawn again as they are.
+    frame();
+    EXPECT_EQ(passes(), 0u);
+    // New pixels, or new taps, filter the rows again.
+    ASSERT_TRUE(surface->WritePixels(pixels.data(), 16 * 8 * 4, 16, 8, 1));
+    frame();
+    EXPECT_EQ(passes(), 1u);
+    blur.SetSigma(2.0f);
+    frame();
+    EXPECT_EQ(passes(), 1u);
+    // With the blur's state popped its rows pass is no longer the column shader's.
+    EXPECT_TRUE(blur.GetBlurShader()->m_SourcePass.expired());
+}
