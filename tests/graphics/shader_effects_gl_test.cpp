@@ -588,3 +588,35 @@ TEST_F(ShaderEffectsGL, KernelEffectsKeepTheirPictures)
         EXPECT_TRUE(drawn) << c.name;
     }
 }
+
+// The device holds back-buffer draws until the frame's targets are drawn; a target drawn into again after the back
+// buffer sampled it must still show, where it was sampled, what it held then. Read-backs see everything drawn.
+TEST_F(ShaderEffectsGL, BackBufferDrawsSeeTargetsAsTheyWereWhenDrawn)
+{
+    CSurface* target = lk::res::CGraphicsFactory::GetInstance()->CreateSurface(8, 8, true, 1);
+    ASSERT_NE(target, nullptr);
+    m_Textures.push_back(lk::graphics::MakeSharedTexture(target));
+    CTexture* texture = m_Textures.back().get();
+    const Picture shape = MakeShape(true);
+    CTexture* picture = Texture(shape);
+    Screen expected;
+    auto fill = [&](int x0, const Rgba& colour) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                expected.Blend(x0 + x, 30 + y, colour);
+    };
+    fill(2, FromColor(Color(200, 0, 0, 255)));
+    fill(14, FromColor(Color(0, 200, 0, 255)));
+    expected.DrawPicture(shape, [&](int x, int y) { return shape.At(x, y); });
+    Check("targets drawn again", expected, [&](CRenderer& r) {
+        for (const auto& [x, colour] : {std::pair{2.0f, Color(200, 0, 0, 255)}, {14.0f, Color(0, 200, 0, 255)}})
+        {
+            r.SetRenderTarget(target);
+            r.Clear(colour);
+            r.SetRenderTarget(nullptr);
+            r.DrawImageAt(texture, x, 30, -1, Color(255, 255, 255, 255));
+            r.Flush();
+        }
+        r.DrawImageAt(picture, kX, kY, -1, Color(255, 255, 255, 255));
+    });
+}
