@@ -12,10 +12,10 @@
 
 #include "core/time/time_system.h"
 #include "cpu_time.h"
-#include "fonts/font.h"
-#include "fonts/geometry_block.h"
-#include "fonts/vector_font.h"
 #include "graphics/d3d9_device.h"
+#include "graphics/fonts/font.h"
+#include "graphics/fonts/geometry_block.h"
+#include "graphics/fonts/vector_font.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/text_canvas.h"
 #include "graphics/text_render.h"

@@ -28,16 +28,16 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/standalone_application_windows.h"
+#include "app/standalone_application_windows.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
 #include "graphics/frame_rate_counter.h"
 #include "graphics/renderer.h"
-#include "main/sample_application.h"
-#include "main/sample_page.h"
 #include "platform/gpu/gl_functions.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
+#include "sample/sample_application.h"
+#include "sample/sample_page.h"
 
 extern char** environ;
 

@@ -2,10 +2,11 @@
 """Fails when a library includes a header of a library above it.
 
 Every folder under src/ belongs to one library, and the libraries stack in rungs (lowest first):
-    platform < core < res < sound | graphics (with fonts and misc/imagelib) < misc/anim < gui
-    < qe, gamestate < game, services < core/app < main
+    platform < core < res < sound | graphics (with graphics/fonts and misc/imagelib) < misc/anim < gui < app
+    < gamestate < qe < game < services < sample < main
 A file may include headers of its own library, of the libraries on its rung that share its group, and of every
-rung below. Sound and graphics share a rung but neither includes the other.
+rung below. Sound and graphics share a rung but neither includes the other. Inside core the folders stack the
+same way: misc (leaf helpers) < diag < fs < io < time | mt < settings < system.
 
 Usage: check-layers.py [src folder]    Prints each offending include line and exits 1 when there is one; a source
 file in a folder of no library is an error as well, so that a new library gets its place in the order.
@@ -21,25 +22,36 @@ LIBRARIES = [
     ("res", 2, "res"),
     ("sound", 3, "sound"),
     ("graphics", 3, "graphics"),
-    ("fonts", 3, "graphics"),
     ("misc/imagelib", 3, "graphics"),
     ("misc/anim", 4, "anim"),
     ("gui", 5, "gui"),
-    ("qe", 6, "qe"),
-    ("gamestate", 6, "qe"),
-    ("game", 7, "game"),
-    ("services", 7, "game"),
-    ("core/app", 8, "app"),
-    ("main", 9, "main"),
+    ("app", 6, "app"),
+    ("gamestate", 7, "gamestate"),
+    ("qe", 8, "qe"),
+    ("game", 9, "game"),
+    ("services", 10, "services"),
+    ("sample", 11, "sample"),
+    ("main", 12, "main"),
+]
+# The folders of core, ranked the same way within it.
+CORE_LAYERS = [
+    ("core/misc", 0, "misc"),
+    ("core/diag", 1, "diag"),
+    ("core/fs", 2, "fs"),
+    ("core/io", 3, "io"),
+    ("core/time", 4, "time"),
+    ("core/mt", 4, "mt"),
+    ("core/settings", 5, "settings"),
+    ("core/system", 6, "system"),
 ]
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def library_of(path):
-    """The library entry of a path relative to src/ (longest folder prefix), or None."""
+def library_of(path, table=LIBRARIES):
+    """The entry of a path relative to src/ (longest folder prefix) in a table of layers, or None."""
     best = None
-    for entry in LIBRARIES:
+    for entry in table:
         folder = entry[0]
         if path == folder or path.startswith(folder + "/"):
             if best is None or len(folder) > len(best[0]):
@@ -62,6 +74,17 @@ def resolve(src, including_dir, name, quoted):
     return None
 
 
+def against_order(own, other, what):
+    """Why an include from layer own of layer other breaks the order, or None when it may."""
+    if own is None or other is None or other[0] == own[0]:
+        return None
+    if other[1] > own[1]:
+        return f"{own[0]} may not include {other[0]}, a {what} above it"
+    if other[1] == own[1] and other[2] != own[2]:
+        return f"{own[0]} and {other[0]} do not include each other"
+    return None
+
+
 def check(src):
     problems = []
     for root, dirs, files in os.walk(src):
@@ -73,7 +96,7 @@ def check(src):
             rel = os.path.relpath(path, src).replace(os.sep, "/")
             shown = os.path.join(os.path.basename(os.path.normpath(src)), rel)
             own = library_of(rel)
-            if own is None:
+            if own is None or (own[0] == "core" and library_of(rel, CORE_LAYERS) is None):
                 problems.append(f"{shown}: its folder belongs to no library; give it a place in {__file__}")
                 continue
             with open(path, encoding="utf-8", errors="replace") as text:
@@ -82,16 +105,12 @@ def check(src):
                     if not match:
                         continue
                     target = resolve(src, root, match.group(2), match.group(1) == '"')
-                    other = library_of(target) if target else None
-                    if other is None or other[0] == own[0]:
-                        continue
-                    if other[1] > own[1]:
-                        why = f"{own[0]} may not include {other[0]}, a library above it"
-                    elif other[1] == own[1] and other[2] != own[2]:
-                        why = f"{own[0]} and {other[0]} do not include each other"
-                    else:
-                        continue
-                    problems.append(f"{shown}:{number}: {line.strip()}  ({why})")
+                    why = against_order(own, library_of(target) if target else None, "library")
+                    if why is None and own[0] == "core" and target:
+                        why = against_order(library_of(rel, CORE_LAYERS), library_of(target, CORE_LAYERS),
+                                            "folder of core")
+                    if why:
+                        problems.append(f"{shown}:{number}: {line.strip()}  ({why})")
     return problems
 
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/misc/fixed_string.h"
-#include "res/result_codes.h"
+#include "core/misc/result_codes.h"
 
 namespace lk::res
 {

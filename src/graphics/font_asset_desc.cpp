@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/io/xml_strings.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/value_text.h"
 #include "core/system/engine_constants.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "fonts/font.h"
-#include "fonts/vector_font.h"
+#include "graphics/fonts/font.h"
+#include "graphics/fonts/vector_font.h"
 #include "res/resource_factory.h"
 
 namespace lk::res
@@ -20,7 +20,8 @@ public:
     ~CFontsFactory() override;
 
     // 0x80000007 for an empty id, 0x80000004 for a font that cannot be found; else the font's own result.
-    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                             const lk::String<char, 88>& id) override;
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     // A "Font.3" description whatever the type asked for, so all three font types load alike.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/diag/log.h"
+#include "core/io/xml_strings.h"
 #include "core/system/engine_constants.h"
 #include "graphics/d3d9_device.h"
 #include "res/resource_manager.h"

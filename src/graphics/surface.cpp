@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/diag/log.h"
+#include "core/misc/result_codes.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
 #include "graphics/d3d9_device.h"
-#include "res/result_codes.h"
 
 namespace lk::graphics
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/diag/log.h"
-#include "fonts/font.h"
+#include "graphics/fonts/font.h"
 #include "graphics/text_canvas.h"
 #include "graphics/texture.h"
 

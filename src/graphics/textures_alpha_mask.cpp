@@ -4,7 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
-#include "core/misc/safe_file.h"
+#include "core/io/safe_file.h"
 #include "graphics/alphamasks_factory.h"
 #include "res/xml_alphamasks.h"
 

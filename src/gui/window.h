@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gui/base_widget.h"
-#include "gui/image_widget.h"
-#include "gui/label_widget.h"
+#include "gui/widgets/image_widget.h"
+#include "gui/widgets/label_widget.h"
 #include "res/packages_holder.h"
 
 namespace lk::gui

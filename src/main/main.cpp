@@ -1,11 +1,11 @@
 // Program entry: what must exist before the application object (crash handler, working folder, resource
 // manager and strings factory with the game's strings), then one application for the life of the process.
-#include "core/diag/crash_handler.h"
 #include "core/fs/file_manager.h"
+#include "core/system/crash_handler.h"
 #include "core/system/game_description.h"
-#include "main/sample_application.h"
 #include "platform/sys/sys_paths.h"
 #include "platform/sys/termination.h"
+#include "sample/sample_application.h"
 
 int main()
 {

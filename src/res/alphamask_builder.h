@@ -1,8 +1,8 @@
 #pragma once
 // How the package writer has the masks of a package's images built: the graphics library, which can read an
 // image's pixels, registers a builder while its alpha-mask factory exists.
+#include "core/misc/result_codes.h"
 #include "res/asset_data.h"
-#include "res/result_codes.h"
 
 namespace lk::res
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/misc/fixed_string.h"
-#include "res/result_codes.h"
+#include "core/misc/result_codes.h"
 
 namespace lk::res
 {
@@ -14,6 +14,7 @@ class IAssetDependencies
 public:
     virtual ~IAssetDependencies() = default;
     // Appends the ids of the assets the named asset (or the object itself, for an empty name) needs.
-    [[nodiscard]] virtual Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) = 0;
+    [[nodiscard]] virtual Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                     const lk::String<char, 88>& name) = 0;
 };
 } // namespace lk::res

@@ -1,4 +1,5 @@
 #include "res/common_asset_desc.h"
+#include "core/io/xml_strings.h"
 
 namespace lk::res
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/diag/log.h"
+#include "core/io/xml_strings.h"
 #include "core/misc/little_endian.h"
 
 namespace lk::res

@@ -12,8 +12,8 @@
 #include "core/fs/file_data.h"
 #include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/result_codes.h"
 #include "res/asset_data.h"
-#include "res/result_codes.h"
 #include "res/xml_package.h"
 
 namespace lk::res

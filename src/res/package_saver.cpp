@@ -6,8 +6,8 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
+#include "core/io/safe_file.h"
 #include "core/misc/little_endian.h"
-#include "core/misc/safe_file.h"
 #include "core/misc/text.h"
 #include "core/system/engine_constants.h"
 #include "res/alphamask_builder.h"

@@ -10,8 +10,8 @@
 
 #include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/result_codes.h"
 #include "res/asset_data.h"
-#include "res/result_codes.h"
 
 namespace lk::misc
 {
@@ -70,7 +70,7 @@ private:
     [[nodiscard]] Result ProcessProfile(const lk::String<char, 88>& profile);
     [[nodiscard]] Result SortByDependencies();
     [[nodiscard]] Result AddGeneratedAlphamasks(const lk::String<char, 88>& profile, const CXmlAlphamasks& list,
-                                  ProfileRecord& record);
+                                                ProfileRecord& record);
     // Stores the description and its files (or finds them stored already); takes both over.
     size_t StoreDesc(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data);
     // The first stored file with the same bytes, or -1.

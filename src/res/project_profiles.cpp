@@ -4,6 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
+#include "core/io/xml_strings.h"
 #include "core/system/engine_constants.h"
 #include "res/package.h"
 #include "res/resource_manager.h"

@@ -10,9 +10,9 @@
 
 #include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/result_codes.h"
 #include "res/asset_data.h"
 #include "res/packages_holder.h"
-#include "res/result_codes.h"
 
 namespace lk::res
 {
@@ -120,12 +120,13 @@ private:
     [[nodiscard]] Result SearchForCollections();
     [[nodiscard]] Result SearchForXmlPackages();
     // The description and data of a live asset (the steps LoadAsset and LoadAssetData share).
-    [[nodiscard]] Result FindAndLoadAsset(const lk::String<char, 88>& id, CXmlAssetDesc*& desc, std::unique_ptr<AssetData>& data);
+    [[nodiscard]] Result FindAndLoadAsset(const lk::String<char, 88>& id, CXmlAssetDesc*& desc,
+                                          std::unique_ptr<AssetData>& data);
     // Packed mode: the "*.pkg" files under "packages" of every file source.
     [[nodiscard]] Result SearchForBinPackages();
     // Appends a package opened or attached elsewhere and loads it when asked.
-    [[nodiscard]] Result AddOpenedPackage(const std::shared_ptr<CPackage>& package, lk::String<char, 88>& name, bool load,
-                            const PackageList& holderList);
+    [[nodiscard]] Result AddOpenedPackage(const std::shared_ptr<CPackage>& package, lk::String<char, 88>& name,
+                                          bool load, const PackageList& holderList);
     // Takes a package out of the registry after releasing it at once; the release's code when it fails.
     [[nodiscard]] Result DropPackage(size_t index, bool force, bool whateverState);
     // Calls f for each registered holder that is still registered when its turn comes.
@@ -146,7 +147,8 @@ private:
 // Over the singleton. Without a list the loads answer 0x80000007; otherwise every name is loaded (failures
 // logged) and the result is 0.
 [[nodiscard]] Result LoadPackagesFromText(const std::string& names, const PackageList& holderList);
-[[nodiscard]] Result LoadPackagesFromList(const std::vector<lk::String<char, 88>>& names, const PackageList& holderList);
+[[nodiscard]] Result LoadPackagesFromList(const std::vector<lk::String<char, 88>>& names,
+                                          const PackageList& holderList);
 // Asks the package source, when there is one, for each name.
 [[nodiscard]] Result RequestPackagesFromText(const std::string& names);
 [[nodiscard]] Result RequestPackages(const std::vector<lk::String<char, 88>>& names);

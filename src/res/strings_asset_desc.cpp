@@ -1,5 +1,6 @@
 #include "res/strings_asset_desc.h"
 
+#include "core/io/xml_strings.h"
 #include "res/collection.h"
 #include "res/resource_factory.h"
 #include "res/resource_manager.h"

@@ -4,6 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
+#include "core/io/xml_strings.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/text.h"
 

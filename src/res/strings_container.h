@@ -11,8 +11,8 @@
 
 #include "core/fs/file_data.h"
 #include "core/fs/path.h"
+#include "core/io/string_table.h"
 #include "core/misc/fixed_string.h"
-#include "core/misc/string_table.h"
 #include "res/xml_self_loaded_data.h"
 
 namespace lk::res

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/fs/file_data.h"
+#include "core/io/string_table.h"
 #include "core/misc/fixed_string.h"
-#include "core/misc/string_table.h"
 #include "res/resource_factory.h"
 #include "res/strings_container.h"
 
@@ -66,7 +66,8 @@ public:
     // 0x80000009 when the id is loaded, 0x80000004 for an empty container, 0x80000006 for a malformed one.
     [[nodiscard]] Result LoadContainerData(const lk::String<char, 88>& id, lk::fs::FileData& container);
 
-    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                             const lk::String<char, 88>& name) override;
     [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     // Always a "Strings.2" description: every strings asset of a collection is a container.

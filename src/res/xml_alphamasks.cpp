@@ -1,4 +1,5 @@
 #include "res/xml_alphamasks.h"
+#include "core/io/xml_strings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "res/xml_package.h"
+#include "core/io/xml_strings.h"
 
 namespace lk::res
 {

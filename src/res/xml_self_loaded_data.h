@@ -6,8 +6,8 @@
 
 #include "core/fs/file_data.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/result_codes.h"
 #include "core/misc/xml_reader.h"
-#include "res/result_codes.h"
 
 namespace lk::res
 {
@@ -62,8 +62,8 @@ inline lk::misc::XmlSpan ElementName(const lk::misc::XmlLevel* levels, uint32_t 
 // For a child element named exactly childName: a new T, appended to list (of unique or shared pointers), becomes
 // the child's handler under that name. Other children are left without handler.
 template <class T, class List>
-[[nodiscard]] bool AppendChildHandler(const lk::misc::XmlLevel* levels, uint32_t depth, std::string_view childName, List& list,
-                        CXmlSelfLoadedData*& handler, lk::String<char, 88>& handlerName)
+[[nodiscard]] bool AppendChildHandler(const lk::misc::XmlLevel* levels, uint32_t depth, std::string_view childName,
+                                      List& list, CXmlSelfLoadedData*& handler, lk::String<char, 88>& handlerName)
 {
     if (!SpanEquals(ElementName(levels, depth), childName))
         return true;

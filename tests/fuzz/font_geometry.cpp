@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "fonts/font.h"
-#include "fonts/font_geometry.h"
-#include "fonts/geometry_block.h"
 #include "fuzz/quiet_fuzz_target.h"
+#include "graphics/fonts/font.h"
+#include "graphics/fonts/font_geometry.h"
+#include "graphics/fonts/geometry_block.h"
 #include "graphics/text_render.h"
 #include "graphics/texture.h"
 #include "res/image_asset_desc.h"

@@ -10,8 +10,8 @@
 
 #include "core/fs/temp_tree.h"
 #include "font_fixture.h"
-#include "fonts/font.h"
-#include "fonts/font_geometry.h"
+#include "graphics/fonts/font.h"
+#include "graphics/fonts/font_geometry.h"
 #include "graphics/text_render.h"
 #include "graphics/texture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/misc/text.h"
-#include "fonts/font.h"
-#include "fonts/font_geometry.h"
+#include "graphics/fonts/font.h"
+#include "graphics/fonts/font_geometry.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 #include "misc/imagelib/image_data.h"

@@ -8,7 +8,7 @@
 
 #include "core/fs/engine_folders_fixture.h"
 #include "font_fixture.h"
-#include "fonts/geometry_block.h"
+#include "graphics/fonts/geometry_block.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <png.h>
 
 #include "font_fixture.h"
-#include "fonts/geometry_block.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/font_asset_desc.h"
+#include "graphics/fonts/geometry_block.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
 #include "misc/imagelib/encoders.h"

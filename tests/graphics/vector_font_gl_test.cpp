@@ -8,7 +8,7 @@
 
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
-#include "fonts/vector_font.h"
+#include "graphics/fonts/vector_font.h"
 #include "graphics/renderer.h"
 #include "graphics/renderer_text_canvas.h"
 #include "graphics/shaders_factory.h"

@@ -1,7 +1,7 @@
 // Vector fonts on the recording device with the free DejaVu fonts: settings, page size choice, cell layout, page
 // counts, rasterising into glyph images, eviction order, the waiting images handed to the canvas, kerning, and the
 // cache rebuilt after a scripted device loss.
-#include "fonts/vector_font.h"
+#include "graphics/fonts/vector_font.h"
 
 #include <gtest/gtest.h>
 

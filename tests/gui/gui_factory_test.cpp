@@ -6,14 +6,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "gui/button_widget.h"
-#include "gui/checkbox_widget.h"
+#include "core/misc/result_codes.h"
 #include "gui/gui_factory.h"
-#include "gui/image_widget.h"
-#include "gui/label_widget.h"
 #include "gui/widget_types.h"
+#include "gui/widgets/button_widget.h"
+#include "gui/widgets/checkbox_widget.h"
+#include "gui/widgets/image_widget.h"
+#include "gui/widgets/label_widget.h"
 #include "res/common_asset_desc.h"
-#include "res/result_codes.h"
 
 using lk::gui::CWidget;
 using lk::gui::WidgetPtr;

@@ -11,11 +11,11 @@
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
-#include "gui/flash_widget.h"
 #include "gui/gui_test_widgets.h"
-#include "gui/image_widget.h"
 #include "gui/mask_effect.h"
 #include "gui/widget_types.h"
+#include "gui/widgets/flash_widget.h"
+#include "gui/widgets/image_widget.h"
 #include "gui/window.h"
 #include "platform/window/window.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/fs/engine_folders_fixture.h"
+#include "core/io/xml_strings.h"
 #include "res/project_profiles.h"
 #include "res/resource_manager.h"
 #include "res/xml_asset_desc.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/fs/file_data.h"
+#include "core/io/string_table.h"
 #include "core/misc/little_endian.h"
-#include "core/misc/string_table.h"
 #include "res/strings_container.h"
 
 namespace lk::test

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/fs/file_manager.h"
+#include "core/misc/result_codes.h"
 
 namespace lk::fs
 {
@@ -24,13 +25,13 @@ bool AllocateFileData(FileData& data, uint32_t size, int32_t kind)
 uint32_t ReleaseFileData(FileData* data)
 {
     if (data == nullptr)
-        return 0x80000002u;
+        return lk::res::kNullArgument;
     if (data->data != nullptr)
     {
         switch (data->kind)
         {
         case kFileDataNone:
-            return 0x80000006u;
+            return lk::res::kBadData;
         case kFileDataHeap:
         case kFileDataHeapArray:
             std::free(const_cast<uint8_t*>(data->data));

@@ -1,7 +1,5 @@
 #include "core/misc/crc32.h"
 
-#include "core/fs/file_manager.h"
-
 #include <array>
 
 namespace lk::misc
@@ -32,17 +30,6 @@ uint32_t Crc32(const void* bytes, uint32_t count)
     uint32_t crc = 0;
     for (uint32_t i = 0; i < count; ++i)
         crc = (crc >> 8) ^ kTable[(crc ^ p[i]) & 0xFF];
-    return crc;
-}
-
-uint32_t GetFileCrc32(const std::u16string& path)
-{
-    lk::fs::CFileManager* files = lk::fs::GetFileManager();
-    lk::fs::FileData data;
-    if (!files->MapFile(lk::fs::CPath(path), data))
-        return 0xFFFFFFFF;
-    const uint32_t crc = Crc32(data.data, data.size);
-    files->UnmapFile(data);
     return crc;
 }
 

@@ -2,14 +2,9 @@
 // The engine's checksum: table-driven CRC-32 of the reflected polynomial 0xEDB88320, started at 0 and not
 // inverted at the end, so it differs from the usual CRC-32 of the same bytes ("abc" gives 0xCA6598D0).
 #include <cstdint>
-#include <string>
 
 namespace lk::misc
 {
 
 uint32_t Crc32(const void* bytes, uint32_t count);
-// Checksum of a whole file mapped by the file manager; 0xFFFFFFFF when it can't be mapped (empty files
-// included).
-uint32_t GetFileCrc32(const std::u16string& path);
-
 } // namespace lk::misc

@@ -14,11 +14,6 @@
 namespace lk
 {
 
-namespace misc
-{
-struct XmlSpan;
-}
-
 // 16-bit hash of a byte range: rotate right by one, add the next little-endian word. An odd trailing byte
 // is paired with a zero byte. Never 0, so 0 can mean "not computed".
 uint16_t CalcStringHash(const void* bytes, size_t count);
@@ -268,24 +263,6 @@ static_assert(sizeof(String<char16_t, 28>) == 64);
 static_assert(sizeof(String<char16_t, 112>) == 232);
 static_assert(sizeof(String<char16_t, 124>) == 256);
 static_assert(std::is_trivially_copyable_v<String<char, 88>>);
-
-namespace res
-{
-// Builds a narrow String from a text span (pointer and length, not zero-terminated). A span of N characters
-// or more is logged on "xml" and cut to N-1 characters.
-template <uint16_t N> String<char, N> SpanToString(const char* text, size_t length);
-
-extern template String<char, 88> SpanToString<88>(const char*, size_t);
-extern template String<char, 248> SpanToString<248>(const char*, size_t);
-
-inline String<char, 88> AttributeToString(const char* text, size_t length)
-{
-    return SpanToString<88>(text, length);
-}
-
-// The form in which the XML reader hands out names and values.
-String<char, 88> AttributeToString(const misc::XmlSpan& span);
-} // namespace res
 
 } // namespace lk
 

@@ -3,6 +3,7 @@
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
+#include "core/io/xml_strings.h"
 #include "core/misc/ascii.h"
 #include "core/misc/text.h"
 #include "core/misc/xml_reader.h"

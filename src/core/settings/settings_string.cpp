@@ -1,6 +1,7 @@
 #include "core/settings/settings_string.h"
 
 #include "core/diag/log.h"
+#include "core/io/xml_strings.h"
 #include "core/misc/chunk_pool.h"
 
 #include <map>

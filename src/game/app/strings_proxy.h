@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/misc/string_table.h"
+#include "core/io/string_table.h"
 #include "res/strings_factory.h"
 
 namespace game

@@ -9,8 +9,8 @@
 
 #include "core/misc/color.h"
 #include "core/misc/fixed_string.h"
+#include "core/misc/result_codes.h"
 #include "misc/anim/stored_fields.h"
-#include "res/result_codes.h"
 
 namespace lk::misc::anim
 {

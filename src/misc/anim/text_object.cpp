@@ -7,7 +7,7 @@
 #include "core/misc/matrix3x3.h"
 #include "core/misc/quad.h"
 #include "core/misc/text.h"
-#include "fonts/font.h"
+#include "graphics/fonts/font.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/renderer.h"
 #include "graphics/surface.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/io/xml_strings.h"
 #include "core/misc/fixed_string.h"
 #include "core/misc/xml_reader.h"
 

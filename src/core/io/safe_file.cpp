@@ -1,0 +1,146 @@
+#include "core/io/safe_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lk::misc
+{
+namespace
+{
+constexpr int kNameAttempts = 100;
+
+// Six letters or digits, as mkstemp makes them.
+std::string RandomSuffix()
+{
+    static constexpr char kSymbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<uint64_t> s_Counter{0};
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof(bits), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(bits)))
+    {
+        // No random bytes yet: the clock and a counter still differ between attempts.
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        bits = static_cast<uint64_t>(now) * 0x9E3779B97F4A7C15u + s_Counter.fetch_add(1) +
+               static_cast<uint64_t>(::getpid());
+    }
+    std::string suffix;
+    for (int i = 0; i < 6; ++i)
+    {
+        suffix += kSymbols[bits % (sizeof(kSymbols) - 1)];
+        bits /= sizeof(kSymbols) - 1;
+    }
+    return suffix;
+}
+} // namespace
+
+CSafeFileWriter::~CSafeFileWriter()
+{
+    Abort();
+}
+
+bool CSafeFileWriter::Open(const std::string& pathUtf8)
+{
+    Abort();
+    m_Error = 0;
+    m_Target = pathUtf8;
+    // A new name for every save, made only if nothing exists there yet: a file or link planted beside the
+    // target is never written through, and two saves of one file never share their temporary.
+    for (int attempt = 0; attempt < kNameAttempts && m_Fd < 0; ++attempt)
+    {
+        const std::string temp = pathUtf8 + "." + RandomSuffix() + ".tmp";
+        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_Fd >= 0)
+            m_Temp = temp;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_Fd < 0)
+    {
+        m_Error = errno;
+        return false;
+    }
+    // The replacement keeps the permissions of the file it replaces (a private file stays private).
+    struct stat target;
+    if (::stat(m_Target.c_str(), &target) == 0 && S_ISREG(target.st_mode))
+        ::fchmod(m_Fd, target.st_mode & 07777);
+    return true;
+}
+
+bool CSafeFileWriter::Write(const void* data, size_t size)
+{
+    if (m_Fd < 0 || m_Error != 0)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(m_Fd, p, size);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            Fail();
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CSafeFileWriter::Commit()
+{
+    if (m_Fd < 0 || m_Error != 0)
+    {
+        Abort();
+        return false;
+    }
+    if (::fsync(m_Fd) != 0)
+    {
+        Fail();
+        Abort();
+        return false;
+    }
+    const int fd = m_Fd;
+    m_Fd = -1;
+    if (::close(fd) != 0)
+    {
+        Fail();
+        Abort();
+        return false;
+    }
+    if (::rename(m_Temp.c_str(), m_Target.c_str()) != 0)
+    {
+        Fail();
+        Abort();
+        return false;
+    }
+    m_Temp.clear();
+    return true;
+}
+
+void CSafeFileWriter::Abort()
+{
+    if (m_Fd >= 0)
+    {
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+    if (!m_Temp.empty())
+    {
+        ::unlink(m_Temp.c_str());
+        m_Temp.clear();
+    }
+}
+
+void CSafeFileWriter::Fail()
+{
+    if (m_Error == 0)
+        m_Error = errno != 0 ? errno : EIO;
+}
+
+} // namespace lk::misc

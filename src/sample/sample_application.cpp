@@ -1,0 +1,169 @@
+#include "sample/sample_application.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/standalone_application_windows.h"
+#include "core/diag/log.h"
+#include "core/misc/text.h"
+#include "core/system/game_description.h"
+#include "game/app/strings_proxy.h"
+#include "graphics/renderer.h"
+#include "graphics/text_render.h"
+#include "platform/window/keys.h"
+#include "platform/window/messages.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_clip.h"
+#include "sample/sample_drag_page.h"
+#include "sample/sample_effects_page.h"
+#include "sample/sample_page.h"
+#include "sample/sample_particles.h"
+#include "sample/sample_text_input.h"
+#include "sample/sample_video_page.h"
+#include "sample/sample_widget_effects.h"
+#include "sample/sample_widgets_page.h"
+
+#include "graphics/fonts_factory.h"
+
+// The profile of the user's language from the description, and its live flag, as a game would choose them.
+CSampleApplication::CSampleApplication()
+    : CApplication(lk::core::GetGameDescription()->GetProfileId(), lk::core::GetGameDescription()->IsLive() ? 1 : 0)
+{
+}
+
+CSampleApplication::~CSampleApplication()
+{
+    // The shell goes with this object: shut down while it is still there.
+    Shutdown();
+    m_Pages.clear();
+}
+
+bool CSampleApplication::Init()
+{
+    m_Shell = std::make_unique<lk::core::CStandaloneApplicationWindows>(false);
+    SetSystemIntegration(m_Shell.get());
+    if (!CApplication::Init())
+        return false;
+    SetFrameRate(60);
+    ChangeScreenMode(false, true, 1366, 768);
+    if (!EnsureScreen())
+        return false;
+    m_Background.SetImage("background", true);
+    m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
+    m_EmptyWindow = new lk::gui::CWindow();
+    m_Pages.push_back(MakeOverviewPage());
+    m_Pages.push_back(MakeWidgetEffectsPage());
+    m_Pages.push_back(MakeVideoPage());
+    m_Pages.push_back(MakeTextInputPage());
+    m_Pages.push_back(MakeEffectsPage());
+    m_Pages.push_back(MakeClipPage());
+    m_Pages.push_back(MakeWidgetsPage());
+    m_Pages.push_back(MakeParticlesPage());
+    m_Pages.push_back(MakeDragViewPage());
+    // Each page is made ready when it is first shown: the first frame waits for the first page alone.
+    m_PagesReady.assign(m_Pages.size(), false);
+    size_t first = 0;
+    if (const char* chosen = std::getenv("LK_SAMPLE_PAGE"))
+    {
+        const long number = std::strtol(chosen, nullptr, 10);
+        if (number >= 1 && static_cast<size_t>(number) <= m_Pages.size())
+            first = static_cast<size_t>(number - 1);
+        else
+            LK_LOG("game", 2, "LK_SAMPLE_PAGE=%s names no page; the sample has %zu", chosen, m_Pages.size());
+    }
+    m_Page = first;
+    ShowPage(first);
+    return true;
+}
+
+void CSampleApplication::Shutdown()
+{
+    // The pictures' handles belong to the graphics factory, which goes with the application's shutdown.
+    // The pages themselves stay until the application goes.
+    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
+        page->Shutdown();
+    m_EmptyWindow.reset();
+    m_Background.SetTexture(nullptr, true);
+    m_Font = nullptr;
+    CApplication::Shutdown();
+}
+
+void CSampleApplication::ShowPage(size_t index)
+{
+    if (m_Pages.empty())
+        return;
+    index %= m_Pages.size();
+    if (index != m_Page)
+        m_Pages[m_Page]->OnHide();
+    m_Page = index;
+    CSamplePage& page = *m_Pages[index];
+    if (!m_PagesReady[index])
+    {
+        m_PagesReady[index] = true;
+        page.Init(*this);
+    }
+    const std::string number = std::to_string(index + 1) + "/" + std::to_string(m_Pages.size());
+    m_PageLine = u"Page " + lk::Utf8ToWide(number) + u": " + page.GetTitle() + u"    (PageUp / PageDown)";
+    page.OnShow();
+    lk::gui::WindowPtr window = page.GetWindow();
+    SetMainWindow(window ? window : m_EmptyWindow);
+}
+
+size_t CSampleApplication::FindPage(const std::u16string& title) const
+{
+    size_t index = 0;
+    while (index < m_Pages.size() && m_Pages[index]->GetTitle() != title)
+        ++index;
+    return index;
+}
+
+void CSampleApplication::OnWindowMessage()
+{
+    const lk::core::MessageRecord& record = m_Shell->GetCurrentMessage();
+    if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
+        (record.wParam == lk::plat::VK_PRIOR || record.wParam == lk::plat::VK_NEXT))
+    {
+        ShowPage(record.wParam == lk::plat::VK_NEXT ? m_Page + 1 : m_Page + m_Pages.size() - 1);
+        m_Shell->DefaultMessage();
+        return;
+    }
+    CApplication::OnWindowMessage();
+}
+
+void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
+{
+    const lk::misc::IntVector size = renderer.GetSourceSize();
+    const float w = static_cast<float>(size.x);
+    const float h = static_cast<float>(size.y);
+    const float whole[4] = {0.0f, 0.0f, w, h};
+    // The picture is opaque and covers the design area: a fill under it would be drawn for nothing.
+    if (m_Background.GetTexture())
+        m_Background.DrawInRect(renderer, whole);
+    else
+    {
+        const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+        renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    }
+    if (!m_Pages.empty())
+        m_Pages[m_Page]->Draw(renderer);
+    DrawPageLine(renderer);
+    CApplication::OnRender(renderer);
+}
+
+void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
+{
+    if (m_PageLine.empty())
+        return;
+    const lk::misc::IntVector size = renderer.GetSourceSize();
+    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {70, size.y - 40, size.x - 140, 30});
+}
+
+void PrepareResources()
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    // Asked before the packages' strings for the rest of the run.
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The application the program runs until the game's own application exists: the engine application on the
+// SDL shell, a window at the design size and, at 60 frames per second, the background picture with one page of
+// showcases over it (see sample_page.h) and a line naming the page.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "graphics/fonts/font.h"
+#include "graphics/image.h"
+
+namespace lk::core
+{
+class CStandaloneApplicationWindows;
+}
+
+class CSamplePage;
+
+class CSampleApplication : public lk::core::CApplication
+{
+public:
+    CSampleApplication();
+    ~CSampleApplication() override;
+
+    [[nodiscard]] bool Init() override;
+    // Lets go of the pictures made here while the graphics factory still exists.
+    void Shutdown() override;
+    void OnRender(lk::graphics::CRenderer& renderer) override;
+    void OnWindowMessage() override;
+
+    // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
+    lk::fonts::CFont* GetFont() const { return m_Font; }
+    lk::core::CStandaloneApplicationWindows* GetShell() const { return m_Shell.get(); }
+    // Wraps around at both ends.
+    void ShowPage(size_t index);
+    size_t GetPageIndex() const { return m_Page; }
+    size_t GetPageCount() const { return m_Pages.size(); }
+    CSamplePage* GetPage(size_t index) const { return index < m_Pages.size() ? m_Pages[index].get() : nullptr; }
+    // The index of the page of that title; the page count when there is none.
+    size_t FindPage(const std::u16string& title) const;
+
+private:
+    void DrawPageLine(lk::graphics::CRenderer& renderer);
+
+    std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
+    lk::graphics::CImage m_Background;
+    lk::fonts::CFont* m_Font = nullptr;
+    std::vector<std::unique_ptr<CSamplePage>> m_Pages;
+    // Pages are made ready (Init) when first shown.
+    std::vector<bool> m_PagesReady;
+    size_t m_Page = 0;
+    // The line naming the current page, made when the page is shown rather than at every frame.
+    std::u16string m_PageLine;
+    // The main window of pages without widgets.
+    lk::gui::WindowPtr m_EmptyWindow;
+};
+
+// What the program entry makes before the application: the resource manager and the strings factory, with the
+// game's own strings as the factory's external source when the description's language has them.
+void PrepareResources();

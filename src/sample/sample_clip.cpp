@@ -1,0 +1,50 @@
+// The clip page: a clip asset of the sample played in the middle of the screen, with images moved, turned,
+// scaled and faded by their keys, a nested clip turning as a whole while its own gems chase each other, and a
+// text object showing a string of the sample in the interface language.
+#include "sample/sample_clip.h"
+
+#include "core/diag/log.h"
+#include "graphics/renderer.h"
+#include "misc/anim/clip.h"
+#include "sample/sample_application.h"
+
+namespace
+{
+class CClipPage : public CSamplePage
+{
+public:
+    std::u16string GetTitle() const override { return u"Clip animation"; }
+    void Init(CSampleApplication& app) override;
+    void OnShow() override;
+    void Draw(lk::graphics::CRenderer& renderer) override;
+    void Shutdown() override { m_Clip.Clear(); }
+
+private:
+    lk::misc::anim::CClip m_Clip;
+};
+
+void CClipPage::Init(CSampleApplication&)
+{
+    if (!m_Clip.Load("sample_clip", true))
+        LK_LOG("game", 3, "The clip page has no clip: 'sample_clip' did not load");
+    m_Clip.SetPosition({683.0f, 360.0f});
+}
+
+void CClipPage::OnShow()
+{
+    // Each visit plays the clip from its start.
+    m_Clip.SetTime(0);
+    m_Clip.Play();
+}
+
+void CClipPage::Draw(lk::graphics::CRenderer& renderer)
+{
+    m_Clip.Update();
+    m_Clip.Render(renderer);
+}
+} // namespace
+
+std::unique_ptr<CSamplePage> MakeClipPage()
+{
+    return std::make_unique<CClipPage>();
+}

@@ -1,0 +1,363 @@
+// The sample's first page: what the renderer draws (blend modes, a clipped turning square, lines), render
+// effects, pictures from an atlas and a GIF, a nine-part frame, a justified paragraph in two languages and a
+// window of panels laid out by a template.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/diag/log.h"
+#include "core/time/time_system.h"
+#include "graphics/graphics_factory.h"
+#include "graphics/image.h"
+#include "graphics/render_effects_registry.h"
+#include "graphics/render_pipeline_control.h"
+#include "graphics/renderer.h"
+#include "graphics/runtime_texture.h"
+#include "graphics/surface.h"
+#include "graphics/text_render.h"
+#include "graphics/texture.h"
+#include "gui/base_widget.h"
+#include "gui/gui_factory.h"
+#include "gui/widget_types.h"
+#include "gui/window.h"
+#include "sample/sample_application.h"
+#include "sample/sample_page.h"
+
+namespace
+{
+// A panel of one colour that brightens while the pointer is over it and reports a press to its window.
+class CSamplePanel : public lk::gui::CWidget
+{
+public:
+    CSamplePanel() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseDown) {}
+    lk::gui::WidgetPtr Clone() const override { return new CSamplePanel(*this); }
+
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
+    {
+        if (pass == kBroadcastPass)
+            m_Hover = HitTest(point);
+        return CWidget::OnMouseMove(point, modifiers, pass);
+    }
+    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
+    {
+        if (pass == kHitTestPass && !CWidget::OnMouseDown(point, button, modifiers, pass))
+        {
+            OnEvent("pressed", this);
+            return true;
+        }
+        return pass == kBroadcastPass && CWidget::OnMouseDown(point, button, modifiers, pass);
+    }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+        const uint16_t level = m_Hover ? 255 : 190;
+        renderer.FillQuad(quad, lk::misc::Color(level, level, level, 255));
+        CWidget::Draw(renderer);
+    }
+
+private:
+    bool m_Hover = false;
+};
+
+// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it.
+class CSampleWindow : public lk::gui::CWindow
+{
+public:
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
+    {
+        LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
+        if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
+            AddFlags(kClosed); // the owner's next update closes the dialog
+        else if (name == "pressed" && !GetModalWindow())
+            OpenDialog();
+    }
+
+private:
+    // Shows the dialog over this window once its packages are loaded and its widgets prefetched.
+    class CDialogOpener : public lk::res::IWindowRequestListener
+    {
+    public:
+        explicit CDialogOpener(CSampleWindow* owner) : m_Owner(owner) {}
+        void OnRequestStarted(lk::res::GuiWindowPtr) override {}
+        void OnWindowReady(lk::res::GuiWindowPtr window) override
+        {
+            window->UpdateLayout();
+            m_Owner->ShowModal(window);
+        }
+        void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
+
+    private:
+        CSampleWindow* m_Owner;
+    };
+
+    void OpenDialog()
+    {
+        lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+        if (!factory)
+            return;
+        if (!m_Opener)
+            m_Opener = std::make_shared<CDialogOpener>(this);
+        static_cast<void>(factory->CreateWindowAsync("sample_dialog", new CSampleWindow(), m_Opener));
+    }
+
+    std::shared_ptr<CDialogOpener> m_Opener;
+};
+} // namespace
+
+namespace
+{
+class COverviewPage : public CSamplePage
+{
+public:
+    std::u16string GetTitle() const override { return u"Overview"; }
+    void Init(CSampleApplication& app) override;
+    lk::gui::WindowPtr GetWindow() override { return m_Window; }
+    void Draw(lk::graphics::CRenderer& renderer) override;
+    void Shutdown() override;
+
+private:
+    void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
+    void DrawEffectsShowcase(lk::graphics::CRenderer& renderer);
+    // The panel's nine-part frame, a picture made in code.
+    void MakePictures();
+    // A window of panels laid out by a template; panels light up under the pointer and report presses.
+    void MakeWidgetShowcase();
+    // The gems cut from their atlas and the flame decoded from its GIF at run time.
+    void DrawPictures(lk::graphics::CRenderer& renderer);
+    // A wrapped, justified paragraph in each language.
+    void DrawParagraphs(lk::graphics::CRenderer& renderer);
+
+    // Made here, not by the graphics factory: kept until the page goes, after the factory.
+    std::unique_ptr<lk::graphics::CSurface> m_FrameSurface;
+    std::unique_ptr<lk::graphics::CTexture> m_FrameTexture;
+    lk::graphics::CImage m_Frame;
+    std::array<lk::graphics::CImage, 4> m_Gems;
+    // A GIF loaded as it is, outside the packages, and its handle; its image animates on its timer.
+    std::shared_ptr<lk::res::CGraphicsFactory::Picture> m_Flame;
+    std::unique_ptr<lk::graphics::ImageDescription> m_FlameDesc;
+    std::unique_ptr<lk::graphics::CTexture> m_FlameTexture;
+    lk::graphics::CImage m_FlameImage;
+    lk::fonts::CFont* m_Font = nullptr;
+    // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
+    std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
+    lk::gui::WindowPtr m_Window;
+};
+} // namespace
+
+namespace
+{
+// A surface that keeps its pixels (0xAARRGGBB words), so that it is restored after the device is reset.
+std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t height,
+                                                    const std::vector<uint32_t>& pixels)
+{
+    auto surface = std::make_unique<lk::graphics::CSurface>(width, height, 0, 1);
+    surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
+    return surface;
+}
+
+} // namespace
+
+void COverviewPage::MakePictures()
+{
+    // The frame: 72 x 72, a gold border of 8 around a dark, half-transparent middle. Its parts are 24 x 24, so the
+    // middle of a large panel takes a ninth of the quads that parts of 8 x 8 would.
+    constexpr uint32_t side = 72;
+    std::vector<uint32_t> frame(side * side);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+        {
+            const bool border = x < 8 || x >= side - 8 || y < 8 || y >= side - 8;
+            const bool edge = x < 2 || x >= side - 2 || y < 2 || y >= side - 2;
+            frame[y * side + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
+        }
+    m_FrameSurface = MakeSurface(side, side, frame);
+    m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
+    m_Frame.SetTexture(m_FrameTexture.get(), true);
+    m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
+}
+
+void COverviewPage::Init(CSampleApplication& app)
+{
+    MakePictures();
+    m_Tint = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_tint");
+    m_Frozen = lk::graphics::CRenderEffectsRegistry::Instance().Create("sample_frozen");
+    MakeWidgetShowcase();
+    const char* gems[4] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].SetImage(gems[i], true);
+    m_Flame = lk::misc::imagelib::LoadTexture(lk::fs::CPath(u"pictures/flame.gif"));
+    if (m_Flame && m_Flame->m_Desc)
+    {
+        // A run-time picture: its handle has a description of its own.
+        m_FlameDesc = lk::res::MakeTextureDescription(*m_Flame->m_Desc, m_Flame->m_Anim);
+        auto* anim = m_Flame->m_Anim ? static_cast<lk::graphics::AnimationDescription*>(m_FlameDesc.get()) : nullptr;
+        m_FlameTexture = std::make_unique<lk::graphics::CTexture>(m_Flame->m_Surface, m_FlameDesc.get(), anim);
+        m_FlameImage.SetTexture(m_FlameTexture.get(), true);
+    }
+    m_Font = app.GetFont();
+}
+
+void COverviewPage::Shutdown()
+{
+    // The images' handles belong to the graphics factory, which goes with the application's shutdown.
+    for (lk::graphics::CImage& gem : m_Gems)
+        gem.SetTexture(nullptr, true);
+    m_FlameImage.SetTexture(nullptr, true);
+    m_FlameTexture.reset();
+    m_FlameDesc.reset();
+    m_Flame.reset();
+    // Their render targets belong to the graphics factory, which the shutdown destroys.
+    m_Tint.reset();
+    m_Frozen.reset();
+    m_Window.reset();
+    m_Font = nullptr;
+}
+
+void COverviewPage::MakeWidgetShowcase()
+{
+    lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
+    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+    boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
+    if (!factory || !factory->ApplyTemplate("showcase_window", window))
+    {
+        LK_LOG("game", 3, "the showcase window's template is missing");
+        return;
+    }
+    window->UpdateLayout();
+    m_Window = window;
+}
+
+void COverviewPage::Draw(lk::graphics::CRenderer& renderer)
+{
+    DrawPictures(renderer);
+    const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
+    m_Frame.DrawInRect(renderer, panel);
+    DrawRendererShowcase(renderer);
+    DrawEffectsShowcase(renderer);
+    DrawParagraphs(renderer);
+}
+
+namespace
+{
+// The story's first lines in the game's two languages.
+constexpr const char16_t* kParagraphEnglish =
+    u"The lantern is lit. Deep in the keep, forgotten things wait in the shadows for a keen eye.";
+constexpr const char16_t* kParagraphGerman =
+    u"Die Laterne brennt. Tief in der Burg warten vergessene Dinge im Schatten auf ein waches Auge.";
+} // namespace
+
+void COverviewPage::DrawParagraphs(lk::graphics::CRenderer& renderer)
+{
+    // Without the font (its loading failure is logged) the frame goes on without the text.
+    if (!m_Font)
+        return;
+    // In the panel, below the clipped square and right of the lines.
+    const uint32_t flags = lk::graphics::kTextWordWrap | lk::graphics::kTextJustify;
+    const lk::misc::Color none(0, 0, 0, 0);
+    const lk::misc::Color ink(250, 240, 215, 255);
+    // A refused layout is logged by the layout; the other paragraph is drawn all the same.
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
+}
+
+void COverviewPage::DrawPictures(lk::graphics::CRenderer& renderer)
+{
+    for (size_t i = 0; i < m_Gems.size(); ++i)
+        m_Gems[i].DrawAt(renderer, 100.0f + 48.0f * static_cast<float>(i), 680.0f);
+    const float flame[4] = {1180.0f, 620.0f, 64.0f, 96.0f};
+    m_FlameImage.DrawInRect(renderer, flame);
+}
+
+// What the renderer draws so far: half-transparent quads in its three blend modes, a turning square clipped
+// to a frame, and lines.
+void COverviewPage::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
+{
+    const int32_t modes[3] = {lk::graphics::BlendNone, lk::graphics::BlendNormal, lk::graphics::BlendAdditive};
+    for (int i = 0; i < 3; ++i)
+    {
+        renderer.PushState();
+        renderer.SetBlendMode(modes[i]);
+        const float x = 100.0f + 160.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 120.0f, 100.0f}, {x + 120.0f, 220.0f}, {x, 220.0f}};
+        renderer.FillQuad(quad, lk::misc::Color(230, 120, 40, 128));
+        renderer.PopState();
+    }
+    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    renderer.PushState();
+    const lk::misc::FloatVector frame[4] = {{700.0f, 120.0f}, {940.0f, 120.0f}, {940.0f, 300.0f}, {700.0f, 300.0f}};
+    renderer.ClipToQuad(frame);
+    lk::misc::Matrix3x3 turn;
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 820.0f, 210.0f, 1.0f);
+    renderer.SetTransform(turn);
+    const lk::misc::FloatVector square[4] = {
+        {-120.0f, -120.0f}, {120.0f, -120.0f}, {120.0f, 120.0f}, {-120.0f, 120.0f}};
+    renderer.FillQuad(square, lk::misc::Color(80, 170, 220, 255));
+    renderer.PopState();
+    for (int i = 0; i < 5; ++i)
+    {
+        const float y = 320.0f + 12.0f * static_cast<float>(i);
+        renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
+    }
+}
+
+namespace
+{
+// A square turning about (80, 80) with the time.
+void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
+{
+    const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    lk::misc::Matrix3x3 turn;
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 80.0f, 80.0f, 1.0f);
+    renderer.PushTransform();
+    renderer.MultiplyTransform(turn);
+    const lk::misc::FloatVector square[4] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
+    renderer.FillQuad(square, color);
+    renderer.PopTransform();
+}
+} // namespace
+
+// Render effects: a row of quads through a tint, and a turning square beside a snapshot of it that keeps the
+// first frame's angle.
+void COverviewPage::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
+{
+    if (m_Tint)
+        m_Tint->Begin(renderer);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = 990.0f + 80.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 60.0f, 100.0f}, {x + 60.0f, 160.0f}, {x, 160.0f}};
+        renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
+    }
+    if (m_Tint && m_Tint->IsActive())
+        m_Tint->End(renderer);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
+        lk::misc::Matrix3x3 place;
+        place.m31 = 990.0f + 160.0f * static_cast<float>(i);
+        place.m32 = 210.0f;
+        renderer.PushState();
+        renderer.MultiplyTransform(place);
+        if (effect)
+            effect->Begin(renderer);
+        DrawTurningSquare(renderer, lk::misc::Color(240, 200, 90, 255));
+        if (effect && effect->IsActive())
+            effect->End(renderer);
+        renderer.PopState();
+    }
+}
+
+std::unique_ptr<CSamplePage> MakeOverviewPage()
+{
+    return std::make_unique<COverviewPage>();
+}

@@ -1,0 +1,179 @@
+#include "sample/sample_widgets_page.h"
+
+#include <string>
+#include <vector>
+
+#include "core/diag/log.h"
+#include "graphics/renderer.h"
+#include "gui/gui_factory.h"
+#include "gui/widgets/button_widget.h"
+#include "gui/widgets/checkbox_widget.h"
+#include "gui/widgets/label_widget.h"
+#include "gui/window.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+
+namespace
+{
+// A modal window that closes itself when one of its widgets is pressed.
+class CClosingDialog : public lk::gui::CWindow
+{
+public:
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* /*sender*/) override
+    {
+        if (name == "pressed")
+            AddFlags(kClosed); // the owner's next update closes the dialog
+    }
+};
+
+class CWidgetsPage : public CSamplePage
+{
+public:
+    std::u16string GetTitle() const override { return u"Widgets"; }
+    void Init(CSampleApplication& app) override;
+    lk::gui::WindowPtr GetWindow() override { return m_Window; }
+    void OnShow() override;
+    void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
+    void Shutdown() override { m_Window.reset(); }
+
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget& sender);
+
+private:
+    // Its widgets' events go to the page.
+    class CPageWindow : public lk::gui::CWindow
+    {
+    public:
+        explicit CPageWindow(CWidgetsPage* page) : m_Page(page) {}
+        void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
+        {
+            if (sender)
+                m_Page->OnEvent(name, *sender);
+        }
+
+    private:
+        CWidgetsPage* m_Page;
+    };
+
+    // Shows the dialog over the page's window once its packages are loaded and its widgets prefetched.
+    class CDialogOpener : public lk::res::IWindowRequestListener
+    {
+    public:
+        explicit CDialogOpener(CWidgetsPage* page) : m_Page(page) {}
+        void OnRequestStarted(lk::res::GuiWindowPtr) override {}
+        void OnWindowReady(lk::res::GuiWindowPtr window) override
+        {
+            window->UpdateLayout();
+            if (m_Page->m_Window)
+                m_Page->m_Window->ShowModal(window);
+        }
+        void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
+
+    private:
+        CWidgetsPage* m_Page;
+    };
+
+    void ToggleLanguage();
+    // Sets the texts that name strings again, so that they follow the strings' language.
+    void Relocalize();
+    void OpenDialog();
+
+    CSampleApplication* m_App = nullptr;
+    lk::gui::WindowPtr m_Window;
+    std::shared_ptr<CDialogOpener> m_Opener;
+};
+
+// The widgets whose texts name strings, with those texts as the layout gives them.
+struct LocalizedText
+{
+    const char* id;
+    const char16_t* text;
+};
+constexpr LocalizedText kLocalizedTexts[] = {
+    {"widgets_title", u"$20"}, {"language_button", u"$21"}, {"dialog_button", u"$22"},
+    {"quit_button", u"$23"},   {"fullscreen_box", u"$24"},  {"localized", u"$25"},
+};
+
+void CWidgetsPage::Init(CSampleApplication& app)
+{
+    m_App = &app;
+    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+    lk::gui::WindowPtr window(new CPageWindow(this));
+    if (!factory || !factory->ApplyTemplate("widgets_window", window))
+    {
+        LK_LOG("game", 3, "the widgets window's template is missing");
+        return;
+    }
+    window->UpdateLayout();
+    m_Window = window;
+}
+
+void CWidgetsPage::OnShow()
+{
+    // The box shows the mode the game is in, without switching it.
+    auto box = m_Window ? m_Window->FindChildAs<lk::gui::CCheckboxWidget>("fullscreen_box", true) : nullptr;
+    if (box && m_App->m_Renderer)
+        box->SetChecked(m_App->m_Renderer->IsFullscreen(), false);
+}
+
+void CWidgetsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender)
+{
+    const lk::String<char, 88>& id = sender.GetId();
+    LK_LOG("game", 1, "%s: %s", id.c_str(), name.c_str());
+    if (name == "pressed" && id == lk::String<char, 88>("language_button"))
+        ToggleLanguage();
+    else if (name == "pressed" && id == lk::String<char, 88>("dialog_button"))
+        OpenDialog();
+    else if (name == "pressed" && id == lk::String<char, 88>("quit_button"))
+        m_App->Quit();
+    else if (name == "check_changed" && id == lk::String<char, 88>("fullscreen_box"))
+    {
+        const bool fullscreen =
+            static_cast<lk::gui::CCheckboxWidget&>(sender).m_Checked == lk::gui::CCheckboxWidget::kChecked;
+        if (!m_App->ChangeScreenMode(fullscreen, true, 1366, 768))
+            LK_LOG("game", 2, "the screen mode stays as it is");
+    }
+}
+
+void CWidgetsPage::ToggleLanguage()
+{
+    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
+    if (!strings)
+        return;
+    const lk::String<char, 88> next(strings->GetLanguage() == lk::String<char, 88>("de") ? "en" : "de");
+    if (!strings->SetLanguage(next))
+        LK_LOG("game", 2, "the strings have no language '%s'", next.c_str());
+    Relocalize();
+}
+
+void CWidgetsPage::Relocalize()
+{
+    if (!m_Window)
+        return;
+    for (const LocalizedText& entry : kLocalizedTexts)
+    {
+        const lk::gui::WidgetPtr widget = m_Window->FindChild(entry.id, true);
+        if (auto* label = dynamic_cast<lk::gui::CLabelWidget*>(widget.get()))
+            label->SetText(entry.text);
+        else if (auto* button = dynamic_cast<lk::gui::CButtonWidget*>(widget.get()))
+            button->SetLabelText(entry.text);
+        else if (auto* box = dynamic_cast<lk::gui::CCheckboxWidget*>(widget.get()))
+            box->SetText(entry.text);
+    }
+}
+
+void CWidgetsPage::OpenDialog()
+{
+    lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
+    if (!factory || !m_Window || m_Window->GetModalWindow())
+        return;
+    if (!m_Opener)
+        m_Opener = std::make_shared<CDialogOpener>(this);
+    if (!factory->CreateWindowAsync("sample_dialog", new CClosingDialog(), m_Opener))
+        LK_LOG("game", 2, "the dialog cannot be opened");
+}
+} // namespace
+
+std::unique_ptr<CSamplePage> MakeWidgetsPage()
+{
+    return std::make_unique<CWidgetsPage>();
+}

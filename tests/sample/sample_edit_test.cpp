@@ -1,0 +1,113 @@
+// Typing a player's name into the sample dialog's edit box through the shell's message path: SDL mouse, key and
+// text events on the offscreen driver open the dialog, focus the box and type, delete, select and replace.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/standalone_application_windows.h"
+#include "graphics/renderer.h"
+#include "gui/widget_manager.h"
+#include "gui/widgets/edit_widget.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+#include "sample_folder_fixture.h"
+#include "sample_scripted_app.h"
+
+namespace
+{
+using lk::test::CScriptedApplication;
+
+boost::intrusive_ptr<lk::gui::CEditWidget> NameBox(const CScriptedApplication& app)
+{
+    const lk::gui::WindowPtr main = app.GetMainWindow();
+    const lk::gui::WindowPtr dialog = main ? main->GetModalWindow() : nullptr;
+    return dialog ? dialog->FindChildAs<lk::gui::CEditWidget>("player_name", true) : nullptr;
+}
+
+using SampleEditTest = lk::test::SampleFolderTest;
+} // namespace
+
+TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    std::vector<std::u16string> texts;
+    {
+        CScriptedApplication app;
+        using App = CScriptedApplication;
+        auto note = [&texts](App& a) {
+            texts.push_back(NameBox(a) ? NameBox(a)->GetText() : u"(no box)");
+            return true;
+        };
+        app.m_Script = {
+            // A press on a panel of the overview page opens the dialog once its widgets are ready.
+            [](App& a) {
+                const lk::gui::WindowPtr main = a.GetMainWindow();
+                const lk::gui::WidgetPtr panel = main ? main->FindChild("left", true) : nullptr;
+                if (panel)
+                    a.Click(a.WindowPoint(*panel));
+                return panel != nullptr;
+            },
+            [](App& a) {
+                if (const auto box = NameBox(a))
+                {
+                    a.Click(a.WindowPoint(*box));
+                    return true;
+                }
+                return false;
+            },
+            [](App& a) {
+                a.Text("Adx");
+                a.Text("!");
+                return true;
+            },
+            note,
+            [](App& a) {
+                a.Key(SDLK_BACKSPACE);
+                a.Text("a Lovelace");
+                return true;
+            },
+            note,
+            // Control A selects the name; the next text replaces it.
+            [](App& a) {
+                SDL_SetModState(KMOD_LCTRL);
+                a.Key(SDLK_a);
+                return true;
+            },
+            [](App& a) {
+                SDL_SetModState(KMOD_NONE);
+                a.Text("Ada");
+                a.Key(SDLK_LEFT);
+                a.Text("d");
+                return true;
+            },
+            note,
+            [](App& a) {
+                a.Key(SDLK_RETURN);
+                a.Text("ThisNameIsFarTooLongForTheBox");
+                return true;
+            },
+            note,
+        };
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        app.Run();
+        EXPECT_EQ(app.m_Next, app.m_Script.size()) << "the dialog did not open";
+        const auto box = NameBox(app);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->IsFocused());
+        EXPECT_EQ(box->GetMaxChars(), 16);
+        EXPECT_NE(box->GetFont(), nullptr) << "the template's font";
+        app.Shutdown();
+    }
+    lk::res::CResourceManager::DestroyInstance();
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Adx", u"Ada Lovelace", u"Adda", u"AddThisNameIsFaa"}));
+}

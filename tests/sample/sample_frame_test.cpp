@@ -1,0 +1,126 @@
+// The sample application end to end on the offscreen driver: its first frames drawn with a fixed game time,
+// read back through the renderer's screenshot and compared with the checked-in reference picture. After an
+// intended change of the sample's picture, LK_WRITE_REFERENCE=1 writes the reference anew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/misc/text.h"
+#include "core/time/time_system.h"
+#include "graphics/reference_picture.h"
+#include "graphics/renderer.h"
+#include "misc/imagelib/image_data.h"
+#include "misc/imagelib/image_decoder.h"
+#include "platform/pin_modules.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+#include "sample/sample_folder_fixture.h"
+
+namespace
+{
+class CFixedTime : public lk::core::ITimeSource
+{
+public:
+    double GetMs() override { return 1500.0; }
+};
+
+// Takes the screenshot of the frame it draws, before the frame is presented.
+class CShotApplication : public CSampleApplication
+{
+public:
+    void OnRender(lk::graphics::CRenderer& renderer) override
+    {
+        CSampleApplication::OnRender(renderer);
+        m_Taken = renderer.TakeScreenshot(m_Shot, m_Width, m_Height);
+        m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
+    }
+    lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
+    std::vector<uint32_t> m_Shot;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    bool m_Taken = false;
+};
+
+// The picture on a grid of 8 x 8 design units, each cell the average of the window pixels it covers: small
+// enough to keep, the same whatever the window's size, and blind to a pixel's rounding.
+constexpr int32_t kCell = 8;
+
+std::vector<uint32_t> Cells(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                            const lk::graphics::ViewportRect& view, int32_t columns, int32_t rows)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    const float sx = view.width / static_cast<float>(columns);
+    const float sy = view.height / static_cast<float>(rows);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const auto x0 = static_cast<int32_t>(view.x + sx * static_cast<float>(column));
+            const auto y0 = static_cast<int32_t>(view.y + sy * static_cast<float>(row));
+            const int32_t x1 =
+                std::min(width, std::max(x0 + 1, static_cast<int32_t>(view.x + sx * static_cast<float>(column + 1))));
+            const int32_t y1 =
+                std::min(height, std::max(y0 + 1, static_cast<int32_t>(view.y + sy * static_cast<float>(row + 1))));
+            uint32_t sums[3] = {};
+            uint32_t n = 0;
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t x = x0; x < x1; ++x, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += (pixels[static_cast<size_t>(y * width + x)] >> (8 * c)) & 0xFF;
+            n = std::max(n, 1u);
+            out[static_cast<size_t>(row * columns + column)] =
+                0xFF000000u | ((sums[2] / n) << 16) | ((sums[1] / n) << 8) | (sums[0] / n);
+        }
+    return out;
+}
+
+using SampleFrameTest = lk::test::SampleFolderTest;
+} // namespace
+
+TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
+{
+    lk::core::ResetTimeSystem(std::make_unique<CFixedTime>());
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    std::vector<uint32_t> shot;
+    int32_t width = 0;
+    int32_t height = 0;
+    lk::graphics::ViewportRect view;
+    lk::misc::IntVector design;
+    {
+        CShotApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            app.Update();
+            app.Render();
+        }
+        ASSERT_TRUE(app.m_Taken);
+        shot = app.m_Shot;
+        width = app.m_Width;
+        height = app.m_Height;
+        view = app.m_View;
+        design = app.m_Design;
+        app.Shutdown();
+    }
+    lk::core::ResetTimeSystem();
+    ASSERT_EQ(design.x, 1366);
+    ASSERT_EQ(design.y, 768);
+    ASSERT_GT(view.width, 0.0f);
+    const int32_t bw = design.x / kCell;
+    const int32_t bh = design.y / kCell;
+    const std::vector<uint32_t> blocks = Cells(shot, width, height, view, bw, bh);
+    const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/sample_frame.bmp";
+    const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, blocks, bw, bh, 12);
+    ASSERT_TRUE(diff.loaded) << reference;
+    // Edges may differ by a block's worth of rounding; the picture as a whole may not.
+    EXPECT_LT(diff.offChannels, blocks.size() / 200) << "worst difference " << diff.worst;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the sample's end-to-end page tests share: a time that moves by a fixed step at every reading, and the
+// sample application keeping every frame it draws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/time/time_system.h"
+#include "graphics/renderer.h"
+#include "sample/sample_application.h"
+
+namespace lk::test
+{
+class CSteppingTime : public lk::core::ITimeSource
+{
+public:
+    explicit CSteppingTime(double stepMs) : m_Step(stepMs) {}
+    double GetMs() override { return m_Ms += m_Step; }
+
+private:
+    double m_Step;
+    double m_Ms = 1000.0;
+};
+
+// Keeps every frame it draws, read back before it is presented.
+class CShotsApplication : public CSampleApplication
+{
+public:
+    void OnRender(lk::graphics::CRenderer& renderer) override
+    {
+        CSampleApplication::OnRender(renderer);
+        std::vector<uint32_t> shot;
+        EXPECT_TRUE(renderer.TakeScreenshot(shot, m_Width, m_Height));
+        m_Shots.push_back(std::move(shot));
+        m_View = renderer.GetAspectViewport();
+    }
+    // Shows the page of that title and draws frames of it; false when the sample has no such page.
+    [[nodiscard]] bool DrawPage(const std::u16string& title, int frames)
+    {
+        const size_t page = FindPage(title);
+        if (page >= GetPageCount())
+            return false;
+        ShowPage(page);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            Update();
+            Render();
+        }
+        return true;
+    }
+    std::vector<std::vector<uint32_t>> m_Shots;
+    lk::graphics::ViewportRect m_View;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+};
+} // namespace lk::test

@@ -1,0 +1,73 @@
+// The sample game started as the program entry starts it, in each language of its string tables and in live and
+// packed mode: the window's title is the expansion of the description's "$id" title in that language, from the
+// game's own strings; in live mode the main package's strings asset serves the player's language.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/application.h"
+#include "core/fs/file_manager.h"
+#include "core/fs/temp_tree.h"
+#include "core/system/game_description.h"
+#include "graphics/renderer.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+
+TEST(SampleGame, WindowTitleInEachLanguage)
+{
+    const struct
+    {
+        const char* language;
+        const char* live;
+        const char* title;
+        std::u16string packageText; // string 2, which only the main package has
+    } cases[] = {
+        {"en", "true", "Lantern Keep", u"The lantern is lit."},
+        {"de", "true", "Laternenburg", u"Die Laterne brennt."},
+        {"de", "false", "Laternenburg", u"! string 2 is not found !"},
+        {"en", "false", "Lantern Keep", u"! string 2 is not found !"},
+    };
+    for (const auto& c : cases)
+    {
+        lk::test::TempDir dir;
+        lk::test::EnvOverride env;
+        env.Set("XDG_DATA_HOME", dir / "data");
+        env.Set("XDG_RUNTIME_DIR", dir / "run");
+        // The player's language chooses the package's table; the description's the game's own strings.
+        env.Set("LANGUAGE", c.language);
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+        std::filesystem::copy(LK_SOURCE_DIR "/data/sample", dir / "game", std::filesystem::copy_options::recursive);
+        std::string description = lk::test::ReadWholeFile(dir / "game/game.xml");
+        description = std::regex_replace(description, std::regex("language=\"[^\"]*\""),
+                                         std::string("language=\"") + c.language + "\"");
+        description =
+            std::regex_replace(description, std::regex("live=\"[^\"]*\""), std::string("live=\"") + c.live + "\"");
+        lk::test::WriteWholeFile(dir / "game/game.xml", description);
+
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        const lk::fs::CPath previous = files->GetWorkingFolder();
+        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(dir / "game")));
+        lk::core::DestroyGameDescription();
+        PrepareResources();
+        {
+            CSampleApplication app;
+            EXPECT_EQ(lk::core::GetGameDescription()->GetWindowTitle(), u"$1");
+            ASSERT_TRUE(app.Init()) << c.language;
+            lk::test::PinLoadedModules();
+            const lk::plat::CWindow* window = app.m_Renderer->GetWindow();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->GetTitle(), c.title) << c.language << " live " << c.live;
+            EXPECT_EQ(lk::res::CStringsFactory::GetInstance()->ExpandStringReferences(u"$2"), c.packageText)
+                << c.language << " live " << c.live;
+            app.Shutdown();
+        }
+        lk::res::CResourceManager::DestroyInstance();
+        files->SetWorkingFolder(previous);
+        lk::core::DestroyGameDescription();
+    }
+}

@@ -1,0 +1,114 @@
+// The sample's video page on the offscreen driver, in a game folder holding the videos the project's tool drew:
+// the opaque video plays on as game time passes, and the translucent one lets the squares behind it through
+// outside its round window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/fs/engine_folders_fixture.h"
+#include "core/time/time_system.h"
+#include "graphics/renderer.h"
+#include "platform/pin_modules.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+
+namespace
+{
+class CSteppedTime : public lk::core::ITimeSource
+{
+public:
+    explicit CSteppedTime(double* now) : m_Now(now) {}
+    double GetMs() override { return *m_Now; }
+
+private:
+    double* m_Now;
+};
+
+class CShotApplication : public CSampleApplication
+{
+public:
+    void OnRender(lk::graphics::CRenderer& renderer) override
+    {
+        CSampleApplication::OnRender(renderer);
+        m_Taken = renderer.TakeScreenshot(m_Shot, m_Width, m_Height);
+        m_View = renderer.GetAspectViewport();
+    }
+    // The pixel (0xAARRGGBB) at a point of the 1366 x 768 design area.
+    uint32_t At(float x, float y) const
+    {
+        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / 1366.0f);
+        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / 768.0f);
+        return m_Shot[static_cast<size_t>(py * m_Width + px)];
+    }
+    lk::graphics::ViewportRect m_View;
+    std::vector<uint32_t> m_Shot;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    bool m_Taken = false;
+};
+
+bool IsGrey(uint32_t argb, int32_t level)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int32_t>((argb >> shift) & 0xFF) - level) > 6)
+            return false;
+    return true;
+}
+
+class SampleVideoPageTest : public lk::test::EngineFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineFoldersTest::SetUp();
+        const std::filesystem::path game = m_Dir / "game";
+        std::filesystem::copy(LK_SOURCE_DIR "/data/sample", game, std::filesystem::copy_options::recursive);
+        const std::string command = std::string(LK_VIDEO_GEN_TOOL) + " '" + (game / "assets/video.col").string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::filesystem::current_path(game);
+        Reset();
+    }
+};
+} // namespace
+
+TEST_F(SampleVideoPageTest, ThePageShowsBothVideosPlaying)
+{
+    double now = 1000.0;
+    lk::core::ResetTimeSystem(std::make_unique<CSteppedTime>(&now));
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        CShotApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        const size_t page = app.FindPage(u"Video");
+        ASSERT_LT(page, app.GetPageCount());
+        app.ShowPage(page);
+        app.Update();
+        app.Render();
+        ASSERT_TRUE(app.m_Taken);
+        // Points of the opaque video's area, before and after 0.6 s of game time.
+        std::vector<uint32_t> before;
+        for (float x = 170.0f; x < 630.0f; x += 40.0f)
+            before.push_back(app.At(x, 330.0f));
+        // Behind the translucent video's corner the squares show; its middle is the video.
+        EXPECT_TRUE(IsGrey(app.At(746.0f, 200.0f), 200)) << std::hex << app.At(746.0f, 200.0f);
+        EXPECT_FALSE(IsGrey(app.At(976.0f, 326.0f), 200));
+        EXPECT_FALSE(IsGrey(app.At(976.0f, 326.0f), 120));
+        now += 600.0;
+        app.Update();
+        app.Render();
+        size_t changed = 0;
+        size_t i = 0;
+        for (float x = 170.0f; x < 630.0f; x += 40.0f, ++i)
+            changed += app.At(x, 330.0f) != before[i] ? 1u : 0u;
+        EXPECT_GE(changed, before.size() / 2) << "the opaque video did not move on";
+        app.Shutdown();
+    }
+    lk::res::CResourceManager::DestroyInstance();
+    lk::core::ResetTimeSystem();
+}

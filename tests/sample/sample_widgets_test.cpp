@@ -1,0 +1,165 @@
+// The sample's widgets page played through the shell's message path: SDL mouse events on the offscreen driver
+// become window messages, the widget manager routes them, and the page's buttons switch the strings' language,
+// open the modal dialog (closed again by its own panel) and quit the game.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/standalone_application_windows.h"
+#include "core/fs/engine_folders_fixture.h"
+#include "graphics/renderer.h"
+#include "gui/widgets/label_widget.h"
+#include "gui/window.h"
+#include "platform/pin_modules.h"
+#include "platform/window/window.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+
+namespace
+{
+// Clicks its way through the page, one step per frame once the step's widget is there.
+class CClickingApplication : public CSampleApplication
+{
+public:
+    std::u16string m_TitleBefore;
+    std::u16string m_TitleAfter;
+    std::string m_LanguageBefore;
+    std::string m_LanguageAfter;
+    bool m_DialogShown = false;
+    bool m_DialogClosed = false;
+    int m_Frames = 0;
+    // Clicks only once the widgets page is shown.
+    bool m_Armed = false;
+
+    void OnUpdate() override
+    {
+        CSampleApplication::OnUpdate();
+        if (!m_Armed)
+            return;
+        // A page that never gets there must not keep the test waiting.
+        if (++m_Frames > 600)
+        {
+            GetShell()->RequestQuit();
+            return;
+        }
+        const lk::gui::WindowPtr main = GetMainWindow();
+        const lk::gui::WindowPtr top = GetTopWindow();
+        lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
+        switch (m_Step)
+        {
+        case 0:
+            m_TitleBefore = Title(main);
+            m_LanguageBefore = strings->GetLanguage().c_str();
+            Click(main->FindChild("language_button", true));
+            break;
+        case 1:
+            m_TitleAfter = Title(main);
+            m_LanguageAfter = strings->GetLanguage().c_str();
+            Click(main->FindChild("dialog_button", true));
+            break;
+        case 2:
+            // The dialog is made step by step: wait for it.
+            if (top == main)
+                return;
+            m_DialogShown = true;
+            Click(top->FindChild("dialog_ok", true));
+            break;
+        case 3:
+            if (top != main)
+                return;
+            m_DialogClosed = true;
+            Click(main->FindChild("quit_button", true));
+            break;
+        default:
+            return;
+        }
+        ++m_Step;
+    }
+
+private:
+    static std::u16string Title(const lk::gui::WindowPtr& window)
+    {
+        auto label = window->FindChildAs<lk::gui::CLabelWidget>("widgets_title", true);
+        return label ? label->GetText() : u"(no title)";
+    }
+    // A left click at the middle of the widget, as SDL reports it for the game's window.
+    void Click(const lk::gui::WidgetPtr& widget)
+    {
+        ASSERT_TRUE(widget);
+        const lk::misc::FloatVector at = widget->GetAbsolutePosition(true);
+        const lk::misc::FloatVector size = widget->GetSize();
+        const lk::graphics::ViewportRect view = m_Renderer->GetAspectViewport();
+        const lk::misc::IntVector design = m_Renderer->GetSourceSize();
+        const auto x =
+            static_cast<int32_t>(view.x + (at.x + size.x * 0.5f) * view.width / static_cast<float>(design.x));
+        const auto y =
+            static_cast<int32_t>(view.y + (at.y + size.y * 0.5f) * view.height / static_cast<float>(design.y));
+        const uint32_t windowId = m_Renderer->GetWindow()->GetId();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = windowId;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        SDL_PushEvent(&motion);
+        for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event button{};
+            button.type = type;
+            button.button.windowID = windowId;
+            button.button.button = SDL_BUTTON_LEFT;
+            button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            button.button.clicks = 1;
+            button.button.x = x;
+            button.button.y = y;
+            SDL_PushEvent(&button);
+        }
+    }
+
+    int m_Step = 0;
+};
+
+class SampleWidgetsTest : public lk::test::EngineFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineFoldersTest::SetUp();
+        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+        Reset();
+    }
+};
+} // namespace
+
+TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        CClickingApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        // The page whose window is the widgets window.
+        const lk::String<char, 88> widgets("widgets_window");
+        auto shown = [&app, &widgets] { return app.GetMainWindow() && app.GetMainWindow()->GetId() == widgets; };
+        for (size_t page = 0; page < app.GetPageCount() && !shown(); ++page)
+        {
+            app.ShowPage(page);
+            app.Update();
+        }
+        ASSERT_TRUE(shown());
+        app.m_Armed = true;
+        app.Run();
+        EXPECT_LT(app.m_Frames, 600) << "the quit button ends the game";
+        EXPECT_NE(app.m_LanguageAfter, app.m_LanguageBefore);
+        EXPECT_NE(app.m_TitleAfter, app.m_TitleBefore) << "the title follows the language";
+        EXPECT_TRUE(app.m_TitleAfter == u"Bedienelemente" || app.m_TitleBefore == u"Bedienelemente");
+        EXPECT_TRUE(app.m_DialogShown);
+        EXPECT_TRUE(app.m_DialogClosed);
+        app.Shutdown();
+    }
+    lk::res::CResourceManager::DestroyInstance();
+}
