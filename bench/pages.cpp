@@ -1,6 +1,6 @@
 // The sample's pages as a player without a GPU driver sees them (SDL's offscreen driver, Mesa's software
-// rasteriser, a 1366 x 768 window), beside a bare program run the same way in the same run: SDL2 and OpenGL 3.3
-// clearing the window and drawing one full-window blended textured quad per frame.
+// rasteriser), beside a bare program run the same way in the same run: SDL2 and OpenGL 3.3 clearing a window of the
+// sample's size and drawing one full-window blended textured quad per frame.
 //
 // Each measurement runs in a process of its own, so that processor time is that process's alone:
 //   - every page of the sample for a few seconds with the frame limiter off: frames per second from the engine's
@@ -8,7 +8,7 @@
 //   - the bare program the same way;
 //   - start to first frame (median of five starts) and the processor time of the first page at the sample's
 //     60 frames per second (the bare program paced to 60 the same way).
-//   - the render-effects page with the limiter on, as shipped: the frames per second it holds.
+//   - the render-effects page with the limiter on, as shipped: the frames per second it holds, in five runs.
 // The children are this program started again with a mode argument. SDL_VIDEODRIVER, when set, is kept (run it
 // under Xvfb with SDL_VIDEODRIVER=x11); else the offscreen driver is used.
 #include <SDL.h>
@@ -52,7 +52,6 @@ constexpr double kWarmUpSeconds = 1.5;
 constexpr int kMeasuredSeconds = 3;
 constexpr double kIdleSeconds = 4.0;
 constexpr int kStarts = 5;
-constexpr int kEffectsPage = 5;
 
 double Now()
 {
@@ -211,8 +210,10 @@ int RunSample(SampleRun run, double started, size_t page)
         CBenchApplication app(run, started);
         if (!app.Init())
             return 1;
-        if (run == SampleRun::Pages || run == SampleRun::EffectsPaced)
+        if (run == SampleRun::Pages)
             app.ShowPage(page);
+        if (run == SampleRun::EffectsPaced)
+            app.ShowPage(app.FindPage(u"Render effects"));
         // The limiter stays as the sample sets it (60) except where the page is to run flat out.
         if (run == SampleRun::Pages)
             app.SetFrameRate(0);
@@ -449,10 +450,16 @@ int RunAll(const char* self)
     const std::vector<double> bareIdle = get(RunChild(self, "bare-idle", window), "idle");
     std::printf("Idle at 60 fps, first page: sample %.1f fps, %.2f cores; bare program %.1f fps, %.2f cores; %.2fx\n",
                 idle[0], idle[3], bareIdle[0], bareIdle[3], bareIdle[3] > 0 ? idle[3] / bareIdle[3] : 0.0);
-    const std::vector<double> paced =
-        get(RunChild(self, "effects-paced", std::to_string(kEffectsPage - 1)), "effects_paced");
-    std::printf("Render effects page as shipped (limiter at 60): %.1f fps, %.2f ms process time a frame\n", paced[0],
-                paced[1]);
+    // As shipped: the limiter at 60, five runs; the goal is 60 in every one (under Xvfb, SDL_VIDEODRIVER=x11).
+    std::printf("Render effects page as shipped (limiter at 60), %d runs:", kStarts);
+    int held = 0;
+    for (int i = 0; i < kStarts; ++i)
+    {
+        const std::vector<double> paced = get(RunChild(self, "effects-paced"), "effects_paced");
+        std::printf(" %.1f fps (%.1f ms)", paced[0], paced[1]);
+        held += paced[0] >= 59.5 ? 1 : 0;
+    }
+    std::printf("; 60 held in %d of %d\n", held, kStarts);
     return 0;
 }
 } // namespace
