@@ -1,5 +1,7 @@
 #include "graphics/outline_effect.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -142,11 +144,17 @@ const std::vector<float>& COutlineEffect::GetWeights()
 const std::vector<float>& COutlineEffect::GetUploadedTaps()
 {
     const std::vector<float>& weights = GetWeights();
-    m_Taps.clear();
+    std::vector<std::array<float, 3>> taps;
     for (size_t t = 0; t + 2 < weights.size(); t += 3)
         if (weights[t + 2] != 0.0f)
-            m_Taps.insert(m_Taps.end(), weights.begin() + static_cast<std::ptrdiff_t>(t),
-                          weights.begin() + static_cast<std::ptrdiff_t>(t + 3));
+            taps.push_back({weights[t], weights[t + 1], weights[t + 2]});
+    // Nearest first: a pixel beside the content fills its outline with its first taps and stops there.
+    std::stable_sort(taps.begin(), taps.end(), [](const auto& l, const auto& r) {
+        return l[0] * l[0] + l[1] * l[1] < r[0] * r[0] + r[1] * r[1];
+    });
+    m_Taps.clear();
+    for (const auto& tap : taps)
+        m_Taps.insert(m_Taps.end(), tap.begin(), tap.end());
     return m_Taps;
 }
 

@@ -45,7 +45,7 @@ public:
     uint32_t GetMaxTapCount() const { return (2 * m_MaxRadius + 1) * (2 * m_MaxRadius + 1); }
     // The kernel, x offset, y offset and weight per tap (recomputed when dirty).
     const std::vector<float>& GetWeights();
-    // The kernel's taps of non-zero weight, in kernel order: what the shader sums (the others add nothing).
+    // The kernel's taps of non-zero weight, nearest first: what the shader sums (the others add nothing).
     const std::vector<float>& GetUploadedTaps();
 
     // Above the largest radius gives it (negative values, seen unsigned, too); below 2 gives 1.

@@ -179,6 +179,30 @@ TEST(ShaderEffectKernels, OutlineWeightsAndRadii)
     COutlineEffect widest(COutlineEffect::Solid, 10, Color(), 0);
     EXPECT_EQ(widest.GetTapCount(), 81u);
     EXPECT_EQ(widest.GetMaxTapCount(), 81u);
+
+    // What the shader is given: the taps that weigh something (49 of 81 at radius 4; the gradient's centre weighs
+    // nothing), nearest first, with the kernel's weights.
+    for (const auto& [mode, taps] : {std::pair{COutlineEffect::Solid, 49u}, {COutlineEffect::Gradient, 48u}})
+    {
+        COutlineEffect outline(mode, 4, Color(), 0);
+        const std::vector<float> kernel = outline.GetWeights();
+        const std::vector<float> uploaded = outline.GetUploadedTaps();
+        ASSERT_EQ(uploaded.size(), taps * 3u) << mode;
+        float last = 0;
+        float sum = 0;
+        for (size_t i = 0; i < taps; ++i)
+        {
+            const Tap tap = TapAt(uploaded, i);
+            const float d2 = tap.x * tap.x + tap.y * tap.y;
+            EXPECT_GE(d2, last) << mode << " tap " << i;
+            last = d2;
+            EXPECT_GT(tap.w, 0.0f);
+            const size_t at = static_cast<size_t>((tap.x + 4) * 9 + (tap.y + 4));
+            EXPECT_EQ(tap.w, TapAt(kernel, at).w) << mode << " tap " << i;
+            sum += tap.w;
+        }
+        EXPECT_NEAR(sum, WeightSum(kernel), 1e-4f) << mode;
+    }
 }
 
 namespace
