@@ -354,6 +354,20 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     std::map<std::string, std::vector<double>> result;
     if (pipe(out) != 0)
         return result;
+    // A user data folder of its own: the sample remembers its page there, and each run starts as a first one.
+    static int s_Runs = 0;
+    const char* base = std::getenv("XDG_DATA_HOME");
+    const std::string home = std::string(base ? base : "/tmp") + "/run" + std::to_string(++s_Runs);
+    std::filesystem::create_directories(home);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
+            variables.emplace_back(*e);
+    variables.push_back("XDG_DATA_HOME=" + home);
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -364,7 +378,7 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     std::string modeText = mode;
     char* argv[] = {const_cast<char*>(self), modeText.data(), started, extraText.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;

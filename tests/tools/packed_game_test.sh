@@ -37,4 +37,6 @@ grep -q "shutdown complete" "$LOG" || fail "no orderly shutdown"
 # Folders without packs are reported by the pack scan; every other error is a failure of the packed run.
 errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
 [ -z "$errors" ] || fail "errors in the packed run: $errors"
+# The sounds come from the packed package too: the music is heard.
+bash "$(dirname "$0")/../sound/wave_driver_test.sh" "$WORK/game/$(basename "$GAME")" || fail "no sound in packed mode"
 echo "packed sample: ok"
