@@ -2,6 +2,7 @@
 // gem to its left edge after the release, and drags the map, which pans with the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/widgets/drag_box_widget.h"
@@ -79,7 +80,9 @@ TEST_F(SampleDragPageTest, TheStripSnapsAGemToItsEdgeAndTheMapPans)
     }
     // Gems of 96 with 24 between them: at rest a gem's left edge is on the strip's.
     EXPECT_LT(stripRest, 0.0f);
-    EXPECT_NEAR(std::fmod(-stripRest, 120.0f), 0.0f, 0.01f) << stripRest;
+    // The rest may lie a hair below a multiple (-359.99994): the distance to the nearest one counts.
+    const float past = std::fmod(-stripRest, 120.0f);
+    EXPECT_NEAR(std::min(past, 120.0f - past), 0.0f, 0.01f) << stripRest;
     // The pointer went left: the map moved left under it, the camera right.
     EXPECT_GT(mapAfter, mapBefore + 50.0f);
 }
