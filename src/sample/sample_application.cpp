@@ -3,19 +3,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/standalone_application_windows.h"
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "gui/widget_manager.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_clip.h"
 #include "sample/sample_effects_page.h"
+#include "sample/sample_intro_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
 #include "sample/sample_text_input.h"
@@ -25,11 +26,7 @@
 
 #include "graphics/fonts_factory.h"
 
-// The profile of the user's language from the description, and its live flag, as a game would choose them.
-CSampleApplication::CSampleApplication()
-    : CApplication(lk::core::GetGameDescription()->GetProfileId(), lk::core::GetGameDescription()->IsLive() ? 1 : 0)
-{
-}
+CSampleApplication::CSampleApplication() = default;
 
 CSampleApplication::~CSampleApplication()
 {
@@ -40,17 +37,13 @@ CSampleApplication::~CSampleApplication()
 
 bool CSampleApplication::Init()
 {
-    m_Shell = std::make_unique<lk::core::CStandaloneApplicationWindows>(false);
-    SetSystemIntegration(m_Shell.get());
-    if (!CApplication::Init())
-        return false;
-    SetFrameRate(60);
-    ChangeScreenMode(false, true, 1366, 768);
-    if (!EnsureScreen())
+    if (!CGameApplication::Init())
         return false;
     m_Background.SetImage("background", true);
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
+    // The game's start made its intro window the next main window.
+    m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
@@ -84,7 +77,7 @@ void CSampleApplication::Shutdown()
     m_EmptyWindow.reset();
     m_Background.SetTexture(nullptr, true);
     m_Font = nullptr;
-    CApplication::Shutdown();
+    CGameApplication::Shutdown();
 }
 
 void CSampleApplication::ShowPage(size_t index)
@@ -113,15 +106,15 @@ size_t CSampleApplication::FindPage(const std::u16string& title) const
 
 void CSampleApplication::OnWindowMessage()
 {
-    const lk::core::MessageRecord& record = m_Shell->GetCurrentMessage();
+    const lk::core::MessageRecord& record = m_SystemIntegration->GetCurrentMessage();
     if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
         (record.wParam == lk::plat::VK_PRIOR || record.wParam == lk::plat::VK_NEXT))
     {
         ShowPage(record.wParam == lk::plat::VK_NEXT ? m_Page + 1 : m_Page + m_Pages.size() - 1);
-        m_Shell->DefaultMessage();
+        m_SystemIntegration->DefaultMessage();
         return;
     }
-    CApplication::OnWindowMessage();
+    CGameApplication::OnWindowMessage();
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
@@ -136,7 +129,7 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     if (!m_Pages.empty())
         m_Pages[m_Page]->Draw(renderer);
     DrawPageLine(renderer);
-    CApplication::OnRender(renderer);
+    CGameApplication::OnRender(renderer);
 }
 
 void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)

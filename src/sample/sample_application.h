@@ -1,23 +1,18 @@
 #pragma once
-// The application the program runs until the game's own application exists: the engine application on the
-// SDL shell, a window at the design size and, at 60 frames per second, the background picture with one page of
-// showcases over it (see sample_page.h) and a line naming the page.
+// The application the program runs: the game's application (its start-up, display modes and first window)
+// with the background picture and one page of showcases over it (see sample_page.h) and a line naming the page.
+// The first page shows the game's intro window.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "game/app/game_application.h"
 #include "graphics/fonts/font.h"
 #include "graphics/image.h"
 
-namespace lk::core
-{
-class CStandaloneApplicationWindows;
-}
-
 class CSamplePage;
 
-class CSampleApplication : public lk::core::CApplication
+class CSampleApplication : public game::CGameApplication
 {
 public:
     CSampleApplication();
@@ -31,7 +26,7 @@ public:
 
     // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
     lk::fonts::CFont* GetFont() const { return m_Font; }
-    lk::core::CStandaloneApplicationWindows* GetShell() const { return m_Shell.get(); }
+    lk::core::CSystemIntegration* GetShell() const { return m_SystemIntegration; }
     // Wraps around at both ends.
     void ShowPage(size_t index);
     size_t GetPageIndex() const { return m_Page; }
@@ -43,7 +38,6 @@ public:
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);
 
-    std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
     lk::graphics::CImage m_Background;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::unique_ptr<CSamplePage>> m_Pages;

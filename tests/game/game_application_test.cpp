@@ -133,8 +133,8 @@ TEST_F(GameApplicationTest, StartOnAWideDesktop)
     EXPECT_LT(constants, effects);
     EXPECT_EQ(std::find(groups.begin(), groups.end(), "GameSounds"), groups.end());
     const std::string log = LogText();
-    EXPECT_NE(log.find("property file 'properties/game_sounds.xml' skipped"), std::string::npos);
-    EXPECT_NE(log.find("property file 'properties/achievements.xml' skipped"), std::string::npos);
+    EXPECT_NE(log.find("property file 'properties/game_sounds.xml' skipped: it can not be read"), std::string::npos);
+    EXPECT_NE(log.find("property file 'properties/achievements.xml' skipped: there is none"), std::string::npos);
 
     app.m_WidgetManager->Update();
     EXPECT_NE(dynamic_cast<game::CIntroWindow*>(app.GetMainWindow().get()), nullptr);

@@ -1,6 +1,7 @@
 // The sample game started as the program entry starts it, in each language of its string tables and in live and
 // packed mode: the window's title is the expansion of the description's "$id" title in that language, from the
-// game's own strings; in live mode the main package's strings asset serves the player's language.
+// game's own strings; in live mode the main package's strings asset serves the player's language, Russian from
+// the resource profile "ru" that the language chooses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,8 @@ TEST(SampleGame, WindowTitleInEachLanguage)
         {"de", "true", "Laternenburg", u"Die Laterne brennt."},
         {"de", "false", "Laternenburg", u"! string 2 is not found !"},
         {"en", "false", "Lantern Keep", u"! string 2 is not found !"},
+        {"ru", "true", "Фонарная крепость", u"Фонарь горит."},
+        {"ru", "false", "Фонарная крепость", u"! string 2 is not found !"},
     };
     for (const auto& c : cases)
     {
@@ -58,6 +61,8 @@ TEST(SampleGame, WindowTitleInEachLanguage)
             CSampleApplication app;
             EXPECT_EQ(lk::core::GetGameDescription()->GetWindowTitle(), u"$1");
             ASSERT_TRUE(app.Init()) << c.language;
+            EXPECT_STREQ(lk::res::CResourceManager::GetInstance()->GetProfile().c_str(),
+                         std::string(c.language) == "ru" ? "ru" : "cp");
             lk::test::PinLoadedModules();
             const lk::plat::CWindow* window = app.m_Renderer->GetWindow();
             ASSERT_NE(window, nullptr);

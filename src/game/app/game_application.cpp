@@ -6,6 +6,7 @@
 
 #include "app/standalone_application_windows.h"
 #include "core/diag/log.h"
+#include "core/fs/file_access.h"
 #include "core/misc/text.h"
 #include "core/mt/thread_pool.h"
 #include "core/system/game_description.h"
@@ -216,10 +217,16 @@ void CGameApplication::LoadProperties()
     for (const char* file : kPropertyFiles)
     {
         const lk::fs::CPath path(lk::AnsiToWide(file));
+        // A game need not have every file: a missing one is no error.
+        if (!lk::fs::GetFileAccess()->Exists(path))
+        {
+            LK_LOG("game", 1, "property file '%s' skipped: there is none", file);
+            continue;
+        }
         // A malformed file would leave the groups read before its fault in the tree: it is tried on its own first.
         lk::core::CSettings trial;
         if (!trial.LoadXml(path.m_Text) || !description->LoadAdditionalXml(path))
-            LK_LOG("game", 1, "property file '%s' skipped", file);
+            LK_LOG("game", 2, "property file '%s' skipped: it can not be read", file);
     }
     lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
     if (resources == nullptr || !resources->IsLiveMode())
