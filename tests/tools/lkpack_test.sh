@@ -27,7 +27,7 @@ head -c 4 "$WORK/packed/main_package.pkg" | od -An -tx1 | grep -q "4c 4b 47 03" 
 
 # A package whose name is not a file name: refused, nothing written beside or above the output folder.
 sed 's/id="main_package"/id="..\/escaped"/' "$SAMPLE/packages/main_package.xml" >"$WORK/game/packages/bad.xml"
-"$LKPACK" "$WORK/game" "$WORK/packed2" en >"$WORK/out" 2>"$WORK/err"
+"$LKPACK" "$WORK/game" "$WORK/packed2" cp >"$WORK/out" 2>"$WORK/err"
 [ $? -eq 1 ] || fail "bad package: exit code 1 expected"
 grep -q "packing 'packages/bad.xml' failed (0x80000004)" "$WORK/err" || fail "no error line: $(cat "$WORK/err")"
 grep -q "main_package.pkg" "$WORK/out" || fail "the other package is still packed: $(cat "$WORK/out")"
