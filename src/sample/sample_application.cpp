@@ -137,7 +137,7 @@ void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
     if (m_PageLine.empty())
         return;
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {70, size.y - 40, size.x - 140, 30});
+    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {98, size.y - 56, size.x - 196, 42});
 }
 
 void PrepareResources()

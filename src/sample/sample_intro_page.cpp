@@ -20,17 +20,19 @@ public:
             m_Window = new game::CIntroWindow();
     }
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
-    void OnShow() override
-    {
-        // The window covers the drawing area of the current display mode, whose width follows its aspect.
-        const lk::misc::IntVector size = m_App->m_Renderer->GetSourceSize();
-        if (m_Window)
-            m_Window->SetSize(static_cast<float>(size.x), static_cast<float>(size.y));
-    }
-    void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
+    void OnShow() override { Fit(m_App->m_Renderer->GetSourceSize()); }
+    void Draw(lk::graphics::CRenderer& renderer) override { Fit(renderer.GetSourceSize()); }
     void Shutdown() override { m_Window.reset(); }
 
 private:
+    // The window covers the drawing area of the current display mode, whose width follows the mode's aspect.
+    void Fit(lk::misc::IntVector size)
+    {
+        const lk::misc::FloatVector wanted{static_cast<float>(size.x), static_cast<float>(size.y)};
+        if (m_Window && (m_Window->GetSize().x != wanted.x || m_Window->GetSize().y != wanted.y))
+            m_Window->SetSize(wanted.x, wanted.y);
+    }
+
     lk::gui::WindowPtr m_Window;
     CSampleApplication* m_App = nullptr;
 };

@@ -38,7 +38,7 @@ public:
         renderer.PushTransform();
         renderer.MultiplyTransform(turn);
         const float half = size.x * 0.45f;
-        const lk::misc::FloatVector bar[4] = {{-half, -18.0f}, {half, -18.0f}, {half, 18.0f}, {-half, 18.0f}};
+        const lk::misc::FloatVector bar[4] = {{-half, -25.0f}, {half, -25.0f}, {half, 25.0f}, {-half, 25.0f}};
         renderer.FillQuad(bar, lk::misc::Color(40, 50, 70, 255));
         renderer.PopTransform();
         CWidget::Draw(renderer);
@@ -93,13 +93,13 @@ public:
         if (!m_Window)
             return;
         // Below the window, which is drawn over the page.
-        const float below = m_Window->GetAbsolutePosition(true).y + m_Window->GetSize().y + 12.0f;
+        const float below = m_Window->GetAbsolutePosition(true).y + m_Window->GetSize().y + 17.0f;
         for (const Caption& caption : m_Captions)
         {
             const float x = caption.tile->GetAbsolutePosition(true).x;
             DrawSampleLine(renderer, m_Font, caption.text,
-                           {static_cast<int32_t>(x) - 20, static_cast<int32_t>(below),
-                            static_cast<int32_t>(caption.tile->GetSize().x) + 40, 30});
+                           {static_cast<int32_t>(x) - 28, static_cast<int32_t>(below),
+                            static_cast<int32_t>(caption.tile->GetSize().x) + 56, 42});
         }
     }
     void Shutdown() override

@@ -9,6 +9,7 @@
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "sample/sample_application.h"
+#include "sample_design_mode.h"
 
 namespace lk::test
 {
@@ -24,7 +25,7 @@ private:
 };
 
 // Keeps every frame it draws, read back before it is presented.
-class CShotsApplication : public CSampleApplication
+class CShotsApplication : public CDesignMode<CSampleApplication>
 {
 public:
     void OnRender(lk::graphics::CRenderer& renderer) override
@@ -34,6 +35,7 @@ public:
         EXPECT_TRUE(renderer.TakeScreenshot(shot, m_Width, m_Height));
         m_Shots.push_back(std::move(shot));
         m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
     }
     // Shows the page of that title and draws frames of it; false when the sample has no such page.
     [[nodiscard]] bool DrawPage(const std::u16string& title, int frames)
@@ -51,6 +53,7 @@ public:
     }
     std::vector<std::vector<uint32_t>> m_Shots;
     lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
 };
