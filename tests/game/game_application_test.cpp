@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/app_fakes.h"
 #include "core/fs/engine_folders_fixture.h"
@@ -17,6 +19,17 @@
 
 namespace
 {
+// The recording shell, noting the system gestures it is told to switch.
+class CGestureShell : public lk::test::CFakeShell
+{
+public:
+    using CFakeShell::CFakeShell;
+    void SetSystemGesture(int32_t kind, bool enabled) override
+    {
+        Note("gesture " + std::to_string(kind) + (enabled ? " on" : " off"));
+    }
+};
+
 class CTestGameApplication : public game::CGameApplication
 {
 public:
@@ -32,7 +45,7 @@ public:
 protected:
     std::unique_ptr<lk::core::CSystemIntegration> CreateSystemIntegration() override
     {
-        auto shell = std::make_unique<lk::test::CFakeShell>(m_Journal);
+        auto shell = std::make_unique<CGestureShell>(m_Journal);
         shell->m_DesktopWidth = m_DesktopWidth;
         shell->m_DesktopHeight = m_DesktopHeight;
         shell->m_SingleInstance = m_SingleInstance;
@@ -207,4 +220,31 @@ TEST_F(GameApplicationTest, GameTimerIsTheTimeLineNamedGame)
     lk::core::CTimeLine* line = lk::core::GetTimeSystem()->CreateTimeLine(lk::core::TimeLineName("game"));
     EXPECT_EQ(game::GetGameTimer(), line);
     lk::core::GetTimeSystem()->DestroyTimeLine(line);
+}
+
+// The drag gesture recognizer is the widget manager's, with the system's own drag off; the game window's switch
+// turns the seven system gestures on or off in order.
+TEST_F(GameApplicationTest, DragGestureAndSystemGestures)
+{
+    CTestGameApplication app(&journal);
+    ASSERT_TRUE(app.Init());
+    const auto& recognizers = app.m_WidgetManager->GetGestureRecognizers().GetRecognizers();
+    ASSERT_EQ(recognizers.size(), 1u);
+    EXPECT_EQ(recognizers[0]->GetName(), "CDragGestureRecognizer");
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "gesture 4 off"), journal.end());
+    journal.clear();
+    app.SetSystemGestures(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"gesture 1 on", "gesture 2 on", "gesture 3 on", "gesture 4 on",
+                                                 "gesture 5 on", "gesture 6 on", "gesture 7 on"}));
+}
+
+TEST_F(GameApplicationTest, NameFilterKeepsLettersOfEveryAlphabetDigitsAndHyphens)
+{
+    CTestGameApplication app(&journal);
+    ASSERT_TRUE(app.Init()); // chooses the character set
+    for (const char16_t c : std::u16string(u"aZüжЖЁ7-"))
+        EXPECT_TRUE(game::IsNameCharacter(c)) << static_cast<int>(c);
+    // The sharp s has no upper case of its own, so its two forms are one: refused like any caseless character.
+    for (const char16_t c : std::u16string(u" !_.\n€中ªß"))
+        EXPECT_FALSE(game::IsNameCharacter(c)) << static_cast<int>(c);
 }

@@ -42,16 +42,15 @@ const std::map<std::string, lk::String<char, 88>>& GetLanguageTable()
     return table;
 }
 
-// Names of players: letters of any cased alphabet, digits and the hyphen.
+// A gesture kind past the last one the system has.
+constexpr int32_t kSystemGestureKinds = 7;
+} // namespace
+
 bool IsNameCharacter(char16_t c)
 {
     const auto wide = static_cast<wint_t>(c);
     return c == u'-' || std::iswdigit(wide) != 0 || std::towlower(wide) != std::towupper(wide);
 }
-
-// A gesture kind past the last one the system has.
-constexpr int32_t kSystemGestureKinds = 7;
-} // namespace
 
 lk::String<char, 88> GetProfileForLanguage(const std::string& language)
 {

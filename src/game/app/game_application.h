@@ -19,6 +19,9 @@ namespace game
 // The resource profile of a language of the description: "en" -> "cp", "ru" -> "ru"; any other language, or
 // none, runs on "cp".
 lk::String<char, 88> GetProfileForLanguage(const std::string& language);
+// The edit widgets' default filter, for players' names: the hyphen, digits and letters of any cased alphabet (those
+// whose lower and upper case differ), under the character set the game's start chooses.
+bool IsNameCharacter(char16_t c);
 
 class CGameApplication : public lk::core::CApplication
 {
