@@ -240,8 +240,6 @@ TEST_F(GameApplicationTest, DragGestureAndSystemGestures)
 
 TEST_F(GameApplicationTest, NameFilterKeepsLettersOfEveryAlphabetDigitsAndHyphens)
 {
-    CTestGameApplication app(&journal);
-    ASSERT_TRUE(app.Init()); // chooses the character set
     for (const char16_t c : std::u16string(u"aZüжЖЁ7-"))
         EXPECT_TRUE(game::IsNameCharacter(c)) << static_cast<int>(c);
     // The sharp s has no upper case of its own, so its two forms are one: refused like any caseless character.

@@ -1,7 +1,6 @@
 #include "game/app/game_application.h"
 
-#include <clocale>
-#include <cwctype>
+#include <locale>
 #include <map>
 
 #include "app/standalone_application_windows.h"
@@ -10,6 +9,7 @@
 #include "core/misc/text.h"
 #include "core/mt/thread_pool.h"
 #include "core/system/game_description.h"
+#include "core/system/system_info.h"
 #include "core/time/time_system.h"
 #include "game/frontend/intro_window.h"
 #include "graphics/renderer.h"
@@ -48,8 +48,9 @@ constexpr int32_t kSystemGestureKinds = 7;
 
 bool IsNameCharacter(char16_t c)
 {
-    const auto wide = static_cast<wint_t>(c);
-    return c == u'-' || std::iswdigit(wide) != 0 || std::towlower(wide) != std::towupper(wide);
+    const std::locale& locale = lk::core::GetUserLocale();
+    const auto wide = static_cast<wchar_t>(c);
+    return c == u'-' || std::isdigit(wide, locale) || std::tolower(wide, locale) != std::toupper(wide, locale);
 }
 
 lk::String<char, 88> GetProfileForLanguage(const std::string& language)
@@ -96,9 +97,6 @@ std::unique_ptr<lk::core::CSystemIntegration> CGameApplication::CreateSystemInte
 bool CGameApplication::Init()
 {
     LK_LOG("game", 1, "start: edit filter");
-    // Case tests need a character set that knows more than ASCII letters.
-    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
-        LK_LOG("game", 2, "the C.UTF-8 character set is missing: names take ASCII letters only");
     lk::gui::CEditWidget::SetGlobalFilter(IsNameCharacter);
 
     LK_LOG("game", 1, "start: shell");

@@ -20,7 +20,7 @@ namespace game
 // none, runs on "cp".
 lk::String<char, 88> GetProfileForLanguage(const std::string& language);
 // The edit widgets' default filter, for players' names: the hyphen, digits and letters of any cased alphabet (those
-// whose lower and upper case differ), under the character set the game's start chooses.
+// whose lower and upper case differ in the user's locale, which is C.UTF-8 when the user's is plain C).
 bool IsNameCharacter(char16_t c);
 
 class CGameApplication : public lk::core::CApplication
