@@ -42,7 +42,7 @@ const std::map<std::string, lk::String<char, 88>>& GetLanguageTable()
     return table;
 }
 
-// A gesture kind past the last one the system has.
+// The system's gestures are of the kinds 1 to 7.
 constexpr int32_t kSystemGestureKinds = 7;
 } // namespace
 
