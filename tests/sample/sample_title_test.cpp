@@ -10,8 +10,11 @@
 #include "app/application.h"
 #include "core/fs/file_manager.h"
 #include "core/fs/temp_tree.h"
+#include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "graphics/renderer.h"
+#include "gui/widget_manager.h"
+#include "gui/widgets/label_widget.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 #include "res/resource_manager.h"
@@ -67,6 +70,16 @@ TEST(SampleGame, WindowTitleInEachLanguage)
             const lk::plat::CWindow* window = app.m_Renderer->GetWindow();
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(window->GetTitle(), c.title) << c.language << " live " << c.live;
+            // The game's first window names the game too, in its large font; packed, this folder has no packages,
+            // so no template for it.
+            const lk::gui::WindowPtr intro = app.m_WidgetManager->GetPendingRoot();
+            const auto name = intro ? intro->FindChildAs<lk::gui::CLabelWidget>("intro_title", true) : nullptr;
+            if (std::string(c.live) == "true")
+            {
+                ASSERT_NE(name, nullptr) << c.language;
+                EXPECT_EQ(lk::WideToUtf8(name->GetText()), c.title) << c.language;
+                EXPECT_NE(name->GetFont(), nullptr) << c.language;
+            }
             EXPECT_EQ(lk::res::CStringsFactory::GetInstance()->ExpandStringReferences(u"$2"), c.packageText)
                 << c.language << " live " << c.live;
             app.Shutdown();
