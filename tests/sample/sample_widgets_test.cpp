@@ -18,6 +18,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sound/recording_audio_manager.h"
 
 namespace
 {
@@ -138,6 +139,8 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
 {
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
+    // What the sample asks of the audio manager, in order (kept until the application's shutdown).
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
     {
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
@@ -159,6 +162,16 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         EXPECT_TRUE(app.m_TitleAfter == u"Bedienelemente" || app.m_TitleBefore == u"Bedienelemente");
         EXPECT_TRUE(app.m_DialogShown);
         EXPECT_TRUE(app.m_DialogClosed);
+        // The overview page's music loops until its page goes; each button clicks; the dialog opens with a chime.
+        auto played = [audio](const std::string& asset) {
+            size_t count = 0;
+            for (const std::string& call : audio->m_Calls)
+                count += call.rfind("play " + asset + " ", 0) == 0 ? 1u : 0u;
+            return count;
+        };
+        EXPECT_EQ(played("music_loop"), 1u);
+        EXPECT_EQ(played("click"), 3u) << "language, dialog and quit";
+        EXPECT_EQ(played("chime"), 1u);
         app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();

@@ -46,4 +46,6 @@ for language in en ru; do
     errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
     [ -z "$errors" ] || fail "$language: errors in the packed run: $errors"
 done
+# The sounds come from the packed package too: the music is heard.
+bash "$(dirname "$0")/../sound/wave_driver_test.sh" "$WORK/game/$(basename "$GAME")" || fail "no sound in packed mode"
 echo "packed sample: ok"
