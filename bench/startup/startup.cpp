@@ -106,8 +106,9 @@ void Report(const char* name, const std::vector<Start>& starts)
     for (const Start& start : starts)
         frames.push_back(start.frame);
     const std::vector<double> wholes = Wholes(starts);
-    std::printf("%-24s median %7.1f ms (first frame %5.1f ms)   worst %7.1f ms   (%zu starts)\n", name, Median(wholes),
-                Median(frames), *std::max_element(wholes.begin(), wholes.end()), starts.size());
+    std::printf("%-24s median %7.1f ms (first frame %5.1f ms)   best %7.1f ms   worst %7.1f ms   (%zu starts)\n", name,
+                Median(wholes), Median(frames), *std::min_element(wholes.begin(), wholes.end()),
+                *std::max_element(wholes.begin(), wholes.end()), starts.size());
 }
 } // namespace
 
@@ -155,8 +156,14 @@ int main(int argc, char** argv)
     Report("game application", gameStarts);
     Report("sample (the program)", sample);
     const double added = (Median(Wholes(gameStarts)) - Median(Wholes(bare))) / Median(Wholes(bare)) * 100.0;
-    std::printf("game layer adds %.1f%% to the engine's start (goal: at most 20%%): %s\n", added,
-                added <= 20.0 ? "met" : "MISSED");
+    // The best starts, which a busy machine disturbs least, tell the same story with less noise.
+    const auto best = [](const std::vector<Start>& starts) {
+        const std::vector<double> wholes = Wholes(starts);
+        return *std::min_element(wholes.begin(), wholes.end());
+    };
+    const double addedBest = (best(gameStarts) - best(bare)) / best(bare) * 100.0;
+    std::printf("game layer adds %.1f%% to the engine's start (best starts: %.1f%%; goal: at most 20%%): %s\n", added,
+                addedBest, added <= 20.0 ? "met" : "MISSED");
     const double whole = Median(Wholes(sample));
     std::printf("whole start %.1f ms (goal: under 1000 ms): %s\n", whole, whole < 1000.0 ? "met" : "MISSED");
     std::filesystem::remove_all(scratch);
