@@ -127,10 +127,11 @@ TEST_F(GameApplicationTest, StartOnAWideDesktop)
     WriteProperty("constants.xml", "<Constants value=\"1\"/>");
     CTestGameApplication app(&journal);
     ASSERT_TRUE(app.Init());
-    EXPECT_EQ(StartSteps(), (std::vector<std::string>{"edit filter", "shell", "drag gesture", "frame rate", "engine",
-                                                      "profiles", "display mode 1365x768 on a 1920x1080 desktop",
-                                                      "workers", "properties", "levels", "cursors", "default profile",
-                                                      "font", "game sounds", "intro window"}));
+    EXPECT_EQ(StartSteps(),
+              (std::vector<std::string>{"edit filter", "shell", "drag gesture", "frame rate", "engine", "profiles",
+                                        "display mode 7, 1365x768 drawn at 1919x1080, on a 1920x1080 desktop",
+                                        "workers", "properties", "levels", "cursors", "default profile", "font",
+                                        "game sounds", "intro window"}));
     EXPECT_NE(std::find(journal.begin(), journal.end(), "SetWindowMode(0,0,1365x768)"), journal.end());
     EXPECT_EQ(app.m_Renderer->GetSourceSize(), (lk::misc::IntVector{1919, 1080}));
     EXPECT_EQ(app.GetDisplayModes().GetCurrentIndex(), 7);

@@ -130,8 +130,10 @@ bool CGameApplication::Init()
     }
     const float aspect = static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight);
     const lk::misc::IntVector start{static_cast<int32_t>(static_cast<float>(kDesignSize.y) * aspect), kDesignSize.y};
-    LK_LOG("game", 1, "start: display mode %ix%i on a %ix%i desktop", start.x, start.y, desktopWidth, desktopHeight);
     static_cast<void>(m_DisplayModes.Init(fullscreen, true, start));
+    const lk::misc::IntVector render = m_DisplayModes.GetRenderSize();
+    LK_LOG("game", 1, "start: display mode %i, %ix%i drawn at %ix%i, on a %ix%i desktop",
+           m_DisplayModes.GetCurrentIndex(), start.x, start.y, render.x, render.y, desktopWidth, desktopHeight);
     // Without a device nothing can be shown: the start ends here.
     if (!EnsureScreen())
         return false;
