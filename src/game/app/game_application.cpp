@@ -11,6 +11,7 @@
 #include "core/system/game_description.h"
 #include "core/system/system_info.h"
 #include "core/time/time_system.h"
+#include "game/app/background_task_thread.h"
 #include "game/frontend/intro_window.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
@@ -75,7 +76,8 @@ lk::core::CTimeLine* GetGameTimer()
 }
 
 CGameApplication::CGameApplication()
-    : CApplication(GetProfileForLanguage(GetSetting("language")), GetSetting("live") == "true" ? 1 : 0)
+    : CApplication(GetProfileForLanguage(GetSetting("language")), GetSetting("live") == "true" ? 1 : 0),
+      m_Tasks(std::make_unique<CBackgroundTaskThread>())
 {
     m_DisplayModes.SetTarget(&m_ScreenTarget);
     g_GameApplication = this;
@@ -167,6 +169,8 @@ void CGameApplication::Shutdown()
 {
     if (IsShutDown())
         return;
+    // What the worker still holds is written while the folders and the services are there.
+    m_Tasks.reset();
     if (lk::gui::WindowPtr window = GetMainWindow())
     {
         window->AddFlags(lk::gui::CBaseWidget::kClosed);
@@ -208,6 +212,8 @@ void CGameApplication::OnRunningChanged(bool running)
 void CGameApplication::OnUpdate()
 {
     CApplication::OnUpdate();
+    if (m_Tasks)
+        m_Tasks->PollCompletion();
 }
 
 void CGameApplication::LoadProperties()

@@ -16,6 +16,8 @@ class CTimeLine;
 
 namespace game
 {
+class CBackgroundTaskThread;
+
 // The resource profile of a language of the description: "en" -> "cp", "ru" -> "ru"; any other language, or
 // none, runs on "cp".
 lk::String<char, 88> GetProfileForLanguage(const std::string& language);
@@ -34,7 +36,7 @@ public:
                                                      "properties/achievements.xml", "properties/minigame_settings.xml",
                                                      "properties/effects.xml"};
 
-    // Reads "live" and "language" of the description's "settings" group.
+    // Reads "live" and "language" of the description's "settings" group; starts the background task thread.
     CGameApplication();
     ~CGameApplication() override;
 
@@ -46,6 +48,7 @@ public:
     [[nodiscard]] bool ChangeScreenMode(bool fullscreen, bool flag, int32_t width, int32_t height) override;
     void OnScreenModeChanged(bool fullscreen, bool flag, int32_t width, int32_t height) override;
     void OnRunningChanged(bool running) override;
+    // Reports the background tasks finished since the last frame.
     void OnUpdate() override;
 
     // Each file's groups join the description's settings tree; a file that cannot be read is skipped.
@@ -76,6 +79,8 @@ private:
     CDisplayModes m_DisplayModes{kDesignSize};
     CScreenTarget m_ScreenTarget{*this};
     std::unique_ptr<lk::core::CSystemIntegration> m_Shell;
+    // Saves and profiles are written on it; Shutdown runs what it still holds and joins it.
+    std::unique_ptr<CBackgroundTaskThread> m_Tasks;
 };
 
 // The one game application; null before it is made and after it is gone.
