@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_fakes.h"
 #include "core/fs/engine_folders_fixture.h"
 #include "core/mt/thread_pool.h"
 #include "core/time/time_system.h"
+#include "game/app/background_task_thread.h"
+#include "game/app/signal_hub.h"
 #include "game/frontend/intro_window.h"
 #include "graphics/renderer.h"
 #include "gui/widget_manager.h"
@@ -246,4 +250,35 @@ TEST_F(GameApplicationTest, NameFilterKeepsLettersOfEveryAlphabetDigitsAndHyphen
     // The sharp s has no upper case of its own, so its two forms are one: refused like any caseless character.
     for (const char16_t c : std::u16string(u" !_.\n€中ªß"))
         EXPECT_FALSE(game::IsNameCharacter(c)) << static_cast<int>(c);
+}
+
+// The worker is the game application's: a finished save is reported at the next frame's update, once; the shutdown
+// runs what is still pending and ends the worker.
+TEST_F(GameApplicationTest, UpdateReportsFinishedBackgroundTasks)
+{
+    int reported = 0;
+    game::CSignalHub& hub = game::CSignalHub::GetInstance();
+    hub.m_GameSaveDone.Connect(this, [&reported] { ++reported; });
+    bool ranAtShutdown = false;
+    {
+        CTestGameApplication app(&journal);
+        ASSERT_TRUE(app.Init());
+        game::CBackgroundTaskThread* worker = game::CBackgroundTaskThread::GetInstance();
+        ASSERT_NE(worker, nullptr);
+        worker->Push([] {}, 0);
+        // Frames until the worker has run it (two seconds at most).
+        for (int frame = 0; frame < 2000 && reported == 0; ++frame)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            app.OnUpdate();
+        }
+        EXPECT_EQ(reported, 1);
+        app.OnUpdate();
+        EXPECT_EQ(reported, 1);
+        worker->Push([&ranAtShutdown] { ranAtShutdown = true; }, 2);
+        app.Shutdown();
+        EXPECT_EQ(game::CBackgroundTaskThread::GetInstance(), nullptr);
+    }
+    hub.DisconnectAll(this);
+    EXPECT_TRUE(ranAtShutdown);
 }
