@@ -259,6 +259,13 @@ TEST_F(GameApplicationTest, UpdateReportsFinishedBackgroundTasks)
     int reported = 0;
     game::CSignalHub& hub = game::CSignalHub::GetInstance();
     hub.m_GameSaveDone.Connect(this, [&reported] { ++reported; });
+    // Disconnected however the test ends: the handler refers to this frame.
+    struct Disconnect
+    {
+        game::CSignalHub& hub;
+        const void* owner;
+        ~Disconnect() { hub.DisconnectAll(owner); }
+    } disconnect{hub, this};
     bool ranAtShutdown = false;
     {
         CTestGameApplication app(&journal);
@@ -279,6 +286,5 @@ TEST_F(GameApplicationTest, UpdateReportsFinishedBackgroundTasks)
         app.Shutdown();
         EXPECT_EQ(game::CBackgroundTaskThread::GetInstance(), nullptr);
     }
-    hub.DisconnectAll(this);
     EXPECT_TRUE(ranAtShutdown);
 }
