@@ -506,7 +506,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample", m_Dir / "work",
                           std::filesystem::copy_options::recursive);
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
-    ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
+    ASSERT_EQ(manager->InitForProfile("cp", true), lk::res::kOk);
     lk::res::CStringsFactory::CreateInstance();
     lk::res::CSoundsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
@@ -518,7 +518,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     CAlphamasksFactory::GetInstance();
     std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
-    ASSERT_EQ(saver.Save(u"packages/main_package.xml", u"out", {"en"}, false, false), lk::res::kOk) << LogText();
+    ASSERT_EQ(saver.Save(u"packages/main_package.xml", u"out", {"cp"}, false, false), lk::res::kOk) << LogText();
 
     // Live: each asset of the package as the writer prepares it.
     std::map<std::string, std::pair<Bytes, std::vector<std::string>>> live;
@@ -534,7 +534,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         const std::shared_ptr<lk::res::CCollection> collection = manager->FindCollection(*entry->GetCollection());
         ASSERT_TRUE(collection) << id;
         ASSERT_EQ(collection->GetAssetInfo(id.c_str(), type, profile), lk::res::kOk);
-        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "en");
+        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "cp");
         std::unique_ptr<lk::res::AssetData> data;
         ASSERT_EQ(collection->LoadAsset(id.c_str(), data, desc), lk::res::kOk);
         desc->SetCollection("main_package");
@@ -553,7 +553,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         (void)lk::res::CResourceManager::FreeAssetData(std::move(data), true);
     }
 
-    std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("en", lk::fs::CPath());
+    std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("cp", lk::fs::CPath());
     ASSERT_EQ(package->Open(u"out/main_package.pkg"), lk::res::kOk);
     g_Packed.clear();
     ASSERT_EQ(package->Load(&Capture, false), lk::res::kOk);
