@@ -13,6 +13,7 @@
 #include "sample/sample_application.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
+#include "qe/script_reader.h"
 
 namespace
 {
@@ -65,6 +66,24 @@ std::string SceneLine(const qe::CSceneView& scene)
     return first ? line + " no objects" : line;
 }
 
+// The blocks of a scene's script by kind.
+std::string BlocksLine(const qe::CSceneScriptView& scene)
+{
+    std::string line = "    Scripts:";
+    uint32_t total = 0;
+    for (uint32_t kind = 0; kind < qe::kBlockKindCount; ++kind)
+    {
+        const uint32_t count = scene.GetBlockCount(kind);
+        if (count == 0)
+            continue;
+        line += (total == 0 ? " " : ", ") + std::to_string(count) + " " + qe::GetBlockLayout(kind).name;
+        total += count;
+    }
+    if (total == 0)
+        return line + " no blocks";
+    return line + " (" + std::to_string(total) + (total == 1 ? " block)" : " blocks)");
+}
+
 class CLevelPage : public CSamplePage
 {
 public:
@@ -115,9 +134,28 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
                                        std::string(level.GetPackages().GetText()) + "\": " +
                                        std::to_string(level.GetSceneCount()) + " scenes in " +
                                        std::to_string(level.GetDataSize()) + " bytes of level data"));
+        // The script's scene records follow the level's scenes.
+        lk::fs::FileData script;
+        std::string scriptError;
+        if (compiler.CompileScriptFolder(folder, script) != 0)
+            scriptError = compiler.GetError();
+        else if (qe::ValidateScriptData(script.data, script.size, folder.GetNarrow().c_str(), &scriptError) == 0)
+            scriptError.clear();
+        const bool scripts = script.data != nullptr && scriptError.empty();
+        qe::CSceneScriptView sceneScript(scripts ? qe::CScriptLevelView(script.data + 4).GetFirstScene().GetRecord()
+                                                 : nullptr);
         qe::CSceneView scene = level.GetFirstScene();
         for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
+        {
             lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
+            if (!scripts)
+                continue;
+            lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
+            sceneScript = sceneScript.GetNext();
+        }
+        if (!scriptError.empty())
+            lines.push_back(lk::Utf8ToWide(scriptError));
+        lk::fs::ReleaseFileData(&script);
     }
     lk::fs::ReleaseFileData(&data);
     return lines;
