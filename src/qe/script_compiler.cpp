@@ -27,12 +27,6 @@ namespace
 // Deeper command trees are refused rather than recursed into: the engine's own XML reader stops at this depth.
 constexpr uint32_t kMaxTreeDepth = 64;
 
-void PutU64(uint8_t* p, uint64_t v)
-{
-    PutU32(p, static_cast<uint32_t>(v));
-    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
 bool IsElement(const pugi::xml_node& node)
 {
     return node.type() == pugi::node_element;

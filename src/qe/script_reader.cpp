@@ -14,11 +14,6 @@ using lk::misc::GetU32;
 
 namespace
 {
-uint64_t GetU64(const uint8_t* p)
-{
-    return GetU32(p) | (static_cast<uint64_t>(GetU32(p + 4)) << 32);
-}
-
 uint32_t GetCountField(const uint8_t* record, const BlockPart& part)
 {
     return part.countBytes == 2 ? GetU16(record + part.countAt) : GetU32(record + part.countAt);

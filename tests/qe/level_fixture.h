@@ -3,8 +3,10 @@
 // compiler; the log is captured in the same folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,28 @@
 namespace qe::test
 {
 inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// A reviewed golden file of tests/data/qe.
+inline std::vector<uint8_t> GoldenBytes(const std::string& name)
+{
+    const std::string text = lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + "/qe/" + name);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Runs a validation pass (data, size, source, error) on a heap copy of exactly the data's size; the error text when
+// refused, "" when accepted.
+template <class Validate> std::string CheckExactCopy(const std::vector<uint8_t>& data, Validate validate)
+{
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() + 1]);
+    if (!data.empty())
+        std::memcpy(copy.get(), data.data(), data.size());
+    // The validation reads nothing past the size it is given: one byte more would show up as an accepted record.
+    copy[data.size()] = 0xEE;
+    std::string error;
+    if (validate(copy.get(), data.size(), "test", &error) == 0)
+        return "";
+    return error.empty() ? "?" : error;
+}
 
 class LevelTest : public ::testing::Test
 {

@@ -19,22 +19,12 @@ namespace
 {
 std::vector<uint8_t> Golden()
 {
-    const std::string text = lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + "/qe/demo_level.qst");
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return GoldenBytes("demo_level.qst");
 }
 
-// Validates a heap copy of exactly the data's size; the error text when refused, "" when accepted.
 std::string Check(const std::vector<uint8_t>& data)
 {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() + 1]);
-    if (!data.empty())
-        std::memcpy(copy.get(), data.data(), data.size());
-    // The validation reads nothing past the size it is given: one byte more would show up as an accepted record.
-    copy[data.size()] = 0xEE;
-    std::string error;
-    if (ValidateLevelData(copy.get(), data.size(), "test", &error) == 0)
-        return "";
-    return error.empty() ? "?" : error;
+    return CheckExactCopy(data, ValidateLevelData);
 }
 
 // Where each record of the golden data starts, its properties, labels and kind records included.

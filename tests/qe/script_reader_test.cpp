@@ -17,23 +17,9 @@ namespace qe::test
 {
 namespace
 {
-std::vector<uint8_t> Golden(const char* name)
-{
-    const std::string text = lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + "/qe/" + name);
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// Validates a heap copy of exactly the data's size; the error text when refused, "" when accepted.
 std::string Check(const std::vector<uint8_t>& data)
 {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() + 1]);
-    if (!data.empty())
-        std::memcpy(copy.get(), data.data(), data.size());
-    copy[data.size()] = 0xEE;
-    std::string error;
-    if (ValidateScriptData(copy.get(), data.size(), "test", &error) == 0)
-        return "";
-    return error.empty() ? "?" : error;
+    return CheckExactCopy(data, ValidateScriptData);
 }
 
 // Where the records of the golden data start: levels, scenes, sections, blocks, their parts, item lists and every
@@ -113,7 +99,7 @@ using ScriptDataTest = LevelTest;
 
 TEST_F(ScriptDataTest, DataCutAtAnyRecordBoundaryIsRefused)
 {
-    const std::vector<uint8_t> golden = Golden("demo_script.qsc");
+    const std::vector<uint8_t> golden = GoldenBytes("demo_script.qsc");
     ASSERT_EQ(Check(golden), "");
     const Layout layout = Walk(golden);
     ASSERT_EQ(layout.blocks.size(), 15u);
@@ -137,7 +123,7 @@ TEST_F(ScriptDataTest, DataCutAtAnyRecordBoundaryIsRefused)
 
 TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
 {
-    const std::vector<uint8_t> golden = Golden("demo_script.qsc");
+    const std::vector<uint8_t> golden = GoldenBytes("demo_script.qsc");
     const Layout l = Walk(golden);
     const size_t level = 4;
     const size_t sceneA = level + kScriptLevelHeaderSize;
@@ -223,8 +209,8 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
 
 TEST_F(ScriptDataTest, ABindumpHoldsTheLevelDataThenTheScriptData)
 {
-    std::vector<uint8_t> bindump = Golden("demo_level.qst");
-    const std::vector<uint8_t> script = Golden("demo_script.qsc");
+    std::vector<uint8_t> bindump = GoldenBytes("demo_level.qst");
+    const std::vector<uint8_t> script = GoldenBytes("demo_script.qsc");
     bindump.insert(bindump.end(), script.begin(), script.end());
     ASSERT_EQ(ValidateLevelData(bindump.data(), bindump.size(), "bindump"), 0u);
     const uint32_t offset = CLevelView(bindump.data()).GetDataSize();
