@@ -13,6 +13,7 @@
 #include "core/diag/log.h"
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
+#include "core/misc/little_endian.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
 
@@ -26,6 +27,27 @@ inline std::vector<uint8_t> GoldenBytes(const std::string& name)
     const std::string text = lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + "/qe/" + name);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
+
+// A corrupted field: one row of the tests' tables, a value of 1, 2 or 4 bytes written at an offset; the refusal
+// must name the error.
+struct CorruptField
+{
+    size_t offset;
+    uint32_t value;
+    int bytes;
+    std::string error;
+
+    std::vector<uint8_t> Apply(std::vector<uint8_t> data) const
+    {
+        if (bytes == 1)
+            data[offset] = static_cast<uint8_t>(value);
+        else if (bytes == 2)
+            lk::misc::PutU16(data.data() + offset, static_cast<uint16_t>(value));
+        else
+            lk::misc::PutU32(data.data() + offset, value);
+        return data;
+    }
+};
 
 // Runs a validation pass (data, size, source, error) on a heap copy of exactly the data's size; the error text when
 // refused, "" when accepted.

@@ -137,13 +137,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const size_t event = l.At(l.Find("arrive_b").GetRecord());
     const size_t external = l.At(l.Find("chest_won").GetRecord());
     const uint16_t hideHash = lk::misc::GetU16(golden.data() + hide + 8 + 4);
-    struct Row
-    {
-        size_t offset;
-        uint32_t value;
-        int bytes; // 1, 2 or 4
-        std::string error;
-    };
+    using Row = CorruptField;
     const std::vector<Row> rows = {
         {0, 'X', 1, "refused: no script data of version 2"},
         {3, 3, 1, "refused: no script data of version 2"},
@@ -186,14 +180,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.error);
-        std::vector<uint8_t> data = golden;
-        if (row.bytes == 1)
-            data[row.offset] = static_cast<uint8_t>(row.value);
-        else if (row.bytes == 2)
-            lk::misc::PutU16(data.data() + row.offset, static_cast<uint16_t>(row.value));
-        else
-            lk::misc::PutU32(data.data() + row.offset, row.value);
-        const std::string error = Check(data);
+        const std::string error = Check(row.Apply(golden));
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
     }
     // Wrong magic or version: the message of an incompatible script bindump, with the version found.
