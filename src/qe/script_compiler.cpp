@@ -355,10 +355,10 @@ private:
             }
             if (count == 0)
             {
-                // The one empty slot: two empty texts whose hashes are not computed.
+                // The one empty slot: two empty texts, hashed like every text the compiler writes.
                 uint8_t* slot = m_C.Stage(kArgumentSize);
-                LevelText().WriteTo(slot);
-                LevelText().WriteTo(slot + 96);
+                WriteTextField(slot, LevelText());
+                WriteTextField(slot + 96, LevelText());
             }
         }
         const size_t size = Staged() - at;

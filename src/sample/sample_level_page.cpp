@@ -69,19 +69,17 @@ std::string SceneLine(const qe::CSceneView& scene)
 // The blocks of a scene's script by kind.
 std::string BlocksLine(const qe::CSceneScriptView& scene)
 {
-    std::string line = "    Scripts:";
-    uint32_t total = 0;
+    std::string line = "Blocks:";
+    bool first = true;
     for (uint32_t kind = 0; kind < qe::kBlockKindCount; ++kind)
     {
         const uint32_t count = scene.GetBlockCount(kind);
         if (count == 0)
             continue;
-        line += (total == 0 ? " " : ", ") + std::to_string(count) + " " + qe::GetBlockLayout(kind).name;
-        total += count;
+        line += (first ? " " : ", ") + std::to_string(count) + " " + qe::GetBlockLayout(kind).name;
+        first = false;
     }
-    if (total == 0)
-        return line + " no blocks";
-    return line + " (" + std::to_string(total) + (total == 1 ? " block)" : " blocks)");
+    return first ? line + " none" : line;
 }
 
 class CLevelPage : public CSamplePage

@@ -160,6 +160,10 @@ TEST_F(ScriptTest, NamedCommandsTakePositionalArgumentsFromAttributesThenChildEl
         EXPECT_EQ(Arguments(command), rows[i].arguments);
         EXPECT_EQ(block.GetSize(), 116u + rows[i].size);
     }
+    // The empty slot of a command without arguments holds two empty texts.
+    const CCommandView stop = Block(kAutoActionBlock).GetTree(0);
+    EXPECT_EQ(stop.GetArgumentKey(0).GetText(), "");
+    EXPECT_EQ(stop.GetArgumentValue(0).GetStoredHash(), 1);
 }
 
 TEST_F(ScriptTest, TextFieldsCarryTheirHashExceptTheSceneEventString)

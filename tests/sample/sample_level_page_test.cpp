@@ -16,11 +16,11 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
     const std::vector<std::u16string> expected = {
         u"Level \"demo\" of packages \"main_package\": 3 scenes in 7488 bytes of level data",
         u"Scene \"scene_a\" (start), 1366 x 768: 2 areas, 2 images, 1 clip",
-        u"    Scripts: 2 action, 1 auto action, 1 scene (4 blocks)",
+        u"Blocks: 2 action, 1 auto action, 1 scene",
         u"Scene \"scene_b\", 1366 x 768: 1 group, 2 areas, 3 images, 1 video",
-        u"    Scripts: 1 environment, 2 scene, 1 minigame, 1 scene event, 1 group, 1 or, 1 external event (8 blocks)",
+        u"Blocks: 1 environment, 2 scene, 1 minigame, 1 scene event, 1 group, 1 or, 1 external event",
         u"Scene \"mini_chest\" (miniscene), 600 x 400: 1 group, 1 area, 2 images, 1 clip",
-        u"    Scripts: 1 auto action, 1 scene, 1 cycle (3 blocks)",
+        u"Blocks: 1 auto action, 1 scene, 1 cycle",
     };
     EXPECT_EQ(MakeLevelOutline(lk::fs::CPath::FromNarrow(demo)), expected);
 
