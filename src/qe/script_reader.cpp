@@ -151,16 +151,16 @@ private:
                 }
                 break;
             case PartType::kTree:
-                if ((count & part.flag) == 0)
-                    break;
+                // A stored offset lies inside its block even without its tree: the views may point there.
                 if (part.offsetAt != 0)
                 {
                     const uint64_t offset = GetU32(m_Data + at + part.offsetAt);
                     if (offset < layout.fixedSize || offset > size)
                         return Fail(at + part.offsetAt, "tree offset %llu outside its block", Ull(offset));
-                    p = at + offset;
+                    if ((count & part.flag) != 0)
+                        p = at + offset;
                 }
-                if (!Tree(p, blockEnd))
+                if ((count & part.flag) != 0 && !Tree(p, blockEnd))
                     return false;
                 break;
             case PartType::kItemLists:

@@ -134,6 +134,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const size_t itemList = l.At(l.Find("gems_glint").GetFirstItemList(2).GetRecord());
     const size_t minigame = l.At(l.Find("chest_game").GetRecord());
     const size_t back = l.At(l.Find("back").GetRecord());
+    const size_t goA = l.At(l.Find("go_a").GetRecord());
     const size_t event = l.At(l.Find("arrive_b").GetRecord());
     const size_t external = l.At(l.Find("chest_won").GetRecord());
     const uint16_t hideHash = lk::misc::GetU16(golden.data() + hide + 8 + 4);
@@ -174,6 +175,8 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {minigame + 212, 100, 4, "tree offset 100 outside its block"},
         {minigame + 216, 0x01555556u, 4, "22369622 arguments do not fit their block"},
         {back + 312, 617, 4, "tree offset 617 outside its block"},
+        // Without a postopen tree its offset is still where the views may point.
+        {goA + 312, 0xFFFFu, 4, "tree offset 65535 outside its block"},
         {event + 108 + 4, 0x1234, 2, "block text carries the hash 0x1234"},
         {external + 110, 0xFFFF, 2, "65535 arguments do not fit their block"},
     };
