@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/diag/log.h"
-#include "core/misc/result_codes.h"
 #include "core/misc/color_text.h"
 #include "core/misc/little_endian.h"
+#include "core/misc/result_codes.h"
 #include "core/misc/text.h"
 #include "core/misc/value_text.h"
 #include "qe/level_data.h"
@@ -294,7 +294,7 @@ bool CLevelCompiler::ScenePath(const lk::fs::CPath& folder, const std::string& s
 }
 
 const CSettingsGroup* CLevelCompiler::LoadScene(const lk::fs::CPath& folder, const std::string& sceneId,
-                                               CSettings& document)
+                                                CSettings& document)
 {
     lk::fs::CPath path;
     if (!ScenePath(folder, sceneId, path))

@@ -1,10 +1,11 @@
 #pragma once
 // The level compiler: turns a level's XML description (a level file and one file per scene, read as settings trees)
-// into compiled level data and, from the scenes' "scripts" elements, into compiled script data. Records are staged in one reused buffer, flushed as pieces and joined once at the end.
-// Input that would give data the readers refuse fails the compile with one log line naming the file, the element
-// and the attribute: an element that is no object kind, a scene file, "scene" or "objects" element that is
-// missing, a number attribute without a number, a text longer than its field, a scene id that is no file name; for
-// scripts, a "scripts" element that is missing and a block element of no known kind.
+// into compiled level data and, from the scenes' "scripts" elements, into compiled script data. Records are staged in
+// one reused buffer, flushed as pieces and joined once at the end. Input that would give data the readers refuse fails
+// the compile with one log line naming the file, the element and the attribute: an element that is no object kind, a
+// scene file, "scene" or "objects" element that is missing, a number attribute without a number, a text longer than its
+// field, a scene id that is no file name; for scripts, a "scripts" element that is missing and a block element of no
+// known kind.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,7 +106,6 @@ private:
     bool JoinAll(lk::fs::FileData& out, const char* what);
     // A staged byte: staged records are patched by offset, since the buffer may move as it grows.
     uint8_t* StagedAt(size_t offset) { return m_Staging.data() + offset; }
-
 
     std::vector<uint8_t> m_Staging;
     size_t m_Staged = 0;

@@ -10,10 +10,10 @@
 #include "core/misc/text.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
-#include "sample/sample_application.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
 #include "qe/script_reader.h"
+#include "sample/sample_application.h"
 
 namespace
 {

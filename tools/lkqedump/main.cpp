@@ -12,10 +12,10 @@
 #include "core/diag/log.h"
 #include "core/fs/file_data.h"
 #include "level_printer.h"
-#include "script_printer.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
 #include "qe/script_reader.h"
+#include "script_printer.h"
 
 namespace
 {
