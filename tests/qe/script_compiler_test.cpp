@@ -246,6 +246,9 @@ TEST_F(ScriptTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
         deep += "<sequence>";
     for (int i = 0; i < 70; ++i)
         deep += "</sequence>";
+    std::string manyInputs;
+    for (int i = 0; i < 65536; ++i)
+        manyInputs += "<i/>";
     struct Row
     {
         std::string scene; // the file s.xml; empty: none
@@ -272,6 +275,10 @@ TEST_F(ScriptTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
          "<a> argument key"},
         {scripts("<auto_action_block id=\"d\"><commands>" + deep + "</commands></auto_action_block>"),
          "<sequence> nests commands deeper than 64"},
+        // The external event block counts in 16 bits.
+        {scripts("<external_event_block id=\"e\"><unblock_inputs>" + manyInputs +
+                 "</unblock_inputs></external_event_block>"),
+         "<external_event_block id=\"e\"> has 65536 unblock_inputs, more than the format holds"},
     };
     for (const Row& row : rows)
     {
