@@ -21,9 +21,9 @@ namespace lk::gui
 const lk::core::CSettingsGroup& FindWidgetTemplate(const lk::core::CSettingsGroup& node, const char* kind,
                                                    const TemplateLoadContext* context);
 lk::String<char, 88> ReadName(const lk::core::CSettingsGroup& group, const char* key);
-// The leading decimal integer of the value; 0 when there is none.
+// The value as a whole decimal integer; 0 when absent or empty, and 0 with a logged warning when malformed.
 int32_t ReadInt(const lk::core::CSettingsGroup& group, const char* key);
-// The leading decimal number of the value; 0 when there is none.
+// The value as a whole decimal number; 0 when absent or empty, and 0 with a logged warning when malformed.
 float ReadDecimal(const lk::core::CSettingsGroup& group, const char* key);
 // When the key is present, `value` becomes its number (an empty value is 0) and true is returned; a value that is
 // no number is logged with the owner's id and leaves `value` as it was. False when the key is absent or bad.
@@ -33,6 +33,9 @@ bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, uint3
 // that begins with no number is logged and leaves `values` as they were. False when absent or bad.
 bool ReadNumbersKey(const lk::core::CSettingsGroup& group, const char* key, float* values, size_t count,
                     const char* owner);
+// The template's named group "insets" ("left", "right", "top", "bottom"; absent or empty keys 0) in the widget
+// order left, right, top, bottom; all 0 without the group.
+void ReadTemplateInsets(const lk::core::CSettingsGroup& templateGroup, float insets[4]);
 // When the key is present, `flag` becomes whether its value is "true"; false (flag untouched) when absent.
 bool ReadFlag(const lk::core::CSettingsGroup& group, const char* key, bool& flag);
 // The font the key names, from the fonts factory; null when absent, unknown or without a factory.

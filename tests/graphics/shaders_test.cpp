@@ -87,10 +87,22 @@ TEST_F(ShadersTest, LoadRulesDefaultsAndCompileFailures)
     EXPECT_EQ(once.GetVertexProgram(), nullptr);
     ASSERT_NE(once.GetPixelProgram(), nullptr);
     EXPECT_EQ(once.GetPixelProgram()->GetKind(), gpu::ShaderKind::Pixel);
+    // A vertex program whose profile is not named "vs..." is still a vertex program.
+    ShaderSource both;
+    both.vertexSource = kTintSource;
+    both.vertexVersion = "glsl_330";
+    both.fragmentSource = kTintSource;
+    both.fragmentVersion = "vs_looks_like_vertex";
+    CD3D9Shader named(lk::String<char, 88>("named"));
+    EXPECT_TRUE(named.LoadSources(both));
+    ASSERT_NE(named.GetVertexProgram(), nullptr);
+    EXPECT_EQ(named.GetVertexProgram()->GetKind(), gpu::ShaderKind::Vertex);
+    ASSERT_NE(named.GetPixelProgram(), nullptr);
+    EXPECT_EQ(named.GetPixelProgram()->GetKind(), gpu::ShaderKind::Pixel);
     CD3D9Shader again(lk::String<char, 88>("again"), true);
     EXPECT_TRUE(again.LoadSources(source));
     EXPECT_TRUE(again.LoadSources(source));
-    EXPECT_EQ(Compiles(), 3u);
+    EXPECT_EQ(Compiles(), 5u);
     EXPECT_FALSE(again.LoadSources(ShaderSource{}));
 
     Device().SetShaderError("broken", "0:1: syntax error");
@@ -156,6 +168,31 @@ TEST_F(ShadersTest, FactoryListsDefaultsCustomsAndAssets)
     EXPECT_EQ(Factory().CreateAssetDesc("x", "default", "Image"), nullptr);
     EXPECT_EQ(Factory().ReleaseResource("glow"), lk::res::kOk);
     EXPECT_FALSE(Factory().IsLoaded("glow"));
+}
+
+namespace
+{
+using ShadersBeforeTheDeviceTest = lk::test::RecordingDeviceTest;
+} // namespace
+
+TEST_F(ShadersBeforeTheDeviceTest, AnAssetReadBeforeTheDeviceIsCompiledWhenFirstUsed)
+{
+    // A packed game reads its packages before it opens its window: the shader asset is kept, not lost.
+    CShadersFactory::CreateInstance();
+    CShadersFactory& factory = *CShadersFactory::GetInstance();
+    auto* desc = dynamic_cast<lk::res::CShaderAssetDesc*>(
+        factory.CreateAssetDesc("early", "default", lk::core::kAssetTypeShader));
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(factory.OnNewResource(desc, TextData(kTintSource, kTintSource)), lk::res::kOk);
+    ASSERT_TRUE(factory.IsLoaded("early"));
+    const std::shared_ptr<CShader> early = factory.FindShader("early").lock();
+    EXPECT_FALSE(early->HasDeviceObjects());
+    lk::plat::gpu::CNullDevice& device = CreateDevice();
+    ASSERT_NE(early->GetPixelProgram(), nullptr);
+    EXPECT_NE(early->GetVertexProgram(), nullptr);
+    EXPECT_TRUE(early->HasDeviceObjects());
+    EXPECT_EQ(device.CountCalls(gpu::CallKind::CreateShader), 2u);
+    CShadersFactory::DestroyInstance();
 }
 
 TEST_F(ShadersTest, AssetDescriptionRecordAndEquality)
