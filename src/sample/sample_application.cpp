@@ -18,6 +18,7 @@
 #include "sample/sample_drag_page.h"
 #include "sample/sample_effects_page.h"
 #include "sample/sample_intro_page.h"
+#include "sample/sample_level_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
 #include "sample/sample_pictures_page.h"
@@ -65,6 +66,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeDragViewPage());
     m_Pages.push_back(MakePicturesPage());
+    m_Pages.push_back(MakeLevelPage());
     // Each page is made ready when it is first shown: the first frame waits for the first page alone.
     m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;
