@@ -5,18 +5,25 @@
 #include <cstring>
 
 #include "core/diag/log.h"
-#include "core/misc/result_codes.h"
 #include "core/misc/color_text.h"
 #include "core/misc/little_endian.h"
+#include "core/misc/result_codes.h"
 #include "core/misc/text.h"
 #include "core/misc/value_text.h"
 #include "qe/level_data.h"
+#include "qe/xml_access.h"
 
 namespace qe
 {
 using lk::core::CSettings;
 using lk::core::CSettingsGroup;
 using lk::core::SettingsName;
+using xml::CountChildren;
+using xml::Describe;
+using xml::FindText;
+using xml::FirstChild;
+using xml::NameOf;
+using xml::TextOf;
 
 namespace
 {
@@ -46,52 +53,6 @@ const Names& N()
 {
     static const Names names;
     return names;
-}
-
-const std::string* FindText(const CSettingsGroup& element, const SettingsName& name)
-{
-    const CSettingsGroup::Value* value = element.FindValue(name);
-    return value != nullptr ? &value->text.str() : nullptr;
-}
-
-const std::string& TextOf(const CSettingsGroup& element, const SettingsName& name)
-{
-    const std::string* text = FindText(element, name);
-    return text != nullptr ? *text : CSettingsGroup::GetEmptyText();
-}
-
-std::string_view NameOf(const CSettingsGroup& element)
-{
-    return {element.GetName().c_str(), element.GetName().Length()};
-}
-
-// How a log line names an element: its tag and, when it has one, its id.
-std::string Describe(const CSettingsGroup& element)
-{
-    std::string text = "<" + element.GetName().ToStdString();
-    const std::string* id = FindText(element, N().id);
-    if (id != nullptr)
-        text += " id=\"" + *id + "\"";
-    return text + ">";
-}
-
-// The first child of that name, null for none.
-const CSettingsGroup* FirstChild(const CSettingsGroup& element, const SettingsName& name)
-{
-    for (const lk::core::SettingsGroupPtr& child : element.GetChildren())
-    {
-        if (child->GetName().Equals(name))
-            return child.get();
-    }
-    return nullptr;
-}
-
-uint32_t CountChildren(const CSettingsGroup& element, const SettingsName& name)
-{
-    uint32_t count = 0;
-    for (const lk::core::SettingsGroupPtr& child : element.GetChildren())
-        count += child->GetName().Equals(name) ? 1u : 0u;
-    return count;
 }
 
 // A group's child objects: every child but "properties".
@@ -159,15 +120,28 @@ uint8_t* CLevelCompiler::FlushPiece()
 
 bool CLevelCompiler::JoinPieces(lk::fs::FileData& out)
 {
-    if (m_Total > UINT32_MAX || m_Total < kFileHeaderSize)
+    if (m_Total < kFileHeaderSize)
     {
         Reset();
-        return Fail("level data of %llu bytes is beyond the format", static_cast<unsigned long long>(m_Total));
+        return Fail("level data of %llu bytes has no file header", static_cast<unsigned long long>(m_Total));
+    }
+    if (!JoinAll(out, "level data"))
+        return false;
+    lk::misc::PutU32(const_cast<uint8_t*>(out.data) + 4, out.size);
+    return true;
+}
+
+bool CLevelCompiler::JoinAll(lk::fs::FileData& out, const char* what)
+{
+    if (m_Total > UINT32_MAX)
+    {
+        Reset();
+        return Fail("%s of %llu bytes is beyond the format", what, static_cast<unsigned long long>(m_Total));
     }
     if (!lk::fs::AllocateFileData(out, static_cast<uint32_t>(m_Total), lk::fs::kFileDataHeapArray))
     {
         Reset();
-        return Fail("no memory for %llu bytes of level data", static_cast<unsigned long long>(m_Total));
+        return Fail("no memory for %llu bytes of %s", static_cast<unsigned long long>(m_Total), what);
     }
     uint8_t* dst = const_cast<uint8_t*>(out.data);
     for (const std::vector<uint8_t>& piece : m_Pieces)
@@ -176,7 +150,6 @@ bool CLevelCompiler::JoinPieces(lk::fs::FileData& out)
             std::memcpy(dst, piece.data(), piece.size());
         dst += piece.size();
     }
-    lk::misc::PutU32(const_cast<uint8_t*>(out.data) + 4, static_cast<uint32_t>(m_Total));
     m_Pieces.clear();
     m_Total = 0;
     return true;
@@ -217,6 +190,8 @@ bool CLevelCompiler::ReadText(const CSettingsGroup& element, const SettingsName&
     return FailAttribute(element, name, problem);
 }
 
+template bool CLevelCompiler::ReadText<LevelText::kCapacity>(const CSettingsGroup&, const SettingsName&, LevelText&);
+
 bool CLevelCompiler::ReadInt(const CSettingsGroup& element, const SettingsName& name, int32_t& value)
 {
     return ReadIntAttribute(element, name, value) || FailAttribute(element, name, "is no number");
@@ -243,16 +218,20 @@ bool CLevelCompiler::ReadColor(const CSettingsGroup& element, lk::misc::Color& c
            FailAttribute(element, N().color, "is no colour");
 }
 
+bool CLevelCompiler::LoadLevelFile(const lk::fs::CPath& folder, CSettings& document)
+{
+    const lk::fs::CPath path = lk::fs::CPath::Combine(folder, u"level.xml");
+    if (document.LoadXml(path.GetSlashed()))
+        return true;
+    return Fail("%s: the level file cannot be read or parsed", path.GetNarrow().c_str());
+}
+
 uint32_t CLevelCompiler::CompileLevelFolder(const lk::fs::CPath& folder, lk::fs::FileData& out)
 {
     out = lk::fs::FileData();
-    const lk::fs::CPath path = lk::fs::CPath::Combine(folder, u"level.xml");
     CSettings document;
-    if (!document.LoadXml(path.GetSlashed()))
-    {
-        Fail("%s: the level file cannot be read or parsed", path.GetNarrow().c_str());
+    if (!LoadLevelFile(folder, document))
         return lk::res::kBadData;
-    }
     return CompileLevel(document, folder, out);
 }
 
@@ -280,36 +259,14 @@ uint32_t CLevelCompiler::CompileLevel(const CSettingsGroup& document, const lk::
     header.WriteTo(Stage(kLevelHeaderSize));
     uint8_t* kept = FlushPiece();
 
-    // A "scene" child names one scene; a "group" child one scene per child of any name.
-    bool ok = true;
-    const CSettingsGroup* scenes = FirstChild(element, N().scenes);
-    if (scenes != nullptr)
+    for (const std::string& sceneId : xml::SceneIds(element))
     {
-        for (const lk::core::SettingsGroupPtr& child : scenes->GetChildren())
+        if (!CompileSceneNamed(folder, sceneId))
         {
-            if (child->GetName().Equals(N().scene))
-            {
-                ok = CompileSceneNamed(folder, TextOf(*child, N().id));
-                header.sceneCount += ok ? 1u : 0u;
-            }
-            else if (child->GetName().Equals(N().group))
-            {
-                for (const lk::core::SettingsGroupPtr& member : child->GetChildren())
-                {
-                    ok = CompileSceneNamed(folder, TextOf(*member, N().id));
-                    if (!ok)
-                        break;
-                    ++header.sceneCount;
-                }
-            }
-            if (!ok)
-                break;
+            Reset();
+            return lk::res::kBadData;
         }
-    }
-    if (!ok)
-    {
-        Reset();
-        return lk::res::kBadData;
+        ++header.sceneCount;
     }
     header.size = static_cast<uint32_t>(m_Total - start);
     lk::misc::PutU32(kept + 352, header.sceneCount);
@@ -325,21 +282,44 @@ bool CLevelCompiler::CompileSceneNamed(const lk::fs::CPath& folder, const std::s
     return ok;
 }
 
-bool CLevelCompiler::CompileScene(const lk::fs::CPath& folder, const std::string& sceneId)
+bool CLevelCompiler::ScenePath(const lk::fs::CPath& folder, const std::string& sceneId, lk::fs::CPath& path)
 {
     // The id becomes a file name: it must name a file inside the level folder.
     const std::u16string wideId = lk::Utf8ToWide(sceneId);
     if (sceneId.size() > kTextLimit || !lk::fs::CheckSingleFolderName(wideId, "qe"))
         return Fail("%s: the scene id \"%.100s\" is no file name of the level folder", m_File.c_str(),
                     sceneId.c_str());
-    const lk::fs::CPath path = lk::fs::CPath::Combine(folder, wideId + u".xml");
+    path = lk::fs::CPath::Combine(folder, wideId + u".xml");
+    return true;
+}
+
+const CSettingsGroup* CLevelCompiler::LoadScene(const lk::fs::CPath& folder, const std::string& sceneId,
+                                                CSettings& document)
+{
+    lk::fs::CPath path;
+    if (!ScenePath(folder, sceneId, path))
+        return nullptr;
     m_File = path.GetNarrow();
-    CSettings document;
     if (!document.LoadXml(path.GetSlashed()))
-        return Fail("%s: the scene file of \"%s\" cannot be read or parsed", m_File.c_str(), sceneId.c_str());
+    {
+        Fail("%s: the scene file of \"%s\" cannot be read or parsed", m_File.c_str(), sceneId.c_str());
+        return nullptr;
+    }
     const CSettingsGroup* scene = document.FindGroupWithValue(N().scene, N().id, sceneId, false);
     if (scene == nullptr)
-        return Fail("%s: no element <scene id=\"%s\">", m_File.c_str(), sceneId.c_str());
+    {
+        Fail("%s: no element <scene id=\"%s\">", m_File.c_str(), sceneId.c_str());
+        return nullptr;
+    }
+    return scene;
+}
+
+bool CLevelCompiler::CompileScene(const lk::fs::CPath& folder, const std::string& sceneId)
+{
+    CSettings document;
+    const CSettingsGroup* scene = LoadScene(folder, sceneId, document);
+    if (scene == nullptr)
+        return false;
     const CSettingsGroup* objects = FirstChild(*scene, N().objects);
     if (objects == nullptr)
         return Fail("%s: %s has no element \"objects\"", m_File.c_str(), Describe(*scene).c_str());

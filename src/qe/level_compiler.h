@@ -1,9 +1,11 @@
 #pragma once
 // The level compiler: turns a level's XML description (a level file and one file per scene, read as settings trees)
-// into compiled level data. Records are staged in one reused buffer, flushed as pieces and joined once at the end.
-// Input that would give data the readers refuse fails the compile with one log line naming the file, the element
-// and the attribute: an element that is no object kind, a scene file, "scene" or "objects" element that is
-// missing, a number attribute without a number, a text longer than its field, a scene id that is no file name.
+// into compiled level data and, from the scenes' "scripts" elements, into compiled script data. Records are staged in
+// one reused buffer, flushed as pieces and joined once at the end. Input that would give data the readers refuse fails
+// the compile with one log line naming the file, the element and the attribute: an element that is no object kind, a
+// scene file, "scene" or "objects" element that is missing, a number attribute without a number, a text longer than its
+// field, a scene id that is no file name; for scripts, a "scripts" element that is missing and a block element of no
+// known kind.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,8 +29,13 @@ namespace qe
 [[nodiscard]] bool ReadFloatPair(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name,
                                  float& first, float& second);
 
+class CScriptBuilder;
+
 class CLevelCompiler
 {
+    // Builds the script data's scene records with this compiler's staging, texts and log lines.
+    friend class CScriptBuilder;
+
 public:
     // The first size of the staging buffer; it grows for a larger record.
     static constexpr size_t kStagingSize = 0x20000;
@@ -44,6 +51,12 @@ public:
                                         lk::fs::FileData& out);
     // Reads "level.xml" of the folder and compiles it; a file that cannot be read or parsed fails the same way.
     [[nodiscard]] uint32_t CompileLevelFolder(const lk::fs::CPath& folder, lk::fs::FileData& out);
+
+    // The same description to its script data: the magic and one level record with one scene record per scene, in
+    // a heap block of kind 4. 0, or 0x80000006 with out left empty and the reason logged and kept in GetError.
+    [[nodiscard]] uint32_t CompileScript(const lk::core::CSettingsGroup& document, const lk::fs::CPath& folder,
+                                         lk::fs::FileData& out);
+    [[nodiscard]] uint32_t CompileScriptFolder(const lk::fs::CPath& folder, lk::fs::FileData& out);
 
     // The steps of a compile, each staging and flushing its records; false after logging the reason.
     [[nodiscard]] bool CompileScene(const lk::fs::CPath& folder, const std::string& sceneId);
@@ -83,6 +96,16 @@ private:
                                             lk::String<char, 88>& id);
     bool CompileKindRecord(const lk::core::CSettingsGroup& element, uint32_t kind);
     bool CompileSceneNamed(const lk::fs::CPath& folder, const std::string& sceneId);
+    bool LoadLevelFile(const lk::fs::CPath& folder, lk::core::CSettings& document);
+    // The path of a scene's file; false after logging when the id names no file inside the folder.
+    bool ScenePath(const lk::fs::CPath& folder, const std::string& sceneId, lk::fs::CPath& path);
+    // The scene file of the id and its "scene" element; null after logging the reason. m_File names the file.
+    const lk::core::CSettingsGroup* LoadScene(const lk::fs::CPath& folder, const std::string& sceneId,
+                                              lk::core::CSettings& document);
+    // Concatenates the pieces into out and frees them; false after logging when they cannot be.
+    bool JoinAll(lk::fs::FileData& out, const char* what);
+    // A staged byte: staged records are patched by offset, since the buffer may move as it grows.
+    uint8_t* StagedAt(size_t offset) { return m_Staging.data() + offset; }
 
     std::vector<uint8_t> m_Staging;
     size_t m_Staged = 0;

@@ -17,17 +17,6 @@ using lk::misc::PutU32;
 
 namespace
 {
-void PutU64(uint8_t* p, uint64_t v)
-{
-    PutU32(p, static_cast<uint32_t>(v));
-    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-uint64_t GetU64(const uint8_t* p)
-{
-    return GetU32(p) | (static_cast<uint64_t>(GetU32(p + 4)) << 32);
-}
-
 void PutColor(uint8_t* p, const lk::misc::Color& c)
 {
     PutU16(p, c.r);
@@ -68,6 +57,17 @@ template <class R> void ReadAssetPart(const uint8_t* src, LevelText& id, R& r)
     r.height = GetF32(src + 116);
 }
 } // namespace
+
+void PutU64(uint8_t* p, uint64_t v)
+{
+    PutU32(p, static_cast<uint32_t>(v));
+    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+uint64_t GetU64(const uint8_t* p)
+{
+    return GetU32(p) | (static_cast<uint64_t>(GetU32(p + 4)) << 32);
+}
 
 ObjectKind ObjectKindFromName(std::string_view name)
 {

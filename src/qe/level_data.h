@@ -58,6 +58,10 @@ uint32_t KindRecordSize(uint32_t kind);
 // the first character the least significant; digits past the 64th bit are lost.
 uint64_t ParseGuid(std::string_view text);
 
+// Guids and other 64-bit fields: two little-endian words, the low one first.
+void PutU64(uint8_t* p, uint64_t v);
+uint64_t GetU64(const uint8_t* p);
+
 // Stored length of a label of that many bytes: 0 for none, else the length with its two low bits cleared plus 4, so
 // at least one zero always follows the text.
 uint32_t PaddedLabelLength(size_t textLength);

@@ -1,11 +1,10 @@
 #include "qe/level_reader.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "core/diag/log.h"
 #include "core/misc/result_codes.h"
+#include "qe/record_check.h"
 
 namespace qe
 {
@@ -14,12 +13,11 @@ using lk::misc::GetU32;
 
 namespace
 {
-// One checked walk over the records, in the order the views read them. Offsets are 64-bit so that no sum of
-// stored values can wrap.
-class CLevelValidator
+// One checked walk over the records, in the order the views read them.
+class CLevelValidator : public CRecordCheck
 {
 public:
-    CLevelValidator(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+    using CRecordCheck::CRecordCheck;
 
     bool Run()
     {
@@ -56,42 +54,12 @@ public:
         return true;
     }
 
-    const std::string& GetError() const { return m_Error; }
-
 private:
     struct Frame
     {
         uint32_t left;
         uint64_t end;
     };
-
-    static unsigned long long Ull(uint64_t v) { return v; }
-
-    bool Fail(uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)))
-    {
-        char text[256];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        char where[48];
-        std::snprintf(where, sizeof(where), " (offset %llu)", Ull(offset));
-        m_Error = std::string(text) + where;
-        return false;
-    }
-
-    // The header of four words, then N bytes: at most N - 1 characters, a zero right after them and a hash that
-    // is 0 or the text's own.
-    bool CheckText(uint64_t at, uint32_t capacity, const char* what)
-    {
-        const uint32_t length = GetU16(m_Data + at);
-        if (length >= capacity || m_Data[at + 8 + length] != 0)
-            return Fail(at, "%s is not terminated inside its field", what);
-        const uint16_t hash = GetU16(m_Data + at + 4);
-        if (hash != 0 && hash != lk::CalcStringHash(m_Data + at + 8, length))
-            return Fail(at + 4, "%s carries the hash 0x%04X of another text", what, hash);
-        return true;
-    }
 
     bool Scene(uint64_t scene, uint64_t levelEnd, uint64_t& next)
     {
@@ -192,20 +160,7 @@ private:
         }
     }
 
-    bool HasZero(uint64_t at, uint32_t length) const
-    {
-        for (uint32_t i = 0; i < length; ++i)
-        {
-            if (m_Data[at + i] == 0)
-                return true;
-        }
-        return false;
-    }
-
-    const uint8_t* m_Data;
-    size_t m_Size;
     std::vector<Frame> m_Stack;
-    std::string m_Error;
 };
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "qe/area_object.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
+#include "qe/script_reader.h"
 #include "qe/scene.h"
 #include "qe/video_object.h"
 #include "sample/sample_application.h"
@@ -74,10 +75,26 @@ std::string SceneLine(const qe::CSceneView& scene)
     return first ? line + " no objects" : line;
 }
 
+// The blocks of a scene's script by kind.
+std::string BlocksLine(const qe::CSceneScriptView& scene)
+{
+    std::string line = "Blocks:";
+    bool first = true;
+    for (uint32_t kind = 0; kind < qe::kBlockKindCount; ++kind)
+    {
+        const uint32_t count = scene.GetBlockCount(kind);
+        if (count == 0)
+            continue;
+        line += (first ? " " : ", ") + std::to_string(count) + " " + qe::GetBlockLayout(kind).name;
+        first = false;
+    }
+    return first ? line + " none" : line;
+}
+
 // The scene at half size, its top-left corner on the screen.
 constexpr float kSceneScale = 0.5f;
 constexpr float kSceneX = 341.0f;
-constexpr float kSceneY = 40.0f;
+constexpr float kSceneY = 24.0f;
 
 // Objects are drawn back to front: the first object of the data is the front one.
 const char* KindWord(int32_t type)
@@ -202,15 +219,18 @@ public:
         }
         renderer.PopTransform();
 
-        const float bottom = 470.0f + 40.0f * static_cast<float>(m_Lines.size() + 1) + 10.0f;
-        const lk::misc::FloatVector pane[4] = {{233, 460}, {1133, 460}, {1133, bottom}, {233, bottom}};
+        // The lines under the scene, on a dark pane.
+        constexpr int32_t kTop = 424;
+        constexpr int32_t kStep = 34;
+        const float bottom = static_cast<float>(kTop + kStep * static_cast<int32_t>(m_Lines.size() + 1) + 8);
+        const lk::misc::FloatVector pane[4] = {{183, kTop - 6}, {1183, kTop - 6}, {1183, bottom}, {183, bottom}};
         renderer.FillQuad(pane, lk::misc::Color(12, 14, 32, 200));
-        int32_t y = 470;
-        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), {150, y, 1066, 36});
+        int32_t y = kTop;
+        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), {150, y, 1066, 30});
         for (const std::u16string& line : m_Lines)
         {
-            y += 40;
-            DrawSampleLine(renderer, m_Font, line.c_str(), {150, y, 1066, 36});
+            y += kStep;
+            DrawSampleLine(renderer, m_Font, line.c_str(), {150, y, 1066, 30});
         }
     }
 
@@ -288,12 +308,32 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
     std::vector<std::u16string> lines;
     const qe::CLevelView level(data.data);
     lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                   std::string(level.GetPackages().GetText()) +
-                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::string(level.GetPackages().GetText()) + "\": " +
+                                   std::to_string(level.GetSceneCount()) + " scenes in " +
                                    std::to_string(level.GetDataSize()) + " bytes of level data"));
-    qe::CSceneView scene = level.GetFirstScene();
+    // The script's scene records follow the level's scenes.
+    qe::CLevelCompiler compiler;
+    lk::fs::FileData script;
+    std::string scriptError;
+    if (compiler.CompileScriptFolder(folder, script) != 0)
+        scriptError = compiler.GetError();
+    else if (qe::ValidateScriptData(script.data, script.size, folder.GetNarrow().c_str(), &scriptError) == 0)
+        scriptError.clear();
+    const bool scripts = script.data != nullptr && scriptError.empty();
+    qe::CSceneScriptView sceneScript(scripts ? qe::CScriptLevelView(script.data + 4).GetFirstScene().GetRecord()
+                                             : nullptr);
+    auto scene = level.GetFirstScene();
     for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
+    {
         lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
+        if (!scripts)
+            continue;
+        lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
+        sceneScript = sceneScript.GetNext();
+    }
+    if (!scriptError.empty())
+        lines.push_back(lk::Utf8ToWide(scriptError));
+    lk::fs::ReleaseFileData(&script);
     lk::fs::ReleaseFileData(&data);
     return lines;
 }

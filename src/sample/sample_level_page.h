@@ -1,7 +1,8 @@
 #pragma once
-// The sample's level page: the demo level compiled from its XML when the page is made; its start scene's objects
-// drawn at half size (a click names the front object under the pointer), and an outline of its scenes and their
-// objects by kind, or the log line of a level that does not compile.
+// The sample's level page: the demo level and its scripts compiled from their XML when the page is made; its start
+// scene's objects drawn at half size (a click names the front object under the pointer), and an outline of its
+// scenes with their objects by kind and their script blocks by kind, or the log line of a level or script that does
+// not compile.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,8 @@ bool CompileLevel(const lk::fs::CPath& folder, lk::fs::FileData& data, std::stri
 const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CSceneObject>>& objects,
                                         lk::misc::IntVector point);
 
-// The outline's lines: the level, then one line per scene; one line naming the failure when the level does not
-// compile or its data is refused.
+// The outline's lines: the level, then per scene a line of its objects and one of its script blocks; one line naming
+// the failure when the level does not compile or its data is refused, and a last one when its scripts fail so.
 std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder);
 
 std::unique_ptr<CSamplePage> MakeLevelPage();

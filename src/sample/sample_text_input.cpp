@@ -32,7 +32,7 @@ public:
         DrawSampleLine(
             renderer, m_Font,
             u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a selection.",
-            {283, 110, 800, 30});
+            {398, 155, 1125, 42});
     }
     void Shutdown() override { m_Window.reset(); }
 

@@ -13,11 +13,11 @@
 
 namespace
 {
-constexpr float kTop = 190.0f;
-constexpr float kWidth = 480.0f;
-constexpr float kHeight = 272.0f;
-constexpr float kOpaqueX = 150.0f;
-constexpr float kTranslucentX = 736.0f;
+constexpr float kTop = 267.0f;
+constexpr float kWidth = 675.0f;
+constexpr float kHeight = 383.0f;
+constexpr float kOpaqueX = 211.0f;
+constexpr float kTranslucentX = 1035.0f;
 
 class CVideoPage : public CSamplePage
 {
@@ -83,7 +83,7 @@ private:
     // Squares behind the translucent video, so that what it lets through shows.
     static void DrawChequer(lk::graphics::CRenderer& renderer, float left, float top)
     {
-        constexpr float kCell = 34.0f;
+        constexpr float kCell = 48.0f;
         for (int row = 0; row < 8; ++row)
         {
             for (int column = 0; column < 14; ++column)
@@ -101,7 +101,7 @@ private:
     {
         DrawSampleLine(
             renderer, m_Font, text,
-            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 16), static_cast<int32_t>(kWidth), 30});
+            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 22), static_cast<int32_t>(kWidth), 42});
     }
 
     lk::fonts::CFont* m_Font = nullptr;

@@ -225,7 +225,9 @@ void CWidgetsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
     {
         const bool fullscreen =
             static_cast<lk::gui::CCheckboxWidget&>(sender).m_Checked == lk::gui::CCheckboxWidget::kChecked;
-        if (!m_App->ChangeScreenMode(fullscreen, true, 1366, 768))
+        // As the game's options do: the display modes keep the flag and apply the mode.
+        m_App->GetDisplayModes().SetFullscreen(fullscreen);
+        if (m_App->m_Renderer->IsFullscreen() != fullscreen)
             LK_LOG("game", 2, "the screen mode stays as it is");
     }
 }

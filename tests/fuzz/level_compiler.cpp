@@ -1,5 +1,5 @@
-// libFuzzer target: the level compiler over a scene file of any content either refuses it or gives level data that
-// the readers' validation accepts.
+// libFuzzer target: the level compiler over a scene file of any content either refuses it or gives level data and
+// script data that the readers' validation accepts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "core/fs/file_data.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
+#include "qe/script_reader.h"
 #include "quiet_fuzz_target.h"
 
 namespace
@@ -62,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         lk::test::FuzzCheck(qe::ValidateLevelData(level.data, level.size, "compiled") == 0);
         lk::fs::ReleaseFileData(&level);
+    }
+    lk::fs::FileData script;
+    if (compiler.CompileScriptFolder(lk::fs::CPath::FromNarrow(folder), script) == 0)
+    {
+        lk::test::FuzzCheck(qe::ValidateScriptData(script.data, script.size, "compiled") == 0);
+        lk::fs::ReleaseFileData(&script);
     }
     return 0;
 }

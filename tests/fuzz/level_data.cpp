@@ -7,27 +7,12 @@
 #include <vector>
 
 #include "qe/level_reader.h"
-#include "quiet_fuzz_target.h"
+#include "view_walk.h"
 
 namespace
 {
-struct Walk
+struct Walk : lk::test::ViewWalk
 {
-    const uint8_t* begin;
-    const uint8_t* end;
-    volatile uint32_t sum = 0;
-
-    void Inside(const void* p, size_t size)
-    {
-        const auto* q = static_cast<const uint8_t*>(p);
-        lk::test::FuzzCheck(q >= begin && q <= end && size <= static_cast<size_t>(end - q));
-    }
-    void Text(const qe::CTextField& text)
-    {
-        Inside(text.c_str(), text.GetText().size() + 1);
-        for (const char c : text.GetText())
-            sum = sum + static_cast<uint8_t>(c);
-    }
     void Objects(qe::CObjectView first, uint32_t count)
     {
         // Groups nest as deep as the data allows: a stack of (next object, objects left) instead of recursion.
@@ -97,7 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (qe::ValidateLevelData(copy.get(), size, "fuzz") != 0)
         return 0;
     const qe::CLevelView level(copy.get());
-    Walk walk{copy.get(), copy.get() + size};
+    Walk walk;
+    walk.begin = copy.get();
+    walk.end = copy.get() + size;
     walk.Text(level.GetId());
     walk.Text(level.GetPackages());
     qe::CSceneView scene = level.GetFirstScene();

@@ -19,22 +19,12 @@ namespace
 {
 std::vector<uint8_t> Golden()
 {
-    const std::string text = lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + "/qe/demo_level.qst");
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return GoldenBytes("demo_level.qst");
 }
 
-// Validates a heap copy of exactly the data's size; the error text when refused, "" when accepted.
 std::string Check(const std::vector<uint8_t>& data)
 {
-    std::unique_ptr<uint8_t[]> copy(new uint8_t[data.size() + 1]);
-    if (!data.empty())
-        std::memcpy(copy.get(), data.data(), data.size());
-    // The validation reads nothing past the size it is given: one byte more would show up as an accepted record.
-    copy[data.size()] = 0xEE;
-    std::string error;
-    if (ValidateLevelData(copy.get(), data.size(), "test", &error) == 0)
-        return "";
-    return error.empty() ? "?" : error;
+    return CheckExactCopy(data, ValidateLevelData);
 }
 
 // Where each record of the golden data starts, its properties, labels and kind records included.
@@ -117,13 +107,7 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const std::vector<uint8_t> golden = Golden();
     const Layout l = Walk(golden);
     const uint16_t doorHash = lk::misc::GetU16(golden.data() + l.door + 4);
-    struct Row
-    {
-        size_t offset;
-        uint32_t value;
-        int bytes; // 1, 2 or 4
-        std::string error;
-    };
+    using Row = CorruptField;
     const std::vector<Row> rows = {
         {0, 'X', 1, "no level data (magic 0x02545358) (offset 0)"},
         {3, 3, 1, "version 3, expected 2"},
@@ -158,14 +142,7 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.error);
-        std::vector<uint8_t> data = golden;
-        if (row.bytes == 1)
-            data[row.offset] = static_cast<uint8_t>(row.value);
-        else if (row.bytes == 2)
-            lk::misc::PutU16(data.data() + row.offset, static_cast<uint16_t>(row.value));
-        else
-            lk::misc::PutU32(data.data() + row.offset, row.value);
-        const std::string error = Check(data);
+        const std::string error = Check(row.Apply(golden));
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
     }
     EXPECT_NE(LogText().find("[qe][3]: level data 'test' refused: version 3, expected 2 (offset 3)"),

@@ -10,6 +10,7 @@
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "sample/sample_application.h"
+#include "sample_design_mode.h"
 
 namespace lk::test
 {
@@ -61,7 +62,7 @@ private:
 };
 
 // Keeps every frame it draws, read back before it is presented.
-class CShotsApplication : public CSampleApplication
+class CShotsApplication : public CDesignMode<CSampleApplication>
 {
 public:
     void OnRender(lk::graphics::CRenderer& renderer) override

@@ -187,6 +187,7 @@ TEST_F(SampleWidgetsTest, TheOverviewButtonFadesTheMusicOutAndBack)
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
+        app.ShowPage(app.FindPage(u"Overview"));
         app.Update();
         const lk::gui::WindowPtr main = app.GetMainWindow();
         ASSERT_TRUE(main);

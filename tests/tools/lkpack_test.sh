@@ -26,7 +26,7 @@ u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $
     printf "$(u32 0xFF000000)$(u32 0)$(u32 0)$(u32 0xFF000000)"
 } >"$WORK/game/assets/main.col/emblem.pvr"
 [ "$(stat -c %s "$WORK/game/assets/main.col/emblem.pvr")" -eq 68 ] || fail "the PVR fixture is not 68 bytes"
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<Image id="emblem_pvr"><profile id="en" file="emblem.pvr"/></Image>' >"$WORK/game/assets/main.col/emblem_pvr.xml"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<Image id="emblem_pvr"><profile id="cp" file="emblem.pvr"/><profile id="ru" file="emblem.pvr"/></Image>' >"$WORK/game/assets/main.col/emblem_pvr.xml"
 sed -i 's|<res id="logo"/>|<res id="logo"/><res id="emblem_pvr"/>|' "$WORK/game/assets/main.col/collection.xml"
 sed -i 's|<res id="logo" collection="main"/>|<res id="logo" collection="main"/><res id="emblem_pvr" collection="main"/>|' \
     "$WORK/game/packages/main_package.xml"
@@ -40,7 +40,7 @@ grep -q "emblem_pvr" "$WORK/packed/main_package.pkg" || fail "the PVR picture is
 
 # A package whose name is not a file name: refused, nothing written beside or above the output folder.
 sed 's/id="main_package"/id="..\/escaped"/' "$SAMPLE/packages/main_package.xml" >"$WORK/game/packages/bad.xml"
-"$LKPACK" "$WORK/game" "$WORK/packed2" en >"$WORK/out" 2>"$WORK/err"
+"$LKPACK" "$WORK/game" "$WORK/packed2" cp >"$WORK/out" 2>"$WORK/err"
 [ $? -eq 1 ] || fail "bad package: exit code 1 expected"
 grep -q "packing 'packages/bad.xml' failed (0x80000004)" "$WORK/err" || fail "no error line: $(cat "$WORK/err")"
 grep -q "main_package.pkg" "$WORK/out" || fail "the other package is still packed: $(cat "$WORK/out")"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A game maker's round: the sample packed by lkpack runs in packed mode with its XML data gone. The game must find
-# "main_package" among the packed packages and run without errors until SIGTERM ends it in order.
+# A game maker's round: the sample packed by lkpack runs in packed mode with its XML data gone, in English and in
+# Russian. The game must find "main_package" among the packed packages and run without errors until SIGTERM ends it
+# in order.
 set -u
 LKPACK="$1"
 GAME="$2"
@@ -21,22 +22,30 @@ bash "$(dirname "$0")/../../scripts/layout-packed-game.sh" "$WORK/build" "$WORK/
 grep -q 'live="false"' "$WORK/game/game.xml" || fail "the sample's description has no live flag to turn off"
 [ ! -e "$WORK/game/assets" ] || fail "the XML assets are still there"
 
-"$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
-RUN=$!
-sleep 3
-kill -TERM "$RUN"
-timeout 30 tail --pid="$RUN" -f /dev/null
-wait "$RUN"
-RC=$?
-[ "$RC" -eq 0 ] || fail "exit code $RC: $(tail -n 20 "$WORK/run.out")"
+# Each language of the sample runs on its resource profile: English on "cp", Russian on "ru".
+for language in en ru; do
+    sed -i "s/language=\"[a-z]*\"/language=\"$language\"/" "$WORK/game/game.xml"
+    rm -rf "${XDG_DATA_HOME:?}"/*
+    "$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
+    RUN=$!
+    sleep 3
+    kill -TERM "$RUN"
+    timeout 30 tail --pid="$RUN" -f /dev/null
+    wait "$RUN"
+    RC=$?
+    [ "$RC" -eq 0 ] || fail "$language: exit code $RC: $(tail -n 20 "$WORK/run.out")"
 
-LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
-[ -n "$LOG" ] || fail "no log.lklog"
-grep -q "SearchForBinPackages" "$LOG" || fail "the packed packages were not searched: $(head -n 40 "$LOG")"
-grep -q "shutdown complete" "$LOG" || fail "no orderly shutdown"
-# Folders without packs are reported by the pack scan; every other error is a failure of the packed run.
-errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
-[ -z "$errors" ] || fail "errors in the packed run: $errors"
+    LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
+    [ -n "$LOG" ] || fail "$language: no log.lklog"
+    grep -q "SearchForBinPackages" "$LOG" || fail "the packed packages were not searched: $(head -n 40 "$LOG")"
+    grep -q "shutdown complete" "$LOG" || fail "$language: no orderly shutdown"
+    profile=cp
+    [ "$language" = ru ] && profile=ru
+    grep -q "Init resource system for profile '$profile'" "$LOG" || fail "$language: not on the profile $profile"
+    # Folders without packs are reported by the pack scan; every other error is a failure of the packed run.
+    errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
+    [ -z "$errors" ] || fail "$language: errors in the packed run: $errors"
+done
 # The sounds come from the packed package too: the music is heard.
 bash "$(dirname "$0")/../sound/wave_driver_test.sh" "$WORK/game/$(basename "$GAME")" || fail "no sound in packed mode"
 echo "packed sample: ok"

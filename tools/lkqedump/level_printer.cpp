@@ -1,32 +1,14 @@
 #include "level_printer.h"
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
+
+#include "print_text.h"
 
 namespace qe::tools
 {
 namespace
 {
-void Add(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void Add(std::string& out, const char* format, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    out += line;
-}
-
-std::string Quoted(const CTextField& text)
-{
-    char hash[16];
-    std::snprintf(hash, sizeof(hash), "#%04X", text.GetStoredHash());
-    return "\"" + std::string(text.GetText()) + "\"" + hash;
-}
-
 void AddColor(std::string& out, const lk::misc::Color& c)
 {
     Add(out, " color %u %u %u %u", c.r, c.g, c.b, c.a);
