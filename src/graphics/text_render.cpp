@@ -516,8 +516,8 @@ void CTextRender::WalkText()
         if (c.flags & kTextTrimFirstLine)
             total -= font.GetHeightAboveBaseline();
         // The gap after the last line is not part of the lines' box, which is what centring centres.
-        verticalOffset = (c.flags & kTextVCenter) ? (c.box.height - (total - font.GetLineSpacing())) / 2
-                                                  : c.box.height - total;
+        verticalOffset =
+            (c.flags & kTextVCenter) ? (c.box.height - (total - font.GetLineSpacing())) / 2 : c.box.height - total;
         verticalOffset = std::max<int64_t>(verticalOffset, 0);
     }
 

@@ -136,7 +136,11 @@ TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
          "a@40,39 b@50,39"},
         // The line's 10 pixels, not its baseline, sit in the middle; the gap after the last line does not count.
         {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,45 b@50,45"},
-        {"centred and trimmed on request", u"ab", g::kTextVCenter | g::kTextTrimFirstLine, {0, 0, 100, 100}, "a@0,49 b@10,49"},
+        {"centred and trimmed on request",
+         u"ab",
+         g::kTextVCenter | g::kTextTrimFirstLine,
+         {0, 0, 100, 100},
+         "a@0,49 b@10,49"},
         {"right", u"ab", g::kTextRight, {0, 0, 100, 100}, "a@80,0 b@90,0"},
         {"bottom", u"ab", g::kTextBottom, {0, 0, 100, 100}, "a@0,88 b@10,88"},
         {"a line wider than the box starts at its left edge",

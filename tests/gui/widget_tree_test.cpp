@@ -181,7 +181,7 @@ TEST(WidgetInput, TheHitRectangleHoldsItsLeftAndTopEdgesButNotItsRightAndBottom)
     {
         IntVector point;
         bool hit;
-    } cases[] = {{{0, 0}, true},   {{39, 19}, true},  {{40, 0}, false}, {{0, 20}, false},
+    } cases[] = {{{0, 0}, true},    {{39, 19}, true}, {{40, 0}, false}, {{0, 20}, false},
                  {{40, 20}, false}, {{-1, 5}, false}, {{5, -1}, false}, {{39, 0}, true}};
     for (const auto& c : cases)
         EXPECT_EQ(widget.HitTest(c.point), c.hit) << c.point.x << "," << c.point.y;
