@@ -1,5 +1,6 @@
 #include "sample/sample_widgets_page.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,10 @@ private:
         void OnWindowReady(lk::res::GuiWindowPtr window) override
         {
             window->UpdateLayout();
-            if (m_Page->m_Window)
-                m_Page->m_Window->ShowModal(window);
+            if (!m_Page->m_Window)
+                return;
+            m_Page->CentreOnScreen(*window);
+            m_Page->m_Window->ShowModal(window);
         }
         void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
 
@@ -76,6 +79,9 @@ private:
     // Sets the texts that name strings again, so that they follow the strings' language.
     void Relocalize();
     void OpenDialog();
+    // The layout places the dialog for the overview's window, relative to its owner; over this page, whose
+    // window stands elsewhere, that place is off the screen: the dialog is centred on the screen instead.
+    void CentreOnScreen(lk::gui::CWindow& dialog) const;
 
     CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
@@ -159,6 +165,17 @@ void CWidgetsPage::Relocalize()
         else if (auto* box = dynamic_cast<lk::gui::CCheckboxWidget*>(widget.get()))
             box->SetText(entry.text);
     }
+}
+
+void CWidgetsPage::CentreOnScreen(lk::gui::CWindow& dialog) const
+{
+    if (!m_App->m_Renderer)
+        return;
+    const lk::misc::IntVector screen = m_App->m_Renderer->GetSourceSize();
+    const lk::misc::FloatVector size = dialog.GetSize();
+    const lk::misc::FloatVector owner = m_Window->GetAbsolutePosition(true);
+    dialog.SetPositionXY(std::floor((static_cast<float>(screen.x) - size.x) / 2.0f) - owner.x,
+                         std::floor((static_cast<float>(screen.y) - size.y) / 2.0f) - owner.y);
 }
 
 void CWidgetsPage::OpenDialog()

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/standalone_application_windows.h"
 #include "core/fs/engine_folders_fixture.h"
@@ -34,6 +35,44 @@ public:
     int m_Frames = 0;
     // Clicks only once the widgets page is shown.
     bool m_Armed = false;
+
+    // The first frame that shows the dialog, read back, with where the dialog and its panel stand.
+    std::vector<uint32_t> m_DialogShot;
+    int32_t m_ShotWidth = 0;
+    int32_t m_ShotHeight = 0;
+    lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
+    lk::misc::FloatVector m_DialogAt;
+    lk::misc::FloatVector m_DialogSize;
+    lk::misc::FloatVector m_OkAt;
+    lk::misc::FloatVector m_OkSize;
+
+    void OnRender(lk::graphics::CRenderer& renderer) override
+    {
+        CSampleApplication::OnRender(renderer);
+        const lk::gui::WindowPtr main = GetMainWindow();
+        const lk::gui::WindowPtr top = GetTopWindow();
+        const lk::gui::WidgetPtr ok = top && top != main ? top->FindChild("dialog_ok", true) : nullptr;
+        if (!m_Armed || !ok || !m_DialogShot.empty())
+            return;
+        EXPECT_TRUE(renderer.TakeScreenshot(m_DialogShot, m_ShotWidth, m_ShotHeight));
+        m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
+        m_DialogAt = top->GetAbsolutePosition(true);
+        m_DialogSize = top->GetSize();
+        m_OkAt = ok->GetAbsolutePosition(true);
+        m_OkSize = ok->GetSize();
+    }
+
+    // The colour of the frame's pixel at a design point.
+    uint32_t DialogPixel(float x, float y) const
+    {
+        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
+        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
+        if (px < 0 || py < 0 || px >= m_ShotWidth || py >= m_ShotHeight)
+            return 0;
+        return m_DialogShot[static_cast<size_t>(py * m_ShotWidth + px)];
+    }
 
     void OnUpdate() override
     {
@@ -159,6 +198,21 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         EXPECT_TRUE(app.m_TitleAfter == u"Bedienelemente" || app.m_TitleBefore == u"Bedienelemente");
         EXPECT_TRUE(app.m_DialogShown);
         EXPECT_TRUE(app.m_DialogClosed);
+        // The player sees the dialog: whole on the screen, its panel drawn in its colour (190 grey, or white under
+        // the pointer, times 120 180 230) and its frame's picture around it.
+        ASSERT_FALSE(app.m_DialogShot.empty());
+        EXPECT_GE(app.m_DialogAt.x, 0.0f);
+        EXPECT_GE(app.m_DialogAt.y, 0.0f);
+        EXPECT_LE(app.m_DialogAt.x + app.m_DialogSize.x, static_cast<float>(app.m_Design.x));
+        EXPECT_LE(app.m_DialogAt.y + app.m_DialogSize.y, static_cast<float>(app.m_Design.y));
+        const uint32_t panel =
+            app.DialogPixel(app.m_OkAt.x + app.m_OkSize.x / 2.0f, app.m_OkAt.y + app.m_OkSize.y / 2.0f);
+        const bool calm = panel == 0xFF5986ABu;
+        const bool lit = panel == 0xFF78B4E6u;
+        EXPECT_TRUE(calm || lit) << std::hex << panel;
+        const uint32_t frame = app.DialogPixel(app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        const uint32_t behind = app.DialogPixel(app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        EXPECT_NE(frame, behind) << "the frame stands out from the page behind it";
         app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();
