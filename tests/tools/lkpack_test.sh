@@ -4,6 +4,7 @@
 set -u
 LKPACK="$1"
 SAMPLE="$2"
+LKVIDEOGEN="$3"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
@@ -19,10 +20,13 @@ grep -q "^usage: lkpack" "$WORK/err" || fail "no usage text: $(cat "$WORK/err")"
 [ $? -eq 2 ] || fail "unknown option: exit code 2 expected"
 
 cp -r "$SAMPLE" "$WORK/game"
+# The videos' package holds the videos the build draws into the game folder.
+"$LKVIDEOGEN" "$WORK/game/assets/video.col" || fail "drawing the videos"
 "$LKPACK" "$WORK/game" "$WORK/packed" >"$WORK/out" 2>"$WORK/err" || fail "sample: $(cat "$WORK/out" "$WORK/err")"
 [ "$(grep -c '^lkpack: ' "$WORK/out")" -eq "$(ls "$WORK/game/packages/"*.xml | wc -l)" ] ||
     fail "one line per package expected: $(cat "$WORK/out")"
 grep -q "packages/main_package.xml -> .*/packed/main_package.pkg" "$WORK/out" || fail "progress: $(cat "$WORK/out")"
+grep -q "packages/video_package.xml -> .*/packed/video_package.pkg" "$WORK/out" || fail "videos: $(cat "$WORK/out")"
 head -c 4 "$WORK/packed/main_package.pkg" | od -An -tx1 | grep -q "4c 4b 47 03" || fail "no LKG package written"
 
 # A package whose name is not a file name: refused, nothing written beside or above the output folder.
