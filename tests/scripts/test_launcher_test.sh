@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test launcher on fake test programs: a crash of the leak checker alone is run again once; a failed test,
-# a leak report or a second crash is reported as it is.
+# The test launcher on fake test programs: a crash of the leak checker's tracer alone is run again once; a failed
+# test, a leak report, another fatal error of the checker or a second crash is reported as it is.
 set -u
 launcher=$1
 work=$(mktemp -d)
@@ -41,11 +41,14 @@ check "failed test" '[  FAILED  ] A.B\n' 1 1 1
 check "failed test and leak checker crash" "[  FAILED  ] A.B\n$tracer" 1 1 1
 check "leak report" '==1==ERROR: LeakSanitizer: detected memory leaks\n==1==LeakSanitizer has encountered a fatal error.\n' 23 23 1
 check "other crash" 'Segmentation fault\n' 139 139 1
+# The checker's other fatal errors are results: threads it could not stop, a run under ptrace.
+check "checker without its tracer crash" '[  PASSED  ] 1 test.\n==1==LeakSanitizer has encountered a fatal error.\n==1==HINT: LeakSanitizer does not work under ptrace (strace, gdb, etc)\n' 1 1 1
 
 # A second crash of the leak checker is reported, not retried again.
 cat >"$work/always" <<'FAKE'
 #!/usr/bin/env bash
 echo run >>"$(dirname "$0")/count"
+echo "Tracer caught signal 11: addr=0x1668 pc=0x1 sp=0x2"
 echo "==1==LeakSanitizer has encountered a fatal error."
 exit 1
 FAKE
