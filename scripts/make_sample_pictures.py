@@ -277,6 +277,32 @@ def write_font(col):
                    stdout=subprocess.DEVNULL, check=True)
 
 
+def sample_map(x, y):
+    """A large map for the view page: parchment with a grid, a winding river, a road, forests and towns."""
+    w, h = 1600, 1200
+    tint = 12 * math.sin(x / 170.0) * math.cos(y / 130.0)
+    colour = (clamp(222 + tint), clamp(204 + tint), clamp(160 + tint))
+    if x < 16 or y < 16 or x >= w - 16 or y >= h - 16:
+        return (90, 60, 40)
+    if x % 200 < 2 or y % 200 < 2:
+        colour = (180, 160, 120)
+    river = h * 0.5 + 220 * math.sin(x / 260.0) + 60 * math.sin(x / 70.0)
+    if abs(y - river) < 14 + 6 * math.sin(x / 50.0):
+        return (70, 120, 190)
+    road = w * 0.35 + 160 * math.sin(y / 300.0)
+    if abs(x - road) < 5:
+        return (150, 110, 70)
+    for i in range(9):
+        fx, fy = 180 + (i * 577) % 1240, 150 + (i * 331) % 900
+        if math.hypot(x - fx, y - fy) < 70 and ((x // 9 + y // 9) % 3) == 0:
+            return (60, 110, 60)
+    for tx, ty in ((300, 260), (820, 900), (1300, 340), (1150, 1020), (560, 560)):
+        d = math.hypot(x - tx, y - ty)
+        if d < 26:
+            return (170, 50, 40) if d < 20 else (60, 30, 20)
+    return colour
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -295,6 +321,7 @@ def main():
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
+    write_jpeg(os.path.join(col, "sample_map.jpg"), 1600, 1200, sample_map, 85)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
     write_font(col)

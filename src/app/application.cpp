@@ -16,36 +16,31 @@
 #include "core/system/engine_constants.h"
 #include "core/system/game_description.h"
 #include "core/time/time_system.h"
-#include "graphics/alphamasks_factory.h"
 #include "graphics/flash.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/frame_rate_counter.h"
 #include "graphics/frame_updater.h"
-#include "graphics/graphics_factory.h"
+#include "graphics/registration.h"
 #include "graphics/renderer.h"
-#include "graphics/shaders_factory.h"
-#include "graphics/videos_factory.h"
 #include "gui/analog_cursor_controller.h"
 #include "gui/cursor_manager.h"
-#include "gui/gui_factory.h"
 #include "gui/gui_renderer.h"
+#include "gui/registration.h"
 #include "gui/top_window.h"
 #include "gui/widget_manager.h"
-#include "gui/widget_types.h"
-#include "misc/anim/clips_factory.h"
-#include "misc/anim/particles_factory.h"
 #include "misc/anim/particles_workload_stat.h"
+#include "misc/anim/registration.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/game_controller.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
-#include "res/files_factory.h"
 #include "res/game_pack_manager.h"
 #include "res/package.h"
+#include "res/registration.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sound/audio_manager.h"
-#include "sound/sounds_factory.h"
+#include "sound/registration.h"
 
 namespace lk::core
 {
@@ -188,17 +183,12 @@ CApplication::CApplication(const lk::String<char, 88>& profile, uint8_t flag)
     if (const lk::res::Result result = resources->InitForProfile(profile.c_str(), flag != 0); result != lk::res::kOk)
         LK_LOG("app", 2, "resource profile '%s' not initialised (0x%08X)", profile.c_str(), result);
 
-    lk::res::CStringsFactory::CreateInstance();
-    lk::res::CGraphicsFactory::CreateInstance();
-    lk::res::CAlphamasksFactory::CreateInstance();
-    lk::res::CSoundsFactory::CreateInstance();
-    lk::res::CVideosFactory::CreateInstance();
-    lk::res::CFontsFactory::CreateInstance();
-    lk::res::CParticlesFactory::CreateInstance();
-    lk::res::CClipsFactory::CreateInstance();
-    lk::res::CGuiFactory::CreateInstance();
-    lk::res::CFilesFactory::CreateInstance();
-    lk::res::CShadersFactory::CreateInstance();
+    // Each library's factories and types, lowest library first.
+    lk::res::RegisterResources();
+    lk::graphics::RegisterGraphics();
+    lk::sound::RegisterSound();
+    lk::misc::anim::RegisterAnim();
+    lk::gui::RegisterGui();
 
     if (packs.HasPack(kGamePackName))
     {
@@ -286,7 +276,6 @@ bool CApplication::Init()
     static_cast<void>(m_Renderer->PrepareGraphics());
     // Vector fonts size their glyph cache pages from the display modes.
     lk::fonts::CVectorFont::SetRenderer(m_Renderer.get());
-    lk::gui::RegisterEngineWidgetTypes();
     if (!m_SystemIntegration || !m_SystemIntegration->CheckSingleInstance())
         return false;
     if (!m_SystemIntegration->Init())
@@ -700,18 +689,13 @@ void CApplication::Shutdown()
     lk::fs::CGamePackManager& packs = lk::fs::CGamePackManager::GetInstance();
     if (packs.HasPack(kGamePackName))
         packs.RemovePackagesOfPack(kGamePackName);
-    // Reverse order of creation; the factory of plain files stays.
-    lk::res::CShadersFactory::DestroyInstance();
-    lk::res::CGuiFactory::DestroyInstance();
-    lk::res::CClipsFactory::DestroyInstance();
-    lk::res::CParticlesFactory::DestroyInstance();
-    lk::res::CFontsFactory::DestroyInstance();
+    // Reverse order of registration.
+    lk::gui::UnregisterGui();
+    lk::misc::anim::UnregisterAnim();
+    lk::sound::UnregisterSound();
+    lk::graphics::UnregisterGraphics();
     lk::fonts::CVectorFont::SetRenderer(nullptr);
-    lk::res::CVideosFactory::DestroyInstance();
-    lk::res::CSoundsFactory::DestroyInstance();
-    lk::res::CAlphamasksFactory::DestroyInstance();
-    lk::res::CGraphicsFactory::DestroyInstance();
-    lk::res::CStringsFactory::DestroyInstance();
+    lk::res::UnregisterResources();
     lk::res::CResourceManager::DestroyInstance();
     lk::mt::DestroyThreadPool();
     LK_LOG("app", 1, "shutdown complete...");

@@ -437,9 +437,27 @@ void CBaseWidget::Draw(lk::graphics::CRenderer& renderer)
     const std::vector<WidgetPtr> children = m_Children;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
     {
-        if (!(*it)->IsHidden())
+        if (!(*it)->IsHidden() && !IsOutsideDrawnArea(**it))
             (*it)->RenderTree(renderer);
     }
+}
+
+void CBaseWidget::SetDrawnArea(const FloatVector& origin, const FloatVector& size)
+{
+    m_HasDrawnArea = true;
+    m_DrawnOrigin = origin;
+    m_DrawnSize = size;
+}
+
+bool CBaseWidget::IsOutsideDrawnArea(const CBaseWidget& child) const
+{
+    if (!m_HasDrawnArea || !child.m_Children.empty() || !child.m_Effects.empty() || child.m_RenderEffect ||
+        child.m_Transform != lk::misc::Matrix3x3())
+        return false;
+    const FloatVector at = child.m_Position;
+    const FloatVector size = child.GetSize();
+    return at.x >= m_DrawnOrigin.x + m_DrawnSize.x || at.y >= m_DrawnOrigin.y + m_DrawnSize.y ||
+           at.x + size.x <= m_DrawnOrigin.x || at.y + size.y <= m_DrawnOrigin.y;
 }
 
 bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const TemplateLoadContext* context)
@@ -614,6 +632,12 @@ void CWidget::OnEvent(const std::string& name, CBaseWidget* sender)
 {
     if (GetParent())
         GetParent()->OnEvent(name, sender);
+}
+
+void CWidget::NotifyParent(const char* name)
+{
+    if (CBaseWidget* parent = GetParent())
+        parent->OnEvent(name, this);
 }
 
 void CWidget::SetLayer(int32_t layer)

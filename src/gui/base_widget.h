@@ -197,6 +197,11 @@ public:
     const CBaseWidget* GetCloneSource() const { return m_CloneSource; }
     void SetCloneSource(const CBaseWidget* source) { m_CloneSource = source; }
 
+    // Children drawn wholly outside this rectangle of the widget's own space are skipped, when nothing of theirs
+    // could show: no children, no effects and no transform (a scrolling container sets the part it shows).
+    void SetDrawnArea(const lk::misc::FloatVector& origin, const lk::misc::FloatVector& size);
+    void ClearDrawnArea() { m_HasDrawnArea = false; }
+
     // Per frame: closed children leave, finished effects go, then effects, children and the widget update.
     void UpdateTree();
     // Draws the widget and its subtree, whatever its own hidden flag.
@@ -212,6 +217,7 @@ public:
 protected:
     // The copy every Clone starts from: no parent, no children, no layout.
     CBaseWidget(const CBaseWidget& source);
+    bool IsOutsideDrawnArea(const CBaseWidget& child) const;
 
 private:
     const lk::String<char, 88>* m_Id;
@@ -230,6 +236,9 @@ private:
     const CBaseWidget* m_CloneSource = nullptr;
     bool m_UseTemplateId = true;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_RenderEffect;
+    bool m_HasDrawnArea = false;
+    lk::misc::FloatVector m_DrawnOrigin;
+    lk::misc::FloatVector m_DrawnSize;
 };
 
 class CWidget : public CBaseWidget
@@ -268,6 +277,8 @@ public:
 
 protected:
     CWidget(const CWidget& source);
+    // Tells the parent, if any, the named event with this widget as its sender.
+    void NotifyParent(const char* name);
 
 private:
     friend class CBaseWidget;

@@ -1,7 +1,11 @@
 #include "gui/template_values.h"
 
+#include "core/diag/log.h"
 #include "core/misc/value_text.h"
 #include "graphics/fonts_factory.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace lk::gui
 {
@@ -30,6 +34,52 @@ int32_t ReadInt(const CSettingsGroup& group, const char* key)
 float ReadDecimal(const CSettingsGroup& group, const char* key)
 {
     return lk::misc::ParseLeadingFloat(group.GetValue(SettingsName(key)));
+}
+
+namespace
+{
+template <class T> bool ReadNumber(const CSettingsGroup& group, const char* key, T& value, const char* owner)
+{
+    const CSettingsGroup::Value* found = group.FindValue(SettingsName(key));
+    if (!found)
+        return false;
+    const std::string& text = found->text.str();
+    T parsed{};
+    if (!text.empty() && !lk::core::ParseSettingsValue(text, parsed))
+    {
+        LK_LOG("gui", 2, "'%s': \"%s\" is not a number: '%s'; the value stays", owner, key, text.c_str());
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+} // namespace
+
+bool ReadNumberKey(const CSettingsGroup& group, const char* key, float& value, const char* owner)
+{
+    return ReadNumber(group, key, value, owner);
+}
+
+bool ReadNumberKey(const CSettingsGroup& group, const char* key, uint32_t& value, const char* owner)
+{
+    return ReadNumber(group, key, value, owner);
+}
+
+bool ReadNumbersKey(const CSettingsGroup& group, const char* key, float* values, size_t count, const char* owner)
+{
+    const CSettingsGroup::Value* found = group.FindValue(SettingsName(key));
+    if (!found)
+        return false;
+    std::vector<float> parsed(count, 0.0f);
+    const std::string& text = found->text.str();
+    if (lk::misc::ParseFloatList(text, parsed.data(), count) == 0 &&
+        text.find_first_not_of(" \t\r\n") != std::string::npos)
+    {
+        LK_LOG("gui", 2, "'%s': \"%s\" is not a number: '%s'; the value stays", owner, key, text.c_str());
+        return false;
+    }
+    std::copy(parsed.begin(), parsed.end(), values);
+    return true;
 }
 
 bool ReadFlag(const CSettingsGroup& group, const char* key, bool& flag)

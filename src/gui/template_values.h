@@ -1,6 +1,7 @@
 #pragma once
 // Reading the keys of widget templates: the named template an element refers to, and values that fall back to
 // 0 or an empty name when absent, empty or malformed (templates are hand-written and forgiving).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,14 @@ lk::String<char, 88> ReadName(const lk::core::CSettingsGroup& group, const char*
 int32_t ReadInt(const lk::core::CSettingsGroup& group, const char* key);
 // The leading decimal number of the value; 0 when there is none.
 float ReadDecimal(const lk::core::CSettingsGroup& group, const char* key);
+// When the key is present, `value` becomes its number (an empty value is 0) and true is returned; a value that is
+// no number is logged with the owner's id and leaves `value` as it was. False when the key is absent or bad.
+bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, float& value, const char* owner);
+bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, uint32_t& value, const char* owner);
+// When the key is present, up to `count` numbers separated by blanks into `values`, the missing ones 0; a value
+// that begins with no number is logged and leaves `values` as they were. False when absent or bad.
+bool ReadNumbersKey(const lk::core::CSettingsGroup& group, const char* key, float* values, size_t count,
+                    const char* owner);
 // When the key is present, `flag` becomes whether its value is "true"; false (flag untouched) when absent.
 bool ReadFlag(const lk::core::CSettingsGroup& group, const char* key, bool& flag);
 // The font the key names, from the fonts factory; null when absent, unknown or without a factory.

@@ -5,10 +5,12 @@
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/clip_button_widget.h"
 #include "gui/widgets/clip_widget.h"
+#include "gui/widgets/drag_box_widget.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/flash_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/view_widget.h"
 
 namespace lk::gui
 {
@@ -45,11 +47,12 @@ void RegisterEngineWidgetTypes()
         return WidgetPtr(new CEditWidget({}, {}, {}, nullptr, insets));
     };
     creators["flash_widget"] = [] { return WidgetPtr(new CFlashWidget()); };
+    creators["drag_box_widget"] = [] { return WidgetPtr(new CDragBoxWidget()); };
+    creators["view_widget"] = [] { return WidgetPtr(new CViewWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget",         "list_widget",         "combobox_widget",
-                                                   "slider_widget",         "tab_widget",          "table_widget",
-                                                   "image_box_widget",      "progress_bar_widget", "drag_box_widget",
-                                                   "render_control_widget", "view_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget",    "list_widget",         "combobox_widget",
+                                                   "slider_widget",    "tab_widget",          "table_widget",
+                                                   "image_box_widget", "progress_bar_widget", "render_control_widget"};
     static bool reported = false;
     if (!reported)
     {

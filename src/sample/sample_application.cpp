@@ -15,6 +15,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_clip.h"
+#include "sample/sample_drag_page.h"
 #include "sample/sample_effects_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
@@ -59,6 +60,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeClipPage());
     m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
+    m_Pages.push_back(MakeDragViewPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;

@@ -35,26 +35,42 @@ inline std::unique_ptr<lk::plat::CWindow> CreateHiddenWindow(const char* title, 
     return lk::plat::CWindow::Create(desc);
 }
 
-// The renderer on the OpenGL device of a hidden window (200 x 150 by default) with a 200 x 100 design area and
-// the graphics factory (render targets), for pixel checks. The video subsystem must be up.
+// Which factories CGLRenderer makes beside the renderer (and takes back before the device goes).
+enum GLFactories : uint32_t
+{
+    kGraphicsFactory = 0x1, // render targets and picture assets
+    kShadersFactory = 0x2,  // the default and effect shaders
+};
+
+// The renderer on the OpenGL device of a hidden window (200 x 150 by default) with a design area (200 x 100 by
+// default) and the factories asked for, for pixel checks. The video subsystem must be up; a test checks window
+// (and the device) before it draws.
 struct CGLRenderer
 {
-    explicit CGLRenderer(int32_t w = 200, int32_t h = 150) : width(w), height(h)
+    explicit CGLRenderer(int32_t w = 200, int32_t h = 150, int32_t sourceWidth = 200, int32_t sourceHeight = 100,
+                         uint32_t withFactories = kGraphicsFactory)
+        : width(w), height(h), factories(withFactories)
     {
         window = CreateHiddenWindow("pixels", width, height);
         lk::graphics::CD3D9Device::Destroy();
-        lk::res::CGraphicsFactory::CreateInstance();
+        if (factories & kShadersFactory)
+            lk::res::CShadersFactory::CreateInstance();
+        if (factories & kGraphicsFactory)
+            lk::res::CGraphicsFactory::CreateInstance();
         if (!window)
             return;
         EXPECT_TRUE(renderer.PrepareGraphics());
         renderer.SetWindow(window.get());
-        renderer.SetSourceSize(200, 100);
+        renderer.SetSourceSize(sourceWidth, sourceHeight);
         EXPECT_TRUE(renderer.SetScreenMode(false, true, width, height));
         PinLoadedModules();
     }
     ~CGLRenderer()
     {
-        lk::res::CGraphicsFactory::DestroyInstance();
+        if (factories & kGraphicsFactory)
+            lk::res::CGraphicsFactory::DestroyInstance();
+        if (factories & kShadersFactory)
+            lk::res::CShadersFactory::DestroyInstance();
         renderer.SetWindow(nullptr);
         lk::graphics::CD3D9Device::Destroy();
     }
@@ -74,6 +90,7 @@ struct CGLRenderer
 
     int32_t width;
     int32_t height;
+    uint32_t factories;
     std::unique_ptr<lk::plat::CWindow> window;
     lk::graphics::CRenderer renderer;
 };

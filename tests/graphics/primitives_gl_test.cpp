@@ -49,16 +49,11 @@ TEST(PrimitivesGL, ImagesNinePartsClippedImagesLinesBlendsAndShaders)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("primitives", 160, 120);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        lk::test::CGLRenderer gl(160, 120, 160, 120, lk::test::kShadersFactory);
+        ASSERT_NE(gl.window, nullptr);
         {
-            CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(160, 120);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, 160, 120));
-            lk::test::PinLoadedModules();
+            CRenderer& renderer = gl.renderer;
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
             ASSERT_NE(renderer.GetDevice().Get(), nullptr);
 
             // Red left half, blue right half; a 12 x 12 frame: 4 texels of white around a green centre; white.
@@ -175,9 +170,7 @@ TEST(PrimitivesGL, ImagesNinePartsClippedImagesLinesBlendsAndShaders)
             };
             for (const Expected& e : expected)
                 EXPECT_TRUE(Near(at(e.x, e.y), e.argb)) << e.what << ": " << std::hex << at(e.x, e.y);
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CShadersFactory::DestroyInstance();
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();

@@ -264,15 +264,9 @@ TEST(Renderer, DrawsQuadsLinesAndClippedShapesOnOpenGL)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("renderer", 200, 150);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        CRenderer renderer;
-        ASSERT_TRUE(renderer.PrepareGraphics());
-        renderer.SetWindow(window.get());
-        renderer.SetSourceSize(200, 100);
-        ASSERT_TRUE(renderer.SetScreenMode(false, true, 200, 150));
-        lk::test::PinLoadedModules();
+        lk::test::CGLRenderer gl(200, 150, 200, 100, 0);
+        ASSERT_NE(gl.window, nullptr);
+        CRenderer& renderer = gl.renderer;
         ASSERT_NE(renderer.GetDevice().Get(), nullptr);
         EXPECT_EQ(renderer.m_Width, 200);
         EXPECT_EQ(renderer.m_Height, 150);

@@ -131,27 +131,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lk::plat::InitVideo());
-        m_Window = lk::test::CreateHiddenWindow("shader effects", kWidth, kHeight);
-        ASSERT_NE(m_Window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
-        lk::res::CGraphicsFactory::CreateInstance();
-        m_Renderer = std::make_unique<CRenderer>();
-        m_Renderer->SetWindow(m_Window.get());
-        m_Renderer->SetSourceSize(kWidth, kHeight);
-        ASSERT_TRUE(m_Renderer->SetScreenMode(false, true, kWidth, kHeight));
-        lk::test::PinLoadedModules();
+        m_GL = std::make_unique<lk::test::CGLRenderer>(kWidth, kHeight, kWidth, kHeight,
+                                                       lk::test::kShadersFactory | lk::test::kGraphicsFactory);
+        ASSERT_NE(m_GL->window, nullptr);
+        m_Renderer = &m_GL->renderer;
         ASSERT_NE(m_Renderer->GetDevice().Get(), nullptr);
     }
     void TearDown() override
     {
         m_Textures.clear();
-        if (m_Renderer)
-            m_Renderer->SetWindow(nullptr);
-        m_Renderer.reset();
-        lk::res::CGraphicsFactory::DestroyInstance();
-        lk::res::CShadersFactory::DestroyInstance();
-        lk::graphics::CD3D9Device::Destroy();
+        m_Renderer = nullptr;
+        m_GL.reset();
     }
 
     // A run-time picture of the graphics factory, held by a handle that gives it back.
@@ -204,8 +194,8 @@ protected:
         effect.End(*m_Renderer);
     }
 
-    std::unique_ptr<lk::plat::CWindow> m_Window;
-    std::unique_ptr<CRenderer> m_Renderer;
+    std::unique_ptr<lk::test::CGLRenderer> m_GL;
+    CRenderer* m_Renderer = nullptr;
     std::vector<std::shared_ptr<CTexture>> m_Textures;
 };
 } // namespace

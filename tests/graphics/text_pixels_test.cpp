@@ -38,16 +38,11 @@ void DrawWithSampleFont(const std::function<void(lk::graphics::CRenderer&, lk::f
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("text", kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        lk::test::CGLRenderer gl(kWidth, kHeight, kWidth, kHeight, lk::test::kShadersFactory);
+        ASSERT_NE(gl.window, nullptr);
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(kWidth, kHeight);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
-            lk::test::PinLoadedModules();
+            lk::graphics::CRenderer& renderer = gl.renderer;
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
 
             auto atlas = lk::test::LoadSampleFontAtlas();
             ASSERT_NE(atlas, nullptr);
@@ -59,9 +54,7 @@ void DrawWithSampleFont(const std::function<void(lk::graphics::CRenderer&, lk::f
             draw(renderer, fx.font);
             ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
             EXPECT_TRUE(renderer.EndFrame());
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CShadersFactory::DestroyInstance();
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();

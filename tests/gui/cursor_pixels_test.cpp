@@ -10,7 +10,6 @@
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/gui_test_widgets.h"
-#include "platform/pin_modules.h"
 
 using lk::gui::CCursorManager;
 
@@ -27,14 +26,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(lk::plat::InitVideo());
-        m_Window = lk::test::CreateHiddenWindow("cursors", 200, 150);
-        ASSERT_NE(m_Window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        m_Renderer = std::make_unique<lk::graphics::CRenderer>();
-        m_Renderer->SetSourceSize(200, 100);
-        m_Renderer->SetWindow(m_Window.get());
-        ASSERT_TRUE(m_Renderer->SetScreenMode(false, true, 200, 150));
-        lk::test::PinLoadedModules();
+        m_GL = std::make_unique<lk::test::CGLRenderer>(200, 150, 200, 100, 0u);
+        ASSERT_NE(m_GL->window, nullptr);
         lk::graphics::CTexture::SetProvider(&m_Pictures);
 
         Manager().Reset();
@@ -58,10 +51,7 @@ protected:
         Manager().Attach({});
         Manager().Reset();
         lk::graphics::CTexture::SetProvider(nullptr);
-        if (m_Renderer)
-            m_Renderer->SetWindow(nullptr);
-        m_Renderer.reset();
-        m_Window.reset();
+        m_GL.reset();
         lk::graphics::CD3D9Device::Destroy();
         lk::plat::ShutdownVideo();
     }
@@ -73,11 +63,11 @@ protected:
         std::vector<uint32_t> shot;
         int32_t w = 0;
         int32_t h = 0;
-        EXPECT_TRUE(m_Renderer->BeginFrame());
-        m_Renderer->Clear(lk::misc::Color(0, 0, 0, 255));
-        Manager().Draw(*m_Renderer);
-        EXPECT_TRUE(m_Renderer->TakeScreenshot(shot, w, h));
-        EXPECT_TRUE(m_Renderer->EndFrame());
+        EXPECT_TRUE(m_GL->renderer.BeginFrame());
+        m_GL->renderer.Clear(lk::misc::Color(0, 0, 0, 255));
+        Manager().Draw(m_GL->renderer);
+        EXPECT_TRUE(m_GL->renderer.TakeScreenshot(shot, w, h));
+        EXPECT_TRUE(m_GL->renderer.EndFrame());
         EXPECT_EQ(w, 200);
         EXPECT_EQ(h, 150);
         return shot;
@@ -95,8 +85,7 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<lk::plat::CWindow> m_Window;
-    std::unique_ptr<lk::graphics::CRenderer> m_Renderer;
+    std::unique_ptr<lk::test::CGLRenderer> m_GL;
     lk::test::CImageSizes m_Pictures;
     lk::misc::IntVector m_Pointer{0, 0};
     std::vector<uint32_t> m_DeviceCursor;

@@ -22,14 +22,9 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("widgets", 200, 150);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::graphics::CRenderer renderer;
-        renderer.SetSourceSize(200, 150);
-        renderer.SetWindow(window.get());
-        ASSERT_TRUE(renderer.SetScreenMode(false, true, 200, 150));
-        lk::test::PinLoadedModules();
+        lk::test::CGLRenderer gl(200, 150, 200, 150, 0);
+        ASSERT_NE(gl.window, nullptr);
+        lk::graphics::CRenderer& renderer = gl.renderer;
 
         lk::gui::WidgetPtr root(new lk::gui::CWidget());
         root->SetSize(200, 150);
@@ -62,7 +57,6 @@ TEST(WidgetPixels, ClippingColoursAndAHiddenChild)
         EXPECT_EQ(at(80, 90), 0xFF000000u) << "and at its bottom edge";
         EXPECT_EQ(at(121, 101), 0xFFFF8000u) << "white modulated by the widget's colour";
         EXPECT_EQ(at(5, 5), 0xFF000000u);
-        renderer.SetWindow(nullptr);
     }
     lk::plat::ShutdownVideo();
 }
@@ -180,16 +174,11 @@ TEST(WidgetPixels, ALabelAndEachStretchType)
 {
     ASSERT_TRUE(lk::plat::InitVideo());
     {
-        auto window = lk::test::CreateHiddenWindow("widgets", 320, 80);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        lk::test::CGLRenderer gl(320, 80, 320, 80, lk::test::kShadersFactory);
+        ASSERT_NE(gl.window, nullptr);
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetSourceSize(320, 80);
-            renderer.SetWindow(window.get());
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, 320, 80));
-            lk::test::PinLoadedModules();
+            lk::graphics::CRenderer& renderer = gl.renderer;
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
 
             lk::test::CImageSizes pictures;
             pictures.AddPixels("red", 20, 10, std::vector<uint32_t>(20 * 10, 0xFFFF0000u));
@@ -263,7 +252,6 @@ TEST(WidgetPixels, ALabelAndEachStretchType)
             for (const Probe& p : probes)
                 EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
         }
-        lk::res::CShadersFactory::DestroyInstance();
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();

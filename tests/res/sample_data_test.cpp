@@ -81,7 +81,9 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"clip_button_normal", "Clip", 1},
                           {"clip_button_over", "Clip", 1},
                           {"clip_button_pressed", "Clip", 1},
-                          {"clip_button_disabled", "Clip", 1}};
+                          {"clip_button_disabled", "Clip", 1},
+                          {"sample_map", "Image", 1},
+                          {"drag_gui", "Gui", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

@@ -79,18 +79,21 @@ public:
     }
     void Click(SDL_Point point) const
     {
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = m_Renderer->GetWindow()->GetId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = point.x;
-            e.button.y = point.y;
-            SDL_PushEvent(&e);
-        }
+        Button(point, SDL_MOUSEBUTTONDOWN);
+        Button(point, SDL_MOUSEBUTTONUP);
+    }
+    // The left button going down or up at the point.
+    void Button(SDL_Point point, Uint32 type) const
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = m_Renderer->GetWindow()->GetId();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = point.x;
+        e.button.y = point.y;
+        SDL_PushEvent(&e);
     }
     void Key(SDL_Keycode key) const
     {

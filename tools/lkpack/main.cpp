@@ -11,20 +11,14 @@
 #include "core/misc/text.h"
 #include "core/settings/settings.h"
 #include "core/system/engine_constants.h"
-#include "graphics/alphamasks_factory.h"
-#include "graphics/fonts_factory.h"
-#include "graphics/graphics_factory.h"
-#include "graphics/shaders_factory.h"
-#include "graphics/videos_factory.h"
-#include "gui/gui_factory.h"
-#include "misc/anim/clips_factory.h"
-#include "misc/anim/particles_factory.h"
-#include "res/files_factory.h"
+#include "graphics/registration.h"
+#include "gui/registration.h"
+#include "misc/anim/registration.h"
 #include "res/package_saver.h"
 #include "res/project_profiles.h"
+#include "res/registration.h"
 #include "res/resource_manager.h"
-#include "res/strings_factory.h"
-#include "sound/sounds_factory.h"
+#include "sound/registration.h"
 
 namespace
 {
@@ -60,34 +54,20 @@ std::vector<Name> ReadGameProfiles()
 
 void CreateFactories()
 {
-    using namespace lk::res;
-    CStringsFactory::CreateInstance();
-    CGraphicsFactory::CreateInstance();
-    CAlphamasksFactory::CreateInstance();
-    CSoundsFactory::CreateInstance();
-    CVideosFactory::CreateInstance();
-    CFontsFactory::CreateInstance();
-    CParticlesFactory::CreateInstance();
-    CClipsFactory::CreateInstance();
-    CGuiFactory::CreateInstance();
-    CFilesFactory::CreateInstance();
-    CShadersFactory::CreateInstance();
+    lk::res::RegisterResources();
+    lk::graphics::RegisterGraphics();
+    lk::sound::RegisterSound();
+    lk::misc::anim::RegisterAnim();
+    lk::gui::RegisterGui();
 }
 
 void DestroyFactories()
 {
-    using namespace lk::res;
-    CShadersFactory::DestroyInstance();
-    CFilesFactory::DestroyInstance();
-    CGuiFactory::DestroyInstance();
-    CClipsFactory::DestroyInstance();
-    CParticlesFactory::DestroyInstance();
-    CFontsFactory::DestroyInstance();
-    CVideosFactory::DestroyInstance();
-    CSoundsFactory::DestroyInstance();
-    CAlphamasksFactory::DestroyInstance();
-    CGraphicsFactory::DestroyInstance();
-    CStringsFactory::DestroyInstance();
+    lk::gui::UnregisterGui();
+    lk::misc::anim::UnregisterAnim();
+    lk::sound::UnregisterSound();
+    lk::graphics::UnregisterGraphics();
+    lk::res::UnregisterResources();
 }
 
 int Pack(const std::filesystem::path& output, const std::vector<Name>& profiles, bool keepName, bool wide32)

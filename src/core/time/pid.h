@@ -70,6 +70,13 @@ public:
         m_Done = m_Params.tolerance >= std::abs(error);
     }
 
+    // A new target; the motion is not done until it is reached.
+    void SetTarget(T target)
+    {
+        m_Target = target;
+        m_Done = false;
+    }
+
     T GetTarget() const { return m_Target; }
     T GetOutput() const { return m_Output; }
     bool IsDone() const { return m_Done; }

@@ -203,40 +203,34 @@ void CButtonWidget::OnUpdate()
         m_Label->SetColor(label);
 }
 
-void CButtonWidget::NotifyParent(const char* name)
-{
-    if (CBaseWidget* parent = GetParent())
-        parent->OnEvent(name, this);
-}
-
 bool CButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
 {
     static_cast<void>(CWidget::OnMouseMove(point, modifiers, pass));
     const bool hit = HitTest(point);
     if (g_NoHover)
         return hit;
-    if (m_State == kDisabledState)
+    if (m_Press.GetState() == kDisabledState)
         return pass != kBroadcastPass || hit;
     if (pass == kBroadcastPass && !hit)
     {
-        if (m_State == kOver)
+        if (m_Press.Leaves(false))
         {
             const WidgetPtr keep(this);
             if (m_LostOverCallback)
                 m_LostOverCallback();
             NotifyParent("lost_over");
-            m_State = kNormal;
+            m_Press.SetState(kNormal);
         }
         m_FadeTimer->m_Speed = 1.0f;
         return false;
     }
     CCursorManager::Instance().SetCursor(CCursorManager::kHand);
     m_FadeTimer->m_Speed = -1.0f;
-    if (m_State == kNormal)
+    if (m_Press.Enters())
     {
         const WidgetPtr keep(this);
         PlayWidgetSound(m_OverSound);
-        m_State = kOver;
+        m_Press.SetState(kOver);
         if (m_OverCallback)
             m_OverCallback();
         NotifyParent("overed");
@@ -247,13 +241,12 @@ bool CButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
 bool CButtonWidget::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
 {
     static_cast<void>(CWidget::OnMouseDown(point, button, modifiers, pass));
-    if (m_State == kDisabledState)
+    if (m_Press.GetState() == kDisabledState)
         return pass == kHitTestPass || HitTest(point);
     if (pass == kBroadcastPass)
         return HitTest(point);
-    m_State = kPressed;
+    m_Press.Press(GetAbsolutePosition(true));
     ShowStates(kOver, kPressed);
-    m_PressPosition = GetAbsolutePosition(true);
     return true;
 }
 
@@ -266,31 +259,29 @@ bool CButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modifier
 {
     static_cast<void>(CWidget::OnMouseUp(point, button, modifiers, pass));
     const bool inside = HitTest(point);
-    if (m_State == kDisabledState)
+    if (m_Press.GetState() == kDisabledState)
     {
         // Once per click: the up reaches the button in both passes.
         if (inside && pass == kHitTestPass)
             PlayWidgetSound(m_DisabledPressSound);
         return pass != kBroadcastPass || inside;
     }
-    const int32_t before = m_State;
+    const bool wasPressed = m_Press.GetState() == kPressed;
+    const bool completes = m_Press.Completes(inside, GetAbsolutePosition(true));
     if (g_NoHover)
     {
-        if (before == kPressed)
+        if (wasPressed)
             ShowStates(kPressed, kNormal);
-        m_State = kNormal;
+        m_Press.SetState(kNormal);
     }
     else
     {
-        if (before == kPressed)
+        if (wasPressed)
             ShowStates(kNormal, kOver);
-        m_State = inside ? kOver : kNormal;
+        m_Press.SetState(inside ? kOver : kNormal);
     }
-    if (inside && before == kPressed)
-    {
-        if (IsSamePosition(GetAbsolutePosition(true), m_PressPosition))
-            OnPressed();
-    }
+    if (completes)
+        OnPressed();
     return pass == kHitTestPass;
 }
 
@@ -308,9 +299,9 @@ void CButtonWidget::OnPressed()
 void CButtonWidget::SetDisabled(bool disabled)
 {
     const int32_t target = disabled ? kDisabledState : kNormal;
-    if (m_State == target)
+    if (m_Press.GetState() == target)
         return;
-    m_State = target;
+    m_Press.SetState(target);
     if (!disabled)
     {
         ShowStates(kNormal, kOver);

@@ -13,6 +13,7 @@
 #include "gui/base_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/press_tracker.h"
 #include "gui/widgets/widget_timer.h"
 
 namespace lk::gui
@@ -22,10 +23,10 @@ class CButtonWidget : public CWidget
 public:
     enum State : int32_t
     {
-        kNormal = 0,
-        kOver = 1,
-        kPressed = 2,
-        kDisabledState = 3,
+        kNormal = CPressTracker::kNormal,
+        kOver = CPressTracker::kOver,
+        kPressed = CPressTracker::kPressed,
+        kDisabledState = CPressTracker::kDisabledState,
     };
     using Callback = std::function<void()>;
 
@@ -54,7 +55,7 @@ public:
     // Cuts the image into the state images; false (nothing changes) for an image without a texture.
     bool SetStatesImage(const lk::graphics::CImage& image);
     void SetDisabled(bool disabled);
-    int32_t GetState() const { return m_State; }
+    int32_t GetState() const { return m_Press.GetState(); }
     void SetPressedCallback(Callback callback) { m_PressedCallback = std::move(callback); }
     void SetOverCallback(Callback callback) { m_OverCallback = std::move(callback); }
     void SetLostOverCallback(Callback callback) { m_LostOverCallback = std::move(callback); }
@@ -77,9 +78,7 @@ protected:
     void ShowStates(int32_t a, int32_t b);
 
 private:
-    void NotifyParent(const char* name);
-
-    int32_t m_State = kNormal;
+    CPressTracker m_Press;
     boost::intrusive_ptr<CImageWidget> m_StateImages[4];
     boost::intrusive_ptr<CLabelWidget> m_Label;
     lk::misc::Color m_LabelColors[4] = {
@@ -96,7 +95,6 @@ private:
     int32_t m_TileStepY = 0;
     bool m_UseAlpha = false;
     bool m_UseTiling = true;
-    lk::misc::FloatVector m_PressPosition;
     Callback m_PressedCallback;
     Callback m_OverCallback;
     Callback m_LostOverCallback;

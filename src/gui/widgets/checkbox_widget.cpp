@@ -120,12 +120,6 @@ void CCheckboxWidget::OnCheckChanged()
     NotifyParent("check_changed");
 }
 
-void CCheckboxWidget::NotifyParent(const char* name)
-{
-    if (CBaseWidget* parent = GetParent())
-        parent->OnEvent(name, this);
-}
-
 void CCheckboxWidget::SetText(const std::u16string& text)
 {
     if (m_Label)

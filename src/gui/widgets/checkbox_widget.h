@@ -70,7 +70,6 @@ protected:
 private:
     // Places label, box and mark side by side and sizes the check box around them.
     void Relayout();
-    void NotifyParent(const char* name);
 
     int32_t m_Hover = 0;
     boost::intrusive_ptr<CImageWidget> m_Box;

@@ -77,19 +77,20 @@ std::u16string CClipButtonWidget::GetText() const
 
 CClipWidget* CClipButtonWidget::GetStateWidget() const
 {
-    if (!IsLookState(m_State) || IsClosed())
+    const int32_t state = m_Press.GetState();
+    if (!IsLookState(state) || IsClosed())
         return nullptr;
-    return m_StateWidgets[m_State].get();
+    return m_StateWidgets[state].get();
 }
 
 void CClipButtonWidget::SetState(int32_t state)
 {
-    if (state == m_State)
+    if (state == m_Press.GetState())
         return;
     CClipWidget* previous = GetStateWidget();
     if (previous)
         SetPartHidden(*previous, true);
-    m_State = state;
+    m_Press.SetState(state);
     CClipWidget* next = GetStateWidget();
     if (!next)
         return;
@@ -109,19 +110,8 @@ void CClipButtonWidget::ShowState(int32_t state)
         if (look)
             SetPartHidden(*look, true);
     }
-    m_State = kNoState;
+    m_Press.SetState(kNoState);
     SetState(state);
-}
-
-void CClipButtonWidget::NotifyParent(const char* name)
-{
-    if (CBaseWidget* parent = GetParent())
-        parent->OnEvent(name, this);
-}
-
-bool CClipButtonWidget::IsStill() const
-{
-    return IsSamePosition(GetAbsolutePosition(true), m_LastPosition);
 }
 
 void CClipButtonWidget::OnPressed()
@@ -163,7 +153,7 @@ bool CClipButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pas
         if (!(IsStill() && hit))
         {
             // Only a button that showed over or pressed had the pointer to lose.
-            if (m_State == kOver || m_State == kPressed)
+            if (m_Press.Leaves(true))
             {
                 if (m_LostOverCallback)
                     m_LostOverCallback();
@@ -175,7 +165,7 @@ bool CClipButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pas
     else if (hit)
     {
         CCursorManager::Instance().SetCursor(CCursorManager::kHand);
-        if (m_State == kNormal)
+        if (m_Press.Enters())
         {
             if (m_OverCallback)
                 m_OverCallback();
@@ -184,7 +174,7 @@ bool CClipButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pas
             SetState(kOver);
         }
     }
-    m_LastPosition = GetAbsolutePosition(true);
+    m_Press.Remember(GetAbsolutePosition(true));
     return hit;
 }
 
@@ -194,7 +184,7 @@ bool CClipButtonWidget::OnMouseDown(IntVector point, int32_t button, uint32_t mo
     if (pass == kBroadcastPass || (GetFlags() & (kHidden | kDisabled)) || button != kLeftButton)
         return false;
     SetState(kPressed);
-    m_LastPosition = GetAbsolutePosition(true);
+    m_Press.Remember(GetAbsolutePosition(true));
     return true;
 }
 
@@ -202,7 +192,7 @@ bool CClipButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modi
 {
     static_cast<void>(CWidget::OnMouseUp(point, button, modifiers, pass));
     const bool hit = HitTest(point);
-    if (pass == kHitTestPass && hit && m_State == kDisabledState)
+    if (pass == kHitTestPass && hit && m_Press.GetState() == kDisabledState)
         PlayWidgetSound(m_DisabledPressSound);
     if ((GetFlags() & (kHidden | kDisabled)) || button != kLeftButton)
         return false;
@@ -213,10 +203,10 @@ bool CClipButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modi
         SetState(kNormal);
         return false;
     }
-    const int32_t before = m_State;
-    if (before != kNormal)
+    const bool completes = m_Press.Completes(hit, GetAbsolutePosition(true));
+    if (m_Press.GetState() != kNormal)
         SetState(kOver);
-    if (before == kPressed && IsStill())
+    if (completes)
     {
         OnPressed();
         return true;

@@ -11,6 +11,7 @@
 #include "gui/base_widget.h"
 #include "gui/widgets/clip_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/press_tracker.h"
 
 namespace lk::gui
 {
@@ -19,10 +20,10 @@ class CClipButtonWidget : public CWidget
 public:
     enum State : int32_t
     {
-        kNormal = 0,
-        kOver = 1,
-        kPressed = 2,
-        kDisabledState = 3,
+        kNormal = CPressTracker::kNormal,
+        kOver = CPressTracker::kOver,
+        kPressed = CPressTracker::kPressed,
+        kDisabledState = CPressTracker::kDisabledState,
         // No look is shown before the looks are loaded.
         kNoState = 4,
     };
@@ -45,7 +46,7 @@ public:
     // The look of any state, whatever the current one.
     const boost::intrusive_ptr<CClipWidget>& GetLook(int32_t state) const { return m_StateWidgets[state]; }
     const boost::intrusive_ptr<CLabelWidget>& GetLabel() const { return m_Label; }
-    int32_t GetState() const { return m_State; }
+    int32_t GetState() const { return m_Press.GetState(); }
     bool GetUseAlpha() const { return m_UseAlpha; }
     // Hides the current look and shows the new state's, restarting its clip unless the two states share it.
     void SetState(int32_t state);
@@ -71,16 +72,14 @@ protected:
     CClipButtonWidget(const CClipButtonWidget& source);
 
 private:
-    void NotifyParent(const char* name);
     // Whether the button stands where it stood at the last mouse move or press.
-    bool IsStill() const;
+    bool IsStill() const { return m_Press.IsStill(GetAbsolutePosition(true)); }
     // Shows the state's look from scratch, whatever was shown before.
     void ShowState(int32_t state);
 
-    int32_t m_State = kNoState;
+    CPressTracker m_Press{kNoState};
     boost::intrusive_ptr<CClipWidget> m_StateWidgets[4];
     boost::intrusive_ptr<CLabelWidget> m_Label;
-    lk::misc::FloatVector m_LastPosition;
     bool m_UseAlpha = false;
     lk::String<char, 88> m_PressSound;
     lk::String<char, 88> m_OverSound;

@@ -31,8 +31,8 @@ CScrollWidget::CScrollWidget(const lk::String<char, 88>& trackImage, const lk::S
 }
 
 CScrollWidget::CScrollWidget(const CScrollWidget& source)
-    : CWidget(source), m_Step(source.m_Step), m_WheelFactor(source.m_WheelFactor), m_Value(source.m_Value),
-      m_MaxValue(source.m_MaxValue), m_PageSize(source.m_PageSize), m_Vertical(source.m_Vertical)
+    : CWidget(source), m_Step(source.m_Step), m_WheelFactor(source.m_WheelFactor), m_Range(source.m_Range),
+      m_Vertical(source.m_Vertical)
 {
 }
 
@@ -109,8 +109,8 @@ void CScrollWidget::UpdateThumb()
     if (!m_Thumb || !m_Top)
         return;
     const float track = GetTrackLength();
-    const float length = std::ceil(m_PageSize / m_MaxValue * track);
-    const float along = m_Value / m_MaxValue * track + (m_Vertical ? m_Top->GetSize().y : m_Top->GetSize().x);
+    const float length = std::ceil(m_Range.GetPage() / m_Range.GetMaximum() * track);
+    const float along = m_Range.GetFraction() * track + (m_Vertical ? m_Top->GetSize().y : m_Top->GetSize().x);
     const FloatVector size = m_Thumb->GetSize();
     const FloatVector position = m_Thumb->GetPosition();
     if (m_Vertical)
@@ -127,30 +127,26 @@ void CScrollWidget::UpdateThumb()
 
 void CScrollWidget::SetValue(float value)
 {
-    m_Value = std::clamp(value, 0.0f, std::max(0.0f, m_MaxValue - m_PageSize));
+    m_Range.SetValue(value);
     UpdateThumb();
     NotifyValueChanged();
 }
 
 void CScrollWidget::SetMaxValue(float maximum)
 {
-    maximum = std::max(maximum, 1.0f);
-    m_Value *= maximum / m_MaxValue;
-    m_MaxValue = maximum;
-    m_PageSize = std::min(m_PageSize, m_MaxValue);
+    m_Range.SetMaximum(std::max(maximum, 1.0f));
     UpdateThumb();
 }
 
 void CScrollWidget::SetPageSize(float pageSize)
 {
-    m_PageSize = std::min(std::max(pageSize, 1.0f), m_MaxValue);
+    m_Range.SetPage(std::max(pageSize, 1.0f));
     UpdateThumb();
 }
 
 void CScrollWidget::NotifyValueChanged()
 {
-    if (GetParent())
-        GetParent()->OnEvent("value_changed", this);
+    NotifyParent("value_changed");
 }
 
 void CScrollWidget::SetSize(float width, float height)

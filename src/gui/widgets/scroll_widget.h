@@ -9,6 +9,7 @@
 
 #include "gui/base_widget.h"
 #include "gui/widgets/image_widget.h"
+#include "gui/widgets/value_range.h"
 
 namespace lk::gui
 {
@@ -26,9 +27,9 @@ public:
     void SetMaxValue(float maximum);
     // In [1, maximum]. Nothing is told.
     void SetPageSize(float pageSize);
-    float GetValue() const { return m_Value; }
-    float GetMaxValue() const { return m_MaxValue; }
-    float GetPageSize() const { return m_PageSize; }
+    float GetValue() const { return m_Range.GetValue(); }
+    float GetMaxValue() const { return m_Range.GetMaximum(); }
+    float GetPageSize() const { return m_Range.GetPage(); }
     bool IsVertical() const { return m_Vertical; }
     virtual void NotifyValueChanged();
 
@@ -59,9 +60,7 @@ private:
     boost::intrusive_ptr<CImageWidget> m_Top;
     boost::intrusive_ptr<CImageWidget> m_Bottom;
     boost::intrusive_ptr<CImageWidget> m_Track;
-    float m_Value = 0.0f;
-    float m_MaxValue = 1.0f;
-    float m_PageSize = 1.0f;
+    CValueRange m_Range{0.0f, 1.0f, 1.0f};
     bool m_Vertical = true;
 };
 } // namespace lk::gui

@@ -1,8 +1,6 @@
 #pragma once
 // What the stock widgets share about the child widgets that make up their parts, and the buttons about their own
 // place.
-#include <cmath>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -34,12 +32,6 @@ inline void SetPartHidden(CBaseWidget& part, bool hidden)
     part.SetFlags(hidden ? flags | CBaseWidget::kHidden : flags & ~CBaseWidget::kHidden);
 }
 
-// Whether a button stands where it stood: a button that moved under a still pointer does not take the release.
-inline bool IsSamePosition(const lk::misc::FloatVector& a, const lk::misc::FloatVector& b)
-{
-    constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
-    return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon;
-}
 // A button's dependencies: its looks', its label's (either may be missing), then its sound names; the first part
 // that fails ends the walk with kFail. The children's come after, from the caller.
 template <class Look>

@@ -76,16 +76,11 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
     ASSERT_TRUE(lk::plat::InitVideo());
     std::vector<std::vector<uint32_t>> shots;
     {
-        auto window = lk::test::CreateHiddenWindow("clip", kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        lk::test::CGLRenderer gl(kWidth, kHeight, kWidth, kHeight, lk::test::kShadersFactory);
+        ASSERT_NE(gl.window, nullptr);
         {
-            lk::graphics::CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(kWidth, kHeight);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
-            lk::test::PinLoadedModules();
+            lk::graphics::CRenderer& renderer = gl.renderer;
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
 
             auto textures = std::make_unique<CTextures>();
             textures->Add("red", 0xFFE04030u);
@@ -126,9 +121,7 @@ TEST_F(ClipPixelsTest, FramesAtSetTimesMatchTheReferences)
                 }
             }
             lk::graphics::CTexture::SetProvider(nullptr);
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CShadersFactory::DestroyInstance();
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();

@@ -436,16 +436,11 @@ TEST_F(ParticlePixelTest, SeededEffectMatchesItsReferencePicture)
     int32_t w = 0;
     int32_t h = 0;
     {
-        auto window = lk::test::CreateHiddenWindow("particles", kWidth, kHeight);
-        ASSERT_NE(window, nullptr);
-        lk::graphics::CD3D9Device::Destroy();
-        lk::res::CShadersFactory::CreateInstance();
+        lk::test::CGLRenderer gl(kWidth, kHeight, kWidth, kHeight, lk::test::kShadersFactory);
+        ASSERT_NE(gl.window, nullptr);
         {
-            CRenderer renderer;
-            renderer.SetWindow(window.get());
-            renderer.SetSourceSize(kWidth, kHeight);
-            ASSERT_TRUE(renderer.SetScreenMode(false, true, kWidth, kHeight));
-            lk::test::PinLoadedModules();
+            CRenderer& renderer = gl.renderer;
+            ASSERT_NE(renderer.GetDevice().Get(), nullptr);
             std::unique_ptr<CSurface> spot = MakeSpot();
             CTexture texture(spot.get());
             lk::test::TestTextures textures;
@@ -477,9 +472,7 @@ TEST_F(ParticlePixelTest, SeededEffectMatchesItsReferencePicture)
             clip.Render(renderer);
             ASSERT_TRUE(renderer.TakeScreenshot(shot, w, h));
             EXPECT_TRUE(renderer.EndFrame());
-            renderer.SetWindow(nullptr);
         }
-        lk::res::CShadersFactory::DestroyInstance();
     }
     lk::graphics::CD3D9Device::Destroy();
     lk::plat::ShutdownVideo();

@@ -1,0 +1,19 @@
+#include "misc/anim/registration.h"
+
+#include "misc/anim/clips_factory.h"
+#include "misc/anim/particles_factory.h"
+
+namespace lk::misc::anim
+{
+void RegisterAnim()
+{
+    lk::res::CParticlesFactory::CreateInstance();
+    lk::res::CClipsFactory::CreateInstance();
+}
+
+void UnregisterAnim()
+{
+    lk::res::CClipsFactory::DestroyInstance();
+    lk::res::CParticlesFactory::DestroyInstance();
+}
+} // namespace lk::misc::anim
