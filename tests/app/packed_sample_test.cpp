@@ -88,8 +88,12 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
         const lk::graphics::CTexture* texture = lk::graphics::CTexture::Find(lk::String<char, 88>(id));
         const lk::graphics::ImageDescription* desc = texture ? texture->GetDescription() : nullptr;
         EXPECT_NE(desc, nullptr) << id;
-        return desc ? std::vector<float>{desc->m_Region[0], desc->m_Region[1], desc->m_Region[2], desc->m_Region[3],
-                                         static_cast<float>(desc->m_ImageWidth), static_cast<float>(desc->m_LogicalWidth)}
+        return desc ? std::vector<float>{desc->m_Region[0],
+                                         desc->m_Region[1],
+                                         desc->m_Region[2],
+                                         desc->m_Region[3],
+                                         static_cast<float>(desc->m_ImageWidth),
+                                         static_cast<float>(desc->m_LogicalWidth)}
                     : std::vector<float>{};
     };
     std::vector<float> liveCutOut;
