@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/time/time_system.h"
 #include "graphics/fonts/font.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/edit_widget.h"
@@ -16,8 +15,6 @@
 #include "gui/widgets/scroll_widget.h"
 #include "gui/window.h"
 #include "platform/pin_modules.h"
-#include "res/resource_manager.h"
-#include "res/strings_factory.h"
 #include "sample/sample_application.h"
 #include "sample/sample_folder_fixture.h"
 #include "sample/sample_shots.h"
@@ -69,9 +66,7 @@ InkSpan FindInk(const lk::test::CShotsApplication& app, const lk::misc::IntVecto
 
 TEST_F(SampleTextInputTest, ThePromptStandsBesideAnEmptyBoxAndTheLinesStayInSight)
 {
-    lk::core::ResetTimeSystem(std::make_unique<lk::test::CSteppingTime>(200.0));
-    lk::res::CResourceManager::CreateInstance();
-    lk::res::CStringsFactory::CreateInstance();
+    const lk::test::CSamplePageSession session(200.0);
     {
         lk::test::CShotsApplication app;
         ASSERT_TRUE(app.Init());
@@ -132,6 +127,4 @@ TEST_F(SampleTextInputTest, ThePromptStandsBesideAnEmptyBoxAndTheLinesStayInSigh
         EXPECT_LE(lines.right, bar);
         app.Shutdown();
     }
-    lk::core::ResetTimeSystem();
-    lk::res::CResourceManager::DestroyInstance();
 }
