@@ -5,6 +5,11 @@ find_package(ZLIB REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(OpenAL REQUIRED)
+# Ogg/Vorbis: the decoder works on the framing and synthesis layers; the sound tool and the tests encode with
+# libvorbisenc; only the voice benchmark links libvorbisfile, as the reference it is measured against.
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 find_package(pugixml REQUIRED)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 find_package(Boost REQUIRED)
@@ -29,4 +34,5 @@ if(LK_BUILD_BENCH)
     find_package(benchmark REQUIRED)
     # Only the XML reader's benchmark compares against expat (and the header-only RapidXML).
     find_package(EXPAT REQUIRED)
+    pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 endif()

@@ -37,11 +37,14 @@ function(lk_add_test name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    # Each test runs through the launcher, which repeats a run only when the leak checker itself crashed.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/test-launcher.sh)
+    # Each test runs through the launcher, which repeats a run only when the leak checker itself crashed. The
+    # environment goes on the launcher's command line: a list given to gtest_discover_tests as the ENVIRONMENT
+    # property is cut at its first semicolon, and only its first variable would reach the tests.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;${CMAKE_SOURCE_DIR}/scripts/test-launcher.sh")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED source_tree ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED source_tree)
 endfunction()
 
 # A benchmark program: bench/<name>.cpp, or a folder bench/<name>/.

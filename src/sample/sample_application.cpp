@@ -19,6 +19,7 @@
 #include "sample/sample_effects_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
+#include "sample/sample_state.h"
 #include "sample/sample_text_input.h"
 #include "sample/sample_video_page.h"
 #include "sample/sample_widget_effects.h"
@@ -52,6 +53,14 @@ bool CSampleApplication::Init()
     m_Background.SetImage("background", true);
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
+    // The language chosen last time, before the pages make their texts.
+    CSampleStateRoot state(nullptr, gamestate::Id("sample"));
+    const std::u16string statePath = GetSampleStatePath();
+    const bool remembered = !statePath.empty() && state.ReadStateFile(statePath) == gamestate::kReadLoaded;
+    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
+    if (remembered && strings && !state.GetBaseState().m_Language.Get().empty() &&
+        !strings->SetLanguage(state.GetBaseState().m_Language.Get()))
+        LK_LOG("game", 2, "the remembered language '%s' is not there", state.GetBaseState().m_Language.Get().c_str());
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
@@ -64,6 +73,9 @@ bool CSampleApplication::Init()
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
+    const int32_t page = state.GetBaseState().m_Page.Get();
+    if (remembered && page >= 0 && static_cast<size_t>(page) < m_Pages.size())
+        first = static_cast<size_t>(page);
     if (const char* chosen = std::getenv("LK_SAMPLE_PAGE"))
     {
         const long number = std::strtol(chosen, nullptr, 10);
@@ -74,11 +86,28 @@ bool CSampleApplication::Init()
     }
     m_Page = first;
     ShowPage(first);
+    m_Started = true;
     return true;
+}
+
+void CSampleApplication::SaveState()
+{
+    const std::u16string path = GetSampleStatePath();
+    if (path.empty())
+        return;
+    CSampleStateRoot state(nullptr, gamestate::Id("sample"));
+    state.GetBaseState().m_Page = static_cast<int32_t>(m_Page);
+    if (const lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance())
+        state.GetBaseState().m_Language = strings->GetLanguage();
+    static_cast<void>(state.WriteStateFile(path));
 }
 
 void CSampleApplication::Shutdown()
 {
+    // Once, and only after a start that showed a page: a failed start keeps what was remembered.
+    if (m_Started)
+        SaveState();
+    m_Started = false;
     // The pictures' handles belong to the graphics factory, which goes with the application's shutdown.
     // The pages themselves stay until the application goes.
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)

@@ -42,6 +42,8 @@ public:
 
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);
+    // The page shown and the strings' language, for the next start.
+    void SaveState();
 
     std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
     lk::graphics::CImage m_Background;
@@ -52,6 +54,7 @@ private:
     std::u16string m_PageLine;
     // The main window of pages without widgets.
     lk::gui::WindowPtr m_EmptyWindow;
+    bool m_Started = false;
 };
 
 // What the program entry makes before the application: the resource manager and the strings factory, with the

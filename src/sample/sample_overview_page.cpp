@@ -23,6 +23,7 @@
 #include "gui/window.h"
 #include "sample/sample_application.h"
 #include "sample/sample_page.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
@@ -116,6 +117,18 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void Draw(lk::graphics::CRenderer& renderer) override;
     void Shutdown() override;
+    // The page's music loops while it is shown; showing the page again keeps the music that plays.
+    void OnShow() override
+    {
+        lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+        if (!audio->IsPlaying(m_Music))
+            m_Music = audio->PlaySound("music_loop", -2, 70, -2, -1, -2);
+    }
+    void OnHide() override
+    {
+        static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Music, 0.0f)); // 0 or a finished one: nothing
+        m_Music = 0;
+    }
 
 private:
     void DrawRendererShowcase(lk::graphics::CRenderer& renderer);
@@ -144,6 +157,7 @@ private:
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
     lk::gui::WindowPtr m_Window;
+    uint32_t m_Music = 0;
 };
 } // namespace
 

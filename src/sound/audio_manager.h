@@ -1,13 +1,15 @@
 #pragma once
 // The audio manager: plays sounds by asset name and refers to each playing instance by a handle (0 for none).
-// Clips, widgets and windows start, stop, pause, seek and query their sounds through it. Until playback through
-// OpenAL joins, instances are kept as records: they play on until they are stopped, their assets' durations are
-// unknown (-1) and their default volume is full.
+// Clips, widgets and windows start, stop, pause, seek and query their sounds through it. Until the sounds factory
+// joins, a sound asset is a "File" asset holding Ogg/Vorbis data, played on a voice of the pool at full default
+// volume; a repeat count of -1 loops it. A manager made without a pool (tests) keeps its instances as records
+// that play on until they are stopped.
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "core/misc/fixed_string.h"
+#include "sound/sound_source.h"
 
 namespace lk::sound
 {
@@ -16,8 +18,9 @@ class CSoundType;
 class CBaseAudioManager
 {
 public:
-    CBaseAudioManager() = default;
-    virtual ~CBaseAudioManager() = default;
+    // The pool stays the caller's; null keeps instances as records.
+    explicit CBaseAudioManager(IVoicePool* pool = nullptr) : m_Pool(pool) {}
+    virtual ~CBaseAudioManager();
     CBaseAudioManager(const CBaseAudioManager&) = delete;
     CBaseAudioManager& operator=(const CBaseAudioManager&) = delete;
 
@@ -26,7 +29,8 @@ public:
     virtual void StopAllSounds();
     virtual void StopSoundsOfType(CSoundType* type);
 
-    // Starts a new instance of a sound asset and returns its handle, 0 when none was started (an empty name).
+    // Starts a new instance of a sound asset and returns its handle, 0 when none was started (an empty name, and
+    // with a pool: no such asset, no free voice or no decodable sound).
     // -2 for pan, volume, priority or repeat count keeps the asset's own setting; the last value is passed as -2.
     virtual uint32_t PlaySound(const lk::String<char, 88>& name, int32_t pan, int32_t volume, int32_t priority,
                                int32_t repeatCount, int32_t last);
@@ -37,6 +41,8 @@ public:
     virtual void StopAsset(const lk::String<char, 88>& name, float fadeSeconds);
     // Pauses (true) or resumes (false) one sound; pauses nest. False when the handle is unknown.
     virtual bool SetPaused(uint32_t handle, bool pause);
+    // True while the sound has at least one pause level.
+    virtual bool IsPaused(uint32_t handle) const;
     // Volumes are 0 to 100; the fade and the delay are seconds.
     virtual bool SetVolume(uint32_t handle, int32_t volume, float fadeSeconds, float delaySeconds);
     // 0 when the handle is unknown.
@@ -65,13 +71,21 @@ protected:
         bool m_Stopping = false;
         // Time system milliseconds at which a fading stop ends.
         int32_t m_StopAt = 0;
+        // The voice playing the instance; null for a record.
+        ISoundSource* m_Voice = nullptr;
     };
     const SoundInstance* FindSound(uint32_t handle) const;
     SoundInstance* FindSound(uint32_t handle);
-    // Drops the sounds whose fading stop has ended.
+    // Drops the sounds whose fading stop has ended and those whose voice has played to its end.
     void DropStoppedSounds();
+    void SetPool(IVoicePool* pool) { m_Pool = pool; }
 
 private:
+    // Erases the instance and gives its voice back.
+    std::map<uint32_t, SoundInstance>::iterator RemoveSound(std::map<uint32_t, SoundInstance>::iterator it);
+    ISoundSource* StartVoice(const lk::String<char, 88>& name, int32_t volume, int32_t repeatCount);
+
+    IVoicePool* m_Pool = nullptr;
     int32_t m_PauseCount = 0;
     uint32_t m_NextHandle = 1;
     std::map<uint32_t, SoundInstance> m_Sounds;
@@ -80,8 +94,18 @@ private:
 class CAudioManager : public CBaseAudioManager
 {
 public:
+    // Opens the OpenAL output with its voice pool; without a device every start fails.
+    CAudioManager();
+    // Tests: no output is opened, the given pool (or none) plays the sounds.
+    explicit CAudioManager(IVoicePool* pool);
+    ~CAudioManager() override;
+    bool IsAvailable() const { return m_Available; }
     // Per active frame: drops finished sounds and advances the others.
     virtual void Update();
+
+private:
+    bool m_Available = false;
+    bool m_OwnsOutput = false;
 };
 
 // Created on first use, or the one the application installs.

@@ -17,6 +17,7 @@
 #include "misc/anim/particles_factory.h"
 #include "misc/imagelib/image_decoder.h"
 #include "res/collection.h"
+#include "res/files_factory.h"
 #include "res/common_asset_desc.h"
 #include "res/package.h"
 #include "res/package_saver.h"
@@ -423,6 +424,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
     ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
     lk::res::CStringsFactory::CreateInstance();
+    lk::res::CFilesFactory::CreateInstance(); // the sample's sounds are file assets
     lk::res::CGraphicsFactory::CreateInstance();
     lk::res::CGuiFactory::CreateInstance();
     lk::res::CFontsFactory::CreateInstance();
@@ -503,6 +505,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CClipsFactory::DestroyInstance();
     lk::res::CFontsFactory::DestroyInstance();
     lk::res::CGraphicsFactory::DestroyInstance();
+    lk::res::CFilesFactory::DestroyInstance();
     lk::res::CStringsFactory::DestroyInstance();
 }
 

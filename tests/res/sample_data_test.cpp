@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "core/fs/file_manager.h"
 #include "res/collection.h"
@@ -30,10 +31,16 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
     lk::fs::CFileManager* files = lk::fs::GetFileManager();
     lk::fs::FileData text;
     ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"assets/main.col/collection.xml"), text));
-    lk::res::CCollection collection(lk::fs::CPath(u"assets/main.col"));
-    ASSERT_EQ(collection.LoadIndex(&text), lk::res::kOk);
+    lk::res::CCollection mainCollection(lk::fs::CPath(u"assets/main.col"));
+    ASSERT_EQ(mainCollection.LoadIndex(&text), lk::res::kOk);
     files->UnmapFile(text);
-    EXPECT_EQ(collection.GetId().ToStdString(), "main");
+    EXPECT_EQ(mainCollection.GetId().ToStdString(), "main");
+    // The sounds have a collection of their own.
+    ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"assets/sound.col/collection.xml"), text));
+    lk::res::CCollection soundCollection(lk::fs::CPath(u"assets/sound.col"));
+    ASSERT_EQ(soundCollection.LoadIndex(&text), lk::res::kOk);
+    files->UnmapFile(text);
+    EXPECT_EQ(soundCollection.GetId().ToStdString(), "sound");
 
     ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"packages/main_package.xml"), text));
     const lk::res::CXmlPackage package("package", &text);
@@ -83,13 +90,19 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"clip_button_pressed", "Clip", 1},
                           {"clip_button_disabled", "Clip", 1},
                           {"sample_map", "Image", 1},
-                          {"drag_gui", "Gui", 1}};
+                          {"drag_gui", "Gui", 1},
+                          {"click", "File", 1},
+                          {"chime", "File", 1},
+                          {"music_loop", "File", 1},
+                          {"music_loop_mono", "File", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
         const lk::res::IAssetPackageEntry& entry = *package.m_Entries[i];
         SCOPED_TRACE(entry.GetId()->c_str());
         EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
+        lk::res::CCollection& collection =
+            std::string_view(expected[i].type) == "File" ? soundCollection : mainCollection;
         EXPECT_TRUE(entry.GetCollection()->Equals(collection.GetId()));
         lk::String<char, 88> type, profile;
         ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);

@@ -19,6 +19,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sound/recording_audio_manager.h"
 
 namespace
 {
@@ -177,6 +178,8 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
 {
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
+    // What the sample asks of the audio manager, in order (kept until the application's shutdown).
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
     {
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
@@ -213,6 +216,16 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         const uint32_t frame = app.DialogPixel(app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
         const uint32_t behind = app.DialogPixel(app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
         EXPECT_NE(frame, behind) << "the frame stands out from the page behind it";
+        // The overview page's music loops until its page goes; each button clicks; the dialog opens with a chime.
+        auto played = [audio](const std::string& asset) {
+            size_t count = 0;
+            for (const std::string& call : audio->m_Calls)
+                count += call.rfind("play " + asset + " ", 0) == 0 ? 1u : 0u;
+            return count;
+        };
+        EXPECT_EQ(played("music_loop"), 1u);
+        EXPECT_EQ(played("click"), 3u) << "language, dialog and quit";
+        EXPECT_EQ(played("chime"), 1u);
         app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();

@@ -3,6 +3,7 @@
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "sound/audio_manager.h"
+#include "sound/openal/al_output.h"
 #include "sound/recording_audio_manager.h"
 
 TEST(AudioManager, PausesNestAndNeverGoBelowZero)
@@ -20,7 +21,7 @@ TEST(AudioManager, PausesNestAndNeverGoBelowZero)
 
 TEST(AudioManager, HandlesReachTheirOwnInstanceOnly)
 {
-    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    lk::sound::CAudioManager* audio = lk::test::CRecordingAudioManager::Install();
     EXPECT_EQ(audio->PlaySound("", -2, -2, -2, -2, -2), 0u) << "an empty name plays nothing";
     const uint32_t a = audio->PlaySound("door", -2, -2, -2, -2, -2);
     const uint32_t b = audio->PlaySound("door", -2, 40, -2, -2, -2);
@@ -63,4 +64,20 @@ TEST(AudioManager, AFadingStopEndsAfterItsFadeAndCannotBeRepeated)
     EXPECT_EQ(audio->m_Calls.front(), "play wind -> " + std::to_string(handle));
     lk::sound::DestroyAudioManager();
     lk::core::ResetTimeSystem();
+}
+
+TEST(AudioManager, OneOutputPerProcess)
+{
+    lk::sound::CAudioManager* first = lk::sound::GetAudioManager();
+    EXPECT_TRUE(first->IsAvailable()) << "the null driver opens";
+    lk::sound::CAlSourcePool* pool = lk::sound::GetAlSourcePool();
+    ASSERT_NE(pool, nullptr);
+    {
+        // Made while the first lives: it leaves the output alone, also when it goes.
+        lk::sound::CAudioManager second;
+        EXPECT_FALSE(second.IsAvailable());
+    }
+    EXPECT_EQ(lk::sound::GetAlSourcePool(), pool);
+    lk::sound::DestroyAudioManager();
+    EXPECT_EQ(lk::sound::GetAlSourcePool(), nullptr) << "the first one closes it";
 }

@@ -13,6 +13,9 @@ namespace lk::test
 class CRecordingAudioManager : public lk::sound::CAudioManager
 {
 public:
+    // No output and no pool: sounds are records.
+    CRecordingAudioManager() : CAudioManager(nullptr) {}
+
     // "play <asset> -> <handle>", "stop <handle> <fade>", "stop_asset <asset> <fade>", "pause <handle>",
     // "resume <handle>", "seek <handle> <seconds>", "volume <handle> <volume>".
     std::vector<std::string> m_Calls;

@@ -46,4 +46,6 @@ grep -q "shutdown complete" "$LOG" || fail "no orderly shutdown"
 errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
 [ -z "$errors" ] || fail "errors in the packed run: $errors"
 grep -q "video page: playing 2 of 2 videos" "$LOG" || fail "the video page lacks its videos: $(grep "video page" "$LOG")"
+# The sounds come from the packed package too: the music is heard.
+bash "$(dirname "$0")/../sound/wave_driver_test.sh" "$WORK/game/$(basename "$GAME")" || fail "no sound in packed mode"
 echo "packed sample: ok"

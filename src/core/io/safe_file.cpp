@@ -92,6 +92,22 @@ bool CSafeFileWriter::Write(const void* data, size_t size)
     return true;
 }
 
+namespace
+{
+// The rename lives in the folder's entry list: without syncing the folder, a crash right after a commit could
+// bring the old file back.
+void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
+}
+} // namespace
+
 bool CSafeFileWriter::Commit()
 {
     if (m_Fd < 0 || m_Error != 0)
@@ -120,6 +136,7 @@ bool CSafeFileWriter::Commit()
         return false;
     }
     m_Temp.clear();
+    SyncFolderOf(m_Target);
     return true;
 }
 

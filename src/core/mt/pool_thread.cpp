@@ -11,17 +11,16 @@ void PoolSleep(uint32_t ms)
     lk::mt::SleepMs(ms);
 }
 
-bool StartPoolThread(lk::mt::ThreadFunction function, void* argument)
+std::thread StartPoolThread(lk::mt::ThreadFunction function, void* argument)
 {
     try
     {
-        std::thread(function, argument).detach();
+        return std::thread(function, argument);
     }
     catch (const std::system_error&)
     {
-        return false;
+        return std::thread();
     }
-    return true;
 }
 
 } // namespace lk::sound

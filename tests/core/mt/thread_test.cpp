@@ -130,12 +130,14 @@ TEST(Thread, AtomicIncrementCountsEveryCallAndWraps)
     EXPECT_EQ(lk::mt::AtomicIncrement(&minusOne), -1);
 }
 
-TEST(Thread, PoolThreadRunsDetachedAndPoolLockIsRecursive)
+TEST(Thread, PoolThreadIsJoinedByItsOwnerAndPoolLockIsRecursive)
 {
-    // Trivially destructible: the detached thread may outlive the test body.
-    static std::atomic<bool> done{false};
-    ASSERT_TRUE(lk::sound::StartPoolThread([](void*) { done = true; }, nullptr));
-    EXPECT_TRUE(lk::test::WaitUntil([] { return done.load(); }));
+    std::atomic<bool> done{false};
+    std::thread thread =
+        lk::sound::StartPoolThread([](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &done);
+    ASSERT_TRUE(thread.joinable());
+    thread.join();
+    EXPECT_TRUE(done.load()) << "joined after the function ran";
 
     lk::sound::CPoolLock lock;
     lock.Init();

@@ -1,0 +1,110 @@
+#include "gamestate/state_file.h"
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "core/diag/log.h"
+#include "core/io/safe_file.h"
+#include "core/misc/crc32.h"
+#include "core/misc/text.h"
+
+namespace marshal
+{
+CDataBuffer::CDataBuffer(const std::u16string& path)
+{
+    std::basic_ifstream<char> in(lk::WideToUtf8(path), std::ios::binary);
+    if (!in)
+        return;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad())
+        m_Bytes.assign(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool FromData(Json::Value& document, const char* first, const char* end)
+{
+    Json::Reader reader;
+    try
+    {
+        if (reader.parse(first, end, document, false))
+            return true;
+        LK_LOG("gamestate", 3, "marshal::FromData %s", reader.getFormattedErrorMessages().c_str());
+    }
+    catch (const std::exception& error)
+    {
+        // The reader throws on nesting deeper than it allows.
+        LK_LOG("gamestate", 3, "marshal::FromData %s", error.what());
+    }
+    return false;
+}
+} // namespace marshal
+
+namespace gamestate
+{
+std::string StyledText(const Json::Value& value)
+{
+    return Json::StyledWriter().write(value);
+}
+
+uint32_t ChecksumOf(const Json::Value& document)
+{
+    const std::string text = StyledText(document);
+    return lk::misc::Crc32(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+bool WriteRootFile(const std::u16string& path, const ISavable& root)
+{
+    Json::Value document(Json::objectValue);
+    root.Save(document[root.GetId().ToStdString()]);
+    return WriteDocumentFile(path, document);
+}
+
+bool WriteDocumentFile(const std::u16string& path, const Json::Value& document)
+{
+    const std::string text = StyledText(document);
+    const std::string target = lk::WideToUtf8(path);
+    lk::misc::CSafeFileWriter writer;
+    if (!writer.Open(target) || !writer.Write(text.data(), text.size()) || !writer.Commit())
+    {
+        LK_LOG("gamestate", 3, "'%s' could not be written (error %d); the file stays as it was", target.c_str(),
+               writer.GetError());
+        return false;
+    }
+    return true;
+}
+
+int32_t ReadRootFile(const std::u16string& path, ISavable& root)
+{
+    const std::string name = lk::WideToUtf8(path);
+    std::error_code error;
+    if (!std::filesystem::exists(name, error))
+        return kReadNoFile;
+    const marshal::CDataBuffer buffer(path);
+    if (!buffer.GetData())
+    {
+        LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name.c_str());
+        return kReadBadData;
+    }
+    Json::Value document(Json::objectValue);
+    const auto* first = reinterpret_cast<const char*>(buffer.GetData());
+    if (!marshal::FromData(document, first, first + buffer.GetSize()))
+        return kReadBadData;
+    const std::string member = root.GetId().ToStdString();
+    if (!document.isObject() || !document.isMember(member))
+    {
+        LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name.c_str(), member.c_str());
+        return kReadBadData;
+    }
+    static_cast<void>(root.Load(document[member]));
+    return kReadLoaded;
+}
+
+void LogCrcMismatch(const std::u16string& path)
+{
+    LK_LOG("gamestate", 3, "'%s': the checksum does not match its state", lk::WideToUtf8(path).c_str());
+}
+} // namespace gamestate
