@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     lk::misc::FloatVector m_DialogSize;
     lk::misc::FloatVector m_OkAt;
     lk::misc::FloatVector m_OkSize;
+    lk::misc::FloatVector m_ButtonAt;
+    lk::misc::FloatVector m_ButtonSize;
 
     void OnRender(lk::graphics::CRenderer& renderer) override
     {
@@ -63,6 +66,11 @@ public:
         m_DialogSize = top->GetSize();
         m_OkAt = ok->GetAbsolutePosition(true);
         m_OkSize = ok->GetSize();
+        // A button beside the dialog, with its caption.
+        const lk::gui::WidgetPtr button = main->FindChild("language_button", true);
+        ASSERT_TRUE(button);
+        m_ButtonAt = button->GetAbsolutePosition(true);
+        m_ButtonSize = button->GetSize();
     }
 
     // The colour of the frame's pixel at a design point.
@@ -216,6 +224,25 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         const uint32_t frame = app.DialogPixel(app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
         const uint32_t behind = app.DialogPixel(app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
         EXPECT_NE(frame, behind) << "the frame stands out from the page behind it";
+        // The language button's caption (white on blue, inside the button's frame) is as far from the top as from
+        // the bottom: its ink rows centre on the button's middle.
+        float top = 1e9f;
+        float bottom = -1e9f;
+        const float step = static_cast<float>(app.m_Design.y) / app.m_View.height;
+        for (float y = app.m_ButtonAt.y + 6.0f; y < app.m_ButtonAt.y + app.m_ButtonSize.y - 6.0f; y += step)
+            for (float x = app.m_ButtonAt.x + 10.0f; x < app.m_ButtonAt.x + app.m_ButtonSize.x - 10.0f; x += step)
+            {
+                const uint32_t c = app.DialogPixel(x, y);
+                if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + step);
+                }
+            }
+        ASSERT_LT(top, bottom) << "no caption drawn";
+        EXPECT_NEAR((top + bottom) / 2.0f, app.m_ButtonAt.y + app.m_ButtonSize.y / 2.0f, 2.0f)
+            << "caption ink from " << top << " to " << bottom << " in a button from " << app.m_ButtonAt.y << " to "
+            << app.m_ButtonAt.y + app.m_ButtonSize.y;
         // The overview page's music loops until its page goes; each button clicks; the dialog opens with a chime.
         auto played = [audio](const std::string& asset) {
             size_t count = 0;
