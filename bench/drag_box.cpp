@@ -2,20 +2,17 @@
 // controller, the tree updates and the box is drawn on the OpenGL backend (SDL's offscreen driver when there is no
 // display). Prints the main thread's CPU microseconds per frame for a strip of 500 items and one of 20, in one
 // run. Goal: the long strip within 1.5x of the short one (items outside the box are not drawn).
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "core/time/time_system.h"
 #include "cpu_time.h"
-#include "graphics/d3d9_device.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "gui/layout_box.h"
 #include "gui/widgets/drag_box_widget.h"
-#include "platform/window/window.h"
+#include "offscreen_renderer.h"
 
 namespace
 {
@@ -82,43 +79,18 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, int items)
 
 int main()
 {
-    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!lk::plat::InitVideo())
+    COffscreenRenderer offscreen("drag box", kWidth, kHeight);
+    if (!offscreen.IsReady())
         return 1;
-    lk::plat::WindowDesc desc;
-    desc.titleUtf8 = "drag box";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.hidden = true;
-    auto window = lk::plat::CWindow::Create(desc);
-    if (!window)
-        return 1;
-    lk::res::CShadersFactory::CreateInstance();
-    int rc = 1;
+    const double shortUs = UsPerFrame(offscreen.Renderer(), 20);
+    const double longUs = UsPerFrame(offscreen.Renderer(), 500);
+    if (shortUs <= 0 || longUs <= 0)
     {
-        lk::graphics::CRenderer renderer;
-        renderer.SetWindow(window.get());
-        renderer.SetSourceSize(kWidth, kHeight);
-        if (renderer.SetScreenMode(false, true, kWidth, kHeight))
-        {
-            const double shortUs = UsPerFrame(renderer, 20);
-            const double longUs = UsPerFrame(renderer, 500);
-            if (shortUs > 0 && longUs > 0)
-            {
-                std::printf("drag_box: us per frame (drag, update, draw): 20 items %.1f, 500 items %.1f (%.2fx; "
-                            "goal at most 1.5x)\n",
-                            shortUs, longUs, longUs / shortUs);
-                rc = 0;
-            }
-            else
-                std::fprintf(stderr, "drag_box: nothing could be drawn\n");
-        }
-        renderer.SetWindow(nullptr);
+        std::fprintf(stderr, "drag_box: nothing could be drawn\n");
+        return 1;
     }
-    lk::res::CShadersFactory::DestroyInstance();
-    lk::graphics::CD3D9Device::Destroy();
-    window.reset();
-    lk::plat::ShutdownVideo();
-    return rc;
+    std::printf("drag_box: us per frame (drag, update, draw): 20 items %.1f, 500 items %.1f (%.2fx; goal at most "
+                "1.5x)\n",
+                shortUs, longUs, longUs / shortUs);
+    return 0;
 }

@@ -3,8 +3,6 @@
 // back without a shader) in the same run, on the OpenGL backend. Prints wall-clock milliseconds per frame, each
 // frame ended by a one-pixel read-back so that the device's work is inside the timing. On a software rasteriser
 // the ratio to the plain copy is what counts.
-#include <SDL2/SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -16,7 +14,7 @@
 #include "graphics/shaders_factory.h"
 #include "graphics/shadow_effects.h"
 #include "graphics/texture.h"
-#include "platform/window/window.h"
+#include "offscreen_renderer.h"
 
 namespace
 {
@@ -69,58 +67,29 @@ double MsPerFrame(CRenderer& renderer, CRenderPipelineControl& effect, lk::graph
 
 int main()
 {
-    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
-        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!lk::plat::InitVideo())
+    COffscreenRenderer offscreen("effects", kWidth, kHeight);
+    if (!offscreen.IsReady())
         return 1;
-    lk::plat::WindowDesc desc;
-    desc.titleUtf8 = "effects";
-    desc.width = kWidth;
-    desc.height = kHeight;
-    desc.hidden = true;
-    auto window = lk::plat::CWindow::Create(desc);
-    if (!window)
-        return 1;
-    lk::res::CShadersFactory::CreateInstance();
-    lk::res::CGraphicsFactory::CreateInstance();
-    int rc = 1;
+    CRenderer& renderer = offscreen.Renderer();
+    const std::vector<uint32_t> pixels = Picture();
+    std::shared_ptr<lk::graphics::CTexture> picture =
+        lk::graphics::MakeSharedTexture(lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(
+            kWidth, kHeight, pixels.data(), 0, 0, kWidth, kHeight));
+    CRenderPipelineControl copy(CRenderPipelineControl::ModeOnStop);
+    lk::graphics::CGaussianBlurEffect blur(1.5f, 5);
+    blur.SetMode(CRenderPipelineControl::ModeOnStop);
+    lk::graphics::COutlineEffect outline(lk::graphics::COutlineEffect::Solid, 2, lk::misc::Color(255, 255, 0, 255), 0);
+    outline.SetMode(CRenderPipelineControl::ModeOnStop);
+    const double copyMs = MsPerFrame(renderer, copy, picture.get());
+    const double blurMs = MsPerFrame(renderer, blur, picture.get());
+    const double outlineMs = MsPerFrame(renderer, outline, picture.get());
+    if (!picture || !blur.GetBlurShader() || !outline.GetEffectShader() || copyMs <= 0 || blurMs <= 0 || outlineMs <= 0)
     {
-        CRenderer renderer;
-        renderer.SetWindow(window.get());
-        renderer.SetSourceSize(kWidth, kHeight);
-        if (renderer.SetScreenMode(false, true, kWidth, kHeight))
-        {
-            const std::vector<uint32_t> pixels = Picture();
-            std::shared_ptr<lk::graphics::CTexture> picture =
-                lk::graphics::MakeSharedTexture(lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(
-                    kWidth, kHeight, pixels.data(), 0, 0, kWidth, kHeight));
-            CRenderPipelineControl copy(CRenderPipelineControl::ModeOnStop);
-            lk::graphics::CGaussianBlurEffect blur(1.5f, 5);
-            blur.SetMode(CRenderPipelineControl::ModeOnStop);
-            lk::graphics::COutlineEffect outline(lk::graphics::COutlineEffect::Solid, 2,
-                                                 lk::misc::Color(255, 255, 0, 255), 0);
-            outline.SetMode(CRenderPipelineControl::ModeOnStop);
-            const double copyMs = MsPerFrame(renderer, copy, picture.get());
-            const double blurMs = MsPerFrame(renderer, blur, picture.get());
-            const double outlineMs = MsPerFrame(renderer, outline, picture.get());
-            if (picture && blur.GetBlurShader() && outline.GetEffectShader() && copyMs > 0 && blurMs > 0 &&
-                outlineMs > 0)
-            {
-                std::printf("effects: %d x %d target, ms per frame: plain copy %.2f, blur 5x5 %.2f (%.1fx), "
-                            "outline r2 %.2f (%.1fx)\n",
-                            kWidth, kHeight, copyMs, blurMs, blurMs / copyMs, outlineMs, outlineMs / copyMs);
-                rc = 0;
-            }
-            else
-                std::fprintf(stderr, "effects: nothing could be drawn\n");
-            renderer.DropShaderReferences();
-        }
-        renderer.SetWindow(nullptr);
+        std::fprintf(stderr, "effects: nothing could be drawn\n");
+        return 1;
     }
-    lk::res::CGraphicsFactory::DestroyInstance();
-    lk::res::CShadersFactory::DestroyInstance();
-    lk::graphics::CD3D9Device::Destroy();
-    window.reset();
-    lk::plat::ShutdownVideo();
-    return rc;
+    std::printf("effects: %d x %d target, ms per frame: plain copy %.2f, blur 5x5 %.2f (%.1fx), outline r2 %.2f "
+                "(%.1fx)\n",
+                kWidth, kHeight, copyMs, blurMs, blurMs / copyMs, outlineMs, outlineMs / copyMs);
+    return 0;
 }

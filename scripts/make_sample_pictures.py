@@ -259,6 +259,80 @@ def effect_emblem(x, y):
     return (clamp(60 * shade), clamp(200 * shade), clamp(190 * shade), 255)
 
 
+def portrait_frame(x, y):
+    """The frame of the portraits' image boxes, 48 x 48 in nine parts: a gilded rim, a dark wooden band and a
+    clear middle where the portrait shows."""
+    edge = min(x, y, 47 - x, 47 - y)
+    if edge < 3:
+        return (240, 205, 110, 255)
+    if edge < 5:
+        return (160, 120, 50, 255)
+    if edge < 14:
+        shade = 1.0 - 0.04 * (edge - 5)
+        return (clamp(96 * shade), clamp(62 * shade), clamp(36 * shade), 255)
+    return (0, 0, 0, 0)
+
+
+def portrait(sky, coat):
+    """A portrait of 160 x 200: a bust (head and shoulders) before a sky that darkens upwards."""
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        t = py / 200.0
+        color = [c * (0.55 + 0.45 * t) for c in sky]
+        if ((px - 80) / 34.0) ** 2 + ((py - 78) / 42.0) ** 2 < 1.0:
+            light = 1.0 - 0.35 * max(0.0, (px - 80) / 34.0)
+            color = [232 * light, 190 * light, 160 * light]
+        elif py > 118 and ((px - 80) / 74.0) ** 2 + ((py - 205) / 82.0) ** 2 < 1.0:
+            color = list(coat)
+        return (clamp(color[0]), clamp(color[1]), clamp(color[2]), 255)
+    return pixel
+
+
+def spotlight_mask(x, y):
+    """The spotlight's mask, 300 x 200: a round light with a soft rim on a clear ground."""
+    r = math.hypot(x + 0.5 - 150, y + 0.5 - 100)
+    return (255, 255, 255, clamp(255 * max(0.0, min(1.0, (78 - r) / 22.0))))
+
+
+def spotlight_stage(x, y):
+    """What the spotlight falls on, 340 x 200: a wall of warm bricks in courses of 20 pixels, dark joints."""
+    row = y // 20
+    shift = 20 if row % 2 else 0
+    in_joint = y % 20 < 2 or (x + shift) % 40 < 2
+    if in_joint:
+        return (60, 40, 30, 255)
+    grain = ((x * 7 + y * 13 + row * 31) % 17) / 17.0
+    return (clamp(190 + 30 * grain), clamp(110 + 20 * grain), clamp(70 + 15 * grain), 255)
+
+
+def progress_frame(x, y):
+    """The progress bar's frame, 30 x 24 in nine parts: a light rim around a dark groove."""
+    edge = min(x, y, 29 - x, 23 - y)
+    if edge < 2:
+        return (235, 215, 160, 255)
+    return (24, 30, 44, 255)
+
+
+def progress_fill(x, y):
+    """The progress bar's filling, 30 x 24 in nine parts: a warm band inside the frame's rim, lighter on top."""
+    edge = min(x, y, 29 - x, 23 - y)
+    if edge < 3:
+        return (0, 0, 0, 0)
+    light = 1.0 - 0.03 * y
+    return (clamp(250 * light), clamp(170 * light), clamp(60 * light), 255)
+
+
+def write_frames_page_pictures(col):
+    """The pictures of the image boxes, the spotlight and the progress bar."""
+    write_png(os.path.join(col, "portrait_frame.png"), 48, 48, portrait_frame)
+    write_png(os.path.join(col, "portrait_a.png"), 160, 200, portrait((120, 160, 220), (60, 70, 130)))
+    write_png(os.path.join(col, "portrait_b.png"), 160, 200, portrait((220, 150, 110), (40, 100, 70)))
+    write_png(os.path.join(col, "spotlight_mask.png"), 300, 200, spotlight_mask)
+    write_png(os.path.join(col, "spotlight_stage.png"), 340, 200, spotlight_stage)
+    write_png(os.path.join(col, "progress_frame.png"), 30, 24, progress_frame)
+    write_png(os.path.join(col, "progress_fill.png"), 30, 24, progress_fill)
+
+
 def font_atlas_tool():
     tool = os.environ.get("LK_FONT_ATLAS")
     if tool:
@@ -320,6 +394,7 @@ def main():
     write_png(os.path.join(col, "effect_mask.png"), 128, 128, effect_mask)
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
+    write_frames_page_pictures(col)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     write_jpeg(os.path.join(col, "sample_map.jpg"), 1600, 1200, sample_map, 85)
     palette, frames = flame_frames()

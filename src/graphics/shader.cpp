@@ -203,7 +203,23 @@ bool CD3D9Shader::LoadShader(const char* vertexSource, size_t vertexLength, cons
         return false;
     const gpu::IDevice* device = CD3D9Device::Instance().Get();
     if (!device)
-        return false;
+    {
+        // Loaded before the device exists (a package read at start-up): the texts are kept and compiled when
+        // the programs are first needed.
+        if (vertexSource)
+        {
+            m_VertexEntry = vertexEntry ? vertexEntry : "main";
+            m_VertexProfile = vertexProfile ? vertexProfile : "vs_3_0";
+            m_VertexCode.assign(vertexSource, vertexLength);
+        }
+        if (fragmentSource)
+        {
+            m_PixelEntry = fragmentEntry ? fragmentEntry : "main";
+            m_PixelProfile = fragmentProfile ? fragmentProfile : "ps_3_0";
+            m_PixelCode.assign(fragmentSource, fragmentLength);
+        }
+        return true;
+    }
     m_ProgramDevice = device;
     if (vertexSource)
     {

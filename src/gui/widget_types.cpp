@@ -8,8 +8,11 @@
 #include "gui/widgets/drag_box_widget.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/flash_widget.h"
+#include "gui/widgets/image_box_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/progress_bar_widget.h"
+#include "gui/widgets/render_control_widget.h"
 #include "gui/widgets/view_widget.h"
 
 namespace lk::gui
@@ -46,13 +49,16 @@ void RegisterEngineWidgetTypes()
         const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         return WidgetPtr(new CEditWidget({}, {}, {}, nullptr, insets));
     };
+    // No movie is ever played here; the type stays so that templates naming it still load.
     creators["flash_widget"] = [] { return WidgetPtr(new CFlashWidget()); };
+    creators["image_box_widget"] = [] { return WidgetPtr(new CImageBoxWidget()); };
+    creators["progress_bar_widget"] = [] { return WidgetPtr(new CProgressBarWidget()); };
+    creators["render_control_widget"] = [] { return WidgetPtr(new CRenderControlWidget()); };
     creators["drag_box_widget"] = [] { return WidgetPtr(new CDragBoxWidget()); };
     creators["view_widget"] = [] { return WidgetPtr(new CViewWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget",    "list_widget",         "combobox_widget",
-                                                   "slider_widget",    "tab_widget",          "table_widget",
-                                                   "image_box_widget", "progress_bar_widget", "render_control_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget", "combobox_widget",
+                                                   "slider_widget", "tab_widget",  "table_widget"};
     static bool reported = false;
     if (!reported)
     {

@@ -7,6 +7,7 @@
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
+#include "game/app/background_task_thread.h"
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
@@ -53,6 +54,7 @@ bool CSampleApplication::Init()
     m_Background.SetImage("background", true);
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
+    m_Tasks = std::make_unique<game::CBackgroundTaskThread>();
     // The language chosen last time, before the pages make their texts.
     CSampleStateRoot state(nullptr, gamestate::Id("sample"));
     const std::u16string statePath = GetSampleStatePath();
@@ -108,6 +110,8 @@ void CSampleApplication::Shutdown()
     if (m_Started)
         SaveState();
     m_Started = false;
+    // What the worker still holds is written before the pages and the folders go.
+    m_Tasks.reset();
     // The pictures' handles belong to the graphics factory, which goes with the application's shutdown.
     // The pages themselves stay until the application goes.
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
@@ -116,6 +120,12 @@ void CSampleApplication::Shutdown()
     m_Background.SetTexture(nullptr, true);
     m_Font = nullptr;
     CApplication::Shutdown();
+}
+
+void CSampleApplication::OnUpdate()
+{
+    if (m_Tasks)
+        m_Tasks->PollCompletion();
 }
 
 void CSampleApplication::ShowPage(size_t index)

@@ -16,6 +16,10 @@ class CStandaloneApplicationWindows;
 }
 
 class CSamplePage;
+namespace game
+{
+class CBackgroundTaskThread;
+}
 
 class CSampleApplication : public lk::core::CApplication
 {
@@ -28,6 +32,7 @@ public:
     void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
     void OnWindowMessage() override;
+    void OnUpdate() override;
 
     // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
     lk::fonts::CFont* GetFont() const { return m_Font; }
@@ -54,6 +59,8 @@ private:
     std::u16string m_PageLine;
     // The main window of pages without widgets.
     lk::gui::WindowPtr m_EmptyWindow;
+    // The worker that writes files beside the main thread.
+    std::unique_ptr<game::CBackgroundTaskThread> m_Tasks;
     bool m_Started = false;
 };
 

@@ -5,8 +5,15 @@
 #include <vector>
 
 #include "core/diag/log.h"
+#include "core/fs/file_manager.h"
+#include "core/io/safe_file.h"
+#include "core/misc/text.h"
+#include "game/app/background_task_thread.h"
+#include "game/app/events.h"
+#include "game/app/signal_hub.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
+#include "gui/shader_effect.h"
 #include "gui/widgets/button_widget.h"
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/label_widget.h"
@@ -27,6 +34,33 @@ public:
     }
 };
 
+// Greys one widget of the page while the page's window shows a dialog, and goes once the dialog is closed. Each
+// of the window's own widgets gets one, so that the dialog, drawn by the window after them, keeps its colours.
+class CGreyUnderDialog : public lk::gui::CShaderEffect
+{
+public:
+    explicit CGreyUnderDialog(lk::gui::CBaseWindow* window)
+        : lk::gui::CShaderEffect(std::string("sample_grey")), m_Window(window)
+    {
+    }
+    void Update(lk::gui::CBaseWidget& /*widget*/) override
+    {
+        if (!m_Window->GetModalWindow())
+            SetFinished();
+    }
+    void PreRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override
+    {
+        if (m_Window->GetModalWindow())
+            lk::gui::CShaderEffect::PreRender(widget, renderer);
+    }
+    // Made for one window's widgets only.
+    lk::gui::EffectPtr Clone() const override { return nullptr; }
+
+private:
+    // The window owns the widgets that hold the effect, so it outlives it.
+    lk::gui::CBaseWindow* m_Window;
+};
+
 class CWidgetsPage : public CSamplePage
 {
 public:
@@ -35,7 +69,12 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void OnShow() override;
     void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
-    void Shutdown() override { m_Window.reset(); }
+    void Shutdown() override
+    {
+        game::CSignalHub::GetInstance().DisconnectAll(this);
+        m_Window.reset();
+    }
+    ~CWidgetsPage() override { game::CSignalHub::GetInstance().DisconnectAll(this); }
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget& sender);
 
@@ -64,10 +103,13 @@ private:
         void OnWindowReady(lk::res::GuiWindowPtr window) override
         {
             window->UpdateLayout();
-            if (!m_Page->m_Window)
+            const lk::gui::WindowPtr& page = m_Page->m_Window;
+            if (!page)
                 return;
             m_Page->CentreOnScreen(*window);
-            m_Page->m_Window->ShowModal(window);
+            page->ShowModal(window);
+            for (const lk::gui::WidgetPtr& widget : page->GetChildren())
+                widget->AddEffect(new CGreyUnderDialog(page.get()));
         }
         void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
 
@@ -76,6 +118,9 @@ private:
     };
 
     void ToggleLanguage();
+    // Writes a short note to the user data folder on the worker.
+    void SaveNote();
+    void ShowCounter();
     // Sets the texts that name strings again, so that they follow the strings' language.
     void Relocalize();
     void OpenDialog();
@@ -86,6 +131,10 @@ private:
     CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
     std::shared_ptr<CDialogOpener> m_Opener;
+    // Counts the presses the page reports as widget events.
+    game::Listener m_Listener;
+    int m_Presses = 0;
+    std::u16string m_NoteState;
 };
 
 // The widgets whose texts name strings, with those texts as the layout gives them.
@@ -111,6 +160,48 @@ void CWidgetsPage::Init(CSampleApplication& app)
     }
     window->UpdateLayout();
     m_Window = window;
+    m_Listener.Listen(game::WidgetEvents::Pressed(), [this](const game::WidgetRef&) {
+        ++m_Presses;
+        ShowCounter();
+    });
+    game::CSignalHub::GetInstance().m_GameSaveDone.Connect(this, [this] {
+        m_NoteState = u"note saved";
+        ShowCounter();
+    });
+}
+
+void CWidgetsPage::ShowCounter()
+{
+    auto label = m_Window ? m_Window->FindChildAs<lk::gui::CLabelWidget>("press_counter", true) : nullptr;
+    if (!label)
+        return;
+    std::u16string text = u"Presses: " + lk::Utf8ToWide(std::to_string(m_Presses));
+    if (!m_NoteState.empty())
+        text += u" - " + m_NoteState;
+    label->SetText(text);
+}
+
+void CWidgetsPage::SaveNote()
+{
+    game::CBackgroundTaskThread* worker = game::CBackgroundTaskThread::GetInstance();
+    const lk::fs::CPath folder = lk::fs::GetFileManager()->GetUserDataFolder();
+    if (!worker || folder.IsEmpty())
+    {
+        LK_LOG("game", 2, "no worker or no user data folder: the note is not saved");
+        return;
+    }
+    const std::string path = lk::fs::CPath::Combine(folder, u"note.txt").GetNarrow();
+    const std::string text = "A note from the widgets page, press " + std::to_string(m_Presses) + "\n";
+    m_NoteState = u"saving...";
+    ShowCounter();
+    worker->Push(
+        [path, text] {
+            // The old note stays whole when the write fails; the failure is logged and still reported.
+            lk::misc::CSafeFileWriter writer;
+            if (!writer.Open(path) || !writer.Write(text.data(), text.size()) || !writer.Commit())
+                LK_LOG("game", 3, "the note '%s' could not be saved (error %d)", path.c_str(), writer.GetError());
+        },
+        0);
 }
 
 void CWidgetsPage::OnShow()
@@ -125,6 +216,10 @@ void CWidgetsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
 {
     const lk::String<char, 88>& id = sender.GetId();
     LK_LOG("game", 1, "%s: %s", id.c_str(), name.c_str());
+    if (name == "pressed")
+        game::WidgetEvents::Pressed().FireWithName(game::WidgetRef(&sender), id);
+    if (name == "pressed" && id == lk::String<char, 88>("note_button"))
+        SaveNote();
     if (name == "pressed" && id == lk::String<char, 88>("language_button"))
         ToggleLanguage();
     else if (name == "pressed" && id == lk::String<char, 88>("dialog_button"))

@@ -12,6 +12,7 @@
 #include "graphics/alphamasks_factory.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
+#include "graphics/shaders_factory.h"
 #include "gui/gui_factory.h"
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
@@ -430,6 +431,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CFontsFactory::CreateInstance();
     lk::res::CClipsFactory::CreateInstance();
     lk::res::CParticlesFactory::CreateInstance();
+    lk::res::CShadersFactory::CreateInstance();
     CAlphamasksFactory::GetInstance();
     std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
@@ -501,6 +503,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
     lk::res::CGuiFactory::DestroyInstance();
+    lk::res::CShadersFactory::DestroyInstance();
     lk::res::CParticlesFactory::DestroyInstance();
     lk::res::CClipsFactory::DestroyInstance();
     lk::res::CFontsFactory::DestroyInstance();

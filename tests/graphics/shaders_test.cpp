@@ -158,6 +158,31 @@ TEST_F(ShadersTest, FactoryListsDefaultsCustomsAndAssets)
     EXPECT_FALSE(Factory().IsLoaded("glow"));
 }
 
+namespace
+{
+using ShadersBeforeTheDeviceTest = lk::test::RecordingDeviceTest;
+} // namespace
+
+TEST_F(ShadersBeforeTheDeviceTest, AnAssetReadBeforeTheDeviceIsCompiledWhenFirstUsed)
+{
+    // A packed game reads its packages before it opens its window: the shader asset is kept, not lost.
+    CShadersFactory::CreateInstance();
+    CShadersFactory& factory = *CShadersFactory::GetInstance();
+    auto* desc = dynamic_cast<lk::res::CShaderAssetDesc*>(
+        factory.CreateAssetDesc("early", "default", lk::core::kAssetTypeShader));
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(factory.OnNewResource(desc, TextData(kTintSource, kTintSource)), lk::res::kOk);
+    ASSERT_TRUE(factory.IsLoaded("early"));
+    const std::shared_ptr<CShader> early = factory.FindShader("early").lock();
+    EXPECT_FALSE(early->HasDeviceObjects());
+    lk::plat::gpu::CNullDevice& device = CreateDevice();
+    ASSERT_NE(early->GetPixelProgram(), nullptr);
+    EXPECT_NE(early->GetVertexProgram(), nullptr);
+    EXPECT_TRUE(early->HasDeviceObjects());
+    EXPECT_EQ(device.CountCalls(gpu::CallKind::CreateShader), 2u);
+    CShadersFactory::DestroyInstance();
+}
+
 TEST_F(ShadersTest, AssetDescriptionRecordAndEquality)
 {
     // The XML variant: the two source files become the data files; names match exactly.

@@ -94,7 +94,15 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"click", "File", 1},
                           {"chime", "File", 1},
                           {"music_loop", "File", 1},
-                          {"music_loop_mono", "File", 1}};
+                          {"music_loop_mono", "File", 1},
+                          {"portrait_frame", "Image", 1},
+                          {"portrait_a", "Image", 1},
+                          {"portrait_b", "Image", 1},
+                          {"spotlight_mask", "Image", 1},
+                          {"spotlight_stage", "Image", 1},
+                          {"progress_frame", "Image", 1},
+                          {"progress_fill", "Image", 1},
+                          {"sample_grey", "Shader", 0}}; // its files are named by other keys
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

@@ -23,8 +23,9 @@ template <class T> boost::intrusive_ptr<T> Find(const App& app, const char* id)
     return main ? main->FindChildAs<T>(id, true) : nullptr;
 }
 
-// Steps that drag from the widget's centre by (dx, dy) in window pixels, a few pixels a frame, and let go.
-void AddDrag(std::vector<App::Step>& script, const char* id, int dx, int dy)
+// Steps that drag from the widget's centre by (dx, dy) in window pixels, a few pixels a frame, hold the button
+// until `ready` answers true, and let go.
+void AddDrag(std::vector<App::Step>& script, const char* id, int dx, int dy, App::Step ready = {})
 {
     auto start = std::make_shared<SDL_Point>();
     auto step = std::make_shared<int>(0);
@@ -43,6 +44,8 @@ void AddDrag(std::vector<App::Step>& script, const char* id, int dx, int dy)
         a.Move({start->x + dx * *step / kSteps, start->y + dy * *step / kSteps});
         return *step == kSteps;
     });
+    if (ready)
+        script.push_back(ready);
     script.push_back([start, dx, dy](App& a) {
         a.Button({start->x + dx, start->y + dy}, SDL_MOUSEBUTTONUP);
         return true;
@@ -59,7 +62,10 @@ TEST_F(SampleDragPageTest, TheStripSnapsAGemToItsEdgeAndTheMapPans)
     float mapAfter = 0.0f;
     {
         CScriptedApplication app;
-        AddDrag(app.m_Script, "gem_strip", -300, 0);
+        // Held until the strip has followed the pointer most of the way, however slow the frames.
+        AddDrag(app.m_Script, "gem_strip", -300, 0, [](App& a) {
+            return Find<lk::gui::CDragBoxWidget>(a, "gem_strip")->GetContentOffset() < -150.0f;
+        });
         // Until the strip has come to rest.
         app.m_Script.push_back([&](App& a) {
             const auto strip = Find<lk::gui::CDragBoxWidget>(a, "gem_strip");
@@ -79,7 +85,7 @@ TEST_F(SampleDragPageTest, TheStripSnapsAGemToItsEdgeAndTheMapPans)
     }
     // Gems of 96 with 24 between them: at rest a gem's left edge is on the strip's.
     EXPECT_LT(stripRest, 0.0f);
-    EXPECT_NEAR(std::fmod(-stripRest, 120.0f), 0.0f, 0.01f) << stripRest;
+    EXPECT_NEAR(std::remainder(stripRest, 120.0f), 0.0f, 0.01f) << stripRest;
     // The pointer went left: the map moved left under it, the camera right.
     EXPECT_GT(mapAfter, mapBefore + 50.0f);
 }

@@ -21,6 +21,7 @@
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
 #include "sample/sample_folder_fixture.h"
+#include "sample/sample_shots.h"
 
 namespace
 {
@@ -49,37 +50,8 @@ public:
     bool m_Taken = false;
 };
 
-// The picture on a grid of 8 x 8 design units, each cell the average of the window pixels it covers: small
-// enough to keep, the same whatever the window's size, and blind to a pixel's rounding.
+// The picture on a grid of 8 x 8 design units.
 constexpr int32_t kCell = 8;
-
-std::vector<uint32_t> Cells(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
-                            const lk::graphics::ViewportRect& view, int32_t columns, int32_t rows)
-{
-    std::vector<uint32_t> out(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    const float sx = view.width / static_cast<float>(columns);
-    const float sy = view.height / static_cast<float>(rows);
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            const auto x0 = static_cast<int32_t>(view.x + sx * static_cast<float>(column));
-            const auto y0 = static_cast<int32_t>(view.y + sy * static_cast<float>(row));
-            const int32_t x1 =
-                std::min(width, std::max(x0 + 1, static_cast<int32_t>(view.x + sx * static_cast<float>(column + 1))));
-            const int32_t y1 =
-                std::min(height, std::max(y0 + 1, static_cast<int32_t>(view.y + sy * static_cast<float>(row + 1))));
-            uint32_t sums[3] = {};
-            uint32_t n = 0;
-            for (int32_t y = y0; y < y1; ++y)
-                for (int32_t x = x0; x < x1; ++x, ++n)
-                    for (int c = 0; c < 3; ++c)
-                        sums[c] += (pixels[static_cast<size_t>(y * width + x)] >> (8 * c)) & 0xFF;
-            n = std::max(n, 1u);
-            out[static_cast<size_t>(row * columns + column)] =
-                0xFF000000u | ((sums[2] / n) << 16) | ((sums[1] / n) << 8) | (sums[0] / n);
-        }
-    return out;
-}
 
 using SampleFrameTest = lk::test::SampleFolderTest;
 } // namespace
@@ -117,7 +89,8 @@ TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
     ASSERT_GT(view.width, 0.0f);
     const int32_t bw = design.x / kCell;
     const int32_t bh = design.y / kCell;
-    const std::vector<uint32_t> blocks = Cells(shot, width, height, view, bw, bh);
+    const float whole[4] = {0, 0, static_cast<float>(design.x), static_cast<float>(design.y)};
+    const std::vector<uint32_t> blocks = lk::test::DesignCells(shot, width, height, view, design, whole, bw, bh);
     const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/sample_frame.bmp";
     const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, blocks, bw, bh, 12);
     ASSERT_TRUE(diff.loaded) << reference;

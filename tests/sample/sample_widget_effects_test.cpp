@@ -1,5 +1,7 @@
 // The sample's page of render effects on widgets, end to end on the offscreen driver: its tiles are read from
-// the sample's GUI and effect files, and the frames read back show each tile drawn through its effect.
+// the sample's GUI and effect files, and the frames read back show each tile drawn through its effect; its
+// framed portraits, spotlight and progress bar, and the widgets page greyed under its dialog, compared with
+// reference pictures (LK_WRITE_REFERENCE=1 writes them anew after an intended change).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "core/time/time_system.h"
+#include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
 #include "gui/window.h"
 #include "misc/imagelib/image_data.h"
@@ -21,6 +24,57 @@
 namespace
 {
 using SampleWidgetEffectsTest = lk::test::SampleFolderTest;
+
+class CFixedTime : public lk::core::ITimeSource
+{
+public:
+    double GetMs() override { return 2500.0; }
+};
+
+// The design rectangle around the widgets of those ids (left, top, width, height).
+void AroundWidgets(const lk::gui::WindowPtr& window, std::initializer_list<const char*> ids, float out[4])
+{
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const char* id : ids)
+    {
+        const lk::gui::WidgetPtr widget = window->FindChild(lk::String<char, 88>(id), true);
+        EXPECT_NE(widget, nullptr) << id;
+        if (!widget)
+            continue;
+        const lk::misc::FloatVector at = widget->GetAbsolutePosition(true);
+        const lk::misc::FloatVector size = widget->GetSize();
+        left = std::min(left, at.x);
+        top = std::min(top, at.y);
+        right = std::max(right, at.x + size.x);
+        bottom = std::max(bottom, at.y + size.y);
+    }
+    out[0] = left;
+    out[1] = top;
+    out[2] = right - left;
+    out[3] = bottom - top;
+}
+
+// The cells of the part compared with the reference: edges may differ by a cell's worth of rounding, the
+// picture as a whole may not.
+void ExpectLikeReference(const lk::test::CShotsApplication& app, const std::vector<uint32_t>& shot, const float part[4],
+                         int32_t columns, int32_t rows, const char* name)
+{
+    const std::vector<uint32_t> cells =
+        lk::test::DesignCells(shot, app.m_Width, app.m_Height, app.m_View, app.m_Design, part, columns, rows);
+    const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/" + name;
+    const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, cells, columns, rows, 12);
+    ASSERT_TRUE(diff.loaded) << reference;
+    EXPECT_LT(diff.offChannels, cells.size() / 100) << name << ": worst difference " << diff.worst;
+}
+
+// Near grey: the channels of 0xRRGGBB within a few steps of each other.
+bool IsGrey(uint32_t colour)
+{
+    const int r = static_cast<int>((colour >> 16) & 0xFF);
+    const int g = static_cast<int>((colour >> 8) & 0xFF);
+    const int b = static_cast<int>(colour & 0xFF);
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 4;
+}
 } // namespace
 
 TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
@@ -103,6 +157,98 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         EXPECT_EQ(wrong, 0);
         // The tiles' render targets go with the graphics factory at the shutdown.
         window.reset();
+        app.Shutdown();
+    }
+    lk::core::ResetTimeSystem();
+    lk::res::CResourceManager::DestroyInstance();
+}
+
+TEST_F(SampleWidgetEffectsTest, FramedPortraitsTheSpotlightAndTheBarMatchTheReferencePicture)
+{
+    // A fixed time: the clip, the light and the bar hold still.
+    lk::core::ResetTimeSystem(std::make_unique<CFixedTime>());
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        lk::test::CShotsApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        ASSERT_TRUE(app.DrawPage(u"Render effects on widgets", 2));
+        lk::gui::WindowPtr window = app.GetMainWindow();
+        ASSERT_NE(window, nullptr);
+        float part[4];
+        AroundWidgets(window, {"portrait_small", "portrait_large", "spotlight", "clip_progress"}, part);
+        // Cells of 4 design units.
+        ExpectLikeReference(app, app.m_Shots.back(), part, static_cast<int32_t>(part[2] / 4),
+                            static_cast<int32_t>(part[3] / 4), "widget_frames.bmp");
+        window.reset();
+        app.Shutdown();
+    }
+    lk::core::ResetTimeSystem();
+    lk::res::CResourceManager::DestroyInstance();
+}
+
+TEST_F(SampleWidgetEffectsTest, TheWidgetsPageGreysWhileItsDialogIsOpen)
+{
+    lk::core::ResetTimeSystem(std::make_unique<CFixedTime>());
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        lk::test::CShotsApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        ASSERT_TRUE(app.DrawPage(u"Widgets", 2));
+        const lk::gui::WindowPtr page = app.GetMainWindow();
+        ASSERT_NE(page, nullptr);
+        const lk::gui::WidgetPtr button = page->FindChild("dialog_button", true);
+        ASSERT_NE(button, nullptr);
+        // The average colour of 2 x 2 design units at (dx, dy) from a widget's corner, in the last frame.
+        auto at = [&](const lk::gui::WidgetPtr& widget, float dx, float dy) -> uint32_t {
+            const lk::misc::FloatVector p = widget->GetAbsolutePosition(true);
+            const float part[4] = {p.x + dx, p.y + dy, 2, 2};
+            return lk::test::DesignCells(app.m_Shots.back(), app.m_Width, app.m_Height, app.m_View, app.m_Design, part,
+                                         1, 1)[0] &
+                   0xFFFFFFu;
+        };
+        // The gold rim of the page's frame, which no dialog covers.
+        EXPECT_FALSE(IsGrey(at(page, 1, 1))) << std::hex << at(page, 1, 1);
+
+        // The dialog is made step by step; the page greys once it is shown.
+        page->OnEvent("pressed", button.get());
+        for (int frame = 0; frame < 100 && !page->GetModalWindow(); ++frame)
+        {
+            app.Update();
+            app.Render();
+        }
+        const lk::gui::WindowPtr dialog = page->GetModalWindow();
+        ASSERT_NE(dialog, nullptr);
+        app.Update();
+        app.Render();
+        EXPECT_TRUE(IsGrey(at(page, 1, 1))) << std::hex << at(page, 1, 1);
+        // Where the dialog stands on the screen, it keeps its own gold rim.
+        const lk::misc::FloatVector corner = dialog->GetAbsolutePosition(true);
+        if (corner.x >= 0 && corner.y >= 0)
+        {
+            EXPECT_FALSE(IsGrey(at(dialog, 1, 1))) << std::hex << at(dialog, 1, 1);
+        }
+        // The page's head (title and texts) against the reference, in cells of 4 design units: it lies above
+        // wherever the dialog is placed.
+        float head[4];
+        AroundWidgets(page, {"widgets_title", "english", "german", "localized"}, head);
+        ExpectLikeReference(app, app.m_Shots.back(), head, static_cast<int32_t>(head[2] / 4),
+                            static_cast<int32_t>(head[3] / 4), "widgets_greyed.bmp");
+
+        // Closed, the dialog takes the grey with it.
+        dialog->AddFlags(lk::gui::CBaseWidget::kClosed);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            app.Update();
+            app.Render();
+        }
+        EXPECT_EQ(page->GetModalWindow(), nullptr);
+        EXPECT_FALSE(IsGrey(at(page, 1, 1)));
+        for (const lk::gui::WidgetPtr& widget : page->GetChildren())
+            EXPECT_TRUE(widget->GetEffects().empty()) << widget->GetId().c_str();
         app.Shutdown();
     }
     lk::core::ResetTimeSystem();

@@ -82,6 +82,11 @@ std::u16string AnsiToWide(const std::string& text)
     return Utf8ToWide(text);
 }
 
+void AssignAnsiToWide(std::u16string& out, const std::string& text)
+{
+    out = AnsiToWide(text);
+}
+
 std::string WideToAnsi(const std::u16string& text)
 {
     return WideToUtf8(text);
@@ -579,7 +584,8 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         size_t length = text.size();
         if (precision >= 0)
             length = std::min(length, static_cast<size_t>(precision));
-        const size_t blanks = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+        const size_t blanks =
+            width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
         const bool left = flags.find('-') != std::string::npos;
         if (!left)
             for (size_t i = 0; i < blanks; ++i)
@@ -697,7 +703,8 @@ int VSnprintfW(char16_t* buffer, size_t count, const char16_t* format, va_list a
         case u'a':
         case u'A':
             if (length == "L")
-                narrow = FormatNarrow((directive + "L" + static_cast<char>(conversion)).c_str(), va_arg(ap, long double));
+                narrow =
+                    FormatNarrow((directive + "L" + static_cast<char>(conversion)).c_str(), va_arg(ap, long double));
             else
                 narrow = FormatNarrow((directive + static_cast<char>(conversion)).c_str(), va_arg(ap, double));
             break;

@@ -16,6 +16,8 @@ namespace lk
 std::u16string Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::u16string& text);
 std::u16string AnsiToWide(const std::string& text);
+// Replaces `out` by the conversion of the narrow text.
+void AssignAnsiToWide(std::u16string& out, const std::string& text);
 std::string WideToAnsi(const std::u16string& text);
 std::string Utf8ToAnsi(const std::string& text);
 
