@@ -38,7 +38,9 @@ public:
     // Clicks only once the widgets page is shown.
     bool m_Armed = false;
 
-    // The first frame that shows the dialog, read back, with where the dialog and its panel stand.
+    // The first frame of the page, and the first that shows the dialog, read back, with where the dialog, its
+    // panel and a button of the page stand.
+    std::vector<uint32_t> m_PageShot;
     std::vector<uint32_t> m_DialogShot;
     int32_t m_ShotWidth = 0;
     int32_t m_ShotHeight = 0;
@@ -56,31 +58,37 @@ public:
         CSampleApplication::OnRender(renderer);
         const lk::gui::WindowPtr main = GetMainWindow();
         const lk::gui::WindowPtr top = GetTopWindow();
-        const lk::gui::WidgetPtr ok = top && top != main ? top->FindChild("dialog_ok", true) : nullptr;
-        if (!m_Armed || !ok || !m_DialogShot.empty())
+        if (!m_Armed || !main)
             return;
-        EXPECT_TRUE(renderer.TakeScreenshot(m_DialogShot, m_ShotWidth, m_ShotHeight));
         m_View = renderer.GetAspectViewport();
         m_Design = renderer.GetSourceSize();
+        if (m_PageShot.empty())
+        {
+            EXPECT_TRUE(renderer.TakeScreenshot(m_PageShot, m_ShotWidth, m_ShotHeight));
+            const lk::gui::WidgetPtr button = main->FindChild("language_button", true);
+            ASSERT_TRUE(button);
+            m_ButtonAt = button->GetAbsolutePosition(true);
+            m_ButtonSize = button->GetSize();
+        }
+        const lk::gui::WidgetPtr ok = top && top != main ? top->FindChild("dialog_ok", true) : nullptr;
+        if (!ok || !m_DialogShot.empty())
+            return;
+        EXPECT_TRUE(renderer.TakeScreenshot(m_DialogShot, m_ShotWidth, m_ShotHeight));
         m_DialogAt = top->GetAbsolutePosition(true);
         m_DialogSize = top->GetSize();
         m_OkAt = ok->GetAbsolutePosition(true);
         m_OkSize = ok->GetSize();
-        // A button beside the dialog, with its caption.
-        const lk::gui::WidgetPtr button = main->FindChild("language_button", true);
-        ASSERT_TRUE(button);
-        m_ButtonAt = button->GetAbsolutePosition(true);
-        m_ButtonSize = button->GetSize();
     }
 
-    // The colour of the frame's pixel at a design point.
-    uint32_t DialogPixel(float x, float y) const
+    // The colour of a frame's pixel at a design point.
+    uint32_t Pixel(const std::vector<uint32_t>& shot, float x, float y) const
     {
         const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
         const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
-        if (px < 0 || py < 0 || px >= m_ShotWidth || py >= m_ShotHeight)
+        if (px < 0 || py < 0 || px >= m_ShotWidth || py >= m_ShotHeight ||
+            shot.size() != static_cast<size_t>(m_ShotWidth) * static_cast<size_t>(m_ShotHeight))
             return 0;
-        return m_DialogShot[static_cast<size_t>(py * m_ShotWidth + px)];
+        return shot[static_cast<size_t>(py * m_ShotWidth + px)];
     }
 
     void OnUpdate() override
@@ -217,22 +225,25 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         EXPECT_LE(app.m_DialogAt.x + app.m_DialogSize.x, static_cast<float>(app.m_Design.x));
         EXPECT_LE(app.m_DialogAt.y + app.m_DialogSize.y, static_cast<float>(app.m_Design.y));
         const uint32_t panel =
-            app.DialogPixel(app.m_OkAt.x + app.m_OkSize.x / 2.0f, app.m_OkAt.y + app.m_OkSize.y / 2.0f);
+            app.Pixel(app.m_DialogShot, app.m_OkAt.x + app.m_OkSize.x / 2.0f, app.m_OkAt.y + app.m_OkSize.y / 2.0f);
         const bool calm = panel == 0xFF5986ABu;
         const bool lit = panel == 0xFF78B4E6u;
         EXPECT_TRUE(calm || lit) << std::hex << panel;
-        const uint32_t frame = app.DialogPixel(app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
-        const uint32_t behind = app.DialogPixel(app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        const uint32_t frame =
+            app.Pixel(app.m_DialogShot, app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        const uint32_t behind =
+            app.Pixel(app.m_DialogShot, app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
         EXPECT_NE(frame, behind) << "the frame stands out from the page behind it";
-        // The language button's caption (white on blue, inside the button's frame) is as far from the top as from
-        // the bottom: its ink rows centre on the button's middle.
+        // Before the dialog, the language button's caption (white on blue, inside the button's frame) has its line
+        // in the middle of the button: its capitals start 7 units above the middle (4 rows into the font's 22-row
+        // line), whatever its descenders do below.
         float top = 1e9f;
         float bottom = -1e9f;
         const float step = static_cast<float>(app.m_Design.y) / app.m_View.height;
         for (float y = app.m_ButtonAt.y + 6.0f; y < app.m_ButtonAt.y + app.m_ButtonSize.y - 6.0f; y += step)
             for (float x = app.m_ButtonAt.x + 10.0f; x < app.m_ButtonAt.x + app.m_ButtonSize.x - 10.0f; x += step)
             {
-                const uint32_t c = app.DialogPixel(x, y);
+                const uint32_t c = app.Pixel(app.m_PageShot, x, y);
                 if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200)
                 {
                     top = std::min(top, y);
@@ -240,7 +251,7 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
                 }
             }
         ASSERT_LT(top, bottom) << "no caption drawn";
-        EXPECT_NEAR((top + bottom) / 2.0f, app.m_ButtonAt.y + app.m_ButtonSize.y / 2.0f, 2.0f)
+        EXPECT_NEAR(app.m_ButtonAt.y + app.m_ButtonSize.y / 2.0f - top, 7.0f, 2.0f)
             << "caption ink from " << top << " to " << bottom << " in a button from " << app.m_ButtonAt.y << " to "
             << app.m_ButtonAt.y + app.m_ButtonSize.y;
         // The overview page's music loops until its page goes; each button clicks; the dialog opens with a chime.
