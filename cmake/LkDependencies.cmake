@@ -25,6 +25,11 @@ find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(LZO2 REQUIRED IMPORTED_TARGET lzo2)
+# ETC1 textures are decoded by Android's ETC1 library (android-libetc1-dev), which installs into a folder of its own.
+find_path(ETC1_INCLUDE_DIR android/ETC1/etc1.h REQUIRED)
+find_library(ETC1_LIBRARY NAMES ETC1 PATH_SUFFIXES android REQUIRED)
+add_library(Etc1::Etc1 UNKNOWN IMPORTED)
+set_target_properties(Etc1::Etc1 PROPERTIES IMPORTED_LOCATION ${ETC1_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${ETC1_INCLUDE_DIR})
 
 if(LK_BUILD_TESTS)
     find_package(GTest REQUIRED)

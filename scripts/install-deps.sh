@@ -10,7 +10,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the engine calls
-    zlib1g-dev libpng-dev libjpeg-dev libgif-dev libopenjp2-7-dev liblzo2-dev
+    zlib1g-dev libpng-dev libjpeg-dev libgif-dev libopenjp2-7-dev liblzo2-dev android-libetc1-dev
     # cjpeg: the sample picture script writes its JPEG background with it
     libjpeg-turbo-progs
     libogg-dev libvorbis-dev libvpx-dev libwebm-dev libfreetype-dev

@@ -351,6 +351,71 @@ def write_font(col):
                    stdout=subprocess.DEVNULL, check=True)
 
 
+def write_pvr(path, pixel_type, width, height, data):
+    """A PowerVR texture container, version 2 header, of one level."""
+    bits = {16: 16, 17: 16, 54: 4}[pixel_type]
+    header = struct.pack("<IIIIIII", 52, height, width, 0, pixel_type, len(data), bits) + bytes(16) + b"PVR!" + \
+        struct.pack("<I", 1)
+    with open(path, "wb") as f:
+        f.write(header + bytes(data))
+
+
+def glass(x, y):
+    """A round pane of coloured glass in a lead ring, translucent, on nothing: (r, g, b, a) 0..255."""
+    dx, dy = x + 0.5 - 32, y + 0.5 - 32
+    r = math.hypot(dx, dy)
+    if r > 31:
+        return (0, 0, 0, 0)
+    if r > 27 or abs(dx) < 1.5 or abs(dy) < 1.5:
+        return (40, 36, 44, 255)
+    hue = (math.atan2(dy, dx) / (2 * math.pi)) % 1.0
+    quarter = int(hue * 4)
+    colours = [(220, 60, 50), (240, 190, 60), (60, 160, 90), (70, 110, 220)]
+    return colours[quarter] + (190,)
+
+
+def key(x, y):
+    """A gold key: a ring with a hole, a shaft and two teeth; every other pixel clear."""
+    ring = math.hypot(x + 0.5 - 16, y + 0.5 - 32)
+    on = 6 < ring < 13 or (28 <= x < 58 and 29 <= y < 35) or ((44 <= x < 48 or 52 <= x < 56) and 35 <= y < 43)
+    return (230, 180, 60, 255) if on else (0, 0, 0, 0)
+
+
+def mosaic(bx, by):
+    """The colour of 4 x 4 block (bx, by) of a floor of warm and cool tiles of 8 x 8 pixels."""
+    tx, ty = bx // 2, by // 2
+    if (tx + ty) % 2 == 0:
+        return (200, 110 + 10 * (tx % 4), 60)
+    return (60, 90 + 10 * (ty % 4), 150)
+
+
+def etc1_flat_block(r, g, b):
+    """One ETC1 block of a single colour: differential mode, no difference, the smallest modifier (+2)."""
+    def five(v):
+        return max(0, min(31, int(round((v - 2) * 31 / 255.0))))
+    word = five(r) << 59 | five(g) << 51 | five(b) << 43 | 1 << 33
+    return struct.pack(">Q", word)
+
+
+def write_pvr_pictures(col):
+    """The sample's texture containers: RGBA 4444, RGBA 5551 and ETC1, each 64 x 64."""
+    def packed(pixel, pack):
+        out = bytearray()
+        for y in range(64):
+            for x in range(64):
+                out.extend(struct.pack("<H", pack(*pixel(x, y))))
+        return out
+    write_pvr(os.path.join(col, "glass.pvr"), 16, 64, 64,
+              packed(glass, lambda r, g, b, a: (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | a >> 4))
+    write_pvr(os.path.join(col, "key.pvr"), 17, 64, 64,
+              packed(key, lambda r, g, b, a: (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (1 if a else 0)))
+    blocks = bytearray()
+    for by in range(16):
+        for bx in range(16):
+            blocks.extend(etc1_flat_block(*mosaic(bx, by)))
+    write_pvr(os.path.join(col, "mosaic.pvr"), 54, 64, 64, blocks)
+
+
 def sample_map(x, y):
     """A large map for the view page: parchment with a grid, a winding river, a road, forests and towns."""
     w, h = 1600, 1200
@@ -396,6 +461,7 @@ def main():
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_frames_page_pictures(col)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
+    write_pvr_pictures(col)
     write_jpeg(os.path.join(col, "sample_map.jpg"), 1600, 1200, sample_map, 85)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)

@@ -1,6 +1,7 @@
 // lksoundgen <folder>: writes the sample's sounds, synthesised here and encoded as Ogg/Vorbis: "click.ogg" (a
 // short mono tick), "chime.ogg" (a stereo bell), "music_loop.ogg" (a stereo four-second loop) and
-// "music_loop_mono.ogg" (a mono one). The loops end where they begin, so they repeat without a seam.
+// "music_loop_mono.ogg" (a mono one) and "ambience.ogg" (a quiet stereo wash of partials for the ambient group).
+// The loops end where they begin, so they repeat without a seam.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -88,6 +89,42 @@ std::vector<float> Loop(const double (&notes)[8], int channels, double droneHz)
     return out;
 }
 
+// Forty soft partials between 180 and 900 Hz, each a whole number of cycles in four seconds and swelling at its own
+// slow rate, so that the loop has no seam; the sides differ in phase.
+std::vector<float> Ambience()
+{
+    const int frames = kRate * 4;
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    uint32_t state = 2024;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0;
+    };
+    struct Partial
+    {
+        double hz, phase, swell, level;
+    };
+    std::vector<Partial> partials;
+    for (int i = 0; i < 40; ++i)
+        partials.push_back({0.25 * std::floor(720.0 + 2880.0 * next()), 2.0 * kPi * next(),
+                            0.25 * (1.0 + std::floor(3.0 * next())), 0.02 + 0.02 * next()});
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        double left = 0.0;
+        double right = 0.0;
+        for (const Partial& p : partials)
+        {
+            const double level = p.level * (0.6 + 0.4 * Sine(p.swell, t + p.phase));
+            left += level * std::sin(2.0 * kPi * p.hz * t + p.phase);
+            right += level * std::sin(2.0 * kPi * p.hz * t + 1.7 * p.phase);
+        }
+        out[static_cast<size_t>(i) * 2] = static_cast<float>(left);
+        out[static_cast<size_t>(i) * 2 + 1] = static_cast<float>(right);
+    }
+    return out;
+}
+
 bool Write(const std::string& path, const std::vector<float>& samples, int channels, int serial)
 {
     const std::vector<uint8_t> data = lk::tools::EncodeOggVorbis(samples, channels, kRate, 0.3f, serial);
@@ -114,6 +151,7 @@ int main(int argc, char** argv)
     const double major[8] = {523.25, 659.25, 783.99, 1046.5, 987.77, 783.99, 698.46, 587.33};
     const bool ok = Write(folder + "/click.ogg", Click(), 1, 101) && Write(folder + "/chime.ogg", Chime(), 2, 102) &&
                     Write(folder + "/music_loop.ogg", Loop(minor, 2, 110.0), 2, 103) &&
-                    Write(folder + "/music_loop_mono.ogg", Loop(major, 1, 130.75), 1, 104);
+                    Write(folder + "/music_loop_mono.ogg", Loop(major, 1, 130.75), 1, 104) &&
+                    Write(folder + "/ambience.ogg", Ambience(), 2, 105);
     return ok ? 0 : 1;
 }

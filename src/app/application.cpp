@@ -71,13 +71,9 @@ public:
     }
     void SetVolume(int32_t handle, float volume) override
     {
-        static_cast<void>(lk::sound::GetAudioManager()->SetVolume(
-            ToHandle(handle), static_cast<int32_t>(std::lround(volume)), 0.0f, 0.0f));
+        static_cast<void>(lk::sound::GetAudioManager()->SetVolume(ToHandle(handle), volume, 0.0f, 0.0f));
     }
-    float GetVolume(int32_t handle) override
-    {
-        return static_cast<float>(lk::sound::GetAudioManager()->GetVolume(ToHandle(handle)));
-    }
+    float GetVolume(int32_t handle) override { return lk::sound::GetAudioManager()->GetVolume(ToHandle(handle)); }
 
 private:
     static uint32_t ToHandle(int32_t handle) { return handle < 0 ? 0u : static_cast<uint32_t>(handle); }

@@ -247,7 +247,10 @@ Result CGraphicsFactory::MakeSurfaceFromFile(CImageAssetDesc& desc, const lk::fs
                width, height);
         return kInvalidAsset;
     }
-    out = new CSurface(width, height, desc.m_SurfaceFlags, desc.m_Format);
+    // A container's pixels come in the format the device takes them in, which a packed description may not name.
+    const uint32_t format =
+        IsPvrLike(FilePath(desc)) ? lk::graphics::PvrDeliveredFormat(desc.m_Format) : uint32_t{desc.m_Format};
+    out = new CSurface(width, height, desc.m_SurfaceFlags, format);
     out->SetImageDesc(&desc);
     return kOk;
 }

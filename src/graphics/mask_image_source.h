@@ -1,7 +1,6 @@
 #pragma once
 // Where the alpha masks get an image's pixels: the graphics factory finds the image's texture (loading the asset
-// when needed) and copies frame 0 of its surface. Until it provides them, images are decoded from their
-// collections' files (CCollectionImageSource).
+// when needed) and frame 0 is read from a system-memory copy of its surface, whatever the picture's file format.
 #include <cstdint>
 #include <vector>
 
@@ -31,15 +30,13 @@ public:
     virtual void ReleaseImage(const lk::String<char, 88>& name) = 0;
 };
 
-// Decodes the image file of an "Image" or "Atlas" asset found in the live collections, or the rectangle of its
-// atlas that a picture is cut from; loads nothing into any factory.
-class CCollectionImageSource : public IMaskImageSource
+// The loaded texture of an image asset: still pictures, pictures cut from an atlas and animated pictures (their
+// first frame), from any file the graphics factory loads (PVR containers included).
+class CTextureImageSource : public IMaskImageSource
 {
 public:
     [[nodiscard]] Result ReadImagePixels(const lk::String<char, 88>& name, MaskImage& image, bool& loadedHere) override;
-    void ReleaseImage(const lk::String<char, 88>&) override {}
-
-private:
-    [[nodiscard]] Result ReadPixels(const lk::String<char, 88>& name, MaskImage& image, int depth);
+    // Releases the image asset from the graphics factory.
+    void ReleaseImage(const lk::String<char, 88>& name) override;
 };
 } // namespace lk::res

@@ -221,14 +221,15 @@ bool CSurface::WritePixels(const void* pixels, uint32_t byteSize, uint16_t width
     }
     if (!m_Texture)
         GetDeviceTexture();
+    gpu::IDevice* d = CD3D9Device::Instance().Get();
     if (!m_Texture)
     {
         AllocPixels();
         if (pixels != m_Pixels.get())
             std::memcpy(m_Pixels.get(), pixels, needed);
-        return false;
+        // Without any device (the package tools) the copy is where the pixels live.
+        return d == nullptr;
     }
-    gpu::IDevice* d = CD3D9Device::Instance().Get();
     if (!d)
         return false;
     gpu::LockedRect locked;

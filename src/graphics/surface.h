@@ -75,8 +75,9 @@ public:
     [[nodiscard]] bool UpdatePixels(const uint32_t* pixels);
     // Pixels in the layout of format: rows of pixels, or rows of 4 x 4 blocks for the compressed formats.
     // A source shorter than the surface's data is refused; without a device texture the pixels go into the
-    // copy and the result is false.
-    [[nodiscard]] bool WritePixels(const void* pixels, uint32_t byteSize, uint16_t width, uint16_t height, uint32_t format);
+    // copy, and the result is true only when there is no device at all.
+    [[nodiscard]] bool WritePixels(const void* pixels, uint32_t byteSize, uint16_t width, uint16_t height,
+                                   uint32_t format);
     // Copies the device texture back into the pixel copy (force: even when the copy is kept).
     void ReadPixels(bool force);
 

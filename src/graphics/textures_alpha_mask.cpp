@@ -31,7 +31,7 @@ bool ReadCachedMask(const lk::String<char, 88>& name, EncodedMask& mask)
 }
 } // namespace
 
-CTexturesAlphaMask::CTexturesAlphaMask(IMaskImageSource* source) : m_Source(source ? source : &m_CollectionSource) {}
+CTexturesAlphaMask::CTexturesAlphaMask(IMaskImageSource* source) : m_Source(source ? source : &m_TextureSource) {}
 
 Result CTexturesAlphaMask::EncodeImageMask(const lk::String<char, 88>& name, EncodedMask& mask)
 {

@@ -13,10 +13,10 @@ class CXmlAlphamasks;
 class CTexturesAlphaMask : public IAlphamaskBuilder
 {
 public:
-    // The images come from the source; null means the collections' files.
+    // The images come from the source; null means the loaded textures.
     explicit CTexturesAlphaMask(IMaskImageSource* source = nullptr);
 
-    void SetImageSource(IMaskImageSource* source) { m_Source = source ? source : &m_CollectionSource; }
+    void SetImageSource(IMaskImageSource* source) { m_Source = source ? source : &m_TextureSource; }
 
     // A cache file that exists and checks out is used as it stands; any other image is encoded. The bindump
     // becomes the record's only file (heap).
@@ -29,7 +29,7 @@ public:
     [[nodiscard]] Result EncodeImageMask(const lk::String<char, 88>& name, EncodedMask& mask);
 
 private:
-    CCollectionImageSource m_CollectionSource;
+    CTextureImageSource m_TextureSource;
     IMaskImageSource* m_Source;
 };
 } // namespace lk::res

@@ -82,6 +82,16 @@ bool ReadNumbersKey(const CSettingsGroup& group, const char* key, float* values,
     return true;
 }
 
+void ReadTemplateInsets(const CSettingsGroup& templateGroup, float insets[4])
+{
+    const CSettingsGroup* group = templateGroup.FindGroup(SettingsName("insets"));
+    const CSettingsGroup& values = group ? *group : CSettingsGroup::GetEmptyGroup();
+    insets[0] = ReadDecimal(values, "left");
+    insets[1] = ReadDecimal(values, "right");
+    insets[2] = ReadDecimal(values, "top");
+    insets[3] = ReadDecimal(values, "bottom");
+}
+
 bool ReadFlag(const CSettingsGroup& group, const char* key, bool& flag)
 {
     const CSettingsGroup::Value* value = group.FindValue(SettingsName(key));

@@ -13,6 +13,7 @@
 #include "gui/widgets/label_widget.h"
 #include "gui/widgets/progress_bar_widget.h"
 #include "gui/widgets/render_control_widget.h"
+#include "gui/widgets/slider_widget.h"
 #include "gui/widgets/view_widget.h"
 
 namespace lk::gui
@@ -56,9 +57,10 @@ void RegisterEngineWidgetTypes()
     creators["render_control_widget"] = [] { return WidgetPtr(new CRenderControlWidget()); };
     creators["drag_box_widget"] = [] { return WidgetPtr(new CDragBoxWidget()); };
     creators["view_widget"] = [] { return WidgetPtr(new CViewWidget()); };
+    creators["slider_widget"] = [] { return WidgetPtr(new CSliderWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget", "combobox_widget",
-                                                   "slider_widget", "tab_widget",  "table_widget"};
+    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget", "combobox_widget", "tab_widget",
+                                                   "table_widget"};
     static bool reported = false;
     if (!reported)
     {

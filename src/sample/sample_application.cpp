@@ -20,6 +20,7 @@
 #include "sample/sample_effects_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
+#include "sample/sample_pictures_page.h"
 #include "sample/sample_state.h"
 #include "sample/sample_text_input.h"
 #include "sample/sample_video_page.h"
@@ -72,6 +73,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeWidgetsPage());
     m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeDragViewPage());
+    m_Pages.push_back(MakePicturesPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;

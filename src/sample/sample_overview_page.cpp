@@ -3,6 +3,7 @@
 // window of panels laid out by a template.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,14 +63,22 @@ private:
     bool m_Hover = false;
 };
 
-// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it.
+// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it, and the
+// music button fades the page's music.
 class CSampleWindow : public lk::gui::CWindow
 {
 public:
+    std::function<void()> m_OnMusicFade;
+
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
     {
         LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
-        if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
+        if (sender->GetId() == lk::String<char, 88>("music_fade"))
+        {
+            if (name == "pressed" && m_OnMusicFade)
+                m_OnMusicFade();
+        }
+        else if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
             AddFlags(kClosed); // the owner's next update closes the dialog
         else if (name == "pressed" && !GetModalWindow())
             OpenDialog();
@@ -117,17 +126,33 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void Draw(lk::graphics::CRenderer& renderer) override;
     void Shutdown() override;
-    // The page's music loops while it is shown; showing the page again keeps the music that plays.
+    // The page's music and ambience loop (their assets say so) while it is shown; showing the page again keeps
+    // the sounds that play.
     void OnShow() override
     {
         lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
         if (!audio->IsPlaying(m_Music))
-            m_Music = audio->PlaySound("music_loop", -2, 70, -2, -1, -2);
+            m_Music = audio->PlaySound("music_loop", -2, -2, -2, -2, -2);
+        if (!audio->IsPlaying(m_Ambience))
+            m_Ambience = audio->PlaySound("ambience", -2, -2, -2, -2, -2);
     }
     void OnHide() override
     {
-        static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Music, 0.0f)); // 0 or a finished one: nothing
+        lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+        // 0 or a finished one: nothing.
+        static_cast<void>(audio->StopSound(m_Music, 0.0f));
+        static_cast<void>(audio->StopSound(m_Ambience, 0.0f));
         m_Music = 0;
+        m_Ambience = 0;
+    }
+    // Out over a second, then back to the asset's volume over the next one; a press during the fade starts over
+    // from where the volume is.
+    void FadeMusic()
+    {
+        lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+        const float volume = audio->GetAssetVolume(m_Music);
+        if (audio->SetVolume(m_Music, 0.0f, kMusicFadeMs, 0.0f))
+            static_cast<void>(audio->ChangeVolume(m_Music, volume, kMusicFadeMs, kMusicFadeMs)); // the handle is known
     }
 
 private:
@@ -157,7 +182,9 @@ private:
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
     lk::gui::WindowPtr m_Window;
+    static constexpr float kMusicFadeMs = 1000.0f;
     uint32_t m_Music = 0;
+    uint32_t m_Ambience = 0;
 };
 } // namespace
 
@@ -239,6 +266,7 @@ void COverviewPage::MakeWidgetShowcase()
         return;
     }
     window->UpdateLayout();
+    window->m_OnMusicFade = [this] { FadeMusic(); };
     m_Window = window;
 }
 

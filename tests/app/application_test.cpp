@@ -17,6 +17,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sound/audio_manager.h"
+#include "sound/recording_audio_manager.h"
 
 using lk::test::CFakeShell;
 using lk::test::CTestApplication;
@@ -30,6 +31,7 @@ struct ApplicationFixture : ::testing::Test
     {
         app = std::make_unique<CTestApplication>(&journal);
         app->SetSystemIntegration(&shell);
+        lk::test::CRecordingAudioManager::Install();
         journal.clear();
     }
     void TearDown() override { app.reset(); }
@@ -48,9 +50,13 @@ struct ApplicationFixture : ::testing::Test
     std::unique_ptr<CTestApplication> app;
 };
 
+// Pauses of all sounds not yet resumed.
 int32_t AudioPauses()
 {
-    return lk::sound::GetAudioManager()->GetPauseCount();
+    const auto* audio = dynamic_cast<lk::test::CRecordingAudioManager*>(lk::sound::GetAudioManager());
+    return audio ? static_cast<int32_t>(std::count(audio->m_Calls.begin(), audio->m_Calls.end(), "pause_all") -
+                                        std::count(audio->m_Calls.begin(), audio->m_Calls.end(), "resume_all"))
+                 : -1;
 }
 } // namespace
 

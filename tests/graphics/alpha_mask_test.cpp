@@ -16,10 +16,12 @@
 #include "gui/gui_factory.h"
 #include "misc/anim/clips_factory.h"
 #include "misc/anim/particles_factory.h"
+#include "misc/imagelib/encoders.h"
 #include "misc/imagelib/image_decoder.h"
 #include "res/collection.h"
-#include "res/files_factory.h"
+#include "sound/sounds_factory.h"
 #include "res/common_asset_desc.h"
+#include "res/files_factory.h"
 #include "res/package.h"
 #include "res/package_saver.h"
 #include "res/res_fixture.h"
@@ -344,6 +346,7 @@ TEST_F(AlphaMaskTest, CacheFilesAreUsedWhenTheyCheckOut)
     std::filesystem::copy_file(std::string(LK_SOURCE_DIR) + "/data/sample/assets/main.col/logo.png",
                                m_Dir / "work/assets/main.col/pic.png");
     ASSERT_EQ(lk::res::CResourceManager::GetInstance()->InitForProfile("en", true), lk::res::kOk);
+    lk::res::CGraphicsFactory::CreateInstance();
     lk::res::CTexturesAlphaMask& masks = CAlphamasksFactory::GetInstance()->GetMaskBuilder();
     const std::string cachePath = m_Dir / "work/assets/main.col/pic_en.alphabindump";
     EXPECT_EQ(CAlphamasksFactory::GetBindumpPath("pic").GetNarrow(), "assets/main.col/pic_en.alphabindump");
@@ -399,6 +402,80 @@ TEST_F(AlphaMaskTest, CacheFilesAreUsedWhenTheyCheckOut)
     }
     EXPECT_NE(LogText().find("is malformed; the image is encoded again"), std::string::npos);
     EXPECT_TRUE(CAlphamasksFactory::GetBindumpPath("../pic").IsEmpty());
+    // The image was loaded for each encoding and released after it.
+    EXPECT_FALSE(lk::res::CGraphicsFactory::GetInstance()->IsLoaded("pic"));
+    lk::res::CGraphicsFactory::DestroyInstance();
+}
+
+// The masks read the loaded textures, whatever the picture's file: PVR containers of every type the device takes as
+// it is, converts or decodes, a picture cut from a compressed PVR atlas, and a package holding them packs.
+TEST_F(AlphaMaskTest, PvrPicturesGetMasksFromTheirTextures)
+{
+    // 2 x 2 pictures whose opaque pixels form a diagonal; the ETC1 and RGB 565 ones are opaque throughout.
+    std::string index = "<collection id=\"main\">";
+    std::string package = "<package id=\"pvr_package\">";
+    auto add = [&](const std::string& id, const std::string& profile, const std::string& body = "") {
+        Write("assets/main.col/" + id + ".xml", lk::test::Xml("<Image id=\"" + id + "\"><profile id=\"en\" " + profile +
+                                                              ">" + body + "</profile></Image>"));
+        index += "<res id=\"" + id + "\"/>";
+        package += "<res id=\"" + id + "\" collection=\"main\"/>";
+    };
+    auto pvr = [&](const std::string& id, uint32_t type, uint32_t w, uint32_t h, const Bytes& data,
+                   const std::string& declared = "") {
+        const Bytes file = lk::test::MakePvr(type, w, h, data);
+        Write("assets/main.col/" + id + ".pvr", std::string(file.begin(), file.end()));
+        add(id, "file=\"" + id + ".pvr\"" + declared);
+    };
+    pvr("argb8888", 5, 2, 2, {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255});
+    pvr("rgba4444", 16, 2, 2, {0x0F, 0, 0, 0, 0, 0, 0x0F, 0}, " internal_format=\"RGBA4\"");
+    pvr("rgba5551", 17, 2, 2, {1, 0, 0, 0, 0, 0, 1, 0});
+    pvr("argb4444", 0, 2, 2, {0, 0xF0, 0, 0, 0, 0, 0, 0xF0});
+    pvr("argb1555", 1, 2, 2, {0, 0x80, 0, 0, 0, 0, 0, 0x80});
+    pvr("a8", 64, 2, 2, {0xFF, 0, 0, 0xFF});
+    // DXT1 in its three-colour mode (first colour not above the second): index 3 is transparent.
+    pvr("dxt1", 32, 2, 2, {0, 0, 0xFF, 0xFF, 0x0C, 0x03, 0, 0});
+    pvr("rgb565", 2, 2, 2, Bytes(8, 0));
+    Bytes grey(16 * 3, 128);
+    pvr("etc1", 54, 2, 2, lk::test::EncodeEtc1(4, 4, grey));
+    // A 4 x 2 atlas whose right half holds the diagonal.
+    Bytes sheet(4 * 2 * 4, 0);
+    sheet[2 * 4 + 3] = 255;
+    sheet[7 * 4 + 3] = 255;
+    const Bytes lzo = lk::test::CompressLzo(lk::test::MakePvr(5, 4, 2, sheet));
+    Write("assets/main.col/sheet.pvrlzo", std::string(lzo.begin(), lzo.end()));
+    Write("assets/main.col/sheet.xml",
+          lk::test::Xml(R"(<Atlas id="sheet"><profile id="en" file="sheet.pvrlzo"/></Atlas>)"));
+    index += "<res id=\"sheet\"/>";
+    package += "<res id=\"sheet\" collection=\"main\"/>";
+    add("cut", "atlas=\"sheet\"", R"(<logical_size width="2" height="2"/><logical_pos x="2" y="0"/>)");
+    Write("assets/main.col/collection.xml", lk::test::Xml(index + "</collection>"));
+    Write("packages/pvr_package.xml", lk::test::Xml(package + "</package>"));
+
+    lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
+    ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
+    lk::res::CGraphicsFactory::CreateInstance();
+    CAlphamasksFactory::GetInstance();
+    std::filesystem::create_directories(m_Dir / "work/out");
+    lk::res::CPackageSaver saver;
+    ASSERT_EQ(saver.Save(u"packages/pvr_package.xml", u"out", {"en"}, false, false), lk::res::kOk) << LogText();
+    EXPECT_EQ(LogText().find("Can not create alphamask bindump"), std::string::npos) << LogText();
+
+    std::shared_ptr<lk::res::CPackage> packed = lk::res::CPackage::Create("en", lk::fs::CPath());
+    ASSERT_EQ(packed->Open(u"out/pvr_package.pkg"), lk::res::kOk);
+    ASSERT_EQ(packed->Load(&lk::res::CResourceManager::CreateResource, false), lk::res::kOk) << LogText();
+    for (const char* id : {"argb8888", "rgba4444", "rgba5551", "argb4444", "argb1555", "a8", "dxt1", "cut"})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Test(id, 0, 0), 2);
+        EXPECT_EQ(Test(id, 1, 0), 1);
+        EXPECT_EQ(Test(id, 0, 1), 1);
+        EXPECT_EQ(Test(id, 1, 1), 2);
+    }
+    EXPECT_EQ(Test("etc1", 1, 1), 2);
+    EXPECT_EQ(Test("rgb565", 1, 0), 2);
+    EXPECT_EQ(packed->Release(true, false), lk::res::kOk);
+    packed.reset();
+    lk::res::CGraphicsFactory::DestroyInstance();
 }
 
 namespace
@@ -425,7 +502,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
     ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
     lk::res::CStringsFactory::CreateInstance();
-    lk::res::CFilesFactory::CreateInstance(); // the sample's sounds are file assets
+    lk::res::CSoundsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
     lk::res::CGuiFactory::CreateInstance();
     lk::res::CFontsFactory::CreateInstance();
@@ -499,6 +576,12 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         for (uint32_t x = 0; x < 32; ++x)
             wrong += Test("gem_red", int32_t(x), int32_t(y)) != ((gems.m_Pixels[y * gems.m_Width + x] >> 24) ? 2 : 1);
     EXPECT_EQ(wrong, 0);
+    // The PVR pictures: the glass's clear corner and coloured middle, the key's hole and ring, the opaque mosaic.
+    EXPECT_EQ(Test("glass_pvr", 0, 0), 1);
+    EXPECT_EQ(Test("glass_pvr", 44, 44), 2);
+    EXPECT_EQ(Test("key_pvr", 16, 32), 1);
+    EXPECT_EQ(Test("key_pvr", 16, 23), 2);
+    EXPECT_EQ(Test("mosaic_pvr", 63, 63), 2);
     EXPECT_EQ(package->Release(true, false), lk::res::kOk);
     EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
     package.reset();
@@ -508,7 +591,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     lk::res::CClipsFactory::DestroyInstance();
     lk::res::CFontsFactory::DestroyInstance();
     lk::res::CGraphicsFactory::DestroyInstance();
-    lk::res::CFilesFactory::DestroyInstance();
+    lk::res::CSoundsFactory::DestroyInstance();
     lk::res::CStringsFactory::DestroyInstance();
 }
 

@@ -294,6 +294,59 @@ TEST_F(GraphicsFactoryTest, RefusedAssets)
     EXPECT_EQ(Factory().CreateAssetDesc("x", "en", "Sound"), nullptr);
 }
 
+// Containers whose layout the device has no format for are delivered in one it has, also when the description
+// names the container's own format (as packed descriptions do).
+TEST_F(GraphicsFactoryTest, PvrPicturesInFormatsTheDeviceLacksAreDrawn)
+{
+    Bytes flat;
+    for (int i = 0; i < 16; ++i)
+        flat.insert(flat.end(), {40, 200, 40});
+    const struct
+    {
+        const char* id;
+        uint32_t pixelType;
+        const char* declared; // internal_format, "" for none
+        Bytes data;
+        uint32_t expected;
+        int tolerance;
+    } cases[] = {
+        {"rgba4", 16, "RGBA4", {0x34, 0x12}, 0x44112233, 0},
+        {"rgba5551", 17, "RGBA5551", {0x03, 0xF8}, 0xFFFF0008, 0},
+        {"rgba8", 18, "RGBA8", {0x11, 0x22, 0x33, 0x44}, 0x44112233, 0},
+        {"etc1", 54, "ETC1", lk::test::EncodeEtc1(4, 4, flat), 0xFF28C828, 6},
+        {"etc1_undeclared", 54, "", lk::test::EncodeEtc1(4, 4, flat), 0xFF28C828, 6},
+    };
+    std::vector<std::pair<std::string, std::string>> assets;
+    for (const auto& c : cases)
+    {
+        const uint32_t side = c.pixelType == 54 ? 4 : 1;
+        WriteBytes(std::string("assets/main.col/") + c.id + ".pvr", lk::test::MakePvr(c.pixelType, side, side, c.data));
+        const std::string declared = *c.declared ? std::string(" internal_format=\"") + c.declared + "\"" : "";
+        const std::string size =
+            *c.declared ? "<image_size width=\"" + std::to_string(side) + "\" height=\"" + std::to_string(side) + "\"/>"
+                        : "";
+        assets.push_back({c.id, Asset("Image", c.id, std::string("file=\"") + c.id + ".pvr\"" + declared, size)});
+    }
+    Start(assets);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        lk::graphics::CTexture* texture = Factory().GetTexture(c.id);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetSurface()->GetDeviceTexture(), nullptr);
+        texture->KeepPixels();
+        texture->ReadBackPixels();
+        uint32_t argb = 0;
+        ASSERT_TRUE(texture->GetPixelColor(0, 0, -1, argb));
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(int(argb >> shift & 0xFF), int(c.expected >> shift & 0xFF), c.tolerance) << std::hex << argb;
+        texture->FreePixels();
+    }
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("unknown format for windows texture"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Cannot load surface data"), std::string::npos) << log;
+}
+
 TEST_F(GraphicsFactoryTest, PackedAnimationWithReferenceLoadsWithoutFile)
 {
     WriteBytes("assets/main.col/sheet.png", Png(8, 8, 9));

@@ -164,7 +164,8 @@ TEST_F(SurfaceTest, WithoutADeviceThePixelsWaitInTheCopy)
 {
     CSurface surface(4, 4, 0, 1);
     const auto pixels = Pattern(64);
-    EXPECT_FALSE(surface.WritePixels(pixels.data(), 64, 4, 4, 1));
+    // Without any device the copy is where the pixels live: the write succeeds.
+    EXPECT_TRUE(surface.WritePixels(pixels.data(), 64, 4, 4, 1));
     ASSERT_NE(surface.GetPixels(), nullptr);
     EXPECT_EQ(std::memcmp(surface.GetPixels(), pixels.data(), 64), 0);
 

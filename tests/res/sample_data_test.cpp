@@ -60,6 +60,9 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gem_green", "Image", 0},
                           {"gem_blue", "Image", 0},
                           {"gem_gold", "Image", 0},
+                          {"glass_pvr", "Image", 1},
+                          {"key_pvr", "Image", 1},
+                          {"mosaic_pvr", "Image", 1},
                           {"panel_frame", "Image", 1},
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
@@ -91,10 +94,11 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"clip_button_disabled", "Clip", 1},
                           {"sample_map", "Image", 1},
                           {"drag_gui", "Gui", 1},
-                          {"click", "File", 1},
-                          {"chime", "File", 1},
-                          {"music_loop", "File", 1},
-                          {"music_loop_mono", "File", 1},
+                          {"click", "Sound", 1},
+                          {"chime", "Sound", 1},
+                          {"music_loop", "Sound", 1},
+                          {"music_loop_mono", "Sound", 1},
+                          {"ambience", "Sound", 1},
                           {"portrait_frame", "Image", 1},
                           {"portrait_a", "Image", 1},
                           {"portrait_b", "Image", 1},
@@ -110,7 +114,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
         SCOPED_TRACE(entry.GetId()->c_str());
         EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
         lk::res::CCollection& collection =
-            std::string_view(expected[i].type) == "File" ? soundCollection : mainCollection;
+            std::string_view(expected[i].type) == "Sound" ? soundCollection : mainCollection;
         EXPECT_TRUE(entry.GetCollection()->Equals(collection.GetId()));
         lk::String<char, 88> type, profile;
         ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);

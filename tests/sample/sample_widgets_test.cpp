@@ -1,6 +1,6 @@
 // The sample's widgets page played through the shell's message path: SDL mouse events on the offscreen driver
 // become window messages, the widget manager routes them, and the page's buttons switch the strings' language,
-// open the modal dialog (closed again by its own panel) and quit the game.
+// open the modal dialog (closed again by its own panel) and quit the game; the overview page's button fades its music.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -264,6 +264,47 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         EXPECT_EQ(played("music_loop"), 1u);
         EXPECT_EQ(played("click"), 3u) << "language, dialog and quit";
         EXPECT_EQ(played("chime"), 1u);
+        app.Shutdown();
+    }
+    lk::res::CResourceManager::DestroyInstance();
+}
+
+TEST_F(SampleWidgetsTest, TheOverviewButtonFadesTheMusicOutAndBack)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    {
+        CClickingApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        app.Update();
+        const lk::gui::WindowPtr main = app.GetMainWindow();
+        ASSERT_TRUE(main);
+        const lk::gui::WidgetPtr button = main->FindChild("music_fade", true);
+        ASSERT_TRUE(button);
+        uint32_t music = 0;
+        for (const std::string& call : audio->m_Calls)
+            if (call.rfind("play music_loop -> ", 0) == 0)
+                music = static_cast<uint32_t>(std::stoul(call.substr(19)));
+        ASSERT_NE(music, 0u);
+        EXPECT_FLOAT_EQ(audio->GetVolume(music), 70.0f) << "the asset's volume";
+
+        main->OnEvent("pressed", button.get());
+        EXPECT_EQ(audio->m_Calls.back(), "volume " + std::to_string(music) + " 0");
+        // Half way out, then back where it was.
+        float lowest = 70.0f;
+        for (int i = 0; i < 60; ++i)
+        {
+            SDL_Delay(50);
+            app.Update();
+            lowest = std::min(lowest, audio->GetVolume(music));
+            if (lowest < 70.0f && audio->GetVolume(music) >= 70.0f)
+                break;
+        }
+        EXPECT_LT(lowest, 30.0f);
+        EXPECT_FLOAT_EQ(audio->GetVolume(music), 70.0f);
+        EXPECT_TRUE(audio->IsPlaying(music));
         app.Shutdown();
     }
     lk::res::CResourceManager::DestroyInstance();

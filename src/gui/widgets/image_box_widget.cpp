@@ -98,11 +98,9 @@ bool CImageBoxWidget::LoadFromTemplate(const CSettingsGroup& node, const Templat
 {
     // A missing template or one without "insets" gives no insets.
     const CSettingsGroup& t = FindWidgetTemplate(node, "imagebox_template", context);
-    const CSettingsGroup* insetsGroup = t.FindGroup(SettingsName("insets"));
-    const CSettingsGroup& insets = insetsGroup ? *insetsGroup : CSettingsGroup::GetEmptyGroup();
-    const float values[4] = {ReadDecimal(insets, "left"), ReadDecimal(insets, "right"), ReadDecimal(insets, "top"),
-                             ReadDecimal(insets, "bottom")};
-    SetInsets(values);
+    float insets[4];
+    ReadTemplateInsets(t, insets);
+    SetInsets(insets);
 
     m_Frame.SetImage(ReadName(node, "frame_image"), true);
     m_Frame.m_Flags |= lk::graphics::CImage::kFlagNinePart;

@@ -77,7 +77,7 @@ void PauseObjectSounds(const CClipObject* object, bool pause)
 void MuteObjectSounds(const CClipObject* object, bool mute)
 {
     ForEachSoundWithAudio(object, [mute](lk::sound::CAudioManager& audio, uint32_t handle) {
-        (void)audio.SetVolume(handle, mute ? 0 : audio.GetAssetVolume(handle), 0.0f, 0.0f);
+        (void)audio.SetVolume(handle, mute ? 0.0f : audio.GetAssetVolume(handle), 0.0f, 0.0f);
         return false;
     });
 }
@@ -85,28 +85,30 @@ void MuteObjectSounds(const CClipObject* object, bool mute)
 void StartObjectSound(const CClipObject* object, const String<char, 88>& id, int32_t elapsed)
 {
     lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
-    int32_t duration = -1;
+    // Milliseconds; negative while the asset has never played.
+    double duration = -1.0;
     if (audio->GetAssetRepeatCount(id) != -1)
     {
         duration = audio->GetAssetDuration(id);
         // A sound that would already be over is not started.
-        if (duration != -1 && elapsed >= duration)
+        if (duration >= 0.0 && elapsed >= duration)
             return;
     }
     const uint32_t handle =
         audio->PlaySound(id, kAssetDefault, kAssetDefault, kAssetDefault, kAssetDefault, kAssetDefault);
     if (handle == 0)
         return;
-    if (duration == -1)
+    if (duration < 0.0)
         duration = audio->GetDuration(handle);
-    if (duration > 0)
+    const int32_t whole = duration >= 1.0 && duration < 2147483647.0 ? static_cast<int32_t>(duration) : 0;
+    if (whole > 0)
     {
-        if (elapsed > duration)
+        if (elapsed > whole)
         {
             (void)audio->StopSound(handle, 0.0f);
             return;
         }
-        const int32_t remainder = elapsed % duration;
+        const int32_t remainder = elapsed % whole;
         if (remainder != 0)
             (void)audio->SetPlayPosition(handle, static_cast<float>(remainder) / 1000.0f);
     }

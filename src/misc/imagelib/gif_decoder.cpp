@@ -138,6 +138,12 @@ bool CGifDecoder::Decode(const lk::fs::FileData& data, CImageData& image)
                 ok = false;
                 break;
             }
+            if (desc.Width <= 0 || desc.Height <= 0)
+            {
+                LK_LOG("imagelib", 3, "GIF: image %u is %dx%d pixels", image.m_FrameCount, desc.Width, desc.Height);
+                ok = false;
+                break;
+            }
             if (!ReadImageLines(gif.get(), canvas.data()))
             {
                 ok = false;
@@ -176,6 +182,8 @@ bool CGifDecoder::Decode(const lk::fs::FileData& data, CImageData& image)
     {
         if (!ok)
             LK_LOG("imagelib", 3, "GIF: decoding failed after %u frames", image.m_FrameCount);
+        else
+            LK_LOG("imagelib", 3, "GIF: the file holds no image");
         image.Release();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "core/diag/log.h"
 #include "misc/imagelib/decoders.h"
 #include "misc/imagelib/jpeg2k/jpeg2k_color.h"
+#include "misc/imagelib/jpeg2k/jpeg2k_pixels.h"
 
 namespace lk::misc::imagelib
 {
@@ -76,75 +77,6 @@ struct OpjObjects
     }
 };
 
-// One component's 8-bit value at an output pixel.
-struct ComponentReader
-{
-    const opj_image_comp_t* comp;
-    int64_t offset;
-
-    uint32_t At(uint32_t x, uint32_t y) const
-    {
-        int64_t s = comp->data[size_t{y / comp->dy} * comp->w + x / comp->dx] + offset;
-        const OPJ_UINT32 p = comp->prec;
-        int64_t v = 0;
-        if (p > 8)
-            v = s >> (p - 8);
-        else if (p >= 4)
-            v = ((s << (8 - p)) & 255) + ((s >> (2 * p - 8)) & 255);
-        else
-            v = (s << (8 - p)) & 255;
-        return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
-    }
-};
-
-// A component can be read for a width x height output when its steps and precision are sane and its array covers
-// every output pixel.
-bool Covers(const opj_image_comp_t& c, uint32_t width, uint32_t height)
-{
-    if (c.data == nullptr || c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 31)
-        return false;
-    return uint64_t{c.w} >= (uint64_t{width} + c.dx - 1) / c.dx &&
-           uint64_t{c.h} >= (uint64_t{height} + c.dy - 1) / c.dy;
-}
-
-bool ToPixels(const opj_image_t& source, uint32_t width, uint32_t height, CImageData& image)
-{
-    const uint32_t count = source.numcomps;
-    if (count == 0 || count == 2)
-        return Fail("Unsupported input data.");
-    const uint32_t used = count == 1 ? 1 : std::min<uint32_t>(count, 4);
-    ComponentReader readers[4] = {};
-    for (uint32_t i = 0; i < used; ++i)
-    {
-        if (!Covers(source.comps[i], width, height))
-            return Fail("Unsupported input data.");
-        readers[i] = {&source.comps[i], source.comps[i].sgnd ? int64_t{1} << (source.comps[i].prec - 1) : 0};
-    }
-    image.m_Pixels.resize(size_t{width} * height);
-    uint32_t* out = image.m_Pixels.data();
-    for (uint32_t y = 0; y < height; ++y)
-    {
-        for (uint32_t x = 0; x < width; ++x)
-        {
-            uint32_t pixel = 0;
-            if (used == 1)
-            {
-                const uint32_t grey = readers[0].At(x, y);
-                pixel = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
-            }
-            else
-            {
-                const uint32_t alpha = used == 4 ? readers[3].At(x, y) : 255;
-                pixel = (alpha << 24) | (readers[0].At(x, y) << 16) | (readers[1].At(x, y) << 8) | readers[2].At(x, y);
-            }
-            *out++ = pixel;
-        }
-    }
-    image.m_Width = width;
-    image.m_Height = height;
-    image.m_FrameCount = 1;
-    return true;
-}
 } // namespace
 
 int64_t CJpeg2kDecoder::StreamRead(void* buffer, uint64_t count)
@@ -225,7 +157,7 @@ bool CJpeg2kDecoder::Run(const lk::fs::FileData& data, CImageData* image, uint32
     if (opj.image->color_space == OPJ_CLRSPC_SYCC)
         ConvertSyccToRgb(opj.image);
     // Any embedded colour profile is not applied; it goes with the image.
-    if (!ToPixels(*opj.image, width, height, *image))
+    if (!Jpeg2kToPixels(*opj.image, *image))
     {
         image->Release();
         return false;

@@ -1,4 +1,5 @@
-// JPEG through libjpeg: RGB and grey pictures become 32-bit pixels; CMYK and YCCK pictures decode to black.
+// JPEG through libjpeg: RGB, grey, CMYK and YCCK pictures become 32-bit pixels; the library's messages go to the
+// engine's log.
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -12,6 +13,7 @@
 
 #include "core/diag/log.h"
 #include "misc/imagelib/decoders.h"
+#include "misc/imagelib/jpeg_messages.h"
 
 namespace lk::misc::imagelib
 {
@@ -97,9 +99,26 @@ void SetUpSource(jpeg_decompress_struct& info, JpegContext& context)
     info.src = &context.source;
 }
 
-void FillBlack(CImageData& image)
+// One row of CMYK samples as 0xAARRGGBB. Adobe's writers (the ones that add their marker, and every YCCK
+// picture) store the inks inverted, 255 meaning none; others store the inks themselves.
+void CmykRowToPixels(const JSAMPLE* row, uint32_t width, bool inverted, uint32_t* out)
 {
-    std::fill(image.m_Pixels.begin(), image.m_Pixels.end(), 0xFF000000u);
+    for (uint32_t x = 0; x < width; ++x, row += 4)
+    {
+        uint32_t c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted)
+        {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // What is left of each light after its ink and the black ink, rounded.
+        const uint32_t r = (c * k + 127) / 255;
+        const uint32_t g = (m * k + 127) / 255;
+        const uint32_t b = (y * k + 127) / 255;
+        out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
 }
 
 // Reads the header and, with image, the pixels.
@@ -110,6 +129,8 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&context.error);
     context.error.error_exit = OnJpegError;
+    // A refusal is logged like every other, not left on the standard error stream.
+    RouteJpegMessagesToLog(context.error);
     if (setjmp(context.jump) != 0)
     {
         jpeg_destroy_decompress(&info);
@@ -125,6 +146,8 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     // libjpeg-turbo writes blue, green, red, alpha itself, so the rows land in the pixel block as they are.
     if (colour)
         info.out_color_space = JCS_EXT_BGRA;
+    // YCCK comes out as CMYK; any other colour space is refused.
+    const bool inks = info.out_color_space == JCS_CMYK && info.num_components == 4;
     jpeg_calc_output_dimensions(&info);
     width = info.output_width;
     height = info.output_height;
@@ -136,6 +159,12 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     if (!IsImageSizeAllowed(width, height))
     {
         LK_LOG("imagelib", 3, "JPEG: unsupported picture size %ux%u", width, height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (!colour && !inks)
+    {
+        LK_LOG("imagelib", 3, "JPEG: unsupported colour space %d", static_cast<int>(info.jpeg_color_space));
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -156,13 +185,15 @@ bool RunJpeg(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDa
     }
     else
     {
-        // Other colour spaces are read through and shown black.
+        const bool inverted = info.saw_Adobe_marker != 0 || info.jpeg_color_space == JCS_YCCK;
         JSAMPARRAY row =
-            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                      info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+            (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
         while (info.output_scanline < info.output_height)
+        {
+            uint32_t* out = image->m_Pixels.data() + static_cast<size_t>(info.output_scanline) * width;
             jpeg_read_scanlines(&info, row, 1);
-        FillBlack(*image);
+            CmykRowToPixels(row[0], width, inverted, out);
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

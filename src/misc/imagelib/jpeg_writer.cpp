@@ -10,6 +10,7 @@
 
 #include "core/misc/text.h"
 #include "misc/imagelib/image_writer.h"
+#include "misc/imagelib/jpeg_messages.h"
 
 namespace lk::misc::imagelib
 {
@@ -36,6 +37,7 @@ bool WriteJpeg(std::FILE* file, const uint32_t* pixels, uint32_t width, uint32_t
     jpeg_compress_struct info;
     info.err = jpeg_std_error(&context.error);
     context.error.error_exit = OnJpegWriteError;
+    RouteJpegMessagesToLog(context.error);
     if (setjmp(context.jump) != 0)
     {
         jpeg_destroy_compress(&info);

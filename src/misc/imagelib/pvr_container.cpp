@@ -1,5 +1,6 @@
 #include "misc/imagelib/pvr_container.h"
 
+#include <android/ETC1/etc1.h>
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ bool CheckTopLevel(const uint8_t* container, uint32_t size, TopLevel& level)
         LK_LOG("graphics", 3, "PVR: not a texture container of an accepted pixel type");
         return false;
     }
-    if (level.format == kPvrtc4 || level.format == kPvrtc2 || level.format == kEtc1)
+    if (level.format == kPvrtc4 || level.format == kPvrtc2)
     {
         LK_LOG("graphics", 3, "PVR: texture format %u is not supported by the device layer", level.format);
         return false;
@@ -109,10 +110,17 @@ bool CheckTopLevel(const uint8_t* container, uint32_t size, TopLevel& level)
         LK_LOG("graphics", 3, "PVR: unsupported size %ux%u", level.width, level.height);
         return false;
     }
+    // ETC1 is decoded to 32-bit pixels, which must fit the decoders' limits.
+    if (level.format == kEtc1 && !lk::misc::imagelib::IsImageSizeAllowed(level.width, level.height))
+    {
+        LK_LOG("graphics", 3, "PVR: ETC1 picture of %ux%u is too large to decode", level.width, level.height);
+        return false;
+    }
     const uint32_t pixelType = container[16];
     const uint64_t needed = TopLevelSize(pixelType, level.format, level.width, level.height);
     const uint32_t declared = ReadU32(container + 20);
-    if (needed == 0 || declared < needed || kPvrHeaderSize + needed > size)
+    // The declared size covers every level the container holds: one beyond the file is a damaged container.
+    if (needed == 0 || declared < needed || kPvrHeaderSize + uint64_t{declared} > size)
     {
         LK_LOG("graphics", 3,
                "PVR: %ux%u of format %u needs %llu bytes; the header declares %u, the container holds %u", level.width,
@@ -124,22 +132,6 @@ bool CheckTopLevel(const uint8_t* container, uint32_t size, TopLevel& level)
     return true;
 }
 
-// The format the device takes a container format in.
-uint32_t DeviceFormat(uint32_t format)
-{
-    switch (format)
-    {
-    case kRgba8:
-        return kBgra8;
-    case kRgba4:
-        return kBgra4;
-    case kRgba5551:
-        return kBgra5551;
-    default:
-        return format;
-    }
-}
-
 uint16_t ReadU16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -149,6 +141,20 @@ void WriteU16(uint8_t* p, uint32_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// ETC1 blocks decoded by the ETC1 library into opaque blue-first pixels.
+void DecodeEtc1(const uint8_t* in, uint32_t width, uint32_t height, uint8_t* out)
+{
+    std::vector<uint8_t> rgb(size_t{width} * height * 3);
+    etc1_decode_image(in, rgb.data(), width, height, 3, width * 3);
+    for (size_t i = 0, n = size_t{width} * height; i < n; ++i)
+    {
+        out[i * 4] = rgb[i * 3 + 2];
+        out[i * 4 + 1] = rgb[i * 3 + 1];
+        out[i * 4 + 2] = rgb[i * 3];
+        out[i * 4 + 3] = 255;
+    }
 }
 
 // Red-first layouts turned into the device's blue-first ones with alpha on top.
@@ -193,6 +199,23 @@ uint8_t* StaticLzoBuffer()
     return buffer.get();
 }
 } // namespace
+
+uint32_t PvrDeliveredFormat(uint32_t format)
+{
+    switch (format)
+    {
+    case kRgba8:
+        return kBgra8;
+    case kRgba4:
+        return kBgra4;
+    case kRgba5551:
+        return kBgra5551;
+    case kEtc1:
+        return kBgra8;
+    default:
+        return format;
+    }
+}
 
 uint32_t PvrTypeToFormat(uint32_t pixelType)
 {
@@ -295,14 +318,24 @@ bool GetPvrTopLevel(const uint8_t* container, uint32_t size, PvrPixels& pixels)
     pixels.m_Width = level.width;
     pixels.m_Height = level.height;
     pixels.m_Size = level.size;
-    pixels.m_Format = DeviceFormat(level.format);
+    pixels.m_Format = PvrDeliveredFormat(level.format);
     if (pixels.m_Format == level.format)
     {
         pixels.m_Pixels = level.data;
         return true;
     }
-    pixels.m_Converted.resize(level.size);
-    ConvertToDevice(level.format, level.data, level.size, pixels.m_Converted.data());
+    if (level.format == kEtc1)
+    {
+        // The device has no ETC1 format: the blocks are decoded here.
+        pixels.m_Size = level.width * level.height * 4;
+        pixels.m_Converted.resize(pixels.m_Size);
+        DecodeEtc1(level.data, level.width, level.height, pixels.m_Converted.data());
+    }
+    else
+    {
+        pixels.m_Converted.resize(level.size);
+        ConvertToDevice(level.format, level.data, level.size, pixels.m_Converted.data());
+    }
     pixels.m_Pixels = pixels.m_Converted.data();
     return true;
 }
@@ -346,7 +379,7 @@ bool GetPvrInfo(const lk::fs::CPath& path, uint32_t& width, uint32_t& height, ui
         return false;
     width = level.width;
     height = level.height;
-    format = DeviceFormat(level.format);
+    format = PvrDeliveredFormat(level.format);
     return true;
 }
 } // namespace lk::graphics

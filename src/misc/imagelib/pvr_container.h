@@ -17,6 +17,9 @@ constexpr uint32_t kLzoStaticBufferSize = 262144;
 
 // The texture format a pixel type becomes; 0 for a refused type.
 uint32_t PvrTypeToFormat(uint32_t pixelType);
+// The format the top level of a container of that texture format is delivered in (see GetPvrTopLevel): a packed
+// description may name the container's own format.
+uint32_t PvrDeliveredFormat(uint32_t format);
 
 // Reads width, height and the texture format of the pixel type from a container of size bytes; the outputs given
 // may be null. False when the block is shorter than the header, the tag is not "PVR!" or the type is refused.
@@ -50,8 +53,9 @@ struct PvrPixels
 };
 
 // Checks a container against its real size and takes its top level: the pixel data must hold every byte that
-// width x height pixels of the type need. Types whose layout the device does not map are converted (RGBA 8888,
-// RGBA 4444 and RGBA 5551 to their BGRA forms); PVRTC and ETC1 are refused with a log line.
+// width x height pixels of the type need, and the file every byte the header declares. Types whose layout the
+// device does not map are converted (RGBA 8888, RGBA 4444 and RGBA 5551 to their BGRA forms, ETC1 decoded to
+// BGRA 8888); PVRTC is refused with a log line.
 [[nodiscard]] bool GetPvrTopLevel(const uint8_t* container, uint32_t size, PvrPixels& pixels);
 
 // The container of a file: the given data when there is some, else the file read through the file sources.

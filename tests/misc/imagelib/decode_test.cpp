@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "misc/imagelib/decoders.h"
 #include "misc/imagelib/fixtures.h"
@@ -112,7 +113,7 @@ TEST_F(DecodeTest, SixteenBitPngIsRefusedButItsSizeIsKnown)
     EXPECT_EQ(height, 1u);
 }
 
-TEST_F(DecodeTest, JpegColourGreyAndCmyk)
+TEST_F(DecodeTest, JpegColourAndGrey)
 {
     const uint32_t w = 17;
     const uint32_t h = 9;
@@ -130,18 +131,68 @@ TEST_F(DecodeTest, JpegColourGreyAndCmyk)
     for (uint32_t p : grey.m_Pixels)
         ASSERT_TRUE(Near(p, 0xFF4D4D4D, 1));
 
-    // CMYK (and YCCK) pictures are shown black.
-    const CImageData cmyk =
-        Decode<lk::misc::imagelib::CJpegDecoder>(lk::test::EncodeJpeg(w, h, 4, Bytes(w * h * 4, 30), 90));
-    ASSERT_EQ(cmyk.m_Pixels.size(), w * h);
-    EXPECT_EQ(cmyk.m_Pixels, Pixels(w * h, 0xFF000000));
-
     uint32_t width = 0;
     uint32_t height = 0;
     lk::misc::imagelib::CJpegDecoder decoder;
     EXPECT_TRUE(decoder.GetInfo(View(lk::test::EncodeJpeg(w, h, 3, rgb)), width, height));
     EXPECT_EQ(width, w);
     EXPECT_EQ(height, h);
+}
+
+TEST_F(DecodeTest, CmykAndYcckJpegBecomeRgb)
+{
+    using lk::test::JpegInks;
+    struct Case
+    {
+        const char* what;
+        JpegInks inks;
+        Bytes stored; // C, M, Y, K as the file stores them
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"inks: magenta and yellow make red", JpegInks::PlainCmyk, {0, 255, 255, 0}, 0xFFFF0000},
+        {"inks: half black", JpegInks::PlainCmyk, {0, 0, 0, 128}, 0xFF7F7F7F},
+        {"inks: cyan under a quarter black", JpegInks::PlainCmyk, {255, 0, 0, 64}, 0xFF00BFBF},
+        {"Adobe's inverted inks: red", JpegInks::AdobeCmyk, {255, 0, 0, 255}, 0xFFFF0000},
+        {"Adobe's inverted inks: half black", JpegInks::AdobeCmyk, {255, 255, 255, 127}, 0xFF7F7F7F},
+        {"Adobe's YCCK: blue", JpegInks::AdobeYcck, {0, 0, 255, 255}, 0xFF0000FF},
+        {"Adobe's YCCK: paper", JpegInks::AdobeYcck, {255, 255, 255, 255}, 0xFFFFFFFF},
+    };
+    const uint32_t w = 16;
+    const uint32_t h = 8;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes samples;
+        for (uint32_t i = 0; i < w * h; ++i)
+            samples.insert(samples.end(), c.stored.begin(), c.stored.end());
+        const CImageData image =
+            Decode<lk::misc::imagelib::CJpegDecoder>(lk::test::EncodeJpeg(w, h, 4, samples, 100, c.inks));
+        ASSERT_EQ(image.m_Pixels.size(), w * h);
+        for (uint32_t p : image.m_Pixels)
+            ASSERT_TRUE(Near(p, c.expected, 3));
+    }
+}
+
+TEST_F(DecodeTest, JpegMessagesGoToTheLog)
+{
+    Bytes rgb;
+    for (uint32_t i = 0; i < 64 * 64; ++i)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(i), 10, 20});
+    const Bytes jpeg = lk::test::EncodeJpeg(64, 64, 3, rgb);
+    testing::internal::CaptureStderr();
+    CImageData image;
+    lk::misc::imagelib::CJpegDecoder decoder;
+    // A refusal (no image after the marker) and a warning (a picture cut short, decoded as far as it goes).
+    EXPECT_FALSE(decoder.Decode(View(Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 3, 1}), image));
+    EXPECT_TRUE(decoder.Decode(View(Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3))), image));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    // The log echoes its own lines; nothing else reaches the stream.
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("[", 0), 0u) << line;
+    EXPECT_TRUE(Logged("[imagelib][3]: JPEG: ")) << LogText();
+    EXPECT_TRUE(Logged("[imagelib][2]: JPEG: Premature end of JPEG file")) << LogText();
 }
 
 TEST_F(DecodeTest, TruncatedJpegEndsEarlyButDecodes)
@@ -213,6 +264,53 @@ TEST_F(DecodeTest, GifIndexBeyondThePaletteIsTransparent)
                        60,  0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x5C, 0x01, 0,  0x3B};
     const CImageData image = Decode<lk::misc::imagelib::CGifDecoder>(gif);
     EXPECT_EQ(image.m_Pixels, Pixels{0});
+}
+
+TEST_F(DecodeTest, EveryGifRefusalIsLogged)
+{
+    // 2x1 screen with a two-colour global table; then the records.
+    const Bytes head = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 10, 20, 30, 40, 50, 60};
+    auto gif = [&head](const Bytes& records) {
+        Bytes out = head;
+        out.insert(out.end(), records.begin(), records.end());
+        return out;
+    };
+    // Image descriptor at (0, 0) of w x h, LZW minimum code size 2 and the codes clear and end.
+    auto image = [](uint8_t w, uint8_t h) { return Bytes{0x2C, 0, 0, 0, 0, w, 0, h, 0, 0, 2, 1, 0x2C, 0}; };
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no image", gif({0x3B}), "GIF: the file holds no image"},
+        {"only an extension", gif({0x21, 0xFE, 1, 'x', 0, 0x3B}), "GIF: the file holds no image"},
+        {"an image 0 pixels wide", gif([&] {
+             Bytes b = image(0, 1);
+             b.push_back(0x3B);
+             return b;
+         }()),
+         "GIF: image 0 is 0x1 pixels"},
+        {"an image 0 pixels high", gif([&] {
+             Bytes b = image(2, 0);
+             b.push_back(0x3B);
+             return b;
+         }()),
+         "GIF: image 0 is 2x0 pixels"},
+        {"no terminator after the header", head, "GIF: decoding failed after 0 frames"},
+        {"not a GIF", Bytes{'G', 'I', 'F', '8'}, "GIF: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = LogText().size();
+        lk::misc::imagelib::CGifDecoder decoder;
+        CImageData decoded;
+        EXPECT_FALSE(decoder.Decode(View(c.file), decoded));
+        EXPECT_TRUE(decoded.m_Pixels.empty());
+        EXPECT_NE(LogText().find(c.line, before), std::string::npos);
+    }
 }
 
 TEST_F(DecodeTest, BmpOf24And32Bits)

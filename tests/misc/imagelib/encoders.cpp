@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
+#include <android/ETC1/etc1.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <lzo/lzo1x.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace lk::test
 {
@@ -71,7 +73,7 @@ Bytes EncodePng(uint32_t width, uint32_t height, int colorType, int bitDepth, co
     return out;
 }
 
-Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality)
+Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality, JpegInks inks)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -85,6 +87,10 @@ Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& s
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : (components == 3 ? JCS_RGB : JCS_CMYK);
     jpeg_set_defaults(&info);
+    if (components == 4 && inks == JpegInks::AdobeYcck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    if (components == 4 && inks == JpegInks::PlainCmyk)
+        info.write_Adobe_marker = FALSE;
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     const size_t stride = size_t{width} * static_cast<size_t>(components);
@@ -262,7 +268,7 @@ OPJ_BOOL OnOpjSeek(OPJ_OFF_T position, void* user)
 } // namespace
 
 Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kComponent>& components, int colorSpace,
-                   bool jp2)
+                   bool jp2, uint32_t x0, uint32_t y0)
 {
     std::vector<opj_image_cmptparm_t> parameters(components.size());
     for (size_t i = 0; i < components.size(); ++i)
@@ -271,19 +277,29 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
         std::memset(&p, 0, sizeof(p));
         p.dx = components[i].dx;
         p.dy = components[i].dy;
-        p.w = (width + p.dx - 1) / p.dx;
-        p.h = (height + p.dy - 1) / p.dy;
+        p.x0 = (x0 + p.dx - 1) / p.dx;
+        p.y0 = (y0 + p.dy - 1) / p.dy;
+        p.w = (x0 + width + p.dx - 1) / p.dx - p.x0;
+        p.h = (y0 + height + p.dy - 1) / p.dy - p.y0;
         p.prec = components[i].precision;
         p.sgnd = 0;
     }
     opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(components.size()), parameters.data(),
                                           static_cast<OPJ_COLOR_SPACE>(colorSpace));
-    image->x0 = 0;
-    image->y0 = 0;
-    image->x1 = width;
-    image->y1 = height;
+    image->x0 = x0;
+    image->y0 = y0;
+    image->x1 = x0 + width;
+    image->y1 = y0 + height;
     for (size_t i = 0; i < components.size(); ++i)
+    {
+        if (components[i].samples.size() != size_t{parameters[i].w} * parameters[i].h)
+        {
+            opj_image_destroy(image);
+            throw std::runtime_error("JPEG 2000 component " + std::to_string(i) + " needs " +
+                                     std::to_string(parameters[i].w * parameters[i].h) + " samples");
+        }
         std::memcpy(image->comps[i].data, components[i].samples.data(), components[i].samples.size() * 4);
+    }
 
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
@@ -309,6 +325,50 @@ Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kCompone
     return memory.data;
 }
 
+namespace
+{
+struct ReadStream
+{
+    const Bytes* data;
+    size_t position = 0;
+};
+
+OPJ_SIZE_T OnOpjRead(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* stream = static_cast<ReadStream*>(user);
+    const size_t n = std::min(count, stream->data->size() - stream->position);
+    if (n == 0)
+        return static_cast<OPJ_SIZE_T>(-1);
+    std::memcpy(buffer, stream->data->data() + stream->position, n);
+    stream->position += n;
+    return n;
+}
+} // namespace
+
+std::vector<J2kComponentGeometry> DecodeJpeg2kGeometry(const Bytes& file, bool jp2)
+{
+    ReadStream memory{&file};
+    opj_stream_t* stream = opj_stream_create(file.size(), OPJ_TRUE);
+    opj_stream_set_read_function(stream, OnOpjRead);
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    opj_stream_set_user_data_length(stream, file.size());
+    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_image_t* image = nullptr;
+    const bool ok = opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) &&
+                    opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+    std::vector<J2kComponentGeometry> out;
+    for (OPJ_UINT32 i = 0; ok && i < image->numcomps; ++i)
+        out.push_back({image->comps[i].x0, image->comps[i].y0, image->comps[i].w, image->comps[i].h});
+    opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    if (!ok)
+        throw std::runtime_error("OpenJPEG does not decode the file");
+    return out;
+}
+
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize)
 {
     Bytes out(52 + data.size(), 0);
@@ -320,6 +380,14 @@ Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& 
     std::memcpy(out.data() + 44, "PVR!", 4);
     PutU32(out, 48, 1);
     std::copy(data.begin(), data.end(), out.begin() + 52);
+    return out;
+}
+
+Bytes EncodeEtc1(uint32_t width, uint32_t height, const Bytes& rgb)
+{
+    Bytes out(etc1_get_encoded_data_size(width, height));
+    if (etc1_encode_image(rgb.data(), width, height, 3, width * 3, out.data()) != 0)
+        throw std::runtime_error("ETC1 encoding failed");
     return out;
 }
 

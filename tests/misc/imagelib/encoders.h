@@ -19,8 +19,17 @@ inline lk::fs::FileData View(const Bytes& bytes)
 // libpng: rows of packed samples for the colour type and bit depth; a palette (RGB triples) and tRNS entries.
 Bytes EncodePng(uint32_t width, uint32_t height, int colorType, int bitDepth, const Bytes& samples,
                 const Bytes& palette = {}, const Bytes& transparency = {}, bool interlaced = false);
+// How 4 samples per pixel are stored: CMYK with Adobe's marker (the samples given as stored: Adobe's writers store
+// the inks inverted), CMYK without the marker (the inks themselves), or Adobe's YCCK made from the samples.
+enum class JpegInks
+{
+    AdobeCmyk,
+    PlainCmyk,
+    AdobeYcck
+};
 // libjpeg: components 1 (grey), 3 (RGB) or 4 (CMYK) samples per pixel.
-Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality = 95);
+Bytes EncodeJpeg(uint32_t width, uint32_t height, int components, const Bytes& samples, int quality = 95,
+                 JpegInks inks = JpegInks::AdobeCmyk);
 
 struct GifFrame
 {
@@ -49,15 +58,27 @@ Bytes EncodeBmpRaw(uint32_t headerSize, int32_t width, int32_t height, uint16_t 
 struct J2kComponent
 {
     uint32_t dx = 1, dy = 1;
-    std::vector<int32_t> samples; // ceil(width / dx) x ceil(height / dy)
+    // ceil((x0 + width) / dx) - ceil(x0 / dx) by ceil((y0 + height) / dy) - ceil(y0 / dy): the codec's own count
+    std::vector<int32_t> samples;
     uint32_t precision = 8;
 };
-// OpenJPEG: a JP2 file (or a codestream) of unsigned components in the given colour space, losslessly.
+// OpenJPEG: a JP2 file (or a codestream) of unsigned components in the given colour space, losslessly; the
+// picture's area starts at (x0, y0) on the reference grid.
 Bytes EncodeJpeg2k(uint32_t width, uint32_t height, const std::vector<J2kComponent>& components, int colorSpace,
-                   bool jp2 = true);
+                   bool jp2 = true, uint32_t x0 = 0, uint32_t y0 = 0);
+
+// The reference library's own view of a JPEG 2000 file: its components' placement and size after decoding.
+struct J2kComponentGeometry
+{
+    uint32_t x0, y0, w, h;
+    bool operator==(const J2kComponentGeometry&) const = default;
+};
+std::vector<J2kComponentGeometry> DecodeJpeg2kGeometry(const Bytes& file, bool jp2 = true);
 
 // A version 2 PVR container: header, then the data; declaredSize defaults to the data's size.
 Bytes MakePvr(uint32_t pixelType, uint32_t width, uint32_t height, const Bytes& data, int64_t declaredSize = -1);
+// The ETC1 library: blocks of width x height RGB samples.
+Bytes EncodeEtc1(uint32_t width, uint32_t height, const Bytes& rgb);
 // LZO1X-compressed block with the 8-byte trailer (4 unused bytes, the uncompressed size).
 Bytes CompressLzo(const Bytes& data);
 

@@ -1,6 +1,8 @@
 // JPEG writing and the box downscale.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "misc/imagelib/decoders.h"
 #include "misc/imagelib/fixtures.h"
 #include "misc/imagelib/image_writer.h"
@@ -28,6 +30,20 @@ TEST_F(ImageWriterTest, SavedJpegReadsBack)
     }
     EXPECT_FALSE(lk::misc::imagelib::SaveJpeg(lk::fs::CPath::FromNarrow(m_Dir / "no/such/dir.jpg").m_Text,
                                               pixels.data(), 16, 8, 90));
+}
+
+TEST_F(ImageWriterTest, JpegWritingErrorsGoToTheLog)
+{
+    std::vector<uint32_t> pixels(70000, 0xFF000000);
+    testing::internal::CaptureStderr();
+    // libjpeg refuses a picture wider than 65500 pixels.
+    EXPECT_FALSE(lk::misc::imagelib::SaveJpeg(lk::fs::CPath::FromNarrow(m_Dir / "wide.jpg").m_Text, pixels.data(),
+                                              70000, 1, 90));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("[", 0), 0u) << line;
+    EXPECT_TRUE(Logged("[imagelib][3]: JPEG: ")) << LogText();
 }
 
 TEST_F(ImageWriterTest, BoxDownscaleAveragesBlocks)

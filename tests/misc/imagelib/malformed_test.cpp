@@ -4,6 +4,8 @@
 #include <openjpeg.h>
 #include <png.h>
 
+#include <filesystem>
+
 #include "misc/imagelib/fixtures.h"
 #include "misc/imagelib/image_decoder.h"
 
@@ -56,6 +58,9 @@ std::vector<Case> MakeCases()
     cases.push_back(
         {"jpeg garbage after the marker", u"a.jpg", Bytes{0xFF, 0xD8, 0xFF, 1, 2, 3, 4, 5, 6, 7}, Expect::Fail});
     cases.push_back({"jpeg cut in the scan", u"a.jpg", Cut(jpeg, jpeg.size() - 40), Expect::Either});
+    const Bytes cmyk = lk::test::EncodeJpeg(16, 16, 4, Bytes(16 * 16 * 4, 60), 90, lk::test::JpegInks::AdobeYcck);
+    cases.push_back({"ycck jpeg cut in the scan", u"a.jpg", Cut(cmyk, cmyk.size() - 40), Expect::Either});
+    cases.push_back({"ycck jpeg cut in the tables", u"a.jpg", Cut(cmyk, 120), Expect::Fail});
 
     const Bytes palette = {0, 0, 0, 255, 255, 255};
     lk::test::GifFrame frame;
@@ -101,6 +106,24 @@ std::vector<Case> MakeCases()
     cases.push_back({"jp2 cut in the boxes", u"a.jp2", Cut(jp2, 40), Expect::Fail});
     cases.push_back({"jp2 data as a codestream", u"a.j2k", jp2, Expect::Fail});
     cases.push_back({"jpt stream", u"a.jpt", j2k, Expect::Fail});
+    // The codestream's size marker: Xsiz at 8, XOsiz at 16, then per component Ssiz, XRsiz, YRsiz from 42.
+    cases.push_back({"j2k component step 0", u"a.j2k", Patch(j2k, 43, {0}), Expect::Fail});
+    cases.push_back({"j2k precision 38", u"a.j2k", Patch(j2k, 42, {37}), Expect::Fail});
+    cases.push_back({"j2k area starting beyond its end", u"a.j2k", Patch(j2k, 16, {0, 0, 0, 9}), Expect::Fail});
+    cases.push_back({"j2k area of 2^32 columns", u"a.j2k", Patch(j2k, 8, {0xFF, 0xFF, 0xFF, 0xFF}), Expect::Fail});
+    lk::test::J2kComponent y{1, 1, std::vector<int32_t>(20, 80)};
+    lk::test::J2kComponent c{2, 2, std::vector<int32_t>(4, 120)};
+    const Bytes odd = lk::test::EncodeJpeg2k(5, 4, {y, c, c}, OPJ_CLRSPC_SYCC, false, 1, 1);
+    cases.push_back(
+        {"subsampled j2k at an odd origin, cut in the tile", u"a.j2k", Cut(odd, odd.size() - 12), Expect::Either});
+
+    // Pictures chosen by their first bytes.
+    cases.push_back({"unnamed png cut after the signature", u"a", Cut(png, 12), Expect::Fail});
+    cases.push_back({"unnamed jpeg marker alone", u"a", Cut(jpeg, 3), Expect::Fail});
+    cases.push_back({"unnamed GIF87 signature cut", u"a", Bytes{'G', 'I', 'F', '8', '7'}, Expect::Fail});
+    cases.push_back({"unnamed jp2 signature box alone", u"a", Cut(jp2, 12), Expect::Fail});
+    cases.push_back({"unnamed j2k marker alone", u"a", Cut(j2k, 4), Expect::Fail});
+    cases.push_back({"unnamed bytes of no format", u"a", Bytes{1, 2, 3, 4, 5, 6, 7, 8}, Expect::Fail});
     return cases;
 }
 
@@ -136,5 +159,25 @@ TEST_F(MalformedImageTest, DamagedPicturesAreRefusedSafely)
         // Only that it stays inside the data.
         static_cast<void>(lk::misc::imagelib::GetImageInfo(lk::fs::CPath(c.name), data, width, height));
     }
+}
+
+// The fuzz targets' seeds are sound pictures of their formats, each found by its first bytes.
+TEST_F(MalformedImageTest, FuzzSeedsDecode)
+{
+    const std::string root = std::string(LK_SOURCE_DIR) + "/tests/fuzz/";
+    size_t seen = 0;
+    for (const char* target : {"image_png", "image_jpeg", "image_jpeg2k", "image_gif", "image_bmp", "image_sniffer"})
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(root + target + "_seeds"))
+        {
+            SCOPED_TRACE(entry.path().string());
+            const std::string text = lk::test::ReadWholeFile(entry.path().string());
+            const Bytes bytes(text.begin(), text.end());
+            lk::misc::imagelib::CImageData image;
+            EXPECT_TRUE(lk::misc::imagelib::DecodeMemory(lk::fs::CPath(u"seed"), image, lk::test::View(bytes)));
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 20u);
 }
 } // namespace

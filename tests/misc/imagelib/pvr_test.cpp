@@ -99,10 +99,11 @@ TEST_F(PvrTest, TheTopLevelMustLieInsideTheContainer)
     };
     const Case cases[] = {
         {"exact", lk::test::MakePvr(5, 4, 4, Bytes(64)), true, 64},
-        {"declared size covers mip levels", lk::test::MakePvr(5, 4, 4, Bytes(64), 85), true, 64},
+        {"declared size covers mip levels", lk::test::MakePvr(5, 4, 4, Bytes(85), 85), true, 64},
         {"data cut short", lk::test::MakePvr(5, 4, 4, Bytes(63), 64), false, 0},
         {"declared size too small", lk::test::MakePvr(5, 4, 4, Bytes(64), 16), false, 0},
-        {"declared size beyond the file", lk::test::MakePvr(5, 4, 4, Bytes(64), 0x7FFFFFFF), true, 64},
+        {"declared size beyond the file", lk::test::MakePvr(5, 4, 4, Bytes(64), 65), false, 0},
+        {"declared size far beyond the file", lk::test::MakePvr(5, 4, 4, Bytes(64), 0xFFFFFFFF), false, 0},
         {"header only", lk::test::MakePvr(5, 4, 4, {}, 64), false, 0},
         {"huge width", lk::test::MakePvr(5, 0x40000000, 4, Bytes(64)), false, 0},
         {"zero height", lk::test::MakePvr(5, 4, 0, Bytes(64)), false, 0},
@@ -110,7 +111,8 @@ TEST_F(PvrTest, TheTopLevelMustLieInsideTheContainer)
         {"DXT5 of odd size, one block short", lk::test::MakePvr(36, 5, 5, Bytes(48)), false, 0},
         {"A8", lk::test::MakePvr(64, 3, 3, Bytes(9)), true, 9},
         {"PVRTC is not mapped by the device", lk::test::MakePvr(25, 4, 4, Bytes(32)), false, 0},
-        {"ETC1 is not mapped by the device", lk::test::MakePvr(54, 4, 4, Bytes(8)), false, 0},
+        {"ETC1 is decoded to 32-bit pixels", lk::test::MakePvr(54, 4, 4, Bytes(8)), true, 64},
+        {"ETC1 of odd size, one block short", lk::test::MakePvr(54, 5, 4, Bytes(8)), false, 0},
         {"RGB 555", lk::test::MakePvr(3, 1, 1, Bytes(2)), false, 0},
     };
     for (const Case& c : cases)
@@ -125,6 +127,7 @@ TEST_F(PvrTest, TheTopLevelMustLieInsideTheContainer)
         }
     }
     EXPECT_TRUE(Logged("PVR: 4x4 of format 1 needs 64 bytes; the header declares 64, the container holds 63"));
+    EXPECT_TRUE(Logged("PVR: 4x4 of format 1 needs 64 bytes; the header declares 65, the container holds 64"));
     EXPECT_TRUE(Logged("PVR: texture format 8 is not supported by the device layer"));
 }
 
@@ -154,6 +157,42 @@ TEST_F(PvrTest, RedFirstLayoutsAreDeliveredInTheDeviceLayout)
         EXPECT_EQ(pixels.m_Format, c.format);
         EXPECT_EQ(Bytes(pixels.m_Pixels, pixels.m_Pixels + pixels.m_Size), c.out);
     }
+}
+
+TEST_F(PvrTest, Etc1IsDecodedToBlueFirstPixels)
+{
+    // 2 x 2 blocks of flat colours, which the format keeps within a few steps, shown as 6 x 5 pixels: the last
+    // blocks lie partly outside the picture.
+    const uint8_t colours[4][3] = {{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {128, 128, 128}};
+    Bytes blocks;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            blocks.insert(blocks.end(), colours[(y / 4) * 2 + x / 4], colours[(y / 4) * 2 + x / 4] + 3);
+    const uint32_t w = 6;
+    const uint32_t h = 5;
+    Bytes rgb;
+    for (uint32_t y = 0; y < h; ++y)
+        rgb.insert(rgb.end(), blocks.begin() + y * 24, blocks.begin() + y * 24 + w * 3);
+    const Bytes pvr = lk::test::MakePvr(54, w, h, lk::test::EncodeEtc1(8, 8, blocks));
+    lk::graphics::PvrPixels pixels;
+    ASSERT_TRUE(lk::graphics::LoadPvrPixels(lk::fs::CPath(u"a.pvr"), pvr.data(), uint32_t(pvr.size()), pixels));
+    EXPECT_EQ(pixels.m_Format, 1u);
+    ASSERT_EQ(pixels.m_Size, w * h * 4);
+    for (uint32_t i = 0; i < w * h; ++i)
+    {
+        SCOPED_TRACE(i);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(pixels.m_Pixels[i * 4 + size_t(2 - c)], rgb[i * 3 + size_t(c)], 8);
+        EXPECT_EQ(pixels.m_Pixels[i * 4 + 3], 255);
+    }
+    uint32_t width = 0, height = 0, format = 0;
+    ASSERT_TRUE(
+        lk::graphics::GetPvrInfo(lk::fs::CPath(u"a.pvr"), width, height, format, pvr.data(), uint32_t(pvr.size())));
+    EXPECT_EQ(format, 1u);
+    // Packed descriptions may name the container's own formats.
+    const std::pair<uint32_t, uint32_t> delivered[] = {{2, 1}, {4, 3}, {7, 6}, {10, 1}, {1, 1}, {3, 3}, {11, 11}};
+    for (const auto& [stored, expected] : delivered)
+        EXPECT_EQ(lk::graphics::PvrDeliveredFormat(stored), expected) << stored;
 }
 
 TEST_F(PvrTest, LzoBlocksUpToTheStaticSizeNeedNoAllocation)

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include "misc/imagelib/jpeg2k/jpeg2k_pixels.h"
 
 namespace lk::misc::imagelib
 {
@@ -68,6 +71,8 @@ struct RgbPlanes
             image->comps[i].h = image->comps[0].h;
             image->comps[i].dx = image->comps[0].dx;
             image->comps[i].dy = image->comps[0].dy;
+            image->comps[i].x0 = image->comps[0].x0;
+            image->comps[i].y0 = image->comps[0].y0;
         }
         r = g = b = nullptr;
     }
@@ -84,21 +89,23 @@ bool RangeOf(const opj_image_t* image, SyccRange& range)
     return true;
 }
 
-// Whether the chroma arrays hold at least one sample per (sx x sy) block of the luma.
+// Whether the chroma arrays hold every sample the luma's area needs, placed as the codec places them.
 bool ChromaCovers(const opj_image_t* image, OPJ_UINT32 sx, OPJ_UINT32 sy)
 {
     const opj_image_comp_t& y = image->comps[0];
     for (int i = 1; i < 3; ++i)
     {
         const opj_image_comp_t& c = image->comps[i];
-        if (c.data == nullptr || c.w < (y.w + sx - 1) / sx || c.h < (y.h + sy - 1) / sy)
+        if (c.data == nullptr || c.w < Jpeg2kSampleCount(image->x0, y.w, sx) ||
+            c.h < Jpeg2kSampleCount(image->y0, y.h, sy))
             return false;
     }
     return y.data != nullptr;
 }
 
-// Shared by the three variants: every luma pixel (x, y) takes the chroma sample (x / sx, y / sy), so the last
-// column or row of an odd size takes the sample of its incomplete pair.
+// Shared by the three variants: every luma pixel takes the chroma sample that covers it on the reference grid, so
+// that a picture starting at an odd position pairs its columns (or rows) as the codec does, and the last column or
+// row of an incomplete pair takes the sample of that pair.
 void ConvertSubsampled(opj_image_t* image, OPJ_UINT32 sx, OPJ_UINT32 sy)
 {
     SyccRange range{};
@@ -110,14 +117,18 @@ void ConvertSubsampled(opj_image_t* image, OPJ_UINT32 sx, OPJ_UINT32 sy)
     RgbPlanes planes;
     if (!planes.Allocate(size_t{luma.w} * luma.h))
         return;
+    std::vector<size_t> columns(luma.w);
+    for (OPJ_UINT32 x = 0; x < luma.w; ++x)
+        columns[x] = Jpeg2kSampleIndex(image->x0, sx, x);
     for (OPJ_UINT32 y = 0; y < luma.h; ++y)
     {
+        const size_t chromaRow = Jpeg2kSampleIndex(image->y0, sy, y);
         const OPJ_INT32* yRow = luma.data + size_t{y} * luma.w;
-        const OPJ_INT32* cbRow = cbComp.data + size_t{y / sy} * cbComp.w;
-        const OPJ_INT32* crRow = crComp.data + size_t{y / sy} * crComp.w;
+        const OPJ_INT32* cbRow = cbComp.data + chromaRow * cbComp.w;
+        const OPJ_INT32* crRow = crComp.data + chromaRow * crComp.w;
         const size_t out = size_t{y} * luma.w;
         for (OPJ_UINT32 x = 0; x < luma.w; ++x)
-            SampleToRgb(range, yRow[x], cbRow[x / sx], crRow[x / sx], planes.r + out + x, planes.g + out + x,
+            SampleToRgb(range, yRow[x], cbRow[columns[x]], crRow[columns[x]], planes.r + out + x, planes.g + out + x,
                         planes.b + out + x);
     }
     planes.Install(image);

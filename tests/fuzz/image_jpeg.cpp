@@ -1,0 +1,9 @@
+// libFuzzer target: the JPEG decoder (colour, grey, CMYK and YCCK pictures) never reads or writes outside the file
+// or its pictures, whatever the input.
+#include "fuzz/image_fuzz.h"
+#include "misc/imagelib/decoders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return lk::test::FuzzDecoder<lk::misc::imagelib::CJpegDecoder>(data, size);
+}

@@ -1,0 +1,55 @@
+// The sample's texture containers page on the offscreen driver: its PVR pictures of the formats the device lacks
+// come out in their colours, with their transparent pixels showing the panel behind them.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "graphics/renderer.h"
+#include "platform/pin_modules.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "sample/sample_application.h"
+#include "sample/sample_folder_fixture.h"
+#include "sample/sample_shots.h"
+
+namespace
+{
+using SamplePicturesTest = lk::test::SampleFolderTest;
+} // namespace
+
+TEST_F(SamplePicturesTest, PvrPicturesShowInTheirColours)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        lk::test::CShotsApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        ASSERT_TRUE(app.DrawPage(u"Texture containers", 1));
+        ASSERT_EQ(app.m_Shots.size(), 1u);
+        const float scale = app.m_View.width / 1366.0f;
+        // Pixel (x, y) of the picture drawn twice its size at (left, 250).
+        auto at = [&](float left, float x, float y) {
+            const auto px = static_cast<int32_t>(app.m_View.x + (left + 2.0f * x + 1.0f) * scale);
+            const auto py = static_cast<int32_t>(app.m_View.y + (250.0f + 2.0f * y + 1.0f) * scale);
+            const uint32_t c = app.m_Shots[0][static_cast<size_t>(py * app.m_Width + px)];
+            return std::array<uint32_t, 3>{(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF};
+        };
+        auto dark = [](const std::array<uint32_t, 3>& c) { return c[0] < 70 && c[1] < 70 && c[2] < 80; };
+        // RGBA 4444: the red quarter of the glass, translucent over the panel; a clear corner shows the panel.
+        const auto glass = at(363, 44, 44);
+        EXPECT_TRUE(glass[0] > 120 && glass[1] < 90 && glass[2] < 90) << glass[0] << "," << glass[1] << "," << glass[2];
+        EXPECT_TRUE(dark(at(363, 1, 1)));
+        // RGBA 5551: the key's gold ring around its clear hole.
+        const auto ring = at(619, 16, 23);
+        EXPECT_TRUE(ring[0] > 180 && ring[1] > 140 && ring[2] < 100) << ring[0] << "," << ring[1] << "," << ring[2];
+        EXPECT_TRUE(dark(at(619, 16, 32)));
+        // ETC1: a warm tile beside a cool one.
+        const auto warm = at(875, 1, 1);
+        const auto cool = at(875, 9, 1);
+        EXPECT_TRUE(warm[0] > 150 && warm[2] < 100) << warm[0] << "," << warm[1] << "," << warm[2];
+        EXPECT_TRUE(cool[2] > 110 && cool[0] < 100) << cool[0] << "," << cool[1] << "," << cool[2];
+        app.Shutdown();
+    }
+    lk::res::CResourceManager::DestroyInstance();
+}
