@@ -4,6 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/color_text.h"
+#include "core/misc/value_text.h"
 #include "core/settings/settings.h"
 #include "core/system/engine_constants.h"
 #include "graphics/shader.h"
@@ -39,22 +40,8 @@ template <typename T> bool ReadStrict(const lk::core::CSettingsGroup& group, con
         out = 0;
         return true;
     }
-    const char* begin = text.c_str();
-    char* end = nullptr;
     T v = 0;
-    bool inRange = true;
-    if constexpr (std::is_integral_v<T>)
-    {
-        const long long read = std::strtoll(begin, &end, 10);
-        inRange = read >= std::numeric_limits<T>::min() && read <= std::numeric_limits<T>::max();
-        v = static_cast<T>(read);
-    }
-    else
-    {
-        v = std::strtof(begin, &end);
-        inRange = std::isfinite(v);
-    }
-    if (end == begin || *end != '\0' || !inRange)
+    if (!lk::misc::ParseDecimal(text, v))
     {
         LK_LOG("graphics", 2, "render effect: '%s' is not a number for \"%s\"; the value is ignored", text.c_str(),
                name);

@@ -270,6 +270,7 @@ TEST_F(AlphaMaskTest, MalformedBindumpsAreRefused)
         lk::res::Result result;
     } cases[] = {
         {"shorter than the magic", Bytes{0x41, 0x50}, lk::res::kInvalidAsset},
+        {"three bytes", Bytes{0x41, 0x50, 0x48}, lk::res::kInvalidAsset},
         {"another revision", patched(3, 3, 1), lk::res::kInvalidAsset},
         {"another magic", patched(0, 0x12345678), lk::res::kInvalidAsset},
         {"no record count", Bytes(good.begin(), good.begin() + 6), lk::res::kBadData},
@@ -286,11 +287,16 @@ TEST_F(AlphaMaskTest, MalformedBindumpsAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        const size_t logged = LogText().size();
         EXPECT_EQ(Register("masks", c.bytes), c.result);
         EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("masks"));
+        EXPECT_NE(LogText().find("[res][3]: ", logged), std::string::npos) << "every refusal is logged";
     }
+    EXPECT_NE(LogText().find("Textures alpha bindump 'masks' is too short to hold its header (3 bytes)"),
+              std::string::npos);
     EXPECT_NE(LogText().find("Current revision: 2, bindump's revision3"), std::string::npos);
     EXPECT_EQ(Register("masks", good, "masks.xml"), lk::res::kInvalidAsset) << "not a binary dump name";
+    EXPECT_NE(LogText().find("Alpha masks 'masks' have no bindump to load"), std::string::npos);
     EXPECT_EQ(Register("masks", good, "_b_masks.xml", "File"), lk::res::kInvalidAsset);
     EXPECT_NE(LogText().find("CAlphamasksFactory::OnNewResource called with invalid asset: masks"), std::string::npos);
     EXPECT_EQ(Register("masks", good), lk::res::kOk);

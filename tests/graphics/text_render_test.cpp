@@ -332,3 +332,68 @@ TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
         m_Render.RenderText(canvas, &m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, Color(), none, Color(), none, -1, -1));
     EXPECT_TRUE(canvas.m_Calls.empty());
 }
+
+// A run of lines laid out alone, told the number of its first line, stands, measures and is hit where it stands
+// in the whole top-aligned text, scaled or not; the number holds for the next call only.
+TEST_F(TextRenderTest, LinesLaidOutFromAGivenLineStandWhereTheyStandInTheWhole)
+{
+    const std::u16string whole = u"ab\nAVcd\n\nefg h\nij";
+    const std::vector<uint32_t> starts = {0, 3, 8, 9, 15};
+    for (const float scale : {1.0f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        m_Fx.font.SetScale(scale, scale);
+        for (const uint32_t flags : {g::kTextTop | g::kTextLeft, g::kTextTop | g::kTextCenter})
+        {
+            const TextRect box{5, 7, 120, 90};
+            const auto length = static_cast<uint32_t>(whole.size());
+            for (uint32_t line = 0; line < starts.size(); ++line)
+            {
+                const uint32_t start = starts[line];
+                const char16_t* tail = whole.c_str() + start;
+                for (uint32_t i = start; i < length; ++i)
+                {
+                    TextRect expected;
+                    TextRect got;
+                    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, whole.c_str(), box, flags, length, i, expected));
+                    m_Render.SetFirstLine(line);
+                    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, tail, box, flags, length - start, i - start, got));
+                    EXPECT_EQ(got.x, expected.x) << line << " " << i;
+                    EXPECT_EQ(got.y, expected.y) << line << " " << i;
+                    EXPECT_EQ(got.height, expected.height) << line << " " << i;
+                }
+                IntVector wholeSize;
+                IntVector tailSize;
+                ASSERT_TRUE(m_Render.CalcTextSize(&m_Fx.font, whole.c_str(), box, flags, length, wholeSize));
+                m_Render.SetFirstLine(line);
+                ASSERT_TRUE(m_Render.CalcTextSize(&m_Fx.font, tail, box, flags, length - start, tailSize));
+                EXPECT_EQ(tailSize.y, wholeSize.y) << "the bottom of the last line";
+                for (int32_t y = 0; y < 70; y += 4)
+                {
+                    const IntVector point{23, y};
+                    int32_t expected = -1;
+                    int32_t got = -1;
+                    bool left = false;
+                    bool upper = false;
+                    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, whole.c_str(), box, flags, length, point, false, expected,
+                                                 left, upper));
+                    m_Render.SetFirstLine(line);
+                    ASSERT_TRUE(
+                        m_Render.HitTest(&m_Fx.font, tail, box, flags, length - start, point, false, got, left, upper));
+                    if (expected >= static_cast<int32_t>(start))
+                    {
+                        EXPECT_EQ(got + static_cast<int32_t>(start), expected) << line << " y " << y;
+                    }
+                }
+            }
+        }
+    }
+    m_Fx.font.SetScale(1.0f, 1.0f);
+
+    // Only the next call: the one after it lays out from line 0 again, also after a refused call.
+    TextRect first;
+    m_Render.SetFirstLine(2);
+    EXPECT_FALSE(m_Render.GetCharPos(nullptr, u"ab", {0, 0, 50, 50}, g::kTextTop, 2, 0, first));
+    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 50, 50}, g::kTextTop, 2, 0, first));
+    EXPECT_EQ(first.y, 0);
+}

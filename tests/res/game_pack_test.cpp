@@ -203,14 +203,18 @@ TEST_F(GamePackTest, MalformedPacksAreRefused)
 }
 
 // The all-users layer is listed before the working folder: its pack of a name wins, the later one is logged.
+// Packs lie at the top of a layer: subfolders are not walked, and a layer without packs logs no error.
 TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
 {
     m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "common");
     Reset();
     const std::vector<uint8_t> first = CLkpBuilder().Add(u"from_common", "1").Build();
-    lk::test::WriteWholeFile(m_Dir / "common/sub/game.pack", Bytes(first));
+    lk::test::WriteWholeFile(m_Dir / "common/game.pack", Bytes(first));
+    lk::test::WriteWholeFile(m_Dir / "common/sub/deep.pack", Bytes(first));
     WritePack("game.pack", CLkpBuilder().Add(u"from_work", "2").Build());
-    WritePack("deep/other.pack", CLkpBuilder().Build());
+    WritePack("OTHER.PACK", CLkpBuilder().Build());
+    WritePack("deep/nested.pack", CLkpBuilder().Build());
+    WritePack("saves/notes.txt", {});
     std::vector<uint8_t> broken = CLkpBuilder().Build();
     broken.push_back(0);
     WritePack("broken.pack", broken);
@@ -218,7 +222,9 @@ TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
     CGamePackManager& packs = CGamePackManager::GetInstance();
     packs.ScanPacks();
     EXPECT_TRUE(packs.HasPack("game.pack"));
-    EXPECT_TRUE(packs.HasPack("other.pack"));
+    EXPECT_TRUE(packs.HasPack("OTHER.PACK"));
+    EXPECT_FALSE(packs.HasPack("nested.pack"));
+    EXPECT_FALSE(packs.HasPack("deep.pack"));
     EXPECT_FALSE(packs.HasPack("broken.pack"));
     ASSERT_TRUE(packs.GetPack("game.pack")->Map());
     EXPECT_TRUE(packs.Exists(lk::fs::CPath(u"from_common")));
@@ -227,6 +233,21 @@ TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
     EXPECT_EQ(lk::test::CountOf(log, "Gamepack 'game.pack' has non unique id"), 1u) << log;
     EXPECT_NE(log.find("can't init gamepack ./broken.pack"), std::string::npos) << log;
     EXPECT_EQ(lk::test::CountOf(log, "pack_size: 0x"), 1u);
+    EXPECT_EQ(log.find("FindFirstFileW"), std::string::npos) << log;
+}
+
+// A game without packs starts without an error line about them.
+TEST_F(GamePackTest, ScanOfLayersWithoutPacksIsQuiet)
+{
+    m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "common");
+    Reset();
+    lk::test::WriteWholeFile(m_Dir / "common/game.xml", "<game/>");
+    WritePack("assets/a.col/readme.txt", {});
+    WritePack("packages/empty/readme.txt", {});
+    CGamePackManager& packs = CGamePackManager::GetInstance();
+    packs.ScanPacks();
+    EXPECT_FALSE(packs.HasPack("game.pack"));
+    EXPECT_EQ(LogText().find("][3]: "), std::string::npos) << LogText();
 }
 
 // The packages of "game.pack" are registered straight from the mapping and dropped in registration order; a
