@@ -7,8 +7,11 @@
 #include "core/misc/value_text.h"
 #include "core/settings/settings.h"
 #include "core/system/engine_constants.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/shader.h"
 #include "graphics/shaders_factory.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
@@ -82,6 +85,24 @@ lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
 {
     return lk::misc::MakeScaling(x, y);
+}
+
+std::shared_ptr<CTexture> MakeEvictableTarget(uint16_t width, uint16_t height, uint32_t format)
+{
+    lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance();
+    CSurface* surface = factory && width && height ? factory->CreateSurface(width, height, true, format) : nullptr;
+    if (!surface)
+        return nullptr;
+    if (!surface->HasDeviceTexture())
+    {
+        // Made, but the device refused its texture: the factory takes it back.
+        surface->AddRef();
+        surface->Release();
+        return nullptr;
+    }
+    surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
+    // The handle holds the surface's one reference; the factory destroys the surface when it is let go.
+    return MakeSharedTexture(surface);
 }
 
 std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name)

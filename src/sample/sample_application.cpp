@@ -74,8 +74,8 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeDragViewPage());
     m_Pages.push_back(MakePicturesPage());
-    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
-        page->Init(*this);
+    // Each page is made ready when it is first shown: the first frame waits for the first page alone.
+    m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;
     const int32_t page = state.GetBaseState().m_Page.Get();
     if (remembered && page >= 0 && static_cast<size_t>(page) < m_Pages.size())
@@ -139,6 +139,11 @@ void CSampleApplication::ShowPage(size_t index)
         m_Pages[m_Page]->OnHide();
     m_Page = index;
     CSamplePage& page = *m_Pages[index];
+    if (!m_PagesReady[index])
+    {
+        m_PagesReady[index] = true;
+        page.Init(*this);
+    }
     const std::string number = std::to_string(index + 1) + "/" + std::to_string(m_Pages.size());
     m_PageLine = u"Page " + lk::Utf8ToWide(number) + u": " + page.GetTitle() + u"    (PageUp / PageDown)";
     page.OnShow();
@@ -172,10 +177,15 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const lk::misc::IntVector size = renderer.GetSourceSize();
     const float w = static_cast<float>(size.x);
     const float h = static_cast<float>(size.y);
-    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     const float whole[4] = {0.0f, 0.0f, w, h};
-    m_Background.DrawInRect(renderer, whole);
+    // The picture is opaque and covers the design area: a fill under it would be drawn for nothing.
+    if (m_Background.GetTexture())
+        m_Background.DrawInRect(renderer, whole);
+    else
+    {
+        const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+        renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    }
     if (!m_Pages.empty())
         m_Pages[m_Page]->Draw(renderer);
     DrawPageLine(renderer);

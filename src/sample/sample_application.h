@@ -54,6 +54,8 @@ private:
     lk::graphics::CImage m_Background;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::unique_ptr<CSamplePage>> m_Pages;
+    // Pages are made ready (Init) when first shown.
+    std::vector<bool> m_PagesReady;
     size_t m_Page = 0;
     // The line naming the current page, made when the page is shown rather than at every frame.
     std::u16string m_PageLine;

@@ -203,16 +203,18 @@ std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t hei
 
 void COverviewPage::MakePictures()
 {
-    // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
-    std::vector<uint32_t> frame(24 * 24);
-    for (uint32_t y = 0; y < 24; ++y)
-        for (uint32_t x = 0; x < 24; ++x)
+    // The frame: 72 x 72, a gold border of 8 around a dark, half-transparent middle. Its parts are 24 x 24, so the
+    // middle of a large panel takes a ninth of the quads that parts of 8 x 8 would.
+    constexpr uint32_t side = 72;
+    std::vector<uint32_t> frame(side * side);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
         {
-            const bool border = x < 8 || x >= 16 || y < 8 || y >= 16;
-            const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
-            frame[y * 24 + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
+            const bool border = x < 8 || x >= side - 8 || y < 8 || y >= side - 8;
+            const bool edge = x < 2 || x >= side - 2 || y < 2 || y >= side - 2;
+            frame[y * side + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
         }
-    m_FrameSurface = MakeSurface(24, 24, frame);
+    m_FrameSurface = MakeSurface(side, side, frame);
     m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
     m_Frame.SetTexture(m_FrameTexture.get(), true);
     m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
