@@ -189,6 +189,14 @@ void CRenderer::ApplyNoTexture()
 
 void CRenderer::RequestUntextured()
 {
+    // A program that serves flat fills too (the render mask's) keeps them: stage 0 reads white on the device,
+    // so the fill's colour passes and what the effect does to the alpha reaches it as it reaches pictures.
+    const std::shared_ptr<IShaderPrograms> current = m_StateStack.GetShader();
+    if (const auto* shader = dynamic_cast<const CShader*>(current.get()); shader && shader->m_ServesUntextured)
+    {
+        ApplyTexture(nullptr);
+        return;
+    }
     IShaderPrograms* simple = nullptr;
     if (lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance())
         simple = shaders->GetSimpleShader().get();

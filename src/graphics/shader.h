@@ -90,6 +90,8 @@ public:
     bool m_Reload = false;
     bool m_Loaded = false;
     bool m_WantsTexelScale = false;
+    // Untextured drawing keeps this program while it is current instead of the simple one.
+    bool m_ServesUntextured = false;
     bool m_ConstantsSet = false;
     // Set by effects after they uploaded their constants; cleared when the device forgets them.
     bool m_ConstantsValid = false;

@@ -358,8 +358,8 @@ bool CTextRender::IsWhitespace(char16_t c)
 
 bool CTextRender::ValidateAlignment(uint32_t& flags)
 {
-    if (flags & kTextVCenter)
-        flags |= kTextTrimFirstLine;
+    // Centring does not trim the first line: trimming by the part above the baseline would centre the baseline
+    // and leave the letters above the middle of the box. A caller who wants the trim asks for it.
     if (flags & kTextMeasure)
         flags &= ~kAlignmentMask;
     if (MoreThanOneBit(flags & kHorizontalMask))
@@ -518,7 +518,9 @@ void CTextRender::WalkText()
         int64_t total = lines * lineAdvance;
         if (c.flags & kTextTrimFirstLine)
             total -= font.GetHeightAboveBaseline();
-        verticalOffset = (c.flags & kTextVCenter) ? (c.box.height - total) / 2 : c.box.height - total;
+        // The gap after the last line is not part of the lines' box, which is what centring centres.
+        verticalOffset =
+            (c.flags & kTextVCenter) ? (c.box.height - (total - font.GetLineSpacing())) / 2 : c.box.height - total;
         verticalOffset = std::max<int64_t>(verticalOffset, 0);
     }
 

@@ -9,10 +9,13 @@
 #include "graphics/text_render.h"
 #include "graphics/video/video.h"
 #include "graphics/videos_factory.h"
+#include "res/package.h"
+#include "res/resource_manager.h"
 #include "sample/sample_application.h"
 
 namespace
 {
+const lk::String<char, 88> kVideoPackage("video_package");
 constexpr float kTop = 267.0f;
 constexpr float kWidth = 675.0f;
 constexpr float kHeight = 383.0f;
@@ -35,15 +38,30 @@ public:
 
     void OnShow() override
     {
+        // The videos come with their package, in live and in packed mode alike; it is held while the page shows.
+        lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+        m_Package = std::make_shared<lk::res::CPackagePrefetchCtx>();
+        m_PackageLoaded = resources != nullptr && resources->LoadPackage(kVideoPackage, m_Package) == lk::res::kOk;
+        if (!m_PackageLoaded)
+            LK_LOG("game", 2, "video page: the package '%s' is not loaded", kVideoPackage.c_str());
+        for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Package)
+            if (const std::shared_ptr<lk::res::CPackage> package = ref.lock())
+                package->FinishPendingOperation();
         // Each showing starts the videos from the beginning (the factory rewinds them).
         m_Opaque = Fetch("sample_video");
         m_Translucent = Fetch("sample_video_translucent");
+        LK_LOG("game", 1, "video page: playing %d of 2 videos", (m_Opaque ? 1 : 0) + (m_Translucent ? 1 : 0));
     }
 
     void OnHide() override
     {
         m_Opaque.reset();
         m_Translucent.reset();
+        lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+        if (m_PackageLoaded && resources != nullptr)
+            static_cast<void>(resources->ReleasePackage(kVideoPackage, false, false));
+        m_PackageLoaded = false;
+        m_Package.reset();
     }
 
     void Draw(lk::graphics::CRenderer& renderer) override
@@ -104,6 +122,8 @@ private:
             {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 22), static_cast<int32_t>(kWidth), 42});
     }
 
+    lk::res::PackageList m_Package;
+    bool m_PackageLoaded = false;
     lk::fonts::CFont* m_Font = nullptr;
     std::shared_ptr<lk::graphics::CVideo> m_Opaque;
     std::shared_ptr<lk::graphics::CVideo> m_Translucent;

@@ -321,8 +321,8 @@ TEST_F(ShaderEffectsGL, OutlinesSurroundTheOpaqueTexels)
 
 TEST_F(ShaderEffectsGL, MasksMultiplyAlphaInTheObjectsCoordinatesOnTheBackBufferAndInTargets)
 {
-    // An opaque picture under a mask of the same size: left columns opaque, the middle half, the right clear,
-    // a top row clear; the object sits at (kX, kY) by its transform.
+    // An opaque picture, or a flat fill of the same size, under a mask of that size: left columns opaque, the
+    // middle half, the right clear, a top row clear; the object sits at (kX, kY) by its transform.
     Picture content{kSide, kSide, std::vector<uint32_t>(kSide * kSide)};
     Picture mask{kSide, kSide, std::vector<uint32_t>(kSide * kSide)};
     for (int y = 0; y < kSide; ++y)
@@ -333,35 +333,60 @@ TEST_F(ShaderEffectsGL, MasksMultiplyAlphaInTheObjectsCoordinatesOnTheBackBuffer
             const uint32_t alpha = y < 2 ? 0u : x < 4 ? 255u : x < 8 ? 128u : 0u;
             mask.texels[static_cast<size_t>(y * kSide + x)] = alpha << 24 | 0xFFFFFFu;
         }
+    const Color fillColor(200, 60, 30, 255);
+    const Picture fill{kSide, kSide, std::vector<uint32_t>(kSide * kSide, fillColor.ToArgb())};
     CTexture* contentTexture = Texture(content);
     CTexture* maskTexture = Texture(mask);
-    auto masked = [&](int x, int y) { return content.At(x, y) * Rgba{1, 1, 1, mask.At(x, y).a}; };
-    for (bool inTarget : {false, true})
-    {
-        // A capture holds the colour weighted by alpha and the alpha squared (blended additively), and is drawn
-        // back as it holds them.
-        Screen expected;
-        expected.DrawPicture(content, [&](int x, int y) {
-            const Rgba s = masked(x, y);
-            return inTarget ? Rgba{s.r * s.a, s.g * s.a, s.b * s.a, s.a * s.a} : s;
-        });
-        lk::graphics::CRenderMaskEffect effect(maskTexture);
-        ASSERT_TRUE(effect.GetEffectShader());
-        // In a target the rows run the other way in OpenGL: a capture drawn back one to one must look the same.
-        CRenderPipelineControl capture(CRenderPipelineControl::ModeOnStop);
-        Check(inTarget ? "mask in a target" : "mask", expected, [&](CRenderer& r) {
-            if (inTarget)
-                capture.Begin(r);
-            r.PushTransform();
-            r.MultiplyTransform(lk::graphics::TranslationMatrix(kX, kY));
-            effect.Begin(r);
-            r.DrawImageAt(contentTexture, 0, 0, -1, Color(255, 255, 255, 255));
-            effect.End(r);
-            r.PopTransform();
-            if (inTarget)
-                capture.End(r);
-        });
-    }
+    for (bool flat : {false, true})
+        for (bool inTarget : {false, true})
+        {
+            const Picture& drawn = flat ? fill : content;
+            // A capture holds the colour weighted by alpha and the alpha squared (blended additively), and is
+            // drawn back as it holds them.
+            Screen expected;
+            expected.DrawPicture(drawn, [&](int x, int y) {
+                const Rgba s = drawn.At(x, y) * Rgba{1, 1, 1, mask.At(x, y).a};
+                return inTarget ? Rgba{s.r * s.a, s.g * s.a, s.b * s.a, s.a * s.a} : s;
+            });
+            lk::graphics::CRenderMaskEffect effect(maskTexture);
+            ASSERT_TRUE(effect.GetEffectShader());
+            // In a target the rows run the other way in OpenGL: a capture drawn back one to one must look the same.
+            CRenderPipelineControl capture(CRenderPipelineControl::ModeOnStop);
+            const std::string name = std::string(flat ? "flat fill" : "picture") + (inTarget ? " in a target" : "");
+            Check(name.c_str(), expected, [&](CRenderer& r) {
+                if (inTarget)
+                    capture.Begin(r);
+                r.PushTransform();
+                r.MultiplyTransform(lk::graphics::TranslationMatrix(kX, kY));
+                effect.Begin(r);
+                if (flat)
+                {
+                    const lk::misc::FloatVector q[4] = {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}};
+                    r.FillQuad(q, fillColor);
+                }
+                else
+                {
+                    r.DrawImageAt(contentTexture, 0, 0, -1, Color(255, 255, 255, 255));
+                }
+                effect.End(r);
+                r.PopTransform();
+                if (inTarget)
+                    capture.End(r);
+            });
+            // The fill after the effect is unmasked again.
+            if (flat && !inTarget)
+            {
+                Screen after;
+                after.DrawPicture(fill, [&](int x, int y) { return fill.At(x, y); });
+                Check("fill after the mask", after, [&](CRenderer& r) {
+                    effect.Begin(r);
+                    effect.End(r);
+                    const lk::misc::FloatVector q[4] = {
+                        {kX, kY}, {kX + kSide, kY}, {kX + kSide, kY + kSide}, {kX, kY + kSide}};
+                    r.FillQuad(q, fillColor);
+                });
+            }
+        }
 }
 
 TEST_F(ShaderEffectsGL, ShadowsDrawTheCaptureTintedAndMovedUnderTheContent)

@@ -133,8 +133,14 @@ TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
          u"ab\n",
          g::kTextCenter | g::kTextVCenter,
          {0, 0, 100, 100},
-         "a@40,42 b@50,42"},
-        {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,48 b@50,48"},
+         "a@40,39 b@50,39"},
+        // The line's 10 pixels, not its baseline, sit in the middle; the gap after the last line does not count.
+        {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,45 b@50,45"},
+        {"centred and trimmed on request",
+         u"ab",
+         g::kTextVCenter | g::kTextTrimFirstLine,
+         {0, 0, 100, 100},
+         "a@0,49 b@10,49"},
         {"right", u"ab", g::kTextRight, {0, 0, 100, 100}, "a@80,0 b@90,0"},
         {"bottom", u"ab", g::kTextBottom, {0, 0, 100, 100}, "a@0,88 b@10,88"},
         {"a line wider than the box starts at its left edge",
@@ -142,11 +148,11 @@ TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
          g::kTextCenter,
          {0, 0, 30, 100},
          "a@0,0 a@10,0 a@20,0 a@30,0"},
-        {"text taller than the box starts at its top; the first line is trimmed",
+        {"text taller than the box starts at its top",
          u"a\nb\nc",
          g::kTextVCenter,
          {0, 0, 100, 10},
-         "a@0,0 b@0,4 c@0,16"},
+         "a@0,0 b@0,12 c@0,24"},
         {"kerning moves the second glyph", u"AV", 0, {0, 0, 100, 100}, "A@0,0 V@7,0"},
         {"positions are in the box's outer coordinates", u"a b", 0, {5, 7, 100, 100}, "a@5,7 b@25,7"},
     };
@@ -165,8 +171,9 @@ TEST_F(TextRenderTest, MeasuringIsUnwrapped)
     const Case cases[] = {
         {u"aa bb cc", g::kTextWordWrap, {80, 10}},
         {u"a\nbb", 0, {20, 22}},
-        // The first line is still trimmed by HeightAboveBaseline.
-        {u"a\nbb", g::kTextVCenter, {20, 14}},
+        // Centring measures whole lines; only an explicit trim shortens the first by HeightAboveBaseline.
+        {u"a\nbb", g::kTextVCenter, {20, 22}},
+        {u"a\nbb", g::kTextTrimFirstLine, {20, 14}},
         {u"", 0, {0, 0}},
     };
     IntVector size;

@@ -8,6 +8,7 @@
 #include "lkg_builder.h"
 #include "lkp_builder.h"
 #include "res/game_pack_manager.h"
+#include "res/game_pack_writer.h"
 #include "res/package.h"
 #include "res_fixture.h"
 
@@ -105,6 +106,31 @@ TEST_F(GamePackTest, LookupsByNameCaseAndLength)
     EXPECT_TRUE(packs.FindFilesInPack(id, lk::fs::CPath(), u"*", true).empty());
     packs.RemovePack(lk::fs::CPath(u"test.pack"));
     EXPECT_FALSE(packs.HasPack(id));
+}
+
+TEST_F(GamePackTest, TheWriterStoresWhatThePackFindsAndRefusesNamesItCouldNot)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(lk::fs::WriteGamePack({{u"packages/z.pkg", {'z'}}, {u"packages/a.pkg", {'a', 'a'}}, {u"b", {}}},
+                                      bytes, error));
+    CGamePack pack;
+    ASSERT_TRUE(Open(pack, bytes));
+    lk::fs::FileData data;
+    ASSERT_TRUE(pack.ReadFile(u"packages/a.pkg", data));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "aa");
+    EXPECT_EQ(Paths(pack.FindFiles(u"*.pkg")), (std::vector<std::string>{"packages/a.pkg", "packages/z.pkg"}));
+
+    const std::u16string tooLong(112, u'n');
+    const std::vector<std::vector<lk::fs::GamePackFile>> refused = {
+        {{u"Capital.pkg", {}}}, {{u"dir\\a", {}}}, {{u"", {}}}, {{tooLong, {}}}, {{u"a", {}}, {u"a", {}}}};
+    for (const auto& files : refused)
+    {
+        error.clear();
+        EXPECT_FALSE(lk::fs::WriteGamePack(files, bytes, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(bytes.empty());
+    }
 }
 
 TEST_F(GamePackTest, EmptyPackOpensAndFindsNothing)

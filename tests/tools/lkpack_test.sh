@@ -4,6 +4,7 @@
 set -u
 LKPACK="$1"
 SAMPLE="$2"
+LKVIDEOGEN="$3"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
@@ -19,6 +20,8 @@ grep -q "^usage: lkpack" "$WORK/err" || fail "no usage text: $(cat "$WORK/err")"
 [ $? -eq 2 ] || fail "unknown option: exit code 2 expected"
 
 cp -r "$SAMPLE" "$WORK/game"
+# The videos' package holds the videos the build draws into the game folder.
+"$LKVIDEOGEN" "$WORK/game/assets/video.col" || fail "drawing the videos"
 # A PVR picture in the package (2 x 2, ARGB 8888, two opaque pixels): its alpha mask comes from the loaded texture.
 u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 {
@@ -34,6 +37,7 @@ sed -i 's|<res id="logo" collection="main"/>|<res id="logo" collection="main"/><
 [ "$(grep -c '^lkpack: ' "$WORK/out")" -eq "$(ls "$WORK/game/packages/"*.xml | wc -l)" ] ||
     fail "one line per package expected: $(cat "$WORK/out")"
 grep -q "packages/main_package.xml -> .*/packed/main_package.pkg" "$WORK/out" || fail "progress: $(cat "$WORK/out")"
+grep -q "packages/video_package.xml -> .*/packed/video_package.pkg" "$WORK/out" || fail "videos: $(cat "$WORK/out")"
 head -c 4 "$WORK/packed/main_package.pkg" | od -An -tx1 | grep -q "4c 4b 47 03" || fail "no LKG package written"
 grep -q "emblem_pvr" "$WORK/packed/main_package.pkg" || fail "the PVR picture is not packed"
 ! grep -q "Can not create alphamask bindump" "$WORK/packed/lkpack.lklog" || fail "masks: $(cat "$WORK/packed/lkpack.lklog")"

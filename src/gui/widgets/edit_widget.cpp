@@ -177,8 +177,11 @@ void CEditWidget::SizeToContent()
         start = end + 1;
     }
     const float textHeight = m_Font ? static_cast<float>(m_Font->GetPixHeight()) : 0.0f;
-    const float width = std::max({own.x, back.x, textWidth + m_TextInsets[0] + m_TextInsets[1]});
-    const float height = std::max({own.y, back.y, textHeight + m_TextInsets[2] + m_TextInsets[3]});
+    // The bars take their room from the text's: without it the widest line would run under the vertical bar.
+    const float width =
+        std::max({own.x, back.x, textWidth + m_TextInsets[0] + m_TextInsets[1] + GetVerticalBarWidth()});
+    const float height =
+        std::max({own.y, back.y, textHeight + m_TextInsets[2] + m_TextInsets[3] + GetHorizontalBarHeight()});
     SetSize(width, height);
     if (m_Background)
     {
@@ -999,6 +1002,8 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
         AddChild(bar);
         bar->SetValue(0.0f);
     }
+    if (m_HorizontalScroll || m_VerticalScroll)
+        SizeToContent();
     const FloatVector size = GetSize();
     if (m_HorizontalScroll)
     {

@@ -475,6 +475,26 @@ TEST_F(EditWidgetTest, TemplateKeysAndScrollBars)
     EXPECT_TRUE(dynamic_cast<CEditWidget*>(lk::gui::CreateWidget("edit_widget").get()));
 }
 
+TEST_F(EditWidgetTest, TheScrollBarsTakeTheirRoomBesideTheTextThatSizesTheBox)
+{
+    const boost::intrusive_ptr<CEditWidget> edit = Make(u"", true);
+    m_Sizes.Add("bar_back", 12, 12);
+    ASSERT_TRUE(LoadElement(*edit,
+                            R"(<edit_widget multiline="true" vert_scroll="true" horz_scroll="true"
+                                            text="aaaaaaaaaaaaaaaaaaaaaaaaa&#10;b"/>)",
+                            R"(<GUITemplates><edit_template id="" back_image="edit_back" cursor_image="edit_caret"
+                                 vertical_scroll="sb" horizontal_scroll="sb"/>
+                                 <scroll_template id="sb" back_image="bar_back"/></GUITemplates>)"));
+    // The widest line (250) and the vertical bar (12) side by side, wider than the background (200).
+    EXPECT_EQ(edit->GetSize().x, 262.0f);
+    const boost::intrusive_ptr<CScrollWidget> h = edit->GetHorizontalScroll();
+    const boost::intrusive_ptr<CScrollWidget> v = edit->GetVerticalScroll();
+    ASSERT_TRUE(h && v);
+    EXPECT_EQ(v->GetPosition().x, 250.0f);
+    EXPECT_EQ(h->GetSize().x, 250.0f);
+    EXPECT_EQ(h->GetPageSize(), h->GetMaxValue()) << "the text that sized the box is seen whole";
+}
+
 TEST_F(EditWidgetTest, InsetsThatAreNoNumbersAreRefused)
 {
     const boost::intrusive_ptr<CEditWidget> edit = Make(u"abc");
