@@ -66,12 +66,13 @@ void CSceneObject::DrawObject(lk::graphics::CRenderer& renderer)
     if (m_Alpha > -1.0f)
     {
         lk::misc::Color color = renderer.GetColor();
-        const auto fade = static_cast<int32_t>(m_Alpha * 255.0f);
-        const int32_t a = static_cast<int32_t>(color.a) * fade / 255;
+        // Fades past 257 give the same clamped channel; bounding them keeps the product in range.
+        const auto fade = static_cast<int64_t>(std::min(m_Alpha, 257.0f) * 255.0f);
+        const int64_t a = static_cast<int64_t>(color.a) * fade / 255;
         color.r = std::min<uint16_t>(color.r, 255);
         color.g = std::min<uint16_t>(color.g, 255);
         color.b = std::min<uint16_t>(color.b, 255);
-        color.a = static_cast<uint16_t>(std::clamp(a, 0, 255));
+        color.a = static_cast<uint16_t>(std::clamp<int64_t>(a, 0, 255));
         renderer.SetColor(color);
     }
     if (m_RenderEffect)

@@ -19,8 +19,8 @@
 #include "qe/area_object.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
-#include "qe/script_reader.h"
 #include "qe/scene.h"
+#include "qe/script_reader.h"
 #include "qe/video_object.h"
 #include "sample/sample_application.h"
 
@@ -308,8 +308,8 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
     std::vector<std::u16string> lines;
     const qe::CLevelView level(data.data);
     lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                   std::string(level.GetPackages().GetText()) + "\": " +
-                                   std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::string(level.GetPackages().GetText()) +
+                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
                                    std::to_string(level.GetDataSize()) + " bytes of level data"));
     // The script's scene records follow the level's scenes.
     qe::CLevelCompiler compiler;
