@@ -1,6 +1,7 @@
 #include "sample/sample_level_page.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -91,9 +92,8 @@ std::string BlocksLine(const qe::CSceneScriptView& scene)
     return first ? line + " none" : line;
 }
 
-// The scene at half size, its top-left corner on the screen.
+// The scene at half size, centred across the design area, its top this far down.
 constexpr float kSceneScale = 0.5f;
-constexpr float kSceneX = 341.0f;
 constexpr float kSceneY = 24.0f;
 
 // Objects are drawn back to front: the first object of the data is the front one.
@@ -159,10 +159,9 @@ public:
         m_SceneWidth = static_cast<float>(header.width);
         m_SceneHeight = static_cast<float>(header.height);
         m_Window = new lk::gui::CWindow();
-        lk::gui::WidgetPtr pane(new CScenePane([this](lk::misc::IntVector point) { OnSceneClick(point); }));
-        pane->SetPositionXY(kSceneX, kSceneY);
-        pane->SetSize(m_SceneWidth * kSceneScale, m_SceneHeight * kSceneScale);
-        m_Window->AddChild(pane);
+        m_Pane = new CScenePane([this](lk::misc::IntVector point) { OnSceneClick(point); });
+        m_Pane->SetSize(m_SceneWidth * kSceneScale, m_SceneHeight * kSceneScale);
+        m_Window->AddChild(m_Pane);
     }
 
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
@@ -190,16 +189,19 @@ public:
 
     void Draw(lk::graphics::CRenderer& renderer) override
     {
+        // The design area follows the window's shape: the page is laid out across its width.
+        const auto designWidth = static_cast<float>(renderer.GetSourceSize().x);
         const float w = m_SceneWidth * kSceneScale;
         const float h = m_SceneHeight * kSceneScale;
-        const lk::misc::FloatVector frame[4] = {{kSceneX - 4, kSceneY - 4},
-                                                {kSceneX + w + 4, kSceneY - 4},
-                                                {kSceneX + w + 4, kSceneY + h + 4},
-                                                {kSceneX - 4, kSceneY + h + 4}};
+        const float x0 = std::floor((designWidth - w) / 2.0f);
+        if (m_Pane)
+            m_Pane->SetPositionXY(x0, kSceneY);
+        const lk::misc::FloatVector frame[4] = {
+            {x0 - 4, kSceneY - 4}, {x0 + w + 4, kSceneY - 4}, {x0 + w + 4, kSceneY + h + 4}, {x0 - 4, kSceneY + h + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
         renderer.PushTransform();
         renderer.MultiplyTransform(lk::misc::MakeScaling(kSceneScale, kSceneScale) *
-                                   lk::misc::MakeTranslation(kSceneX, kSceneY));
+                                   lk::misc::MakeTranslation(x0, kSceneY));
         for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object)
         {
             if ((*object)->HasFlag(qe::CSceneObject::kNotDrawn))
@@ -220,17 +222,22 @@ public:
         renderer.PopTransform();
 
         // The lines under the scene, on a dark pane.
-        constexpr int32_t kTop = 424;
         constexpr int32_t kStep = 34;
-        const float bottom = static_cast<float>(kTop + kStep * static_cast<int32_t>(m_Lines.size() + 1) + 8);
-        const lk::misc::FloatVector pane[4] = {{183, kTop - 6}, {1183, kTop - 6}, {1183, bottom}, {183, bottom}};
+        const auto top = static_cast<int32_t>(kSceneY + h) + 20;
+        const float bottom = static_cast<float>(top + kStep * static_cast<int32_t>(m_Lines.size() + 1) + 8);
+        const float left = std::floor((designWidth - 1000.0f) / 2.0f);
+        const lk::misc::FloatVector pane[4] = {{left, static_cast<float>(top - 6)},
+                                               {left + 1000.0f, static_cast<float>(top - 6)},
+                                               {left + 1000.0f, bottom},
+                                               {left, bottom}};
         renderer.FillQuad(pane, lk::misc::Color(12, 14, 32, 200));
-        int32_t y = kTop;
-        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), {150, y, 1066, 30});
+        const lk::graphics::TextRect box{static_cast<int32_t>(left) - 33, top, 1066, 30};
+        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), box);
+        int32_t y = top;
         for (const std::u16string& line : m_Lines)
         {
             y += kStep;
-            DrawSampleLine(renderer, m_Font, line.c_str(), {150, y, 1066, 30});
+            DrawSampleLine(renderer, m_Font, line.c_str(), {box.x, y, box.width, box.height});
         }
     }
 
@@ -238,6 +245,7 @@ public:
     {
         OnHide();
         m_Objects.clear();
+        m_Pane.reset();
         m_Window.reset();
     }
 
@@ -269,6 +277,7 @@ private:
     float m_SceneWidth = 0.0f;
     float m_SceneHeight = 0.0f;
     lk::gui::WindowPtr m_Window;
+    lk::gui::WidgetPtr m_Pane;
 };
 } // namespace
 
