@@ -7,6 +7,7 @@
 #include "qe/quest_state.h"
 #include "qe/scene_objects_fixture.h"
 #include "qe/video_object.h"
+#include "sound/recording_audio_manager.h"
 #include "webm_writer/webm_writer.h"
 
 namespace
@@ -109,6 +110,28 @@ TEST_F(ClipObjectTest, APlayingClipRestoresAtTheEndOfItsOneShotTracksAndKeepsLoo
     foreign.m_Guid = 99;
     EXPECT_FALSE(still->LoadState(foreign));
     EXPECT_FALSE(still->IsPlaying());
+}
+
+TEST_F(ClipObjectTest, SettlingARestoredClipPlaysNoSound)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    ASSERT_TRUE(lk::test::AddClipAsset("chimes", R"(<?xml version="1.0"?><Clip w="10" h="10">
+        <image id="bell" vis="true"><kp t="0" c="-1"/><kp t="500" c="-1"/><kp t="1000" c="-1"/>
+        <sd k="500" id="ding"/></image></Clip>)"));
+    const std::string element = R"(<clip id="c" guid="c1" clip_id="chimes" offset="50 50" size="10 10" color="-1"/>)";
+    qe::CSceneObjectState playing;
+    playing.m_Guid = static_cast<long long>(MakeAs<CClipObject>(element)->GetGuid());
+    playing.m_Flags = static_cast<int32_t>(CSceneObject::kSavedPlaying);
+    std::unique_ptr<CClipObject> clip = MakeAs<CClipObject>(element);
+    ASSERT_TRUE(clip->LoadState(playing));
+    while (!clip->LoadAssets())
+    {
+    }
+    EXPECT_EQ(clip->GetClip().FindObject("bell")->GetObjectTime(), 1000) << "past the sound's key";
+    for (const std::string& call : audio->m_Calls)
+        EXPECT_NE(call.rfind("play", 0), 0u) << call;
+    EXPECT_FALSE(clip->GetClip().IsMuted());
+    lk::sound::DestroyAudioManager();
 }
 
 TEST_F(ClipObjectTest, UseAlphaAsksTheClipElseTheAssetRectangleCounts)
