@@ -18,6 +18,7 @@
 #include "sample/sample_clip.h"
 #include "sample/sample_drag_page.h"
 #include "sample/sample_effects_page.h"
+#include "sample/sample_options_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
 #include "sample/sample_pictures_page.h"
@@ -74,6 +75,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeDragViewPage());
     m_Pages.push_back(MakePicturesPage());
+    m_Pages.push_back(MakeOptionsPage());
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
         page->Init(*this);
     size_t first = 0;
