@@ -3,8 +3,11 @@
 // the page's font, driven in both routing passes under a recording window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "graphics/reference_picture.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/layout_box.h"
 #include "gui/widgets/combobox_widget.h"
@@ -94,7 +97,20 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
             [&](App& a) {
                 const auto combo = Find<CComboBoxWidget>(a, "language_combo");
                 opened = combo->IsListOpen();
-                a.Click(LinePoint(a, *combo->GetList(), 1));
+                a.Move(LinePoint(a, *combo->GetList(), 0));
+                return true;
+            },
+            // A frame later the open list has been drawn: LK_OPTIONS_SHOT names a picture to look at it in.
+            [&](App& a) {
+                if (const char* shot = std::getenv("LK_OPTIONS_SHOT"))
+                {
+                    std::vector<uint32_t> pixels;
+                    int32_t w = 0;
+                    int32_t h = 0;
+                    if (a.m_Renderer->TakeScreenshot(pixels, w, h))
+                        lk::test::WriteBmp(shot, pixels, w, h);
+                }
+                a.Click(LinePoint(a, *Find<CComboBoxWidget>(a, "language_combo")->GetList(), 1));
                 return true;
             },
             [&](App& a) {
