@@ -164,9 +164,7 @@ TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
                 call(CBaseWidget::kHitTestPass);
                 call(CBaseWidget::kBroadcastPass);
             };
-            auto down = [&](lk::misc::IntVector p) {
-                both([&](int pass) { window->OnMouseDown(p, 0, 0, pass); });
-            };
+            auto down = [&](lk::misc::IntVector p) { both([&](int pass) { window->OnMouseDown(p, 0, 0, pass); }); };
             auto up = [&](lk::misc::IntVector p) { both([&](int pass) { window->OnMouseUp(p, 0, 0, pass); }); };
             auto centre = [&](const lk::gui::CWidget& part) {
                 const lk::misc::FloatVector at = part.GetPosition();

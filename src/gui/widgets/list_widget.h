@@ -73,7 +73,10 @@ public:
     lk::fonts::CFont* GetFont() const { return m_Font; }
     const boost::intrusive_ptr<CScrollWidget>& GetScrollBar() const { return m_Scroll; }
     const boost::intrusive_ptr<CImageWidget>& GetBack() const { return m_Back; }
-    const boost::intrusive_ptr<CLabelWidget>& GetLine(int32_t index) const { return m_Lines[static_cast<size_t>(index)]; }
+    const boost::intrusive_ptr<CLabelWidget>& GetLine(int32_t index) const
+    {
+        return m_Lines[static_cast<size_t>(index)];
+    }
     virtual void NotifyLineSelected();
 
     void SetSize(float width, float height) override;

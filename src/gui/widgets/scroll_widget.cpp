@@ -307,8 +307,7 @@ lk::res::Result CScrollWidget::CollectDependencies(std::vector<lk::String<char, 
 {
     const WidgetPtr parts[4] = {m_Thumb, m_Top, m_Bottom, m_Track};
     if (CollectPartDependencies<CWidget>(std::span<const WidgetPtr>(parts), nullptr,
-                                         {&m_DragSound, &m_ButtonSound, &m_PageSound}, outIds,
-                                         name) != lk::res::kOk)
+                                         {&m_DragSound, &m_ButtonSound, &m_PageSound}, outIds, name) != lk::res::kOk)
         return lk::res::kFail;
     return CWidget::CollectDependencies(outIds, name);
 }

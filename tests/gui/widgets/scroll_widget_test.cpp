@@ -51,8 +51,9 @@ protected:
     }
     size_t Sounds(const std::string& name) const
     {
-        return static_cast<size_t>(std::count_if(m_Audio->m_Calls.begin(), m_Audio->m_Calls.end(),
-                                                 [&](const std::string& call) { return call.rfind("play " + name + " ", 0) == 0; }));
+        return static_cast<size_t>(
+            std::count_if(m_Audio->m_Calls.begin(), m_Audio->m_Calls.end(),
+                          [&](const std::string& call) { return call.rfind("play " + name + " ", 0) == 0; }));
     }
 };
 } // namespace
@@ -70,7 +71,8 @@ TEST_F(ScrollTest, TheElementsNumbersAndTheirClamps)
              Row{R"(<scroll_widget scroll_template="sb"/>)", 1.0f, 1.0f, 0.0f},
              Row{R"(<scroll_widget scroll_template="sb" max_value="0" value="3"/>)", 1.0f, 1.0f, 0.0f},
              Row{R"(<scroll_widget scroll_template="sb" max_value="-5"/>)", 1.0f, 1.0f, 0.0f},
-             Row{R"(<scroll_widget scroll_template="sb" max_value="10" page_size="30" value="4"/>)", 10.0f, 10.0f, 0.0f},
+             Row{R"(<scroll_widget scroll_template="sb" max_value="10" page_size="30" value="4"/>)", 10.0f, 10.0f,
+                 0.0f},
              Row{R"(<scroll_widget scroll_template="sb" max_value="10" page_size="2" value="9"/>)", 10.0f, 2.0f, 8.0f},
              Row{R"(<scroll_widget scroll_template="sb" max_value="ten" page_size="x" value="y"/>)", 1.0f, 1.0f, 0.0f},
          })
@@ -150,8 +152,8 @@ TEST_F(ScrollTest, PagesStepsAndTheWheel)
         int32_t y;
         float value;
     };
-    for (const Row& row : {Row{100 + 207, 3.0f}, Row{100 + 207, 6.0f}, Row{100 + 207, 8.0f}, Row{100 + 207, 8.0f},
-                           Row{100 + 7, 5.0f}})
+    for (const Row& row :
+         {Row{100 + 207, 3.0f}, Row{100 + 207, 6.0f}, Row{100 + 207, 8.0f}, Row{100 + 207, 8.0f}, Row{100 + 7, 5.0f}})
     {
         const size_t changes = Changes();
         const size_t sounds = Sounds("snd_step");
