@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/misc/ascii.h"
-#include "core/misc/text.h"
 #include "gui/template_values.h"
 #include "gui/widget_sounds.h"
 #include "gui/widgets/part_images.h"
@@ -202,14 +201,7 @@ bool CComboBoxWidget::LoadFromTemplate(const CSettingsGroup& node, const Templat
     ReplacePart(*this, m_Button, newButton);
     ReplacePart(*this, m_List, newList);
 
-    if (const CSettingsGroup* strings = node.FindGroup(SettingsName("strings")))
-    {
-        for (const auto& child : strings->GetChildren())
-        {
-            if (child->GetName() == SettingsName("string"))
-                m_List->AddLine(lk::AnsiToWide(child->GetValue(SettingsName("text"))));
-        }
-    }
+    AddStringLines(*m_List, node);
 
     const FloatVector preferred = GetPreferredSize();
     CWidget::SetSize(preferred.x, m_Button->GetSize().y);

@@ -437,14 +437,7 @@ bool CListWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     m_Selected = -1;
     m_Hovered = -1;
     m_Offset = 0.0f;
-    if (const CSettingsGroup* strings = node.FindGroup(SettingsName("strings")))
-    {
-        for (const auto& child : strings->GetChildren())
-        {
-            if (child->GetName() == SettingsName("string"))
-                AddLine(lk::AnsiToWide(child->GetValue(SettingsName("text"))));
-        }
-    }
+    AddStringLines(*this, node);
 
     const FloatVector preferred = GetPreferredSize();
     CWidget::SetSize(preferred.x, preferred.y);
@@ -486,6 +479,18 @@ bool CListWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     if (selected < GetLineCount())
         SetSelected(selected, true);
     return CWidget::LoadFromTemplate(node, context) && ok;
+}
+
+void AddStringLines(CListWidget& list, const CSettingsGroup& node)
+{
+    const CSettingsGroup* strings = node.FindGroup(SettingsName("strings"));
+    if (!strings)
+        return;
+    for (const auto& child : strings->GetChildren())
+    {
+        if (child->GetName() == SettingsName("string"))
+            list.AddLine(lk::AnsiToWide(child->GetValue(SettingsName("text"))));
+    }
 }
 
 bool CListWidget::Prefetch()

@@ -125,4 +125,7 @@ private:
     // Left, right, top, bottom, as the widget's own insets.
     float m_LabelInsets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+// Adds a line for the "text" of every child named "string" of the element's group "strings" (UTF-8 text).
+void AddStringLines(CListWidget& list, const lk::core::CSettingsGroup& node);
 } // namespace lk::gui
