@@ -16,7 +16,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# `make run PACKED=1` starts the sample from the packages lkpack wrote, in packed mode.
+# `make run PACKED=1` starts the sample as a player gets it: its packed packages in one game.pack, in packed mode.
 run: build
 ifeq ($(PACKED),1)
 	@bash scripts/layout-packed-game.sh $(BUILD_DIR) $(BUILD_DIR)/packed-game

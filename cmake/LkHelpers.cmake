@@ -37,11 +37,15 @@ function(lk_add_test name dir)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE LK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
                                                LK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    # Each test runs through the launcher, which repeats a run only when the leak checker itself crashed. The
-    # environment goes on the launcher's command line: a list given to gtest_discover_tests as the ENVIRONMENT
+    # The environment goes on the test's command line: a list given to gtest_discover_tests as the ENVIRONMENT
     # property is cut at its first semicolon, and only its first variable would reach the tests.
+    # SDL finds game controllers without libudev here: SDL loads libudev with its game controller subsystem (the
+    # analog cursor asks for a stick every frame), and the sanitizer misreads the size of libudev's dynamic TLS
+    # block (LSAN_OPTIONS=log_threads=1 shows "DTLS 13 at 0x17c4-0x18000028c6"); the leak check at exit then
+    # scans that range and its tracer crashes ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal
+    # error") after every test passed. No test needs udev's hot-plug events.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1;${CMAKE_SOURCE_DIR}/scripts/test-launcher.sh")
+        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_JOYSTICK_DISABLE_UDEV=1;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED source_tree)

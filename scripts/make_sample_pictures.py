@@ -231,6 +231,9 @@ def edit_caret(x, y):
 FONT_CHARACTERS = "".join(chr(c) for c in range(33, 127)) + "ÄÖÜäöüß„“–’…"
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 FONT_PIXEL_HEIGHT = 18
+# The game's large font "font_hog_35": the sample's characters and the Russian alphabet, at 35 pixels.
+HOG_FONT_CHARACTERS = FONT_CHARACTERS + "".join(chr(c) for c in range(0x410, 0x450)) + "ЁёÉé«»"
+HOG_FONT_PIXEL_HEIGHT = 35
 
 
 def effect_mask(x, y):
@@ -344,10 +347,10 @@ def font_atlas_tool():
     raise SystemExit("make_sample_pictures: lkfontatlas is not built (make build), or set LK_FONT_ATLAS")
 
 
-def write_font(col):
-    """The sample's bitmap font: sample_font_tex.png (glyph atlas) and sample_font_geometry.xml."""
-    subprocess.run([font_atlas_tool(), FONT_FILE, str(FONT_PIXEL_HEIGHT), FONT_CHARACTERS,
-                    os.path.join(col, "sample_font_tex.png"), os.path.join(col, "sample_font_geometry.xml")],
+def write_font(col, name, pixel_height, characters):
+    """A bitmap font: <name>_tex.png (glyph atlas) and <name>_geometry.xml."""
+    subprocess.run([font_atlas_tool(), FONT_FILE, str(pixel_height), characters,
+                    os.path.join(col, name + "_tex.png"), os.path.join(col, name + "_geometry.xml")],
                    stdout=subprocess.DEVNULL, check=True)
 
 
@@ -451,8 +454,8 @@ def main():
     write_png(os.path.join(col, "logo.png"), 128, 128, logo)
     write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
-    write_png(os.path.join(col, "edit_back.png"), 280, 40, field(280, 40))
-    write_png(os.path.join(col, "notes_back.png"), 560, 200, field(560, 200))
+    write_png(os.path.join(col, "edit_back.png"), 394, 56, field(394, 56))
+    write_png(os.path.join(col, "notes_back.png"), 788, 281, field(788, 281))
     write_png(os.path.join(col, "scroll_back.png"), 14, 14, scroll_back)
     write_png(os.path.join(col, "scroll_thumb.png"), 14, 14, scroll_thumb)
     write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
@@ -465,7 +468,8 @@ def main():
     write_jpeg(os.path.join(col, "sample_map.jpg"), 1600, 1200, sample_map, 85)
     palette, frames = flame_frames()
     write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
-    write_font(col)
+    write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
+    write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "app/system_integration.h"
 #include "core/fs/path.h"
 #include "core/misc/fixed_string.h"
+#include "graphics/frame_rate_counter.h"
 #include "gui/base_widget.h"
 #include "res/packages_holder.h"
 
@@ -70,6 +71,8 @@ public:
     // 0 stops the frame limiter.
     void SetFrameRate(uint32_t fps);
     CTimeSystem* GetTimeSystem();
+    // The frame rate of the last second and of the 60 before it, counted by Update.
+    const lk::graphics::CFrameRateCounter& GetFrameRateCounter() const { return *m_FrameStatistics; }
     void SetMainWindow(const lk::gui::WindowPtr& window);
     lk::gui::WindowPtr GetMainWindow() const;
     // The innermost modal window above the main window (the main window itself when none).

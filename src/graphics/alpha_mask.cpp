@@ -172,7 +172,11 @@ bool CheckMaskRuns(const AlphaMaskInfo& info, const uint8_t* runs, size_t availa
 Result CheckAlphamasksBindump(const uint8_t* data, size_t size, const char* assetName)
 {
     if (!data || size < 4)
+    {
+        LK_LOG("res", 3, "Textures alpha bindump '%s' is too short to hold its header (%zu bytes)",
+               assetName ? assetName : "", data ? size : size_t{0});
         return kInvalidAsset;
+    }
     if (GetU32(data) != kAlphamasksMagic)
     {
         LK_LOG("res", 3,

@@ -50,6 +50,7 @@ Result CAlphamasksFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<As
     }
     else if (!IsBindumpName(desc->GetFile0()) || !data || data->count == 0)
     {
+        LK_LOG("res", 3, "Alpha masks '%s' have no bindump to load", desc->GetId().c_str());
         result = kInvalidAsset;
     }
     else

@@ -129,8 +129,8 @@ bool CD3D9Device::IsTextureSizeSupported(uint32_t width, uint32_t height)
     return width <= GetMaxTextureWidth() && height <= GetMaxTextureHeight();
 }
 
-bool CD3D9Device::CompileShader(const char* source, size_t length, const char* entry, const char* profile,
-                                std::unique_ptr<gpu::IShader>& code, std::string& errors)
+bool CD3D9Device::CompileShader(gpu::ShaderKind kind, const char* source, size_t length, const char* entry,
+                                const char* profile, std::unique_ptr<gpu::IShader>& code, std::string& errors)
 {
     code.reset();
     if (!m_Device)
@@ -139,7 +139,6 @@ bool CD3D9Device::CompileShader(const char* source, size_t length, const char* e
         return false;
     }
     const std::string profileName = profile ? profile : "";
-    const gpu::ShaderKind kind = profileName.rfind("vs", 0) == 0 ? gpu::ShaderKind::Vertex : gpu::ShaderKind::Pixel;
     LK_LOG("graphics", 0, "compiling shader, entry %s, profile %s", entry ? entry : "", profileName.c_str());
     return !gpu::Failed(m_Device->CreateShader(kind, source, length, code, errors));
 }

@@ -38,10 +38,11 @@ public:
     uint32_t GetMaxTextureHeight();
     bool IsTextureSizeSupported(uint32_t width, uint32_t height);
 
-    // Compiles a shader for the profile ("vs_..." a vertex program, anything else a pixel program). The entry
-    // and profile are kept for the log only: the device's language has one entry, main.
-    [[nodiscard]] bool CompileShader(const char* source, size_t length, const char* entry, const char* profile,
-                       std::unique_ptr<lk::plat::gpu::IShader>& code, std::string& errors);
+    // Compiles a program of the stage the caller asks for, whatever its profile is called. The entry and
+    // profile are kept for the log only: the device's language has one entry, main.
+    [[nodiscard]] bool CompileShader(lk::plat::gpu::ShaderKind kind, const char* source, size_t length,
+                                     const char* entry, const char* profile,
+                                     std::unique_ptr<lk::plat::gpu::IShader>& code, std::string& errors);
 
     lk::plat::gpu::IDevice* Get() const { return m_Device.get(); }
     // The device's back buffer is held between a creation or reset and the next Release.

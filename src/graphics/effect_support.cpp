@@ -4,10 +4,14 @@
 
 #include "core/diag/log.h"
 #include "core/misc/color_text.h"
+#include "core/misc/value_text.h"
 #include "core/settings/settings.h"
 #include "core/system/engine_constants.h"
+#include "graphics/graphics_factory.h"
 #include "graphics/shader.h"
 #include "graphics/shaders_factory.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
@@ -39,22 +43,8 @@ template <typename T> bool ReadStrict(const lk::core::CSettingsGroup& group, con
         out = 0;
         return true;
     }
-    const char* begin = text.c_str();
-    char* end = nullptr;
     T v = 0;
-    bool inRange = true;
-    if constexpr (std::is_integral_v<T>)
-    {
-        const long long read = std::strtoll(begin, &end, 10);
-        inRange = read >= std::numeric_limits<T>::min() && read <= std::numeric_limits<T>::max();
-        v = static_cast<T>(read);
-    }
-    else
-    {
-        v = std::strtof(begin, &end);
-        inRange = std::isfinite(v);
-    }
-    if (end == begin || *end != '\0' || !inRange)
+    if (!lk::misc::ParseDecimal(text, v))
     {
         LK_LOG("graphics", 2, "render effect: '%s' is not a number for \"%s\"; the value is ignored", text.c_str(),
                name);
@@ -95,6 +85,24 @@ lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
 {
     return lk::misc::MakeScaling(x, y);
+}
+
+std::shared_ptr<CTexture> MakeEvictableTarget(uint16_t width, uint16_t height, uint32_t format)
+{
+    lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance();
+    CSurface* surface = factory && width && height ? factory->CreateSurface(width, height, true, format) : nullptr;
+    if (!surface)
+        return nullptr;
+    if (!surface->HasDeviceTexture())
+    {
+        // Made, but the device refused its texture: the factory takes it back.
+        surface->AddRef();
+        surface->Release();
+        return nullptr;
+    }
+    surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
+    // The handle holds the surface's one reference; the factory destroys the surface when it is let go.
+    return MakeSharedTexture(surface);
 }
 
 std::shared_ptr<CShader> LoadBuiltInEffectShader(const char* name)

@@ -3,6 +3,7 @@
 // effect shaders, and the rule that decides when an effect's constants must be uploaded to a shared shader.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -21,6 +22,7 @@ class CSettingsGroup;
 namespace lk::graphics
 {
 class CShader;
+class CTexture;
 
 // Numbers read one by one from the start as a formatted scan ("%i", "%f") reads them; the ones missing stay 0.
 template <typename T, size_t N> void ScanNumbers(const std::string& text, T (&out)[N])
@@ -65,6 +67,10 @@ bool ReadEffectFloatPair(const lk::core::CSettingsGroup& group, const char* name
 // Translation and scale in the row-vector convention.
 lk::misc::Matrix3x3 TranslationMatrix(float x, float y);
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y);
+
+// A render target of the graphics factory held by a handle that gives it back, marked evictable (nothing restores a
+// target's pixels: its user draws it again); null when it cannot be made or the device refused its texture.
+std::shared_ptr<CTexture> MakeEvictableTarget(uint16_t width, uint16_t height, uint32_t format);
 
 // A built-in effect shader by its name, made by the shaders factory on first use and shared; null without a
 // device, without the factory or when it does not compile.

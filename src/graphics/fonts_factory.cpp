@@ -88,6 +88,8 @@ CFont* CFontsFactory::FindFont(const lk::String<char, 88>& id)
         return it->second.get();
     if (auto vector = m_VectorFonts.find(id); vector != m_VectorFonts.end())
         return vector->second.get();
+    if (m_Failed.count(id))
+        return nullptr;
     if (m_Loading.count(id))
     {
         LK_LOG("res", 3, "Font '%s' leads back to itself through its extra or reference fonts", id.c_str());
@@ -96,7 +98,11 @@ CFont* CFontsFactory::FindFont(const lk::String<char, 88>& id)
     if (CResourceManager* manager = CResourceManager::GetInstance())
         (void)manager->LoadAsset(id);
     it = m_Fonts.find(id);
-    return it != m_Fonts.end() ? it->second.get() : nullptr;
+    if (it != m_Fonts.end())
+        return it->second.get();
+    m_Failed.insert(id);
+    LK_LOG("res", 2, "Font '%s' could not be loaded; it is not tried again until its package reloads", id.c_str());
+    return nullptr;
 }
 
 std::unique_ptr<CFont> CFontsFactory::CloneFont(const lk::String<char, 88>& id)
@@ -191,7 +197,10 @@ Result CFontsFactory::OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetDa
             start = space + 1;
         }
         m_Fonts[id] = font;
+        m_Failed.erase(id);
     }
+    else if (result != kAlreadyPresent)
+        m_Failed.insert(id);
     m_Loading.erase(id);
     ReleaseAssetDesc(desc);
     (void)CResourceManager::FreeAssetData(std::move(data), true);
@@ -211,6 +220,8 @@ CXmlAssetDesc* CFontsFactory::CreateAssetDesc(const lk::String<char, 88>& id, co
 
 Result CFontsFactory::ReleaseResource(const lk::String<char, 88>& id)
 {
+    // Its package lets go of it: the next lookup may read it again.
+    m_Failed.erase(id);
     const auto it = m_Fonts.find(id);
     if (it == m_Fonts.end())
         return kInvalidAsset;
@@ -225,6 +236,7 @@ Result CFontsFactory::ReleaseResource(const lk::String<char, 88>& id)
 void CFontsFactory::ReleaseAllResources()
 {
     m_Fonts.clear();
+    m_Failed.clear();
 }
 
 void CFontsFactory::Update()

@@ -32,8 +32,8 @@ public:
     [[nodiscard]] Result PrepareDataForPackaginge(CXmlAssetDesc* desc, AssetData* data, uint32_t flags) override;
     void Update() override;
 
-    // The font of an asset, loaded when missing; null for an empty id or a font that cannot be had. The factory
-    // keeps ownership.
+    // The font of an asset, loaded when missing; null for an empty id or a font that cannot be had (a failed
+    // load is remembered, not tried again on every lookup). The factory keeps ownership.
     lk::fonts::CFont* FindFont(const lk::String<char, 88>& id);
     // A copy of the found font (sharing its glyphs), or null.
     std::unique_ptr<lk::fonts::CFont> CloneFont(const lk::String<char, 88>& id);
@@ -51,5 +51,8 @@ private:
     std::map<lk::String<char, 88>, std::shared_ptr<lk::fonts::CVectorFont>> m_VectorFonts;
     // Fonts being loaded: finding one of them again means its extra or reference fonts lead back to it.
     std::set<lk::String<char, 88>> m_Loading;
+    // Fonts whose load failed: lookups do not read and refuse them again until their package releases them
+    // (a reload does) or every resource is released.
+    std::set<lk::String<char, 88>> m_Failed;
 };
 } // namespace lk::res

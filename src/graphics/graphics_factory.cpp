@@ -297,7 +297,13 @@ Result CGraphicsFactory::OnNewResource(CXmlAssetDesc* xmlDesc, std::unique_ptr<A
             {
                 // Rectangles are fractions of the texture: without its size they would divide by zero.
                 if (desc->m_ImageSize.m_Width == 0 || desc->m_ImageSize.m_Height == 0)
+                {
                     desc->m_ImageSize = atlas->m_Desc->m_ImageSize;
+                    // A packed cut-out was completed by the package writer, which did not know the atlas's size
+                    // (its rectangle divided by zero): it is completed again against that size.
+                    desc->m_Complete = 0;
+                    desc->Complete();
+                }
                 picture = std::make_shared<Picture>(atlas->m_Surface, desc, atlas);
             }
         }

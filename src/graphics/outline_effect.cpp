@@ -1,6 +1,9 @@
 #include "graphics/outline_effect.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "core/diag/log.h"
 #include "core/settings/settings.h"
@@ -138,6 +141,23 @@ const std::vector<float>& COutlineEffect::GetWeights()
     return m_Weights;
 }
 
+const std::vector<float>& COutlineEffect::GetUploadedTaps()
+{
+    const std::vector<float>& weights = GetWeights();
+    std::vector<std::array<float, 3>> taps;
+    for (size_t t = 0; t + 2 < weights.size(); t += 3)
+        if (weights[t + 2] != 0.0f)
+            taps.push_back({weights[t], weights[t + 1], weights[t + 2]});
+    // Nearest first: a pixel beside the content fills its outline with its first taps and stops there.
+    std::stable_sort(taps.begin(), taps.end(), [](const auto& l, const auto& r) {
+        return l[0] * l[0] + l[1] * l[1] < r[0] * r[0] + r[1] * r[1];
+    });
+    m_Taps.clear();
+    for (const auto& tap : taps)
+        m_Taps.insert(m_Taps.end(), tap.begin(), tap.end());
+    return m_Taps;
+}
+
 void COutlineEffect::OnApply(CRenderer& renderer)
 {
     if (!m_EffectShader)
@@ -156,9 +176,13 @@ void COutlineEffect::OnApply(CRenderer& renderer)
     renderer.SetShaderRef(m_EffectShader);
     if (IsUploadDue(*m_EffectShader, m_ParamsDirty, m_UploadStamp))
     {
-        const uint32_t taps = m_EffectShader->SupportsDynamicLoops() ? GetTapCount() : GetMaxTapCount();
+        // The shader loops over what it is given: the taps outside the radius (a third of the square at radius
+        // 4) are left out, since they weigh nothing.
+        const std::vector<float>& kernel = m_EffectShader->SupportsDynamicLoops() ? GetUploadedTaps() : GetWeights();
+        const uint32_t taps =
+            m_EffectShader->SupportsDynamicLoops() ? static_cast<uint32_t>(kernel.size() / 3) : GetMaxTapCount();
         std::vector<float> padded;
-        const float* upload = KernelForUpload(GetWeights(), taps, padded);
+        const float* upload = KernelForUpload(kernel, taps, padded);
         float color[4];
         ColorToFloats(m_OutlineColor, color);
         const bool ok = SetShaderInt(m_EffectShader.get(), "size", static_cast<int32_t>(taps)) &&

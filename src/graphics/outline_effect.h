@@ -45,6 +45,8 @@ public:
     uint32_t GetMaxTapCount() const { return (2 * m_MaxRadius + 1) * (2 * m_MaxRadius + 1); }
     // The kernel, x offset, y offset and weight per tap (recomputed when dirty).
     const std::vector<float>& GetWeights();
+    // The kernel's taps of non-zero weight, nearest first: what the shader sums (the others add nothing).
+    const std::vector<float>& GetUploadedTaps();
 
     // Above the largest radius gives it (negative values, seen unsigned, too); below 2 gives 1.
     static uint32_t ClampRadius(uint32_t radius);
@@ -59,6 +61,7 @@ private:
     lk::misc::Color m_OutlineColor{255, 255, 255, 255};
     int32_t m_UploadStamp = 0;
     std::vector<float> m_Weights;
+    std::vector<float> m_Taps;
     bool m_ParamsDirty = true;
     uint32_t m_MaxRadius = kMaxRadius;
     // The colour was pushed by OnApply and is popped by OnRevert.

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/diag/log.h"
+#include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "graphics/surface.h"
 
@@ -150,10 +151,11 @@ bool CRenderLog::WriteSnapshot(const std::string& folder, std::string* path)
     std::replace(full.begin(), full.end(), '\\', '/');
     if (path)
         *path = full;
-    std::FILE* file = std::fopen(full.c_str(), "wt");
-    if (!file)
-        return false;
-    auto line = [file](const std::string& text) { std::fprintf(file, "%s\n", text.c_str()); };
+    std::string out;
+    auto line = [&out](const std::string& text) {
+        out += text;
+        out += '\n';
+    };
     line("General statistics:");
     line(Format("Total video memory used to draw this frame: %d bytes", static_cast<int>(m_VideoMemory)));
     line(Format("Total texture state changes occurs: %d", m_TextureChangeCount));
@@ -193,8 +195,9 @@ bool CRenderLog::WriteSnapshot(const std::string& folder, std::string* path)
     for (const std::string& text : m_Lines)
         line(text);
     line("End of render log.");
-    std::fclose(file);
-    return true;
+    // The name is predictable: the safe writer never writes through a link or file planted there.
+    lk::misc::CSafeFileWriter file;
+    return file.Open(full) && file.Write(out.data(), out.size()) && file.Commit();
 }
 
 } // namespace lk::graphics

@@ -49,6 +49,9 @@ void CRenderMaskEffect::SetMask(const std::string& id)
 void CRenderMaskEffect::LoadMaskShader()
 {
     m_EffectShader = m_MaskTexture ? LoadBuiltInEffectShader("__default_mask_shader__") : nullptr;
+    // Flat fills inside the mask are masked as pictures are.
+    if (m_EffectShader)
+        m_EffectShader->m_ServesUntextured = true;
     m_UploadStamp = 0;
 }
 

@@ -289,18 +289,9 @@ std::shared_ptr<CTexture> CRenderPipelineControl::CreateTargetTexture(CRenderer&
         m_TargetFailed = true;
         return nullptr;
     }
-    lk::res::CGraphicsFactory* factory = lk::res::CGraphicsFactory::GetInstance();
-    CSurface* surface = factory ? factory->CreateSurface(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                                         true, static_cast<uint32_t>(m_TargetFormat))
-                                : nullptr;
-    if (surface && !surface->HasDeviceTexture())
-    {
-        // Made, but the device refused its texture: the factory takes it back.
-        surface->AddRef();
-        surface->Release();
-        surface = nullptr;
-    }
-    if (!surface)
+    std::shared_ptr<CTexture> target = MakeEvictableTarget(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                                                           static_cast<uint32_t>(m_TargetFormat));
+    if (!target)
     {
         // Logged once until a target can be made again: the effect tries at every Begin.
         if (!m_TargetFailed)
@@ -312,10 +303,7 @@ std::shared_ptr<CTexture> CRenderPipelineControl::CreateTargetTexture(CRenderer&
         return nullptr;
     }
     m_TargetFailed = false;
-    // Evictable: nothing restores a render target's pixels, the next Begin captures again.
-    surface->SetFlags(static_cast<uint8_t>(surface->GetFlags() | CSurface::kFlagEvictionMark));
-    // The handle holds the surface's one reference; the factory destroys the surface when it is let go.
-    return MakeSharedTexture(surface);
+    return target;
 }
 
 void CRenderPipelineControl::PrepareTarget(CRenderer& renderer)

@@ -173,6 +173,9 @@ public:
     // A surface made as a render target becomes the target; null returns to the back buffer.
     void SetRenderTarget(CSurface* surface);
     CSurface* GetRenderTarget() const { return m_RenderTarget; }
+    // Draws the whole source one to one into the whole target (a render target of the same size) through the
+    // shader, replacing what the target held, in the middle of a draw: the requests of that draw are kept.
+    void DrawPass(CSurface* source, CSurface* target, CShader& shader);
     CRenderStateStack& GetStateStack() { return m_StateStack; }
 
     // The main window the device is made for; the shell sets it when it creates the window and clears it
@@ -212,6 +215,8 @@ private:
     uint32_t Modulate(const lk::misc::Color& color) const;
     // The colour rule of images: the current colour when every channel is at least 255, else modulated.
     uint32_t ImageColor(const lk::misc::Color& color) const;
+    // tex_scale of a shader that wants it: one texel of the surface.
+    void SetTexelScale(CD3D9Shader& shader, CSurface* surface);
     // Maps, clips and queues a triangle list textured with the surface.
     void QueueTextured(CSurface* surface, lk::plat::gpu::Vertex* vertices, uint32_t count);
     // The simple shader, the current blend modes and no texture.

@@ -102,28 +102,73 @@ void CRenderer::OnShaderProgramsReleasing(CShader& shader)
     m_Batcher.ForgetShader(&shader);
 }
 
+void CRenderer::SetTexelScale(CD3D9Shader& shader, CSurface* surface)
+{
+    if (!shader.m_WantsTexelScale || !surface || !surface->GetWidth() || !surface->GetHeight())
+        return;
+    const float scale[2] = {1.0f / static_cast<float>(surface->GetWidth()),
+                            1.0f / static_cast<float>(surface->GetHeight())};
+    // Only a change is set: it draws what is queued with the old value first.
+    if (scale[0] == shader.m_TexScale[0] && scale[1] == shader.m_TexScale[1])
+        return;
+    OnShaderConstantChanging(shader);
+    if (!gpu::Failed(shader.SetPixelFloats("tex_scale", scale, 2)))
+    {
+        shader.m_TexScale[0] = scale[0];
+        shader.m_TexScale[1] = scale[1];
+    }
+}
+
+void CRenderer::DrawPass(CSurface* source, CSurface* target, CShader& shader)
+{
+    auto* programs = dynamic_cast<CD3D9Shader*>(&shader);
+    if (!programs || !source || !target || !m_Batcher.IsSceneOpen())
+        return;
+    gpu::ITexture* from = source->GetDeviceTexture();
+    gpu::ITexture* to = target->GetDeviceTexture();
+    if (!from || !to)
+        return;
+    if (!programs->HasDeviceObjects())
+        programs->CreateDeviceObjects();
+    SetTexelScale(*programs, source);
+    IShaderPrograms* const shaderWas = m_Batcher.GetRequestedShader();
+    gpu::ITexture* const targetWas = m_Batcher.GetRequestedRenderTarget();
+    gpu::ITexture* const textureWas = m_Batcher.GetStageTexture(0);
+    const int32_t blendWas = m_Batcher.GetRequestedBlendMode();
+    const int32_t alphaBlendWas = m_Batcher.GetRequestedAlphaBlendMode();
+    m_Batcher.SetRequestedRenderTarget(to);
+    m_Batcher.SetRequestedShader(programs);
+    m_Batcher.SetStageTexture(0, from);
+    // Alpha replaced by a mode of its own: one that follows the colour would leave the draw's own alpha factors
+    // unset when they are asked for again with a new colour mode.
+    m_Batcher.SetRequestedBlendMode(BlendNone);
+    m_Batcher.SetRequestedAlphaBlendMode(AlphaBlendNone);
+    // Pixel edges lie half a pixel before the centres: texel centres land on pixel centres.
+    const float r = static_cast<float>(target->GetWidth()) - 0.5f;
+    const float b = static_cast<float>(target->GetHeight()) - 0.5f;
+    const uint32_t white = 0xFFFFFFFFu;
+    const gpu::Vertex v[6] = {MakeVertex(-0.5f, -0.5f, 0, 0, white), MakeVertex(r, -0.5f, 1, 0, white),
+                              MakeVertex(-0.5f, b, 0, 1, white),     MakeVertex(-0.5f, b, 0, 1, white),
+                              MakeVertex(r, -0.5f, 1, 0, white),     MakeVertex(r, b, 1, 1, white)};
+    m_Batcher.AddEngineVertices(static_cast<uint32_t>(gpu::PrimitiveType::TriangleList), v, 6);
+    m_Batcher.SetRequestedRenderTarget(targetWas);
+    m_Batcher.SetRequestedShader(shaderWas);
+    m_Batcher.SetStageTexture(0, textureWas);
+    m_Batcher.SetRequestedBlendMode(blendWas);
+    m_Batcher.SetRequestedAlphaBlendMode(alphaBlendWas);
+}
+
 void CRenderer::ApplyTexture(CSurface* surface)
 {
     std::shared_ptr<IShaderPrograms> programs = m_StateStack.GetShader();
     if (auto* shader = dynamic_cast<CD3D9Shader*>(programs.get()))
     {
+        if (surface && m_Batcher.IsSceneOpen())
+            if (std::shared_ptr<ISourcePass> pass = shader->m_SourcePass.lock())
+                surface = pass->FilterSource(*this, surface);
         if (!shader->HasDeviceObjects())
             shader->CreateDeviceObjects();
-        if (shader->m_WantsTexelScale && surface && surface->GetWidth() && surface->GetHeight())
-        {
-            const float scale[2] = {1.0f / static_cast<float>(surface->GetWidth()),
-                                    1.0f / static_cast<float>(surface->GetHeight())};
-            // Only a change is set: it draws what is queued with the old value first.
-            if (scale[0] != shader->m_TexScale[0] || scale[1] != shader->m_TexScale[1])
-            {
-                OnShaderConstantChanging(*shader);
-                if (!gpu::Failed(shader->SetPixelFloats("tex_scale", scale, 2)))
-                {
-                    shader->m_TexScale[0] = scale[0];
-                    shader->m_TexScale[1] = scale[1];
-                }
-            }
-        }
+        SetTexelScale(*shader, surface);
     }
     m_Batcher.SetRequestedShader(programs.get());
     m_Batcher.SetRequestedBlendMode(GetBlendMode());
@@ -144,6 +189,14 @@ void CRenderer::ApplyNoTexture()
 
 void CRenderer::RequestUntextured()
 {
+    // A program that serves flat fills too (the render mask's) keeps them: stage 0 reads white on the device,
+    // so the fill's colour passes and what the effect does to the alpha reaches it as it reaches pictures.
+    const std::shared_ptr<IShaderPrograms> current = m_StateStack.GetShader();
+    if (const auto* shader = dynamic_cast<const CShader*>(current.get()); shader && shader->m_ServesUntextured)
+    {
+        ApplyTexture(nullptr);
+        return;
+    }
     IShaderPrograms* simple = nullptr;
     if (lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance())
         simple = shaders->GetSimpleShader().get();

@@ -168,12 +168,12 @@ void CD3D9Shader::CreateDeviceObjects()
     }
     std::string errors;
     if (!m_VertexCode.empty() && !m_VertexShader &&
-        !device.CompileShader(m_VertexCode.data(), m_VertexCode.size(), m_VertexEntry.c_str(), m_VertexProfile.c_str(),
-                              m_VertexShader, errors))
+        !device.CompileShader(gpu::ShaderKind::Vertex, m_VertexCode.data(), m_VertexCode.size(), m_VertexEntry.c_str(),
+                              m_VertexProfile.c_str(), m_VertexShader, errors))
         LK_LOG("graphics", 3, "CreateVertexShader failed");
     if (!m_PixelCode.empty() && !m_PixelShader &&
-        !device.CompileShader(m_PixelCode.data(), m_PixelCode.size(), m_PixelEntry.c_str(), m_PixelProfile.c_str(),
-                              m_PixelShader, errors))
+        !device.CompileShader(gpu::ShaderKind::Pixel, m_PixelCode.data(), m_PixelCode.size(), m_PixelEntry.c_str(),
+                              m_PixelProfile.c_str(), m_PixelShader, errors))
         LK_LOG("graphics", 3, "CreatePixelShader failed");
 }
 
@@ -181,7 +181,7 @@ bool CD3D9Shader::MakeProgram(gpu::ShaderKind kind, const std::string& code, con
                               const std::string& profile, std::unique_ptr<gpu::IShader>& program)
 {
     std::string errors;
-    if (CD3D9Device::Instance().CompileShader(code.data(), code.size(), entry.c_str(), profile.c_str(), program,
+    if (CD3D9Device::Instance().CompileShader(kind, code.data(), code.size(), entry.c_str(), profile.c_str(), program,
                                               errors))
         return true;
     const bool vertex = kind == gpu::ShaderKind::Vertex;

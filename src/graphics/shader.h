@@ -16,7 +16,19 @@ namespace lk::graphics
 // The record of six empty texts every shader reports by default.
 const ShaderSource& GetEmptyShaderSource();
 
+class CRenderer;
 class CShader;
+class CSurface;
+
+// A first pass that a shader's draws need: the texture a draw samples is filtered through it into a texture of
+// the same size, which the draw samples instead (the first direction of a separable kernel).
+class ISourcePass
+{
+public:
+    virtual ~ISourcePass() = default;
+    // The filtered texture, or the source itself when it cannot be made.
+    virtual CSurface* FilterSource(CRenderer& renderer, CSurface* source) = 0;
+};
 
 // Told before a constant of a shader changes: geometry already queued with that shader must be drawn with the
 // old values first. The renderer registers itself.
@@ -47,20 +59,20 @@ public:
     [[nodiscard]] virtual bool SupportsDynamicLoops() const { return true; }
     // Texts with their lengths; a null text is a part not given.
     [[nodiscard]] virtual bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource,
-                            size_t fragmentLength, const char* vertexEntry, const char* vertexProfile,
-                            const char* fragmentEntry, const char* fragmentProfile) = 0;
+                                          size_t fragmentLength, const char* vertexEntry, const char* vertexProfile,
+                                          const char* fragmentEntry, const char* fragmentProfile) = 0;
     // Whether the device programs exist now.
     virtual bool HasDeviceObjects() const = 0;
 
     [[nodiscard]] bool LoadSources(const ShaderSource& source);
     // Raw, length-counted program texts of a shader asset; empty strings are parts not given.
-    [[nodiscard]] bool LoadData(const void* vertexData, size_t vertexSize, const void* fragmentData, size_t fragmentSize,
-                  const std::string& vertexEntry, const std::string& vertexProfile, const std::string& fragmentEntry,
-                  const std::string& fragmentProfile);
+    [[nodiscard]] bool LoadData(const void* vertexData, size_t vertexSize, const void* fragmentData,
+                                size_t fragmentSize, const std::string& vertexEntry, const std::string& vertexProfile,
+                                const std::string& fragmentEntry, const std::string& fragmentProfile);
     // Program texts read from files (UTF-16 paths; empty: not given).
-    [[nodiscard]] bool LoadFiles(const std::u16string& vertexFile, const std::u16string& fragmentFile, const std::string& vertexEntry,
-                   const std::string& vertexProfile, const std::string& fragmentEntry,
-                   const std::string& fragmentProfile);
+    [[nodiscard]] bool LoadFiles(const std::u16string& vertexFile, const std::u16string& fragmentFile,
+                                 const std::string& vertexEntry, const std::string& vertexProfile,
+                                 const std::string& fragmentEntry, const std::string& fragmentProfile);
 
     // The device's copies of the constants are gone (or about to be): everything is set again.
     void ClearConstantFlags()
@@ -78,6 +90,8 @@ public:
     bool m_Reload = false;
     bool m_Loaded = false;
     bool m_WantsTexelScale = false;
+    // Untextured drawing keeps this program while it is current instead of the simple one.
+    bool m_ServesUntextured = false;
     bool m_ConstantsSet = false;
     // Set by effects after they uploaded their constants; cleared when the device forgets them.
     bool m_ConstantsValid = false;
@@ -86,6 +100,8 @@ public:
     bool m_Custom = false;
     // The texel scale last set through ApplyTexture, so that drawing the same texture again sets nothing.
     float m_TexScale[2] = {0.0f, 0.0f};
+    // Set by the effect whose state binds the shader, while it is bound (shaders are shared by name).
+    std::weak_ptr<ISourcePass> m_SourcePass;
 
 private:
     [[nodiscard]] bool MayLoad();
@@ -101,9 +117,9 @@ public:
     void Unload() override;
     void CreateDeviceObjects() override;
     void ReleaseDeviceObjects() override;
-    [[nodiscard]] bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource, size_t fragmentLength,
-                    const char* vertexEntry, const char* vertexProfile, const char* fragmentEntry,
-                    const char* fragmentProfile) override;
+    [[nodiscard]] bool LoadShader(const char* vertexSource, size_t vertexLength, const char* fragmentSource,
+                                  size_t fragmentLength, const char* vertexEntry, const char* vertexProfile,
+                                  const char* fragmentEntry, const char* fragmentProfile) override;
     bool HasDeviceObjects() const override;
 
     lk::plat::gpu::IShader* GetVertexProgram() override;
@@ -119,7 +135,7 @@ private:
     // The device that made the programs: a different (re-created) device needs them made again.
     [[nodiscard]] bool ProgramsBelongToDevice() const;
     [[nodiscard]] bool MakeProgram(lk::plat::gpu::ShaderKind kind, const std::string& code, const std::string& entry,
-                     const std::string& profile, std::unique_ptr<lk::plat::gpu::IShader>& program);
+                                   const std::string& profile, std::unique_ptr<lk::plat::gpu::IShader>& program);
 
     std::unique_ptr<lk::plat::gpu::IShader> m_VertexShader;
     // The device's language compiles from text: the kept "byte code" is the source that compiled.

@@ -10,6 +10,8 @@
 #include "graphics/renderer.h"
 #include "graphics/shader.h"
 #include "graphics/shaders_factory.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
 
 namespace lk::graphics
 {
@@ -103,6 +105,80 @@ void CShadowEffect::OnApply(CRenderer& renderer)
     DrawShadow(renderer);
 }
 
+// The rows pass: a drawn texture filtered along x into a target of its size, which the column shader then reads.
+class CGaussianBlurEffect::CRowPass final : public ISourcePass
+{
+public:
+    CSurface* FilterSource(CRenderer& renderer, CSurface* source) override
+    {
+        if (!m_Shader || !m_Taps)
+            return source;
+        CSurface* target = m_Target ? m_Target->GetSurface() : nullptr;
+        if (!target || target->GetWidth() != source->GetWidth() || target->GetHeight() != source->GetHeight() ||
+            !target->HasDeviceTexture())
+        {
+            m_Target.reset();
+            m_FilteredStamp = 0;
+            target = MakeTarget(source->GetWidth(), source->GetHeight());
+            if (!target)
+                return source;
+        }
+        // A picture that has not changed since its rows were filtered with these taps (a static image drawn
+        // every frame) needs no second pass; a render target may have been drawn into since, so it always does.
+        const bool renderTarget = (source->GetFlags() & CSurface::kFlagRenderTarget) != 0;
+        if (!renderTarget && !m_TapsDirty && source == m_FilteredSource &&
+            source->GetContentStamp() == m_FilteredStamp && target->GetContentStamp() == m_TargetStamp)
+            return target;
+        m_Shader->CreateDeviceObjects();
+        if (IsUploadDue(*m_Shader, m_TapsDirty, m_UploadStamp))
+        {
+            const uint32_t taps = m_Shader->SupportsDynamicLoops() ? m_Size : kMaxSize;
+            std::vector<float> padded;
+            const float* upload = KernelForUpload(*m_Taps, taps, padded);
+            if (!SetShaderFloatArray(m_Shader.get(), "weights", upload, taps))
+                LK_LOG("graphics", 3, "gaussian blur: the weights cannot be set on '%s'", m_Shader->m_Name.c_str());
+            m_UploadStamp = m_Shader->m_UploadCount;
+            m_TapsDirty = false;
+        }
+        m_Shader->m_ConstantsValid = true;
+        renderer.DrawPass(source, target, *m_Shader);
+        m_FilteredSource = renderTarget ? nullptr : source;
+        m_FilteredStamp = source->GetContentStamp();
+        m_TargetStamp = target->GetContentStamp();
+        return target;
+    }
+
+    std::shared_ptr<CShader> m_Shader;
+    const std::vector<float>* m_Taps = nullptr;
+    uint32_t m_Size = 0;
+    bool m_TapsDirty = true;
+    int32_t m_UploadStamp = 0;
+    std::shared_ptr<CTexture> m_Target;
+
+private:
+    // The picture whose filtered rows the target holds, with the stamps of both then.
+    const CSurface* m_FilteredSource = nullptr;
+    uint32_t m_FilteredStamp = 0;
+    uint32_t m_TargetStamp = 0;
+
+    CSurface* MakeTarget(uint16_t width, uint16_t height)
+    {
+        m_Target = MakeEvictableTarget(width, height, 1);
+        if (!m_Target)
+        {
+            if (!m_TargetFailed)
+                LK_LOG("graphics", 2, "gaussian blur: no pass target of %u x %u pixels; the columns alone are blurred",
+                       static_cast<unsigned>(width), static_cast<unsigned>(height));
+            m_TargetFailed = true;
+            return nullptr;
+        }
+        m_TargetFailed = false;
+        return m_Target->GetSurface();
+    }
+
+    bool m_TargetFailed = false;
+};
+
 CGaussianBlurEffect::CGaussianBlurEffect() = default;
 
 CGaussianBlurEffect::CGaussianBlurEffect(float sigma) : m_Sigma(sigma) {}
@@ -135,6 +211,7 @@ void CGaussianBlurEffect::SetSigma(float sigma)
         return;
     m_Sigma = sigma;
     m_WeightsDirty = true;
+    m_PassWeightsDirty = true;
 }
 
 void CGaussianBlurEffect::SetSize(uint32_t size)
@@ -143,6 +220,7 @@ void CGaussianBlurEffect::SetSize(uint32_t size)
         return;
     m_Size = ClampSize(size);
     m_WeightsDirty = true;
+    m_PassWeightsDirty = true;
     BuildShader();
 }
 
@@ -154,6 +232,7 @@ void CGaussianBlurEffect::LoadParams(const lk::core::CSettingsGroup& group)
         m_Size = ClampSize(static_cast<uint32_t>(size));
     BuildShader();
     m_WeightsDirty = true;
+    m_PassWeightsDirty = true;
 }
 
 std::string CGaussianBlurEffect::ShaderName(uint32_t size)
@@ -161,12 +240,18 @@ std::string CGaussianBlurEffect::ShaderName(uint32_t size)
     return "__default_blur_shader__" + std::to_string(size);
 }
 
+std::string CGaussianBlurEffect::RowShaderName(uint32_t size)
+{
+    return ShaderName(size) + "_rows";
+}
+
 std::string CGaussianBlurEffect::GenerateFragmentSource(uint32_t size)
 {
     std::string source = lk::core::kEffectFragmentPreamble;
-    source += "uniform vec3 weights[81];\nuniform vec2 tex_scale;\nvoid main()\n{\n    vec4 acc = vec4(0.0);\n";
-    // Unrolled: one block per tap.
-    for (uint32_t i = 0; i < size * size; ++i)
+    source += "uniform vec3 weights[" + std::to_string(kMaxSize) +
+              "];\nuniform vec2 tex_scale;\nvoid main()\n{\n    vec4 acc = vec4(0.0);\n";
+    // Unrolled: one block per tap of one pass.
+    for (uint32_t i = 0; i < size; ++i)
     {
         const std::string w = "weights[" + std::to_string(i) + "]";
         source += "    acc += texture(sam0, tex + " + w + ".xy * tex_scale) * " + w + ".z;\n";
@@ -180,17 +265,29 @@ void CGaussianBlurEffect::BuildShader()
     lk::res::CShadersFactory* shaders = lk::res::CShadersFactory::GetInstance();
     if (!shaders)
         return;
+    // The record refers to the text, which must outlive it.
     const std::string source = GenerateFragmentSource(m_Size);
     ShaderSource record;
     record.fragmentSource = source;
     record.fragmentEntry = "main";
     record.fragmentVersion = "ps_3_0";
-    std::shared_ptr<CShader> shader =
+    // The two passes run one program, each with its own taps in its own constants.
+    std::shared_ptr<CShader> columns =
         shaders->GetOrCreateShader(lk::String<char, 88>(ShaderName(m_Size)), record).lock();
-    if (!shader)
+    std::shared_ptr<CShader> rows =
+        shaders->GetOrCreateShader(lk::String<char, 88>(RowShaderName(m_Size)), record).lock();
+    if (!columns || !rows)
         return;
-    m_BlurShader = std::move(shader);
+    m_BlurShader = std::move(columns);
     m_BlurShader->m_WantsTexelScale = true;
+    m_RowShader = std::move(rows);
+    m_RowShader->m_WantsTexelScale = true;
+    if (!m_RowPass)
+        m_RowPass = std::make_shared<CRowPass>();
+    m_RowPass->m_Shader = m_RowShader;
+    m_RowPass->m_Size = m_Size;
+    m_RowPass->m_Taps = &m_PassWeights[0];
+    m_PassWeightsDirty = true;
 }
 
 void CGaussianBlurEffect::ComputeWeights()
@@ -227,11 +324,56 @@ void CGaussianBlurEffect::ComputeWeights()
     m_WeightsDirty = false;
 }
 
+void CGaussianBlurEffect::ComputePassWeights()
+{
+    // exp(-(x² + y²) / a) is exp(-x² / a) times exp(-y² / a), and the sum over the square is the product of the
+    // sums over a row and a column: each pass weighs its taps by one factor, normalised alone.
+    const uint32_t n = m_Size;
+    const double a = 2.0 * static_cast<double>(m_Sigma) * static_cast<double>(m_Sigma);
+    const double c = std::floor(n * 0.5);
+    std::vector<double> w(n, 0.0);
+    double sum = 0.0;
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const double x = k - c;
+        w[k] = a > 0.0 ? std::exp(-(x * x) / a) : 0.0;
+        sum += w[k];
+    }
+    const bool spread = sum > 0.0 && std::isfinite(sum) && a > 0.0 && std::isfinite(a);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<float>& taps = m_PassWeights[pass];
+        taps.assign(static_cast<size_t>(n) * 3, 0.0f);
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            taps[k * 3 + (pass == 0 ? 0 : 1)] = static_cast<float>(k - c);
+            // Without spread, the centre tap alone, as the whole kernel has it.
+            taps[k * 3 + 2] = spread ? static_cast<float>(w[k] / sum) : (k == static_cast<uint32_t>(c) ? 1.0f : 0.0f);
+        }
+    }
+    m_PassWeightsDirty = false;
+    m_ColumnsDirty = true;
+    if (m_RowPass)
+        m_RowPass->m_TapsDirty = true;
+}
+
 const std::vector<float>& CGaussianBlurEffect::GetWeights()
 {
     if (m_WeightsDirty || m_Weights.size() != static_cast<size_t>(m_Size) * m_Size * 3)
         ComputeWeights();
     return m_Weights;
+}
+
+const std::vector<float>& CGaussianBlurEffect::GetPassWeights(bool rows)
+{
+    if (m_PassWeightsDirty || m_PassWeights[0].size() != static_cast<size_t>(m_Size) * 3)
+        ComputePassWeights();
+    return m_PassWeights[rows ? 0 : 1];
+}
+
+CSurface* CGaussianBlurEffect::GetRowTarget() const
+{
+    return m_RowPass && m_RowPass->m_Target ? m_RowPass->m_Target->GetSurface() : nullptr;
 }
 
 void CGaussianBlurEffect::OnApply(CRenderer& renderer)
@@ -240,16 +382,28 @@ void CGaussianBlurEffect::OnApply(CRenderer& renderer)
         return;
     m_BlurShader->CreateDeviceObjects();
     renderer.SetShaderRef(m_BlurShader);
-    if (IsUploadDue(*m_BlurShader, m_WeightsDirty, m_UploadStamp))
+    const std::vector<float>& columns = GetPassWeights(false);
+    if (IsUploadDue(*m_BlurShader, m_ColumnsDirty, m_UploadStamp))
     {
-        const uint32_t taps = m_BlurShader->SupportsDynamicLoops() ? m_Size * m_Size : kMaxSize * kMaxSize;
+        const uint32_t taps = m_BlurShader->SupportsDynamicLoops() ? m_Size : kMaxSize;
         std::vector<float> padded;
-        const float* upload = KernelForUpload(GetWeights(), taps, padded);
+        const float* upload = KernelForUpload(columns, taps, padded);
         if (!SetShaderFloatArray(m_BlurShader.get(), "weights", upload, taps))
             LK_LOG("graphics", 3, "gaussian blur: the weights cannot be set on '%s'", m_BlurShader->m_Name.c_str());
         m_UploadStamp = m_BlurShader->m_UploadCount;
+        m_ColumnsDirty = false;
     }
     m_BlurShader->m_ConstantsValid = true;
+    m_SourcePassWas = m_BlurShader->m_SourcePass;
+    m_BlurShader->m_SourcePass = m_RowPass;
+}
+
+void CGaussianBlurEffect::OnRevert(CRenderer& /*renderer*/)
+{
+    // Without a state of its own the column shader stays bound after the effect, and its draws still need the
+    // rows first.
+    if (m_BlurShader && m_SaveState)
+        m_BlurShader->m_SourcePass = m_SourcePassWas;
 }
 
 CBlurredShadowEffect::CBlurredShadowEffect() : m_Blur(std::make_shared<CGaussianBlurEffect>())

@@ -133,8 +133,15 @@ gpu::ITexture* CSurface::GetDeviceTexture()
     return m_Texture.get();
 }
 
+void CSurface::NewContent()
+{
+    static uint32_t s_Stamps = 0;
+    m_ContentStamp = ++s_Stamps;
+}
+
 uint32_t CSurface::CreateDeviceTexture()
 {
+    NewContent();
     CD3D9Device& device = CD3D9Device::Instance();
     if (device.Get() && (m_Width > device.GetMaxTextureWidth() || m_Height > device.GetMaxTextureHeight()))
     {
@@ -175,6 +182,7 @@ uint32_t CSurface::CreateDeviceTexture()
 
 void CSurface::ReleaseDeviceTexture()
 {
+    NewContent();
     if (!m_Texture)
         return;
     m_Texture.reset();
@@ -202,6 +210,7 @@ bool CSurface::UpdatePixels(const uint32_t* pixels)
 
 bool CSurface::WritePixels(const void* pixels, uint32_t byteSize, uint16_t width, uint16_t height, uint32_t format)
 {
+    NewContent();
     if (width != m_Width || height != m_Height)
         return false;
     // The rows are laid out by the given format; one that is not the surface's would be read with the wrong

@@ -99,6 +99,9 @@ public:
     uint32_t GetVideoMemorySize() const { return m_VideoMemorySize; }
     uint32_t GetLastUse() const { return m_LastUse; }
     bool IsInvalid() const { return m_Invalid; }
+    // Changes whenever the device texture is made, let go of or written, and differs between surfaces: what was
+    // computed from the pixels (a blur's first pass) is still right while it stays.
+    uint32_t GetContentStamp() const { return m_ContentStamp; }
     bool IsRenderTargetReady() const { return m_RenderTargetReady; }
     bool HasDeviceTexture() const { return m_Texture != nullptr; }
     // The device texture as it is, without restoring or touching it.
@@ -112,6 +115,7 @@ public:
 
 private:
     bool IsLinked() const;
+    void NewContent();
 
     std::unique_ptr<lk::plat::gpu::ITexture> m_Texture;
     std::unique_ptr<uint8_t[]> m_Pixels;
@@ -122,6 +126,7 @@ private:
     uint32_t m_Format = 1;
     uint32_t m_VideoMemorySize = 0;
     uint32_t m_LastUse = 0;
+    uint32_t m_ContentStamp = 0;
     bool m_Busy = false;
     std::u16string m_SourcePath;
     bool m_Invalid = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diag/log.h"
@@ -357,8 +358,8 @@ bool CTextRender::IsWhitespace(char16_t c)
 
 bool CTextRender::ValidateAlignment(uint32_t& flags)
 {
-    if (flags & kTextVCenter)
-        flags |= kTextTrimFirstLine;
+    // Centring does not trim the first line: trimming by the part above the baseline would centre the baseline
+    // and leave the letters above the middle of the box. A caller who wants the trim asks for it.
     if (flags & kTextMeasure)
         flags &= ~kAlignmentMask;
     if (MoreThanOneBit(flags & kHorizontalMask))
@@ -395,6 +396,7 @@ bool CTextRender::ValidateWrapping(uint32_t& flags)
 
 bool CTextRender::ValidateParams(CFont* font, const char16_t* text, uint32_t& flags, uint32_t& length)
 {
+    m_FirstLine = std::exchange(m_NextFirstLine, 0u);
     if (!text)
     {
         LK_LOG("graphics", 3, "CTextRender::RenderText - invalid string pointer");
@@ -421,6 +423,7 @@ bool CTextRender::BeginLayout(CFont* font, const char16_t* text, const TextRect&
     m_Context.length = length;
     m_Context.flags = flags;
     m_Context.box = box;
+    m_Context.firstLine = m_FirstLine;
     const bool scaled = IsScaled(font->GetScaleX()) || IsScaled(font->GetScaleY());
     if (scaled)
     {
@@ -515,12 +518,18 @@ void CTextRender::WalkText()
         int64_t total = lines * lineAdvance;
         if (c.flags & kTextTrimFirstLine)
             total -= font.GetHeightAboveBaseline();
-        verticalOffset = (c.flags & kTextVCenter) ? (c.box.height - total) / 2 : c.box.height - total;
+        // The gap after the last line is not part of the lines' box, which is what centring centres.
+        verticalOffset =
+            (c.flags & kTextVCenter) ? (c.box.height - (total - font.GetLineSpacing())) / 2 : c.box.height - total;
         verticalOffset = std::max<int64_t>(verticalOffset, 0);
     }
 
-    int64_t lineY = verticalOffset;
-    uint32_t line = 0;
+    // Lines after the first stand lower by their advance (the first one less when it is trimmed).
+    const uint32_t firstLine = c.firstLine;
+    int64_t lineY = verticalOffset + static_cast<int64_t>(firstLine) * lineAdvance;
+    if (firstLine > 0 && (c.flags & kTextTrimFirstLine))
+        lineY -= font.GetHeightAboveBaseline();
+    uint32_t line = firstLine;
     uint32_t pos = 0;
     while (going && pos != c.length)
     {

@@ -65,6 +65,8 @@ public:
         int32_t selectionStart = -1;
         int32_t selectionEnd = -1;
         float lineHeight = 0.0f;
+        // The number of the text's first line (see SetFirstLine).
+        uint32_t firstLine = 0;
 
         // The line's height, less HeightAboveBaseline on the first line when it is trimmed.
         float FirstLineHeight(uint32_t line) const;
@@ -129,6 +131,11 @@ public:
                  const lk::misc::IntVector& point, bool exact, int32_t& outIndex, bool& outLeftHalf,
                  bool& outUpperHalf);
 
+    // The next call (and only that one) lays out its text as the lines from `line` on of a longer top-aligned,
+    // unwrapped text: they stand, are measured, hit and drawn where they stand in the whole. So an editor can lay
+    // out only the lines a change touches or the view shows.
+    void SetFirstLine(uint32_t line) { m_NextFirstLine = line; }
+
     // Line breaking from start up to end: the line's width, its characters (a consumed newline or wrapping space
     // included) and its words. 1 when the line ended before the end, 2 at the end of the text.
     int BreakLine(uint32_t start, uint32_t end, int32_t& outWidth, uint32_t& outCount, uint32_t& outWords);
@@ -156,5 +163,7 @@ private:
     std::unique_ptr<WalkModuleStrikethroughRender> m_StrikethroughRender;
     WalkModule* m_Active[8] = {};
     uint32_t m_ActiveCount = 0;
+    uint32_t m_NextFirstLine = 0;
+    uint32_t m_FirstLine = 0;
 };
 } // namespace lk::graphics

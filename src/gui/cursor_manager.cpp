@@ -216,8 +216,13 @@ bool CCursorManager::SetDeviceCursorImage(lk::graphics::CTexture& texture)
     uint32_t first = 0;
     if (width == 0 || height == 0)
         return false;
-    if (!texture.GetPixelColor(0, 0, 0, first))
+    // An uploaded picture has no pixel copy: one is made for the read-back and dropped after.
+    const bool readBack = !texture.GetPixelColor(0, 0, 0, first);
+    if (readBack)
+    {
+        texture.KeepPixels();
         texture.ReadBackPixels();
+    }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y)
     {
@@ -228,10 +233,16 @@ bool CCursorManager::SetDeviceCursorImage(lk::graphics::CTexture& texture)
             {
                 LK_LOG("gui", 2, "cursor picture '%s' has no readable pixels",
                        lk::graphics::GetTextureAssetId(texture).c_str());
+                if (readBack)
+                    texture.FreePixels();
                 return false;
             }
         }
     }
+    if (readBack)
+        texture.FreePixels();
+    if (m_Hooks.setColorCursor)
+        return m_Hooks.setColorCursor(pixels.data(), width, height, 0, 0);
     return lk::plat::SetColorCursor(pixels.data(), width, height, 0, 0);
 }
 

@@ -54,6 +54,10 @@ public:
         std::function<void(int32_t systemCursor, const lk::String<char16_t, 28>& name)> setSystemCursor;
         // The system's pointer position in the window's client area; false when it is not known.
         std::function<bool(lk::misc::IntVector& point)> getClientCursorPos;
+        // Shows the hardware cursor made of 0xAARRGGBB pixels with its hot spot; the platform's colour cursor
+        // when not given.
+        std::function<bool(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY)>
+            setColorCursor;
     };
 
     static CCursorManager& Instance();

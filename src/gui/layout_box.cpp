@@ -1,10 +1,10 @@
 #include "gui/layout_box.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 #include "core/diag/log.h"
+#include "core/misc/value_text.h"
 #include "gui/widget_types.h"
 
 namespace lk::gui
@@ -146,15 +146,23 @@ void Box::LoadAnchor(const lk::core::CSettingsGroup& node)
         m_ParentAnchor = parent;
         return;
     }
-    float sx = 0.0f;
-    float sy = 0.0f;
-    float px = 0.0f;
-    float py = 0.0f;
-    if (std::sscanf(value.c_str(), "%f %f, %f %f", &sx, &sy, &px, &py) == 4)
+    if (value.empty())
+        return;
+    // "sx sy, px py": two decimal pairs, the comma right after the first.
+    const size_t comma = value.find(',');
+    const size_t second = value.find_first_not_of(' ', comma + 1);
+    float self2[2] = {0.0f, 0.0f};
+    float parent2[2] = {0.0f, 0.0f};
+    if (comma == std::string::npos || second == std::string::npos ||
+        !lk::misc::ParseDecimalList(std::string_view(value).substr(0, comma), self2, 2) ||
+        !lk::misc::ParseDecimalList(std::string_view(value).substr(second), parent2, 2))
     {
-        m_SelfAnchor = FloatVector{sx, sy};
-        m_ParentAnchor = FloatVector{px, py};
+        LK_LOG("gui", 2, "Layout anchor '%s' is neither keywords nor two pairs of decimal numbers; it is ignored",
+               value.c_str());
+        return;
     }
+    m_SelfAnchor = FloatVector{self2[0], self2[1]};
+    m_ParentAnchor = FloatVector{parent2[0], parent2[1]};
 }
 
 FloatVector Box::RefreshSize()

@@ -26,14 +26,29 @@ lk::String<char, 88> ReadName(const CSettingsGroup& group, const char* key)
     return lk::String<char, 88>(group.GetValue(SettingsName(key)));
 }
 
+namespace
+{
+template <class T> T ReadNumber(const CSettingsGroup& group, const char* key)
+{
+    const std::string& text = group.GetValue(SettingsName(key));
+    T value = 0;
+    if (!text.empty() && !lk::misc::ParseDecimal(text, value))
+    {
+        LK_LOG("gui", 2, "Template value '%s' of \"%s\" is not a decimal number; 0 is used", text.c_str(), key);
+        return 0;
+    }
+    return value;
+}
+} // namespace
+
 int32_t ReadInt(const CSettingsGroup& group, const char* key)
 {
-    return lk::misc::ParseLeadingInt(group.GetValue(SettingsName(key)));
+    return ReadNumber<int32_t>(group, key);
 }
 
 float ReadDecimal(const CSettingsGroup& group, const char* key)
 {
-    return lk::misc::ParseLeadingFloat(group.GetValue(SettingsName(key)));
+    return ReadNumber<float>(group, key);
 }
 
 namespace

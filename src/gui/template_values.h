@@ -21,9 +21,9 @@ namespace lk::gui
 const lk::core::CSettingsGroup& FindWidgetTemplate(const lk::core::CSettingsGroup& node, const char* kind,
                                                    const TemplateLoadContext* context);
 lk::String<char, 88> ReadName(const lk::core::CSettingsGroup& group, const char* key);
-// The leading decimal integer of the value; 0 when there is none.
+// The value as a whole decimal integer; 0 when absent or empty, and 0 with a logged warning when malformed.
 int32_t ReadInt(const lk::core::CSettingsGroup& group, const char* key);
-// The leading decimal number of the value; 0 when there is none.
+// The value as a whole decimal number; 0 when absent or empty, and 0 with a logged warning when malformed.
 float ReadDecimal(const lk::core::CSettingsGroup& group, const char* key);
 // When the key is present, `value` becomes its number (an empty value is 0) and true is returned; a value that is
 // no number is logged with the owner's id and leaves `value` as it was. False when the key is absent or bad.

@@ -47,6 +47,7 @@ public:
 
     // The window that becomes the root at the next update.
     void SetPendingRoot(const WindowPtr& window) { m_PendingRoot = window; }
+    WindowPtr GetPendingRoot() const { return m_PendingRoot; }
     WindowPtr GetRoot() const { return m_Root; }
     // Releases the root, then the pending root.
     void Clear();

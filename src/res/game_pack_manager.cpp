@@ -5,6 +5,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
+#include "core/misc/ascii.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/text.h"
 #include "res/resource_manager.h"
@@ -351,8 +352,14 @@ void CGamePackManager::ScanPacks()
         if (access->GetSource(i)->GetSourceId() != kSourceGamePacks)
             positions.push_back(i);
     }
-    for (const FileEntry& file : access->FindFilesIn(CPath(), u"*.pack", true, positions))
+    // Packs sit at the top of a data folder. Listing everything there and picking the packs keeps a folder
+    // without one from being an error, and the working folder's subfolders (saves, logs, whatever lies beside
+    // the game) are not walked.
+    for (const FileEntry& file : access->FindFilesIn(CPath(), u"*", false, positions))
     {
+        const std::u16string& path = file.path.m_Text;
+        if (path.size() <= 5 || !lk::misc::EqualsNoCase(lk::WideToUtf8(path.substr(path.size() - 5)), ".pack"))
+            continue;
         auto pack = std::make_unique<CGamePack>();
         if (!pack->Open(file.path, false))
         {

@@ -82,8 +82,8 @@ public:
     CGamePackManager(const CGamePackManager&) = delete;
     CGamePackManager& operator=(const CGamePackManager&) = delete;
 
-    // Finds every "*.pack" through the file sources (all but the packs' own), in registry order; the first
-    // pack of a file name wins.
+    // Finds every "*.pack" at the top of each file source (all but the packs' own), in registry order; the
+    // first pack of a file name wins. Subfolders are not searched, and a source without packs is no error.
     void ScanPacks();
     bool HasPack(const lk::String<char, 88>& id) const;
     // Maps the pack and registers each "*.pkg" entry with the resource manager, straight from the mapping.

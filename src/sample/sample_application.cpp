@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/standalone_application_windows.h"
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
-#include "game/app/background_task_thread.h"
 #include "game/app/strings_proxy.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
+#include "gui/widget_manager.h"
 #include "platform/window/keys.h"
 #include "platform/window/messages.h"
 #include "res/resource_manager.h"
@@ -18,6 +17,8 @@
 #include "sample/sample_clip.h"
 #include "sample/sample_drag_page.h"
 #include "sample/sample_effects_page.h"
+#include "sample/sample_intro_page.h"
+#include "sample/sample_level_page.h"
 #include "sample/sample_options_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
@@ -30,11 +31,7 @@
 
 #include "graphics/fonts_factory.h"
 
-// The profile of the user's language from the description, and its live flag, as a game would choose them.
-CSampleApplication::CSampleApplication()
-    : CApplication(lk::core::GetGameDescription()->GetProfileId(), lk::core::GetGameDescription()->IsLive() ? 1 : 0)
-{
-}
+CSampleApplication::CSampleApplication() = default;
 
 CSampleApplication::~CSampleApplication()
 {
@@ -45,18 +42,11 @@ CSampleApplication::~CSampleApplication()
 
 bool CSampleApplication::Init()
 {
-    m_Shell = std::make_unique<lk::core::CStandaloneApplicationWindows>(false);
-    SetSystemIntegration(m_Shell.get());
-    if (!CApplication::Init())
-        return false;
-    SetFrameRate(60);
-    ChangeScreenMode(false, true, 1366, 768);
-    if (!EnsureScreen())
+    if (!CGameApplication::Init())
         return false;
     m_Background.SetImage("background", true);
     m_Font = lk::res::CFontsFactory::GetInstance()->FindFont("sample_font");
     m_EmptyWindow = new lk::gui::CWindow();
-    m_Tasks = std::make_unique<game::CBackgroundTaskThread>();
     // The language chosen last time, before the pages make their texts.
     CSampleStateRoot state(nullptr, gamestate::Id("sample"));
     const std::u16string statePath = GetSampleStatePath();
@@ -65,6 +55,8 @@ bool CSampleApplication::Init()
     if (remembered && strings && !state.GetBaseState().m_Language.Get().empty() &&
         !strings->SetLanguage(state.GetBaseState().m_Language.Get()))
         LK_LOG("game", 2, "the remembered language '%s' is not there", state.GetBaseState().m_Language.Get().c_str());
+    // The game's start made its intro window the next main window.
+    m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
     m_Pages.push_back(MakeVideoPage());
@@ -75,9 +67,10 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeParticlesPage());
     m_Pages.push_back(MakeDragViewPage());
     m_Pages.push_back(MakePicturesPage());
+    m_Pages.push_back(MakeLevelPage());
     m_Pages.push_back(MakeOptionsPage());
-    for (const std::unique_ptr<CSamplePage>& page : m_Pages)
-        page->Init(*this);
+    // Each page is made ready when it is first shown: the first frame waits for the first page alone.
+    m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;
     const int32_t page = state.GetBaseState().m_Page.Get();
     if (remembered && page >= 0 && static_cast<size_t>(page) < m_Pages.size())
@@ -114,8 +107,6 @@ void CSampleApplication::Shutdown()
     if (m_Started)
         SaveState();
     m_Started = false;
-    // What the worker still holds is written before the pages and the folders go.
-    m_Tasks.reset();
     // The pictures' handles belong to the graphics factory, which goes with the application's shutdown.
     // The pages themselves stay until the application goes.
     for (const std::unique_ptr<CSamplePage>& page : m_Pages)
@@ -123,13 +114,7 @@ void CSampleApplication::Shutdown()
     m_EmptyWindow.reset();
     m_Background.SetTexture(nullptr, true);
     m_Font = nullptr;
-    CApplication::Shutdown();
-}
-
-void CSampleApplication::OnUpdate()
-{
-    if (m_Tasks)
-        m_Tasks->PollCompletion();
+    CGameApplication::Shutdown();
 }
 
 void CSampleApplication::ShowPage(size_t index)
@@ -141,6 +126,11 @@ void CSampleApplication::ShowPage(size_t index)
         m_Pages[m_Page]->OnHide();
     m_Page = index;
     CSamplePage& page = *m_Pages[index];
+    if (!m_PagesReady[index])
+    {
+        m_PagesReady[index] = true;
+        page.Init(*this);
+    }
     const std::string number = std::to_string(index + 1) + "/" + std::to_string(m_Pages.size());
     m_PageLine = u"Page " + lk::Utf8ToWide(number) + u": " + page.GetTitle() + u"    (PageUp / PageDown)";
     page.OnShow();
@@ -158,15 +148,15 @@ size_t CSampleApplication::FindPage(const std::u16string& title) const
 
 void CSampleApplication::OnWindowMessage()
 {
-    const lk::core::MessageRecord& record = m_Shell->GetCurrentMessage();
+    const lk::core::MessageRecord& record = m_SystemIntegration->GetCurrentMessage();
     if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
         (record.wParam == lk::plat::VK_PRIOR || record.wParam == lk::plat::VK_NEXT))
     {
         ShowPage(record.wParam == lk::plat::VK_NEXT ? m_Page + 1 : m_Page + m_Pages.size() - 1);
-        m_Shell->DefaultMessage();
+        m_SystemIntegration->DefaultMessage();
         return;
     }
-    CApplication::OnWindowMessage();
+    CGameApplication::OnWindowMessage();
 }
 
 void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
@@ -174,14 +164,19 @@ void CSampleApplication::OnRender(lk::graphics::CRenderer& renderer)
     const lk::misc::IntVector size = renderer.GetSourceSize();
     const float w = static_cast<float>(size.x);
     const float h = static_cast<float>(size.y);
-    const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
     const float whole[4] = {0.0f, 0.0f, w, h};
-    m_Background.DrawInRect(renderer, whole);
+    // The picture is opaque and covers the design area: a fill under it would be drawn for nothing.
+    if (m_Background.GetTexture())
+        m_Background.DrawInRect(renderer, whole);
+    else
+    {
+        const lk::misc::FloatVector design[4] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+        renderer.FillQuad(design, lk::misc::Color(30, 42, 58, 255));
+    }
     if (!m_Pages.empty())
         m_Pages[m_Page]->Draw(renderer);
     DrawPageLine(renderer);
-    CApplication::OnRender(renderer);
+    CGameApplication::OnRender(renderer);
 }
 
 void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
@@ -189,7 +184,7 @@ void CSampleApplication::DrawPageLine(lk::graphics::CRenderer& renderer)
     if (m_PageLine.empty())
         return;
     const lk::misc::IntVector size = renderer.GetSourceSize();
-    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {70, size.y - 40, size.x - 140, 30});
+    DrawSampleLine(renderer, m_Font, m_PageLine.c_str(), {98, size.y - 56, size.x - 196, 42});
 }
 
 void PrepareResources()

@@ -1,27 +1,18 @@
 #pragma once
-// The application the program runs until the game's own application exists: the engine application on the
-// SDL shell, a window at the design size and, at 60 frames per second, the background picture with one page of
-// showcases over it (see sample_page.h) and a line naming the page.
+// The application the program runs: the game's application (its start-up, display modes and first window)
+// with the background picture and one page of showcases over it (see sample_page.h) and a line naming the page.
+// The first page shows the game's intro window.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "game/app/game_application.h"
 #include "graphics/fonts/font.h"
 #include "graphics/image.h"
 
-namespace lk::core
-{
-class CStandaloneApplicationWindows;
-}
-
 class CSamplePage;
-namespace game
-{
-class CBackgroundTaskThread;
-}
 
-class CSampleApplication : public lk::core::CApplication
+class CSampleApplication : public game::CGameApplication
 {
 public:
     CSampleApplication();
@@ -32,11 +23,10 @@ public:
     void Shutdown() override;
     void OnRender(lk::graphics::CRenderer& renderer) override;
     void OnWindowMessage() override;
-    void OnUpdate() override;
 
     // The sample's bitmap font, made from DejaVu Sans; the fonts factory owns it. Null when it failed to load.
     lk::fonts::CFont* GetFont() const { return m_Font; }
-    lk::core::CStandaloneApplicationWindows* GetShell() const { return m_Shell.get(); }
+    lk::core::CSystemIntegration* GetShell() const { return m_SystemIntegration; }
     // Wraps around at both ends.
     void ShowPage(size_t index);
     size_t GetPageIndex() const { return m_Page; }
@@ -50,17 +40,16 @@ private:
     // The page shown and the strings' language, for the next start.
     void SaveState();
 
-    std::unique_ptr<lk::core::CStandaloneApplicationWindows> m_Shell;
     lk::graphics::CImage m_Background;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::unique_ptr<CSamplePage>> m_Pages;
+    // Pages are made ready (Init) when first shown.
+    std::vector<bool> m_PagesReady;
     size_t m_Page = 0;
     // The line naming the current page, made when the page is shown rather than at every frame.
     std::u16string m_PageLine;
     // The main window of pages without widgets.
     lk::gui::WindowPtr m_EmptyWindow;
-    // The worker that writes files beside the main thread.
-    std::unique_ptr<game::CBackgroundTaskThread> m_Tasks;
     bool m_Started = false;
 };
 

@@ -27,7 +27,7 @@ void CClipPage::Init(CSampleApplication&)
 {
     if (!m_Clip.Load("sample_clip", true))
         LK_LOG("game", 3, "The clip page has no clip: 'sample_clip' did not load");
-    m_Clip.SetPosition({683.0f, 360.0f});
+    m_Clip.SetPosition({960.0f, 506.0f});
 }
 
 void CClipPage::OnShow()

@@ -1,9 +1,7 @@
 #include "sample/sample_drag_page.h"
 
 #include "core/diag/log.h"
-#include "gui/gestures.h"
 #include "gui/gui_factory.h"
-#include "gui/widget_manager.h"
 #include "gui/widgets/drag_box_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "sample/sample_application.h"
@@ -11,32 +9,25 @@
 namespace
 {
 constexpr int kGems = 24;
-constexpr float kGemSize = 96.0f;
-constexpr float kGemSpacing = 24.0f;
-// Pixels the pointer travels before a press becomes a drag; the strip has a threshold of its own.
-constexpr int32_t kDragThreshold = 4;
+constexpr float kGemSize = 135.0f;
+constexpr float kGemSpacing = 34.0f;
 
 class CDragViewPage : public CSamplePage
 {
 public:
     std::u16string GetTitle() const override { return u"Drag and view"; }
     void Init(CSampleApplication& app) override;
+    // The mouse drags the strip and the map through the game's drag gesture.
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
-    // The drag gesture is recognised while the page shows: the mouse drags the strip and the map.
-    void OnShow() override;
-    void OnHide() override;
     void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
     void Shutdown() override { m_Window.reset(); }
 
 private:
-    CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
-    std::shared_ptr<lk::gui::gestures::CDragGestureRecognizer> m_Drag;
 };
 
-void CDragViewPage::Init(CSampleApplication& app)
+void CDragViewPage::Init(CSampleApplication& /*app*/)
 {
-    m_App = &app;
     lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     lk::gui::WindowPtr window(new lk::gui::CWindow());
     if (!factory || !factory->ApplyTemplate("drag_window", window))
@@ -57,19 +48,6 @@ void CDragViewPage::Init(CSampleApplication& app)
         }
     }
     m_Window = window;
-}
-void CDragViewPage::OnShow()
-{
-    if (!m_Drag)
-        m_Drag = std::make_shared<lk::gui::gestures::CDragGestureRecognizer>(kDragThreshold);
-    if (m_App->m_WidgetManager)
-        m_App->m_WidgetManager->GetGestureRecognizers().Add(m_Drag);
-}
-
-void CDragViewPage::OnHide()
-{
-    if (m_App->m_WidgetManager && m_Drag)
-        m_App->m_WidgetManager->GetGestureRecognizers().Remove(m_Drag);
 }
 } // namespace
 

@@ -42,19 +42,23 @@ constexpr std::array<EffectTile, 13> kTiles = {{
 }};
 
 constexpr int kColumns = 5;
-constexpr float kTileWidth = 250.0f;
-constexpr float kTileHeight = 212.0f;
-constexpr float kLeft = 58.0f;
-constexpr float kTop = 78.0f;
+constexpr float kTileWidth = 352.0f;
+constexpr float kTileHeight = 298.0f;
+constexpr float kLeft = 82.0f;
+constexpr float kTop = 110.0f;
+// Between two tiles.
+constexpr float kGap = 14.0f;
+// The label's top in its tile.
+constexpr float kLabelY = 248.0f;
 
 // The heading's vector font: the system's DejaVu face (installed with the build's dependencies) and the sample's
 // settings, which name the effect its glyphs are drawn through.
 constexpr const char16_t* kHeadingFontFile = u"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kHeadingSettings = "properties/heading_font.xml";
-// The picture's place in its tile; the effects work in the picture's own coordinates (the captures are 160 x 160
-// from its top-left corner, the mask lies over it).
-constexpr float kPictureX = 61.0f;
-constexpr float kPictureY = 16.0f;
+// The picture's place in its tile, centred above the label; the effects work in the picture's own coordinates (the
+// captures are 160 x 160 from its top-left corner, the mask lies over it), so the picture keeps its 128 x 128.
+constexpr float kPictureX = 107.0f;
+constexpr float kPictureY = 60.0f;
 
 class CEffectsPage : public CSamplePage
 {
@@ -77,9 +81,9 @@ public:
         {
             const lk::misc::Color none(0, 0, 0, 0);
             // A heading that can't be laid out is logged by the layout; the page goes on without it.
-            static_cast<void>(renderer.DrawTextRaw(m_Heading.get(), u"Render effects", {0, 16, 1366, 56},
-                                                   lk::graphics::kTextCenter, 0, lk::misc::Color(255, 236, 180, 255),
-                                                   none, none, none, -1, -1));
+            static_cast<void>(renderer.DrawTextRaw(m_Heading.get(), u"Render effects",
+                                                   {0, 22, renderer.GetSourceSize().x, 79}, lk::graphics::kTextCenter,
+                                                   0, lk::misc::Color(255, 236, 180, 255), none, none, none, -1, -1));
         }
         // Looked up each frame: the graphics factory's handle goes with the picture.
         lk::graphics::CTexture* emblem = lk::graphics::CTexture::Find("effect_emblem");
@@ -88,9 +92,9 @@ public:
             const float x = kLeft + kTileWidth * static_cast<float>(i % kColumns);
             const float y = kTop + kTileHeight * static_cast<float>(i / kColumns);
             const lk::misc::FloatVector panel[4] = {{x, y},
-                                                    {x + kTileWidth - 10, y},
-                                                    {x + kTileWidth - 10, y + kTileHeight - 10},
-                                                    {x, y + kTileHeight - 10}};
+                                                    {x + kTileWidth - kGap, y},
+                                                    {x + kTileWidth - kGap, y + kTileHeight - kGap},
+                                                    {x, y + kTileHeight - kGap}};
             renderer.FillQuad(panel, lk::misc::Color(58, 66, 88, 190));
             renderer.PushState();
             renderer.MultiplyTransform(lk::graphics::TranslationMatrix(x + kPictureX, y + kPictureY));
@@ -101,7 +105,7 @@ public:
             if (effect && effect->IsActive())
                 effect->End(renderer);
             renderer.PopState();
-            DrawLabel(renderer, kTiles[i].label, x, y + 176.0f);
+            DrawLabel(renderer, kTiles[i].label, x, y + kLabelY);
         }
     }
 
@@ -146,7 +150,7 @@ private:
     void DrawLabel(lk::graphics::CRenderer& renderer, const char16_t* text, float x, float y)
     {
         DrawSampleLine(renderer, m_Font, text,
-                       {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(kTileWidth - 10), 30});
+                       {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(kTileWidth - kGap), 42});
     }
 
     lk::fonts::CFont* m_Font = nullptr;

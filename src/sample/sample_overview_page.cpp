@@ -203,16 +203,18 @@ std::unique_ptr<lk::graphics::CSurface> MakeSurface(uint16_t width, uint16_t hei
 
 void COverviewPage::MakePictures()
 {
-    // The frame: 24 x 24, a gold border of 8 around a dark, half-transparent middle.
-    std::vector<uint32_t> frame(24 * 24);
-    for (uint32_t y = 0; y < 24; ++y)
-        for (uint32_t x = 0; x < 24; ++x)
+    // The frame: 72 x 72, a gold border of 8 around a dark, half-transparent middle. Its parts are 24 x 24, so the
+    // middle of a large panel takes a ninth of the quads that parts of 8 x 8 would.
+    constexpr uint32_t side = 72;
+    std::vector<uint32_t> frame(side * side);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
         {
-            const bool border = x < 8 || x >= 16 || y < 8 || y >= 16;
-            const bool edge = x < 2 || x >= 22 || y < 2 || y >= 22;
-            frame[y * 24 + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
+            const bool border = x < 8 || x >= side - 8 || y < 8 || y >= side - 8;
+            const bool edge = x < 2 || x >= side - 2 || y < 2 || y >= side - 2;
+            frame[y * side + x] = edge ? 0xFF6B4E1Fu : border ? 0xFFD9A94Au : 0x80101820u;
         }
-    m_FrameSurface = MakeSurface(24, 24, frame);
+    m_FrameSurface = MakeSurface(side, side, frame);
     m_FrameTexture = std::make_unique<lk::graphics::CTexture>(m_FrameSurface.get());
     m_Frame.SetTexture(m_FrameTexture.get(), true);
     m_Frame.m_Flags = lk::graphics::CImage::kFlagNinePart;
@@ -273,7 +275,7 @@ void COverviewPage::MakeWidgetShowcase()
 void COverviewPage::Draw(lk::graphics::CRenderer& renderer)
 {
     DrawPictures(renderer);
-    const float panel[4] = {70.0f, 70.0f, 900.0f, 400.0f};
+    const float panel[4] = {98.0f, 98.0f, 1266.0f, 563.0f};
     m_Frame.DrawInRect(renderer, panel);
     DrawRendererShowcase(renderer);
     DrawEffectsShowcase(renderer);
@@ -300,16 +302,16 @@ void COverviewPage::DrawParagraphs(lk::graphics::CRenderer& renderer)
     const lk::misc::Color ink(250, 240, 215, 255);
     // A refused layout is logged by the layout; the other paragraph is drawn all the same.
     static_cast<void>(
-        renderer.DrawTextRaw(m_Font, kParagraphEnglish, {612, 314, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
+        renderer.DrawTextRaw(m_Font, kParagraphEnglish, {861, 442, 473, 98}, flags, 0, ink, none, none, none, -1, -1));
     static_cast<void>(
-        renderer.DrawTextRaw(m_Font, kParagraphGerman, {612, 390, 336, 70}, flags, 0, ink, none, none, none, -1, -1));
+        renderer.DrawTextRaw(m_Font, kParagraphGerman, {861, 548, 473, 98}, flags, 0, ink, none, none, none, -1, -1));
 }
 
 void COverviewPage::DrawPictures(lk::graphics::CRenderer& renderer)
 {
     for (size_t i = 0; i < m_Gems.size(); ++i)
-        m_Gems[i].DrawAt(renderer, 100.0f + 48.0f * static_cast<float>(i), 680.0f);
-    const float flame[4] = {1180.0f, 620.0f, 64.0f, 96.0f};
+        m_Gems[i].DrawAt(renderer, 141.0f + 68.0f * static_cast<float>(i), 956.0f);
+    const float flame[4] = {1659.0f, 872.0f, 90.0f, 135.0f};
     m_FlameImage.DrawInRect(renderer, flame);
 }
 
@@ -322,8 +324,8 @@ void COverviewPage::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
     {
         renderer.PushState();
         renderer.SetBlendMode(modes[i]);
-        const float x = 100.0f + 160.0f * static_cast<float>(i);
-        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 120.0f, 100.0f}, {x + 120.0f, 220.0f}, {x, 220.0f}};
+        const float x = 141.0f + 225.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 141.0f}, {x + 169.0f, 141.0f}, {x + 169.0f, 309.0f}, {x, 309.0f}};
         renderer.FillQuad(quad, lk::misc::Color(230, 120, 40, 128));
         renderer.PopState();
     }
@@ -331,35 +333,35 @@ void COverviewPage::DrawRendererShowcase(lk::graphics::CRenderer& renderer)
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     renderer.PushState();
-    const lk::misc::FloatVector frame[4] = {{700.0f, 120.0f}, {940.0f, 120.0f}, {940.0f, 300.0f}, {700.0f, 300.0f}};
+    const lk::misc::FloatVector frame[4] = {{984.0f, 169.0f}, {1322.0f, 169.0f}, {1322.0f, 422.0f}, {984.0f, 422.0f}};
     renderer.ClipToQuad(frame);
     lk::misc::Matrix3x3 turn;
-    turn.Set(c, s, 0.0f, -s, c, 0.0f, 820.0f, 210.0f, 1.0f);
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 1153.0f, 295.0f, 1.0f);
     renderer.SetTransform(turn);
     const lk::misc::FloatVector square[4] = {
-        {-120.0f, -120.0f}, {120.0f, -120.0f}, {120.0f, 120.0f}, {-120.0f, 120.0f}};
+        {-169.0f, -169.0f}, {169.0f, -169.0f}, {169.0f, 169.0f}, {-169.0f, 169.0f}};
     renderer.FillQuad(square, lk::misc::Color(80, 170, 220, 255));
     renderer.PopState();
     for (int i = 0; i < 5; ++i)
     {
-        const float y = 320.0f + 12.0f * static_cast<float>(i);
-        renderer.DrawLine({100.0f, y}, {580.0f, y + 40.0f}, lk::misc::Color(200, 220, 120, 255));
+        const float y = 450.0f + 17.0f * static_cast<float>(i);
+        renderer.DrawLine({141.0f, y}, {816.0f, y + 56.0f}, lk::misc::Color(200, 220, 120, 255));
     }
 }
 
 namespace
 {
-// A square turning about (80, 80) with the time.
+// A square turning about (113, 113) with the time.
 void DrawTurningSquare(lk::graphics::CRenderer& renderer, const lk::misc::Color& color)
 {
     const float angle = static_cast<float>(lk::core::GetTimeSystem()->GetTime() % 6283) / 1000.0f;
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     lk::misc::Matrix3x3 turn;
-    turn.Set(c, s, 0.0f, -s, c, 0.0f, 80.0f, 80.0f, 1.0f);
+    turn.Set(c, s, 0.0f, -s, c, 0.0f, 113.0f, 113.0f, 1.0f);
     renderer.PushTransform();
     renderer.MultiplyTransform(turn);
-    const lk::misc::FloatVector square[4] = {{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}};
+    const lk::misc::FloatVector square[4] = {{-70.0f, -70.0f}, {70.0f, -70.0f}, {70.0f, 70.0f}, {-70.0f, 70.0f}};
     renderer.FillQuad(square, color);
     renderer.PopTransform();
 }
@@ -373,8 +375,8 @@ void COverviewPage::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
         m_Tint->Begin(renderer);
     for (int i = 0; i < 4; ++i)
     {
-        const float x = 990.0f + 80.0f * static_cast<float>(i);
-        const lk::misc::FloatVector quad[4] = {{x, 100.0f}, {x + 60.0f, 100.0f}, {x + 60.0f, 160.0f}, {x, 160.0f}};
+        const float x = 1392.0f + 113.0f * static_cast<float>(i);
+        const lk::misc::FloatVector quad[4] = {{x, 141.0f}, {x + 84.0f, 141.0f}, {x + 84.0f, 225.0f}, {x, 225.0f}};
         renderer.FillQuad(quad, lk::misc::Color(240, 240, 240, 255));
     }
     if (m_Tint && m_Tint->IsActive())
@@ -384,8 +386,8 @@ void COverviewPage::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
     {
         lk::graphics::CRenderPipelineControl* effect = i == 1 ? m_Frozen.get() : nullptr;
         lk::misc::Matrix3x3 place;
-        place.m31 = 990.0f + 160.0f * static_cast<float>(i);
-        place.m32 = 210.0f;
+        place.m31 = 1392.0f + 225.0f * static_cast<float>(i);
+        place.m32 = 295.0f;
         renderer.PushState();
         renderer.MultiplyTransform(place);
         if (effect)

@@ -37,9 +37,10 @@ public:
     virtual void Shutdown() {}
 };
 
-// A line in the sample's light ink, centred in its box; nothing without a font.
+// A line in the sample's light ink, centred in its box (and broken at its width when wrapped); nothing without a
+// font.
 void DrawSampleLine(lk::graphics::CRenderer& renderer, lk::fonts::CFont* font, const char16_t* text,
-                    const lk::graphics::TextRect& box);
+                    const lk::graphics::TextRect& box, bool wrap = false);
 
 // The pages, in their order.
 std::unique_ptr<CSamplePage> MakeOverviewPage();

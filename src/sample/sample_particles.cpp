@@ -23,9 +23,9 @@ struct Showcase
 };
 
 constexpr Showcase kShowcases[] = {
-    {"particles_fountain", u"fountain", 300.0f, 600.0f, 0.0f},
-    {"particles_comet", u"comet", 683.0f, 400.0f, 140.0f},
-    {"particles_burst", u"burst", 1066.0f, 400.0f, 0.0f},
+    {"particles_fountain", u"fountain", 422.0f, 844.0f, 0.0f},
+    {"particles_comet", u"comet", 960.0f, 563.0f, 197.0f},
+    {"particles_burst", u"burst", 1499.0f, 563.0f, 0.0f},
 };
 // Shown with this much of their life already run, so that the page opens on a full effect.
 constexpr uint32_t kWarmUpMs = 1500;
@@ -71,7 +71,7 @@ public:
                 system.RearmBurst();
             system.Render(renderer);
             if (m_Font)
-                renderer.DrawStringAt(m_Font, kShowcases[i].caption, kShowcases[i].x, 700.0f, 0, 0,
+                renderer.DrawStringAt(m_Font, kShowcases[i].caption, kShowcases[i].x, 984.0f, 0, 0,
                                       lk::misc::Color(255, 240, 200, 255), lk::misc::Color(0, 0, 0, 0));
         }
     }

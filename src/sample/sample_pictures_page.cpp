@@ -41,14 +41,14 @@ public:
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         const lk::misc::FloatVector panel[4] = {
-            {283.0f, 220.0f}, {1083.0f, 220.0f}, {1083.0f, 460.0f}, {283.0f, 460.0f}};
+            {398.0f, 309.0f}, {1523.0f, 309.0f}, {1523.0f, 647.0f}, {398.0f, 647.0f}};
         renderer.FillQuad(panel, lk::misc::Color(24, 22, 30, 235));
         for (size_t i = 0; i < kPictures.size(); ++i)
         {
-            const float x = 363.0f + 256.0f * static_cast<float>(i);
-            const float rect[4] = {x, 250.0f, 128.0f, 128.0f};
+            const float x = 510.0f + 360.0f * static_cast<float>(i);
+            const float rect[4] = {x, 352.0f, 180.0f, 180.0f};
             m_Images[i].DrawInRect(renderer, rect);
-            DrawSampleLine(renderer, m_Font, kPictures[i].caption, {static_cast<int32_t>(x) - 36, 400, 200, 40});
+            DrawSampleLine(renderer, m_Font, kPictures[i].caption, {static_cast<int32_t>(x) - 51, 563, 281, 56});
         }
     }
     // The images' handles belong to the graphics factory, which goes with the application's shutdown.

@@ -8,6 +8,9 @@
 
 namespace
 {
+// Above the window, as wide as it: a longer line breaks into a second one here.
+constexpr lk::graphics::TextRect kInstructionBox{398, 141, 1125, 65};
+
 class CTextInputPage : public CSamplePage
 {
 public:
@@ -32,7 +35,7 @@ public:
         DrawSampleLine(
             renderer, m_Font,
             u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a selection.",
-            {283, 110, 800, 30});
+            kInstructionBox, true);
     }
     void Shutdown() override { m_Window.reset(); }
 

@@ -9,15 +9,18 @@
 #include "graphics/text_render.h"
 #include "graphics/video/video.h"
 #include "graphics/videos_factory.h"
+#include "res/package.h"
+#include "res/resource_manager.h"
 #include "sample/sample_application.h"
 
 namespace
 {
-constexpr float kTop = 190.0f;
-constexpr float kWidth = 480.0f;
-constexpr float kHeight = 272.0f;
-constexpr float kOpaqueX = 150.0f;
-constexpr float kTranslucentX = 736.0f;
+const lk::String<char, 88> kVideoPackage("video_package");
+constexpr float kTop = 267.0f;
+constexpr float kWidth = 675.0f;
+constexpr float kHeight = 383.0f;
+constexpr float kOpaqueX = 211.0f;
+constexpr float kTranslucentX = 1035.0f;
 
 class CVideoPage : public CSamplePage
 {
@@ -35,15 +38,30 @@ public:
 
     void OnShow() override
     {
+        // The videos come with their package, in live and in packed mode alike; it is held while the page shows.
+        lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+        m_Package = std::make_shared<lk::res::CPackagePrefetchCtx>();
+        m_PackageLoaded = resources != nullptr && resources->LoadPackage(kVideoPackage, m_Package) == lk::res::kOk;
+        if (!m_PackageLoaded)
+            LK_LOG("game", 2, "video page: the package '%s' is not loaded", kVideoPackage.c_str());
+        for (const std::weak_ptr<lk::res::CPackage>& ref : *m_Package)
+            if (const std::shared_ptr<lk::res::CPackage> package = ref.lock())
+                package->FinishPendingOperation();
         // Each showing starts the videos from the beginning (the factory rewinds them).
         m_Opaque = Fetch("sample_video");
         m_Translucent = Fetch("sample_video_translucent");
+        LK_LOG("game", 1, "video page: playing %d of 2 videos", (m_Opaque ? 1 : 0) + (m_Translucent ? 1 : 0));
     }
 
     void OnHide() override
     {
         m_Opaque.reset();
         m_Translucent.reset();
+        lk::res::CResourceManager* resources = lk::res::CResourceManager::GetInstance();
+        if (m_PackageLoaded && resources != nullptr)
+            static_cast<void>(resources->ReleasePackage(kVideoPackage, false, false));
+        m_PackageLoaded = false;
+        m_Package.reset();
     }
 
     void Draw(lk::graphics::CRenderer& renderer) override
@@ -83,7 +101,7 @@ private:
     // Squares behind the translucent video, so that what it lets through shows.
     static void DrawChequer(lk::graphics::CRenderer& renderer, float left, float top)
     {
-        constexpr float kCell = 34.0f;
+        constexpr float kCell = 48.0f;
         for (int row = 0; row < 8; ++row)
         {
             for (int column = 0; column < 14; ++column)
@@ -101,9 +119,11 @@ private:
     {
         DrawSampleLine(
             renderer, m_Font, text,
-            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 16), static_cast<int32_t>(kWidth), 30});
+            {static_cast<int32_t>(x), static_cast<int32_t>(kTop + kHeight + 22), static_cast<int32_t>(kWidth), 42});
     }
 
+    lk::res::PackageList m_Package;
+    bool m_PackageLoaded = false;
     lk::fonts::CFont* m_Font = nullptr;
     std::shared_ptr<lk::graphics::CVideo> m_Opaque;
     std::shared_ptr<lk::graphics::CVideo> m_Translucent;

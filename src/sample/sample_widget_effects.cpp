@@ -44,7 +44,7 @@ public:
         renderer.PushTransform();
         renderer.MultiplyTransform(turn);
         const float half = size.x * 0.45f;
-        const lk::misc::FloatVector bar[4] = {{-half, -18.0f}, {half, -18.0f}, {half, 18.0f}, {-half, 18.0f}};
+        const lk::misc::FloatVector bar[4] = {{-half, -25.0f}, {half, -25.0f}, {half, 25.0f}, {-half, 25.0f}};
         renderer.FillQuad(bar, lk::misc::Color(40, 50, 70, 255));
         renderer.PopTransform();
         CWidget::Draw(renderer);

@@ -1,5 +1,6 @@
 #include "sample/sample_widgets_page.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ private:
             const lk::gui::WindowPtr& page = m_Page->m_Window;
             if (!page)
                 return;
+            m_Page->CentreOnScreen(*window);
             page->ShowModal(window);
             for (const lk::gui::WidgetPtr& widget : page->GetChildren())
                 widget->AddEffect(new CGreyUnderDialog(page.get()));
@@ -122,6 +124,9 @@ private:
     // Sets the texts that name strings again, so that they follow the strings' language.
     void Relocalize();
     void OpenDialog();
+    // The layout places the dialog for the overview's window, relative to its owner; over this page, whose
+    // window stands elsewhere, that place is off the screen: the dialog is centred on the screen instead.
+    void CentreOnScreen(lk::gui::CWindow& dialog) const;
 
     CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
@@ -225,7 +230,9 @@ void CWidgetsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
     {
         const bool fullscreen =
             static_cast<lk::gui::CCheckboxWidget&>(sender).m_Checked == lk::gui::CCheckboxWidget::kChecked;
-        if (!m_App->ChangeScreenMode(fullscreen, true, 1366, 768))
+        // As the game's options do: the display modes keep the flag and apply the mode.
+        m_App->GetDisplayModes().SetFullscreen(fullscreen);
+        if (m_App->m_Renderer->IsFullscreen() != fullscreen)
             LK_LOG("game", 2, "the screen mode stays as it is");
     }
 }
@@ -255,6 +262,17 @@ void CWidgetsPage::Relocalize()
         else if (auto* box = dynamic_cast<lk::gui::CCheckboxWidget*>(widget.get()))
             box->SetText(entry.text);
     }
+}
+
+void CWidgetsPage::CentreOnScreen(lk::gui::CWindow& dialog) const
+{
+    if (!m_App->m_Renderer)
+        return;
+    const lk::misc::IntVector screen = m_App->m_Renderer->GetSourceSize();
+    const lk::misc::FloatVector size = dialog.GetSize();
+    const lk::misc::FloatVector owner = m_Window->GetAbsolutePosition(true);
+    dialog.SetPositionXY(std::floor((static_cast<float>(screen.x) - size.x) / 2.0f) - owner.x,
+                         std::floor((static_cast<float>(screen.y) - size.y) / 2.0f) - owner.y);
 }
 
 void CWidgetsPage::OpenDialog()

@@ -7,6 +7,7 @@
 
 #include "app_fakes.h"
 #include "core/fs/engine_folders_fixture.h"
+#include "graphics/texture.h"
 #include "res/collection.h"
 #include "res/game_pack_manager.h"
 #include "res/lkg_builder.h"
@@ -82,6 +83,20 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
     std::vector<std::string> journal;
     std::vector<uint8_t> package;
     size_t assets = 0;
+    // A picture cut from an atlas: its rectangle in the atlas and its size.
+    const auto CutOut = [](const char* id) {
+        const lk::graphics::CTexture* texture = lk::graphics::CTexture::Find(lk::String<char, 88>(id));
+        const lk::graphics::ImageDescription* desc = texture ? texture->GetDescription() : nullptr;
+        EXPECT_NE(desc, nullptr) << id;
+        return desc ? std::vector<float>{desc->m_Region[0],
+                                         desc->m_Region[1],
+                                         desc->m_Region[2],
+                                         desc->m_Region[3],
+                                         static_cast<float>(desc->m_ImageWidth),
+                                         static_cast<float>(desc->m_LogicalWidth)}
+                    : std::vector<float>{};
+    };
+    std::vector<float> liveCutOut;
     {
         CTestApplication live(&journal);
         CResourceManager* manager = CResourceManager::GetInstance();
@@ -90,6 +105,7 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
         ASSERT_GE(index, 0);
         assets = manager->GetPackages()[static_cast<size_t>(index)]->GetXmlPackage()->m_Entries.size();
         package = PackXmlPackage("main_package");
+        liveCutOut = CutOut("gem_gold");
     }
     ASSERT_FALSE(package.empty());
     const std::vector<uint8_t> pack = lk::test::CLkpBuilder().Add(u"packages/main_package.pkg", package).Build();
@@ -116,6 +132,8 @@ TEST_F(PackedSampleTest, SampleRunsFromItsGamePack)
         const auto& registered = manager->GetPackages()[static_cast<size_t>(index)];
         EXPECT_TRUE(registered->GetSourcePath().IsEmpty()) << "read from the pack's mapping";
         EXPECT_EQ(registered->GetXmlPackage()->m_Entries.size(), assets);
+        // The package writer completed the cut-out without its atlas's size; loaded, it is cut as in live mode.
+        EXPECT_EQ(CutOut("gem_gold"), liveCutOut);
         packed.Update();
     }
     EXPECT_FALSE(lk::fs::CGamePackManager::GetInstance().GetPack("game.pack")->IsMapped());

@@ -270,6 +270,7 @@ TEST_F(AlphaMaskTest, MalformedBindumpsAreRefused)
         lk::res::Result result;
     } cases[] = {
         {"shorter than the magic", Bytes{0x41, 0x50}, lk::res::kInvalidAsset},
+        {"three bytes", Bytes{0x41, 0x50, 0x48}, lk::res::kInvalidAsset},
         {"another revision", patched(3, 3, 1), lk::res::kInvalidAsset},
         {"another magic", patched(0, 0x12345678), lk::res::kInvalidAsset},
         {"no record count", Bytes(good.begin(), good.begin() + 6), lk::res::kBadData},
@@ -286,11 +287,16 @@ TEST_F(AlphaMaskTest, MalformedBindumpsAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        const size_t logged = LogText().size();
         EXPECT_EQ(Register("masks", c.bytes), c.result);
         EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("masks"));
+        EXPECT_NE(LogText().find("[res][3]: ", logged), std::string::npos) << "every refusal is logged";
     }
+    EXPECT_NE(LogText().find("Textures alpha bindump 'masks' is too short to hold its header (3 bytes)"),
+              std::string::npos);
     EXPECT_NE(LogText().find("Current revision: 2, bindump's revision3"), std::string::npos);
     EXPECT_EQ(Register("masks", good, "masks.xml"), lk::res::kInvalidAsset) << "not a binary dump name";
+    EXPECT_NE(LogText().find("Alpha masks 'masks' have no bindump to load"), std::string::npos);
     EXPECT_EQ(Register("masks", good, "_b_masks.xml", "File"), lk::res::kInvalidAsset);
     EXPECT_NE(LogText().find("CAlphamasksFactory::OnNewResource called with invalid asset: masks"), std::string::npos);
     EXPECT_EQ(Register("masks", good), lk::res::kOk);
@@ -500,7 +506,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample", m_Dir / "work",
                           std::filesystem::copy_options::recursive);
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
-    ASSERT_EQ(manager->InitForProfile("en", true), lk::res::kOk);
+    ASSERT_EQ(manager->InitForProfile("cp", true), lk::res::kOk);
     lk::res::CStringsFactory::CreateInstance();
     lk::res::CSoundsFactory::CreateInstance();
     lk::res::CGraphicsFactory::CreateInstance();
@@ -512,7 +518,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     CAlphamasksFactory::GetInstance();
     std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
-    ASSERT_EQ(saver.Save(u"packages/main_package.xml", u"out", {"en"}, false, false), lk::res::kOk) << LogText();
+    ASSERT_EQ(saver.Save(u"packages/main_package.xml", u"out", {"cp"}, false, false), lk::res::kOk) << LogText();
 
     // Live: each asset of the package as the writer prepares it.
     std::map<std::string, std::pair<Bytes, std::vector<std::string>>> live;
@@ -528,7 +534,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         const std::shared_ptr<lk::res::CCollection> collection = manager->FindCollection(*entry->GetCollection());
         ASSERT_TRUE(collection) << id;
         ASSERT_EQ(collection->GetAssetInfo(id.c_str(), type, profile), lk::res::kOk);
-        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "en");
+        lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "cp");
         std::unique_ptr<lk::res::AssetData> data;
         ASSERT_EQ(collection->LoadAsset(id.c_str(), data, desc), lk::res::kOk);
         desc->SetCollection("main_package");
@@ -547,7 +553,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         (void)lk::res::CResourceManager::FreeAssetData(std::move(data), true);
     }
 
-    std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("en", lk::fs::CPath());
+    std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("cp", lk::fs::CPath());
     ASSERT_EQ(package->Open(u"out/main_package.pkg"), lk::res::kOk);
     g_Packed.clear();
     ASSERT_EQ(package->Load(&Capture, false), lk::res::kOk);

@@ -92,19 +92,30 @@ TEST_F(D3D9DeviceTest, LostDeviceIsResetOnlyOnceItMayBe)
     EXPECT_TRUE(target.IsRenderTargetReady());
 }
 
-TEST_F(D3D9DeviceTest, ShadersCompileByProfile)
+TEST_F(D3D9DeviceTest, ShadersCompileForTheStageAskedFor)
 {
     gpu::CNullDevice& device = CreateDevice();
     std::unique_ptr<gpu::IShader> code;
     std::string errors;
     const std::string source = "uniform vec4 blend_color;";
-    ASSERT_TRUE(CD3D9Device::Instance().CompileShader(source.data(), source.size(), "main", "ps_2_0", code, errors));
-    EXPECT_EQ(code->GetKind(), gpu::ShaderKind::Pixel);
-    ASSERT_TRUE(CD3D9Device::Instance().CompileShader(source.data(), source.size(), "main", "vs_2_0", code, errors));
-    EXPECT_EQ(code->GetKind(), gpu::ShaderKind::Vertex);
+    // The profile's name does not choose the stage: a vertex program named otherwise stays a vertex program.
+    struct Case
+    {
+        gpu::ShaderKind kind;
+        const char* profile;
+    };
+    for (const Case& c : {Case{gpu::ShaderKind::Pixel, "ps_2_0"}, Case{gpu::ShaderKind::Vertex, "vs_2_0"},
+                          Case{gpu::ShaderKind::Vertex, "glsl_330"}, Case{gpu::ShaderKind::Vertex, ""},
+                          Case{gpu::ShaderKind::Pixel, "vs_3_0"}})
+    {
+        ASSERT_TRUE(CD3D9Device::Instance().CompileShader(c.kind, source.data(), source.size(), "main", c.profile, code,
+                                                          errors));
+        EXPECT_EQ(code->GetKind(), c.kind) << c.profile;
+    }
     device.SetShaderError("float4", "error X3000: unknown type");
     const std::string hlsl = "float4 main() : COLOR { return 0; }";
-    EXPECT_FALSE(CD3D9Device::Instance().CompileShader(hlsl.data(), hlsl.size(), "main", "ps_2_0", code, errors));
+    EXPECT_FALSE(CD3D9Device::Instance().CompileShader(gpu::ShaderKind::Pixel, hlsl.data(), hlsl.size(), "main",
+                                                       "ps_2_0", code, errors));
     EXPECT_EQ(code, nullptr);
     EXPECT_EQ(errors, "error X3000: unknown type");
 }

@@ -222,6 +222,38 @@ TEST_F(FontsFactoryTest, FailuresLeaveNoFont)
     EXPECT_NE(m_Fonts->CloneFont("big"), nullptr);
 }
 
+// A font that failed is not read and refused again on every lookup; once its package lets go of it (a reload
+// releases every asset of the package) the next lookup reads it afresh.
+TEST_F(FontsFactoryTest, FailedFontIsRememberedUntilItsPackageReleasesIt)
+{
+    const auto count = [&](const std::string& text) {
+        const std::string log = LogText();
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(m_Fonts->FindFont("bad"), nullptr);
+        EXPECT_EQ(m_Fonts->FindFont("nowhere"), nullptr);
+    }
+    EXPECT_EQ(count("Can not parse font geometry"), 1u);
+    EXPECT_EQ(count("Font 'bad' could not be loaded; it is not tried again until its package reloads"), 1u);
+    EXPECT_EQ(count("Font 'nowhere' could not be loaded"), 1u);
+
+    Write("assets/main.col/bad_geometry.xml",
+          lk::test::GeometryXml(R"(Version="2" PixHeight="10" Baseline="8")", lk::test::MonospaceGlyphs()));
+    EXPECT_EQ(m_Fonts->FindFont("bad"), nullptr) << "still remembered as failed";
+    EXPECT_EQ(m_Fonts->ReleaseResource("bad"), lk::res::kInvalidAsset);
+    EXPECT_NE(m_Fonts->FindFont("bad"), nullptr);
+
+    EXPECT_EQ(m_Fonts->FindFont("damaged"), nullptr);
+    m_Fonts->ReleaseAllResources();
+    Write("assets/main.col/damaged.xml", FontAsset("damaged", R"(file="big_geometry.xml" image_asset_id="font_tex")"));
+    EXPECT_NE(m_Fonts->FindFont("damaged"), nullptr);
+}
+
 TEST_F(FontsFactoryTest, PackagingLeavesStoredBlocksAndStandAloneDescriptions)
 {
     // A reference font stands alone afterwards.

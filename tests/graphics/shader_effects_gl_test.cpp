@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/settings/settings.h"
@@ -317,8 +321,8 @@ TEST_F(ShaderEffectsGL, OutlinesSurroundTheOpaqueTexels)
 
 TEST_F(ShaderEffectsGL, MasksMultiplyAlphaInTheObjectsCoordinatesOnTheBackBufferAndInTargets)
 {
-    // An opaque picture under a mask of the same size: left columns opaque, the middle half, the right clear,
-    // a top row clear; the object sits at (kX, kY) by its transform.
+    // An opaque picture, or a flat fill of the same size, under a mask of that size: left columns opaque, the
+    // middle half, the right clear, a top row clear; the object sits at (kX, kY) by its transform.
     Picture content{kSide, kSide, std::vector<uint32_t>(kSide * kSide)};
     Picture mask{kSide, kSide, std::vector<uint32_t>(kSide * kSide)};
     for (int y = 0; y < kSide; ++y)
@@ -329,35 +333,60 @@ TEST_F(ShaderEffectsGL, MasksMultiplyAlphaInTheObjectsCoordinatesOnTheBackBuffer
             const uint32_t alpha = y < 2 ? 0u : x < 4 ? 255u : x < 8 ? 128u : 0u;
             mask.texels[static_cast<size_t>(y * kSide + x)] = alpha << 24 | 0xFFFFFFu;
         }
+    const Color fillColor(200, 60, 30, 255);
+    const Picture fill{kSide, kSide, std::vector<uint32_t>(kSide * kSide, fillColor.ToArgb())};
     CTexture* contentTexture = Texture(content);
     CTexture* maskTexture = Texture(mask);
-    auto masked = [&](int x, int y) { return content.At(x, y) * Rgba{1, 1, 1, mask.At(x, y).a}; };
-    for (bool inTarget : {false, true})
-    {
-        // A capture holds the colour weighted by alpha and the alpha squared (blended additively), and is drawn
-        // back as it holds them.
-        Screen expected;
-        expected.DrawPicture(content, [&](int x, int y) {
-            const Rgba s = masked(x, y);
-            return inTarget ? Rgba{s.r * s.a, s.g * s.a, s.b * s.a, s.a * s.a} : s;
-        });
-        lk::graphics::CRenderMaskEffect effect(maskTexture);
-        ASSERT_TRUE(effect.GetEffectShader());
-        // In a target the rows run the other way in OpenGL: a capture drawn back one to one must look the same.
-        CRenderPipelineControl capture(CRenderPipelineControl::ModeOnStop);
-        Check(inTarget ? "mask in a target" : "mask", expected, [&](CRenderer& r) {
-            if (inTarget)
-                capture.Begin(r);
-            r.PushTransform();
-            r.MultiplyTransform(lk::graphics::TranslationMatrix(kX, kY));
-            effect.Begin(r);
-            r.DrawImageAt(contentTexture, 0, 0, -1, Color(255, 255, 255, 255));
-            effect.End(r);
-            r.PopTransform();
-            if (inTarget)
-                capture.End(r);
-        });
-    }
+    for (bool flat : {false, true})
+        for (bool inTarget : {false, true})
+        {
+            const Picture& drawn = flat ? fill : content;
+            // A capture holds the colour weighted by alpha and the alpha squared (blended additively), and is
+            // drawn back as it holds them.
+            Screen expected;
+            expected.DrawPicture(drawn, [&](int x, int y) {
+                const Rgba s = drawn.At(x, y) * Rgba{1, 1, 1, mask.At(x, y).a};
+                return inTarget ? Rgba{s.r * s.a, s.g * s.a, s.b * s.a, s.a * s.a} : s;
+            });
+            lk::graphics::CRenderMaskEffect effect(maskTexture);
+            ASSERT_TRUE(effect.GetEffectShader());
+            // In a target the rows run the other way in OpenGL: a capture drawn back one to one must look the same.
+            CRenderPipelineControl capture(CRenderPipelineControl::ModeOnStop);
+            const std::string name = std::string(flat ? "flat fill" : "picture") + (inTarget ? " in a target" : "");
+            Check(name.c_str(), expected, [&](CRenderer& r) {
+                if (inTarget)
+                    capture.Begin(r);
+                r.PushTransform();
+                r.MultiplyTransform(lk::graphics::TranslationMatrix(kX, kY));
+                effect.Begin(r);
+                if (flat)
+                {
+                    const lk::misc::FloatVector q[4] = {{0, 0}, {kSide, 0}, {kSide, kSide}, {0, kSide}};
+                    r.FillQuad(q, fillColor);
+                }
+                else
+                {
+                    r.DrawImageAt(contentTexture, 0, 0, -1, Color(255, 255, 255, 255));
+                }
+                effect.End(r);
+                r.PopTransform();
+                if (inTarget)
+                    capture.End(r);
+            });
+            // The fill after the effect is unmasked again.
+            if (flat && !inTarget)
+            {
+                Screen after;
+                after.DrawPicture(fill, [&](int x, int y) { return fill.At(x, y); });
+                Check("fill after the mask", after, [&](CRenderer& r) {
+                    effect.Begin(r);
+                    effect.End(r);
+                    const lk::misc::FloatVector q[4] = {
+                        {kX, kY}, {kX + kSide, kY}, {kX + kSide, kY + kSide}, {kX, kY + kSide}};
+                    r.FillQuad(q, fillColor);
+                });
+            }
+        }
 }
 
 TEST_F(ShaderEffectsGL, ShadowsDrawTheCaptureTintedAndMovedUnderTheContent)
@@ -442,4 +471,167 @@ TEST_F(ShaderEffectsGL, ShadowsDrawTheCaptureTintedAndMovedUnderTheContent)
         return a * tint.a;
     });
     Check("blurred shadow", soft, [&](CRenderer&) { DrawThrough(blurred, texture); });
+}
+
+namespace
+{
+// A picture with hard edges, a translucent band, a hole and a clear border: every tap of a kernel shows.
+Picture MakeKernelPicture()
+{
+    constexpr int side = 20;
+    Picture p{side, side, std::vector<uint32_t>(side * side, 0)};
+    for (int y = 3; y < side - 3; ++y)
+        for (int x = 3; x < side - 3; ++x)
+        {
+            if (x >= 8 && x < 10 && y >= 6 && y < 8)
+                continue;
+            const uint32_t alpha = y >= 10 && y < 13 ? 100u : 255u;
+            p.texels[static_cast<size_t>(y * side + x)] = alpha << 24 | static_cast<uint32_t>(18 * x) << 16 |
+                                                          static_cast<uint32_t>(255 - 15 * y) << 8 |
+                                                          static_cast<uint32_t>((x * y * 7) % 256);
+        }
+    return p;
+}
+} // namespace
+
+// The kernel effects' pictures as their full-kernel programs drew them are kept under tests/data/graphics/kernels
+// (the top-left 40 x 40 pixels of the target, 4 bytes each as the target holds them; LK_WRITE_REFERENCE=1 writes
+// them anew): however the kernels are computed, each channel stays within 1/255 of them. Kernels are drawn without
+// blending, so the target holds the program's output itself; the shadows are drawn as they are used.
+TEST_F(ShaderEffectsGL, KernelEffectsKeepTheirPictures)
+{
+    constexpr int crop = 40;
+    const Picture picture = MakeKernelPicture();
+    CTexture* texture = Texture(picture);
+    CSurface* target = lk::res::CGraphicsFactory::GetInstance()->CreateSurface(kWidth, kHeight, true, 1);
+    ASSERT_NE(target, nullptr);
+    m_Textures.push_back(lk::graphics::MakeSharedTexture(target));
+    const Color outline(255, 255, 230, 90);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<CRenderPipelineControl>()> make;
+        bool blended;
+    };
+    auto blur = [](float sigma, uint32_t size) {
+        return [=] { return std::make_unique<lk::graphics::CGaussianBlurEffect>(sigma, size); };
+    };
+    auto outlined = [&](int32_t mode, uint32_t radius, uint8_t threshold) {
+        return [=] { return std::make_unique<lk::graphics::COutlineEffect>(mode, radius, outline, threshold); };
+    };
+    using lk::graphics::COutlineEffect;
+    const Case cases[] = {
+        {"blur_3", blur(1.0f, 3), false},
+        {"blur_9", blur(2.5f, 9), false},
+        // Sizes above 9 are clamped to 9.
+        {"blur_17", blur(4.0f, 17), false},
+        {"blur_4", blur(1.2f, 4), false},
+        {"outline_1", outlined(COutlineEffect::Solid, 1, 0), false},
+        {"outline_2_line", outlined(COutlineEffect::SolidLine, 2, 0), false},
+        {"outline_4_gradient", outlined(COutlineEffect::Gradient, 4, 0), false},
+        {"outline_4_threshold", outlined(COutlineEffect::Solid, 4, 120), false},
+        {"shadow",
+         [] {
+             return std::make_unique<lk::graphics::CShadowEffect>(lk::misc::FloatVector{1.0f, 1.0f},
+                                                                  lk::misc::FloatVector{3.0f, 2.0f});
+         },
+         true},
+        {"blurred_shadow",
+         [] {
+             auto shadow = std::make_unique<lk::graphics::CBlurredShadowEffect>();
+             lk::core::CSettingsGroup group;
+             auto child = std::make_shared<lk::core::CSettingsGroup>("blur");
+             child->AddValueText("k", "2");
+             child->AddValueText("size", "7");
+             group.AddGroup(child);
+             shadow->LoadFromXml(group);
+             shadow->SetOffset({3.0f, 2.0f});
+             shadow->SetScale({1.0f, 1.0f});
+             return shadow;
+         },
+         true},
+    };
+    lk::plat::gpu::IDevice* device = m_Renderer->GetDevice().Get();
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<CRenderPipelineControl> effect = c.make();
+        CRenderer& r = *m_Renderer;
+        ASSERT_TRUE(r.BeginFrame());
+        r.SetRenderTarget(target);
+        r.Clear(Color(0, 0, 0, 0));
+        r.PushState();
+        if (!c.blended)
+        {
+            r.SetBlendMode(1);
+            r.SetAlphaBlendMode(1);
+        }
+        DrawThrough(*effect, texture);
+        r.PopState();
+        r.Flush();
+        r.SetRenderTarget(nullptr);
+        r.Flush();
+        std::vector<uint8_t> data;
+        ASSERT_FALSE(lk::plat::gpu::Failed(device->GetRenderTargetData(*target->GetDeviceTexture(), data))) << c.name;
+        ASSERT_TRUE(r.EndFrame());
+        ASSERT_EQ(data.size(), static_cast<size_t>(kWidth * kHeight * 4));
+        std::vector<uint8_t> shot;
+        for (int y = 0; y < crop; ++y)
+            shot.insert(shot.end(), data.begin() + y * kWidth * 4, data.begin() + (y * kWidth + crop) * 4);
+        const std::string path = std::string(LK_TEST_DATA_DIR) + "/graphics/kernels/" + c.name + ".bgra";
+        if (std::getenv("LK_WRITE_REFERENCE"))
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(shot.data()), static_cast<std::streamsize>(shot.size()));
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> reference((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(reference.size(), shot.size()) << c.name << ": no reference picture " << path;
+        int worst = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < shot.size(); ++i)
+        {
+            const int d = std::abs(static_cast<int>(shot[i]) - static_cast<int>(reference[i]));
+            if (d > worst)
+            {
+                worst = d;
+                at = i;
+            }
+        }
+        EXPECT_LE(worst, 1) << c.name << ": pixel (" << at / 4 % crop << ", " << at / 4 / crop << ") channel " << at % 4
+                            << " is " << int(shot[at]) << ", was " << int(reference[at]);
+        bool drawn = false;
+        for (size_t i = 3; i < shot.size(); i += 4)
+            drawn = drawn || shot[i] != 0;
+        EXPECT_TRUE(drawn) << c.name;
+    }
+}
+
+// The device holds back-buffer draws until the frame's targets are drawn; a target drawn into again after the back
+// buffer sampled it must still show, where it was sampled, what it held then. Read-backs see everything drawn.
+TEST_F(ShaderEffectsGL, BackBufferDrawsSeeTargetsAsTheyWereWhenDrawn)
+{
+    CSurface* target = lk::res::CGraphicsFactory::GetInstance()->CreateSurface(8, 8, true, 1);
+    ASSERT_NE(target, nullptr);
+    m_Textures.push_back(lk::graphics::MakeSharedTexture(target));
+    CTexture* texture = m_Textures.back().get();
+    const Picture shape = MakeShape(true);
+    CTexture* picture = Texture(shape);
+    Screen expected;
+    auto fill = [&](int x0, const Rgba& colour) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                expected.Blend(x0 + x, 30 + y, colour);
+    };
+    fill(2, FromColor(Color(200, 0, 0, 255)));
+    fill(14, FromColor(Color(0, 200, 0, 255)));
+    expected.DrawPicture(shape, [&](int x, int y) { return shape.At(x, y); });
+    Check("targets drawn again", expected, [&](CRenderer& r) {
+        for (const auto& [x, colour] : {std::pair{2.0f, Color(200, 0, 0, 255)}, {14.0f, Color(0, 200, 0, 255)}})
+        {
+            r.SetRenderTarget(target);
+            r.Clear(colour);
+            r.SetRenderTarget(nullptr);
+            r.DrawImageAt(texture, x, 30, -1, Color(255, 255, 255, 255));
+            r.Flush();
+        }
+        r.DrawImageAt(picture, kX, kY, -1, Color(255, 255, 255, 255));
+    });
 }

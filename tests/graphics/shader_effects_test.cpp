@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/color_effects.h"
@@ -105,16 +106,40 @@ TEST(ShaderEffectKernels, GaussianWeightsSizesAndGeneratedPrograms)
     for (const auto& [given, clamped] : sizes)
         EXPECT_EQ(CGaussianBlurEffect::ClampSize(given), clamped) << given;
 
-    // One unrolled block per tap, shared by name per side.
+    // The two passes: a row and a column of taps whose products are the kernel's weights, at its offsets.
+    for (const auto& [sigma, side] : {std::pair{0.5f, 3u}, {2.0f, 7u}, {1.0f, 4u}, {0.0f, 5u}})
+    {
+        CGaussianBlurEffect kernel(sigma);
+        kernel.SetSize(side);
+        const std::vector<float> square = kernel.GetWeights();
+        const std::vector<float> rows = kernel.GetPassWeights(true);
+        const std::vector<float> columns = kernel.GetPassWeights(false);
+        ASSERT_EQ(rows.size(), side * 3u);
+        ASSERT_EQ(columns.size(), side * 3u);
+        for (size_t i = 0; i < side * side; ++i)
+        {
+            const Tap tap = TapAt(square, i);
+            const Tap row = TapAt(rows, i / side);
+            const Tap column = TapAt(columns, i % side);
+            EXPECT_EQ(row.x, tap.x) << sigma << " tap " << i;
+            EXPECT_EQ(row.y, 0.0f);
+            EXPECT_EQ(column.x, 0.0f);
+            EXPECT_EQ(column.y, tap.y) << sigma << " tap " << i;
+            EXPECT_NEAR(row.w * column.w, tap.w, 1e-6f) << sigma << " tap " << i;
+        }
+    }
+
+    // One unrolled block per tap of a pass, shared by name per side and pass.
     EXPECT_EQ(CGaussianBlurEffect::ShaderName(3), "__default_blur_shader__3");
+    EXPECT_EQ(CGaussianBlurEffect::RowShaderName(3), "__default_blur_shader__3_rows");
     for (uint32_t side : {2u, 9u})
     {
         const std::string source = CGaussianBlurEffect::GenerateFragmentSource(side);
         size_t blocks = 0;
         for (size_t at = source.find("acc +="); at != std::string::npos; at = source.find("acc +=", at + 1))
             ++blocks;
-        EXPECT_EQ(blocks, side * side);
-        EXPECT_NE(source.find("uniform vec3 weights[81];"), std::string::npos);
+        EXPECT_EQ(blocks, side);
+        EXPECT_NE(source.find("uniform vec3 weights[9];"), std::string::npos);
         EXPECT_NE(source.find("uniform vec2 tex_scale;"), std::string::npos);
     }
 }
@@ -154,6 +179,30 @@ TEST(ShaderEffectKernels, OutlineWeightsAndRadii)
     COutlineEffect widest(COutlineEffect::Solid, 10, Color(), 0);
     EXPECT_EQ(widest.GetTapCount(), 81u);
     EXPECT_EQ(widest.GetMaxTapCount(), 81u);
+
+    // What the shader is given: the taps that weigh something (49 of 81 at radius 4; the gradient's centre weighs
+    // nothing), nearest first, with the kernel's weights.
+    for (const auto& [mode, taps] : {std::pair{COutlineEffect::Solid, 49u}, {COutlineEffect::Gradient, 48u}})
+    {
+        COutlineEffect outline(mode, 4, Color(), 0);
+        const std::vector<float> kernel = outline.GetWeights();
+        const std::vector<float> uploaded = outline.GetUploadedTaps();
+        ASSERT_EQ(uploaded.size(), taps * 3u) << mode;
+        float last = 0;
+        float sum = 0;
+        for (size_t i = 0; i < taps; ++i)
+        {
+            const Tap tap = TapAt(uploaded, i);
+            const float d2 = tap.x * tap.x + tap.y * tap.y;
+            EXPECT_GE(d2, last) << mode << " tap " << i;
+            last = d2;
+            EXPECT_GT(tap.w, 0.0f);
+            const size_t at = static_cast<size_t>((tap.x + 4) * 9 + (tap.y + 4));
+            EXPECT_EQ(tap.w, TapAt(kernel, at).w) << mode << " tap " << i;
+            sum += tap.w;
+        }
+        EXPECT_NEAR(sum, WeightSum(kernel), 1e-4f) << mode;
+    }
 }
 
 namespace
@@ -487,7 +536,8 @@ TEST_F(ShaderEffectsTest, SharedShadersTakeEachEffectsConstantsOnlyWhenDue)
     EXPECT_TRUE(vivid.GetEffectShader()->HasDeviceObjects());
     EXPECT_EQ(Uploads("saturation"), 1u);
 
-    // The blur and the outline likewise; the outline uploads only the taps of its radius.
+    // The blur and the outline likewise; the blur's column pass uploads one column of taps (an untextured draw
+    // needs no rows pass), the outline only the taps of its radius that weigh something (13 of 25 at radius 2).
     CGaussianBlurEffect blur(1.0f, 3);
     COutlineEffect outline(COutlineEffect::Solid, 2, Color(255, 0, 0, 255), 0);
     Device().ClearCalls();
@@ -498,7 +548,7 @@ TEST_F(ShaderEffectsTest, SharedShadersTakeEachEffectsConstantsOnlyWhenDue)
     for (const auto& call : Device().GetCalls())
         if (call.kind == CallKind::SetShaderConstant && call.text == "weights")
             weightFloats += call.values.size();
-    EXPECT_EQ(weightFloats, 3u * (9u + 25u));
+    EXPECT_EQ(weightFloats, 3u * (3u + 13u));
 }
 
 TEST_F(ShaderEffectsTest, MaskViewIsUploadedWhenTheObjectMoves)
@@ -602,4 +652,49 @@ TEST_F(ShaderEffectsTest, TheSamplesEffectsFileMakesEveryEffectOfItsPages)
     // No unknown id or class, no member cycle.
     EXPECT_EQ(CountInLog("Can not find"), 0u);
     EXPECT_EQ(CountInLog("contains itself"), 0u);
+}
+
+TEST_F(ShaderEffectsTest, BlurFiltersEachDrawnPictureAlongItsRowsFirstOncePerContent)
+{
+    std::vector<uint32_t> pixels(16 * 8, 0xFF808080u);
+    lk::graphics::CSurface* surface =
+        lk::res::CGraphicsFactory::GetInstance()->CreateSurfaceWithPixels(16, 8, pixels.data(), 0, 0, 16, 8);
+    ASSERT_NE(surface, nullptr);
+    std::shared_ptr<lk::graphics::CTexture> picture = lk::graphics::MakeSharedTexture(surface);
+    CGaussianBlurEffect blur(1.0f, 5);
+    ASSERT_TRUE(blur.GetRowShader());
+    auto frame = [&] {
+        Device().ClearCalls();
+        ASSERT_TRUE(m_Renderer.BeginFrame());
+        blur.Begin(m_Renderer);
+        m_Renderer.DrawImageAt(picture.get(), 4, 4, -1, Color(255, 255, 255, 255));
+        blur.End(m_Renderer);
+        ASSERT_TRUE(m_Renderer.EndFrame());
+    };
+    // Draws into a texture: the rows pass, into a target of the picture's size, which the picture's place on the
+    // back buffer then samples.
+    auto passes = [&] {
+        size_t count = 0;
+        for (const auto& call : Device().GetCalls())
+            count += call.kind == CallKind::SetRenderTarget && call.a != 0;
+        return count;
+    };
+    frame();
+    ASSERT_NE(blur.GetRowTarget(), nullptr);
+    EXPECT_EQ(blur.GetRowTarget()->GetWidth(), 16);
+    EXPECT_EQ(blur.GetRowTarget()->GetHeight(), 8);
+    EXPECT_EQ(passes(), 1u);
+    EXPECT_EQ(Uploads("weights"), 2u);
+    // The same picture unchanged: its filtered rows are drawn again as they are.
+    frame();
+    EXPECT_EQ(passes(), 0u);
+    // New pixels, or new taps, filter the rows again.
+    ASSERT_TRUE(surface->WritePixels(pixels.data(), 16 * 8 * 4, 16, 8, 1));
+    frame();
+    EXPECT_EQ(passes(), 1u);
+    blur.SetSigma(2.0f);
+    frame();
+    EXPECT_EQ(passes(), 1u);
+    // With the blur's state popped its rows pass is no longer the column shader's.
+    EXPECT_TRUE(blur.GetBlurShader()->m_SourcePass.expired());
 }

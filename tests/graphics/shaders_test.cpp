@@ -87,10 +87,22 @@ TEST_F(ShadersTest, LoadRulesDefaultsAndCompileFailures)
     EXPECT_EQ(once.GetVertexProgram(), nullptr);
     ASSERT_NE(once.GetPixelProgram(), nullptr);
     EXPECT_EQ(once.GetPixelProgram()->GetKind(), gpu::ShaderKind::Pixel);
+    // A vertex program whose profile is not named "vs..." is still a vertex program.
+    ShaderSource both;
+    both.vertexSource = kTintSource;
+    both.vertexVersion = "glsl_330";
+    both.fragmentSource = kTintSource;
+    both.fragmentVersion = "vs_looks_like_vertex";
+    CD3D9Shader named(lk::String<char, 88>("named"));
+    EXPECT_TRUE(named.LoadSources(both));
+    ASSERT_NE(named.GetVertexProgram(), nullptr);
+    EXPECT_EQ(named.GetVertexProgram()->GetKind(), gpu::ShaderKind::Vertex);
+    ASSERT_NE(named.GetPixelProgram(), nullptr);
+    EXPECT_EQ(named.GetPixelProgram()->GetKind(), gpu::ShaderKind::Pixel);
     CD3D9Shader again(lk::String<char, 88>("again"), true);
     EXPECT_TRUE(again.LoadSources(source));
     EXPECT_TRUE(again.LoadSources(source));
-    EXPECT_EQ(Compiles(), 3u);
+    EXPECT_EQ(Compiles(), 5u);
     EXPECT_FALSE(again.LoadSources(ShaderSource{}));
 
     Device().SetShaderError("broken", "0:1: syntax error");

@@ -133,8 +133,14 @@ TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
          u"ab\n",
          g::kTextCenter | g::kTextVCenter,
          {0, 0, 100, 100},
-         "a@40,42 b@50,42"},
-        {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,48 b@50,48"},
+         "a@40,39 b@50,39"},
+        // The line's 10 pixels, not its baseline, sit in the middle; the gap after the last line does not count.
+        {"centred without it", u"ab", g::kTextCenter | g::kTextVCenter, {0, 0, 100, 100}, "a@40,45 b@50,45"},
+        {"centred and trimmed on request",
+         u"ab",
+         g::kTextVCenter | g::kTextTrimFirstLine,
+         {0, 0, 100, 100},
+         "a@0,49 b@10,49"},
         {"right", u"ab", g::kTextRight, {0, 0, 100, 100}, "a@80,0 b@90,0"},
         {"bottom", u"ab", g::kTextBottom, {0, 0, 100, 100}, "a@0,88 b@10,88"},
         {"a line wider than the box starts at its left edge",
@@ -142,11 +148,11 @@ TEST_F(TextRenderTest, LinesWrapAlignAndJustify)
          g::kTextCenter,
          {0, 0, 30, 100},
          "a@0,0 a@10,0 a@20,0 a@30,0"},
-        {"text taller than the box starts at its top; the first line is trimmed",
+        {"text taller than the box starts at its top",
          u"a\nb\nc",
          g::kTextVCenter,
          {0, 0, 100, 10},
-         "a@0,0 b@0,4 c@0,16"},
+         "a@0,0 b@0,12 c@0,24"},
         {"kerning moves the second glyph", u"AV", 0, {0, 0, 100, 100}, "A@0,0 V@7,0"},
         {"positions are in the box's outer coordinates", u"a b", 0, {5, 7, 100, 100}, "a@5,7 b@25,7"},
     };
@@ -165,8 +171,9 @@ TEST_F(TextRenderTest, MeasuringIsUnwrapped)
     const Case cases[] = {
         {u"aa bb cc", g::kTextWordWrap, {80, 10}},
         {u"a\nbb", 0, {20, 22}},
-        // The first line is still trimmed by HeightAboveBaseline.
-        {u"a\nbb", g::kTextVCenter, {20, 14}},
+        // Centring measures whole lines; only an explicit trim shortens the first by HeightAboveBaseline.
+        {u"a\nbb", g::kTextVCenter, {20, 22}},
+        {u"a\nbb", g::kTextTrimFirstLine, {20, 14}},
         {u"", 0, {0, 0}},
     };
     IntVector size;
@@ -324,4 +331,69 @@ TEST_F(TextRenderTest, DrawingQueuesGlyphQuadsAboveFillsAndLines)
     ASSERT_TRUE(
         m_Render.RenderText(canvas, &m_Fx.font, u"ab", {0, 0, 100, 100}, 0, 0, Color(), none, Color(), none, -1, -1));
     EXPECT_TRUE(canvas.m_Calls.empty());
+}
+
+// A run of lines laid out alone, told the number of its first line, stands, measures and is hit where it stands
+// in the whole top-aligned text, scaled or not; the number holds for the next call only.
+TEST_F(TextRenderTest, LinesLaidOutFromAGivenLineStandWhereTheyStandInTheWhole)
+{
+    const std::u16string whole = u"ab\nAVcd\n\nefg h\nij";
+    const std::vector<uint32_t> starts = {0, 3, 8, 9, 15};
+    for (const float scale : {1.0f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        m_Fx.font.SetScale(scale, scale);
+        for (const uint32_t flags : {g::kTextTop | g::kTextLeft, g::kTextTop | g::kTextCenter})
+        {
+            const TextRect box{5, 7, 120, 90};
+            const auto length = static_cast<uint32_t>(whole.size());
+            for (uint32_t line = 0; line < starts.size(); ++line)
+            {
+                const uint32_t start = starts[line];
+                const char16_t* tail = whole.c_str() + start;
+                for (uint32_t i = start; i < length; ++i)
+                {
+                    TextRect expected;
+                    TextRect got;
+                    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, whole.c_str(), box, flags, length, i, expected));
+                    m_Render.SetFirstLine(line);
+                    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, tail, box, flags, length - start, i - start, got));
+                    EXPECT_EQ(got.x, expected.x) << line << " " << i;
+                    EXPECT_EQ(got.y, expected.y) << line << " " << i;
+                    EXPECT_EQ(got.height, expected.height) << line << " " << i;
+                }
+                IntVector wholeSize;
+                IntVector tailSize;
+                ASSERT_TRUE(m_Render.CalcTextSize(&m_Fx.font, whole.c_str(), box, flags, length, wholeSize));
+                m_Render.SetFirstLine(line);
+                ASSERT_TRUE(m_Render.CalcTextSize(&m_Fx.font, tail, box, flags, length - start, tailSize));
+                EXPECT_EQ(tailSize.y, wholeSize.y) << "the bottom of the last line";
+                for (int32_t y = 0; y < 70; y += 4)
+                {
+                    const IntVector point{23, y};
+                    int32_t expected = -1;
+                    int32_t got = -1;
+                    bool left = false;
+                    bool upper = false;
+                    ASSERT_TRUE(m_Render.HitTest(&m_Fx.font, whole.c_str(), box, flags, length, point, false, expected,
+                                                 left, upper));
+                    m_Render.SetFirstLine(line);
+                    ASSERT_TRUE(
+                        m_Render.HitTest(&m_Fx.font, tail, box, flags, length - start, point, false, got, left, upper));
+                    if (expected >= static_cast<int32_t>(start))
+                    {
+                        EXPECT_EQ(got + static_cast<int32_t>(start), expected) << line << " y " << y;
+                    }
+                }
+            }
+        }
+    }
+    m_Fx.font.SetScale(1.0f, 1.0f);
+
+    // Only the next call: the one after it lays out from line 0 again, also after a refused call.
+    TextRect first;
+    m_Render.SetFirstLine(2);
+    EXPECT_FALSE(m_Render.GetCharPos(nullptr, u"ab", {0, 0, 50, 50}, g::kTextTop, 2, 0, first));
+    ASSERT_TRUE(m_Render.GetCharPos(&m_Fx.font, u"ab", {0, 0, 50, 50}, g::kTextTop, 2, 0, first));
+    EXPECT_EQ(first.y, 0);
 }

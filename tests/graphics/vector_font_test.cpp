@@ -113,7 +113,11 @@ TEST_F(VectorFontTest, SettingsFromTheirGroup)
 
     // Refused: text where a number belongs, a lone scale, a missing group.
     for (const char* bad : {R"(<VectorFontSettings CharHeight="12px"/>)", R"(<VectorFontSettings Scale="2"/>)",
-                            R"(<VectorFontSettings CacheSize="-4"/>)", R"(<Other CharHeight="12"/>)"})
+                            R"(<VectorFontSettings CacheSize="-4"/>)", R"(<Other CharHeight="12"/>)",
+                            R"(<VectorFontSettings Scale="nan nan"/>)", R"(<VectorFontSettings Scale="1e39 1"/>)",
+                            R"(<VectorFontSettings Scale="1 inf"/>)", R"(<VectorFontSettings Scale="1 2 3"/>)",
+                            R"(<VectorFontSettings Scale="1 2x"/>)", R"(<VectorFontSettings PixHeight="nan"/>)",
+                            R"(<VectorFontSettings Color="#255 0 0 0 9"/>)"})
     {
         lk::core::CSettings broken;
         ASSERT_TRUE(broken.LoadXmlString((kDecl + bad).c_str()));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "graphics/frame_rate_counter.h"
@@ -284,6 +288,33 @@ TEST(RenderLog, CountsTexturesAreasAndPrimitiveStarts)
     log.OnBlendModeChange(7);
     EXPECT_EQ(log.GetBlendChangeCount(), 1);
     EXPECT_EQ(lines.size(), 10u);
+}
+
+// The snapshot's name is predictable from the clock: links planted at the names of the next seconds are
+// replaced, never followed.
+TEST(RenderLog, SnapshotDoesNotFollowAPlantedLink)
+{
+    lk::test::TempDir dir;
+    lk::test::WriteWholeFile(dir / "victim.txt", "keep");
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 5; ++t)
+    {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof(stamp), "%a %b %e %H:%M:%S %Y", &local);
+        std::string name = std::string("render_snapshot_at_") + stamp;
+        std::replace(name.begin(), name.end(), ':', '_');
+        std::replace(name.begin(), name.end(), ' ', '_');
+        ASSERT_EQ(symlink((dir / "victim.txt").c_str(), (dir / name).c_str()), 0);
+    }
+    lk::graphics::CRenderLog log;
+    log.OnTextureChange(nullptr);
+    std::string path;
+    ASSERT_TRUE(log.WriteSnapshot(dir.Path(), &path));
+    EXPECT_EQ(lk::test::ReadWholeFile(dir / "victim.txt"), "keep");
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << path;
+    EXPECT_EQ(lk::test::ReadWholeFile(path).rfind("General statistics:\n", 0), 0u);
 }
 
 TEST(FrameRateCounter, FramesOverTheElapsedSeconds)

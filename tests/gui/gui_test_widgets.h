@@ -1,5 +1,6 @@
 #pragma once
 // Widgets and a canvas that write what happens to them into a journal, pictures by name and template documents.
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -163,6 +164,19 @@ public:
         surface->SetKeepPixels(true, pixels.data(), pixels.size() * sizeof(uint32_t));
         m_Textures[name] = std::make_unique<lk::graphics::CTexture>(surface.get(), Desc(name, width, height), nullptr);
         m_Surfaces.push_back(std::move(surface));
+    }
+    // A picture uploaded to the device (which must exist) without a pixel copy, as packages leave theirs.
+    bool AddUploaded(const char* name, int16_t width, int16_t height, const std::vector<uint32_t>& pixels)
+    {
+        auto surface =
+            std::make_unique<lk::graphics::CSurface>(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, 1);
+        surface->AllocPixels();
+        std::memcpy(surface->GetPixels(), pixels.data(), pixels.size() * sizeof(uint32_t));
+        const bool uploaded = surface->Upload();
+        surface->FreePixels();
+        m_Textures[name] = std::make_unique<lk::graphics::CTexture>(surface.get(), Desc(name, width, height), nullptr);
+        m_Surfaces.push_back(std::move(surface));
+        return uploaded;
     }
     lk::graphics::CTexture* GetTexture(const lk::String<char, 88>& id) override
     {

@@ -137,6 +137,8 @@ TEST_F(LayoutFixture, AnchorsPinAbsoluteChildrenToTheirParent)
         {"left-top", false, {-10, -5}},
         {"0.5 0 , 0.5 1", false, {-10, -5}},
         {"0.5 0, 0.5", false, {-10, -5}},
+        {"nan 0, 0.5 1", false, {-10, -5}},
+        {"0.5 0, 0.5 1e39", false, {-10, -5}},
     };
     for (const Case& c : cases)
     {

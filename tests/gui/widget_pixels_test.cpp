@@ -5,14 +5,17 @@
 
 #include <vector>
 
+#include "core/settings/settings.h"
 #include "graphics/font_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "gui/base_widget.h"
 #include "gui/gui_test_widgets.h"
+#include "gui/widgets/edit_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/scroll_widget.h"
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 
@@ -254,5 +257,91 @@ TEST(WidgetPixels, ALabelAndEachStretchType)
         }
     }
     lk::graphics::CD3D9Device::Destroy();
+    lk::plat::ShutdownVideo();
+}
+
+// A multi-line edit widget draws only the lines in view: scrolled to any place, every line that shows (in part
+// or whole) is there, cut at the text area's edges. Ten lines of one white 10 x 10 glyph each, 12 apart, in a
+// box 30 high beside a 12 wide scroll bar.
+TEST(WidgetPixels, ScrolledEditTextShowsEveryLineInView)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    {
+        auto window = lk::test::CreateHiddenWindow("edit", 220, 50);
+        ASSERT_NE(window, nullptr);
+        lk::graphics::CD3D9Device::Destroy();
+        lk::res::CShadersFactory::CreateInstance();
+        {
+            lk::graphics::CRenderer renderer;
+            renderer.SetSourceSize(220, 50);
+            renderer.SetWindow(window.get());
+            ASSERT_TRUE(renderer.SetScreenMode(false, true, 220, 50));
+            lk::test::PinLoadedModules();
+
+            const uint32_t back = 0xFF202020u;
+            lk::test::CImageSizes pictures;
+            pictures.AddPixels("glyphs", 260, 20, std::vector<uint32_t>(260 * 20, 0xFFFFFFFFu));
+            pictures.AddPixels("edit_back", 200, 30, std::vector<uint32_t>(200 * 30, back));
+            pictures.AddPixels("bar_back", 12, 12, std::vector<uint32_t>(12 * 12, 0xFF0000FFu));
+            lk::graphics::CTexture::SetProvider(&pictures);
+            lk::test::FontFixture font;
+            font.texture.Assign(*pictures.GetTexture("glyphs"));
+            ASSERT_TRUE(font.LoadMonospace());
+
+            lk::gui::WidgetPtr root(new lk::gui::CWidget());
+            root->SetSize(220, 50);
+            const float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            boost::intrusive_ptr<lk::gui::CEditWidget> edit(
+                new lk::gui::CEditWidget({}, {}, u"", &font.font, insets, "notes"));
+            root->AddChild(edit);
+            lk::core::CSettings element;
+            lk::core::CSettings templates;
+            const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+            ASSERT_TRUE(element.LoadXmlString(
+                (header + R"(<edit_widget multiline="true" vert_scroll="true" x="10" y="10"/>)").c_str()));
+            ASSERT_TRUE(templates.LoadXmlString(
+                (header + R"(<GUITemplates><edit_template id="" back_image="edit_back" vertical_scroll="sb"
+                               color_text="#255 255 255 255"/>
+                               <scroll_template id="sb" back_image="bar_back"/></GUITemplates>)")
+                    .c_str()));
+            const lk::gui::TemplateLoadContext context{&templates.GetFirstGroup()};
+            ASSERT_TRUE(edit->LoadFromTemplate(element.GetFirstGroup(), &context));
+            edit->SetText(u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
+            const boost::intrusive_ptr<lk::gui::CScrollWidget> bar = edit->GetVerticalScroll();
+            ASSERT_TRUE(bar);
+            ASSERT_EQ(bar->GetMaxValue(), 9.0f * 12.0f + 10.0f);
+
+            for (const float scroll : {0.0f, 5.0f, 16.0f, 33.0f, 50.0f, 71.0f, 88.0f})
+            {
+                SCOPED_TRACE(scroll);
+                bar->SetValue(scroll);
+                ASSERT_EQ(bar->GetValue(), scroll);
+                ASSERT_TRUE(renderer.BeginFrame());
+                renderer.Clear(lk::misc::Color(0, 0, 0, 255));
+                root->RenderTree(renderer);
+                std::vector<uint32_t> pixels;
+                int32_t w = 0;
+                int32_t h = 0;
+                ASSERT_TRUE(renderer.TakeScreenshot(pixels, w, h));
+                EXPECT_TRUE(renderer.EndFrame());
+                ASSERT_EQ(w, 220);
+                const int s = static_cast<int>(scroll);
+                for (int y = 0; y < 30; ++y)
+                {
+                    bool glyph = false;
+                    for (int line = 0; line < 10; ++line)
+                        glyph = glyph || (line * 12 - s <= y && y < line * 12 - s + 10);
+                    EXPECT_EQ(pixels[static_cast<size_t>((10 + y) * w + 15)], glyph ? 0xFFFFFFFFu : back)
+                        << "row " << y;
+                    EXPECT_EQ(pixels[static_cast<size_t>((10 + y) * w + 25)], back) << "row " << y;
+                }
+            }
+            root.reset();
+            edit.reset();
+            lk::graphics::CTexture::SetProvider(nullptr);
+            renderer.SetWindow(nullptr);
+        }
+        lk::res::CShadersFactory::DestroyInstance();
+    }
     lk::plat::ShutdownVideo();
 }

@@ -173,6 +173,20 @@ TEST(WidgetInput, TheHitTestedPassStopsAtTheTopmostTakerAndTheBroadcastReachesTh
     EXPECT_EQ(journal, (Journal{"high key 0,0 p1 65,1", "holder key 0,0 p1 65,1", "grandchild key 0,0 p1 65,1"}));
 }
 
+TEST(WidgetInput, TheHitRectangleHoldsItsLeftAndTopEdgesButNotItsRightAndBottom)
+{
+    CWidget widget;
+    widget.SetSize(40.9f, 20.5f); // truncated to 40 x 20
+    const struct
+    {
+        IntVector point;
+        bool hit;
+    } cases[] = {{{0, 0}, true},    {{39, 19}, true}, {{40, 0}, false}, {{0, 20}, false},
+                 {{40, 20}, false}, {{-1, 5}, false}, {{5, -1}, false}, {{39, 0}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(widget.HitTest(c.point), c.hit) << c.point.x << "," << c.point.y;
+}
+
 TEST(WidgetInput, PointsReachChildrenRoundedAfterTheInverseTransform)
 {
     Journal journal;

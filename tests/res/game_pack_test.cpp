@@ -8,6 +8,7 @@
 #include "lkg_builder.h"
 #include "lkp_builder.h"
 #include "res/game_pack_manager.h"
+#include "res/game_pack_writer.h"
 #include "res/package.h"
 #include "res_fixture.h"
 
@@ -107,6 +108,31 @@ TEST_F(GamePackTest, LookupsByNameCaseAndLength)
     EXPECT_FALSE(packs.HasPack(id));
 }
 
+TEST_F(GamePackTest, TheWriterStoresWhatThePackFindsAndRefusesNamesItCouldNot)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(lk::fs::WriteGamePack({{u"packages/z.pkg", {'z'}}, {u"packages/a.pkg", {'a', 'a'}}, {u"b", {}}},
+                                      bytes, error));
+    CGamePack pack;
+    ASSERT_TRUE(Open(pack, bytes));
+    lk::fs::FileData data;
+    ASSERT_TRUE(pack.ReadFile(u"packages/a.pkg", data));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "aa");
+    EXPECT_EQ(Paths(pack.FindFiles(u"*.pkg")), (std::vector<std::string>{"packages/a.pkg", "packages/z.pkg"}));
+
+    const std::u16string tooLong(112, u'n');
+    const std::vector<std::vector<lk::fs::GamePackFile>> refused = {
+        {{u"Capital.pkg", {}}}, {{u"dir\\a", {}}}, {{u"", {}}}, {{tooLong, {}}}, {{u"a", {}}, {u"a", {}}}};
+    for (const auto& files : refused)
+    {
+        error.clear();
+        EXPECT_FALSE(lk::fs::WriteGamePack(files, bytes, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
 TEST_F(GamePackTest, EmptyPackOpensAndFindsNothing)
 {
     CGamePack pack;
@@ -177,14 +203,18 @@ TEST_F(GamePackTest, MalformedPacksAreRefused)
 }
 
 // The all-users layer is listed before the working folder: its pack of a name wins, the later one is logged.
+// Packs lie at the top of a layer: subfolders are not walked, and a layer without packs logs no error.
 TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
 {
     m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "common");
     Reset();
     const std::vector<uint8_t> first = CLkpBuilder().Add(u"from_common", "1").Build();
-    lk::test::WriteWholeFile(m_Dir / "common/sub/game.pack", Bytes(first));
+    lk::test::WriteWholeFile(m_Dir / "common/game.pack", Bytes(first));
+    lk::test::WriteWholeFile(m_Dir / "common/sub/deep.pack", Bytes(first));
     WritePack("game.pack", CLkpBuilder().Add(u"from_work", "2").Build());
-    WritePack("deep/other.pack", CLkpBuilder().Build());
+    WritePack("OTHER.PACK", CLkpBuilder().Build());
+    WritePack("deep/nested.pack", CLkpBuilder().Build());
+    WritePack("saves/notes.txt", {});
     std::vector<uint8_t> broken = CLkpBuilder().Build();
     broken.push_back(0);
     WritePack("broken.pack", broken);
@@ -192,7 +222,9 @@ TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
     CGamePackManager& packs = CGamePackManager::GetInstance();
     packs.ScanPacks();
     EXPECT_TRUE(packs.HasPack("game.pack"));
-    EXPECT_TRUE(packs.HasPack("other.pack"));
+    EXPECT_TRUE(packs.HasPack("OTHER.PACK"));
+    EXPECT_FALSE(packs.HasPack("nested.pack"));
+    EXPECT_FALSE(packs.HasPack("deep.pack"));
     EXPECT_FALSE(packs.HasPack("broken.pack"));
     ASSERT_TRUE(packs.GetPack("game.pack")->Map());
     EXPECT_TRUE(packs.Exists(lk::fs::CPath(u"from_common")));
@@ -201,6 +233,21 @@ TEST_F(GamePackTest, ScanFindsPacksInTheDataLayers)
     EXPECT_EQ(lk::test::CountOf(log, "Gamepack 'game.pack' has non unique id"), 1u) << log;
     EXPECT_NE(log.find("can't init gamepack ./broken.pack"), std::string::npos) << log;
     EXPECT_EQ(lk::test::CountOf(log, "pack_size: 0x"), 1u);
+    EXPECT_EQ(log.find("FindFirstFileW"), std::string::npos) << log;
+}
+
+// A game without packs starts without an error line about them.
+TEST_F(GamePackTest, ScanOfLayersWithoutPacksIsQuiet)
+{
+    m_Env.Set("LK_COMMON_DATA_DIR", m_Dir / "common");
+    Reset();
+    lk::test::WriteWholeFile(m_Dir / "common/game.xml", "<game/>");
+    WritePack("assets/a.col/readme.txt", {});
+    WritePack("packages/empty/readme.txt", {});
+    CGamePackManager& packs = CGamePackManager::GetInstance();
+    packs.ScanPacks();
+    EXPECT_FALSE(packs.HasPack("game.pack"));
+    EXPECT_EQ(LogText().find("][3]: "), std::string::npos) << LogText();
 }
 
 // The packages of "game.pack" are registered straight from the mapping and dropped in registration order; a

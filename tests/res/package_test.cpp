@@ -170,6 +170,19 @@ TEST_F(PackageTest, LoadAndReleaseCountReferences)
     EXPECT_EQ(m_Factory->TakeJournal(), (Strings{"-a", "-b", "-c"}));
     EXPECT_EQ(m_Package->GetLoadCount(), 0u);
     EXPECT_EQ(m_Package->Load(nullptr, false), lk::res::kNotAvailable);
+
+    // A reload creates the assets again and keeps both holders' references: one release leaves them loaded.
+    ASSERT_EQ(m_Package->Load(Create, false), lk::res::kOk);
+    ASSERT_EQ(m_Package->Load(Create, false), lk::res::kOk);
+    m_Factory->TakeJournal();
+    ASSERT_EQ(m_Package->Reload(Create), lk::res::kOk);
+    EXPECT_EQ(m_Factory->TakeJournal(), (Strings{"-a", "-b", "-c", "+a:one", "+b:one|second", "+c"}));
+    EXPECT_EQ(m_Package->GetLoadCount(), 2u);
+    EXPECT_EQ(m_Package->Release(false, false), lk::res::kStillReferenced);
+    EXPECT_TRUE(m_Factory->TakeJournal().empty());
+    EXPECT_EQ(m_Package->GetState(), State::Loaded);
+    EXPECT_EQ(m_Package->Release(false, false), lk::res::kOk);
+    EXPECT_EQ(m_Factory->TakeJournal(), (Strings{"-a", "-b", "-c"}));
 }
 
 TEST_F(PackageTest, StepByStepSequences)

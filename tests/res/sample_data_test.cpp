@@ -26,7 +26,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
 {
     StartManager("__default_profile");
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
-    EXPECT_EQ(manager->GetProfile().ToStdString(), "en");
+    EXPECT_EQ(manager->GetProfile().ToStdString(), "cp");
 
     lk::fs::CFileManager* files = lk::fs::GetFileManager();
     lk::fs::FileData text;
@@ -67,6 +67,8 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
+                          {"font_hog_35_tex", "Image", 1},
+                          {"font_hog_35", "Font", 1},
                           {"effects_gui", "Gui", 1},
                           {"edit_back", "Image", 1},
                           {"edit_caret", "Image", 1},
@@ -126,7 +128,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
         lk::String<char, 88> type, profile;
         ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);
         EXPECT_EQ(type.ToStdString(), expected[i].type);
-        EXPECT_EQ(profile.ToStdString(), "en");
+        EXPECT_EQ(profile.ToStdString(), "cp");
 
         lk::test::CTestAssetDesc desc(type, *entry.GetId(), profile);
         std::unique_ptr<lk::res::AssetData> data;

@@ -31,11 +31,11 @@ TEST_F(SampleClipTest, ClipPageMovesItsGemsAndShowsItsTitle)
         lk::test::PinLoadedModules();
         ASSERT_TRUE(app.DrawPage(u"Clip animation", 3));
         ASSERT_EQ(app.m_Shots.size(), 3u);
-        const float scale = app.m_View.width / 1366.0f;
-        // The clip's 640 x 400 rectangle is centred on (683, 360): asset (x, y) is design (x + 363, y + 160).
+        const float scale = app.m_View.width / static_cast<float>(app.m_Design.x);
+        // The clip's 640 x 400 rectangle is centred on (960, 506): asset (x, y) is drawn at (x + 640, y + 306).
         auto at = [&](float x, float y, size_t frame) -> uint32_t {
-            const auto px = static_cast<int32_t>(app.m_View.x + (x + 363.0f) * scale);
-            const auto py = static_cast<int32_t>(app.m_View.y + (y + 160.0f) * scale);
+            const auto px = static_cast<int32_t>(app.m_View.x + (x + 640.0f) * scale);
+            const auto py = static_cast<int32_t>(app.m_View.y + (y + 306.0f) * scale);
             return app.m_Shots[frame][static_cast<size_t>(py * app.m_Width + px)] & 0xFFFFFFu;
         };
         // The crossing gem's row changes from frame to frame.

@@ -71,7 +71,8 @@ TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)
             note,
             [](App& a) {
                 a.Key(SDLK_BACKSPACE);
-                a.Text("a Lovelace");
+                // The game's filter of names keeps letters of any alphabet (that the font has), digits and hyphens.
+                a.Text("a Lovelace-Ü");
                 return true;
             },
             note,
@@ -98,6 +99,7 @@ TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)
         };
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
+        app.ShowPage(app.FindPage(u"Overview"));
         app.Run();
         EXPECT_EQ(app.m_Next, app.m_Script.size()) << "the dialog did not open";
         const auto box = NameBox(app);
@@ -109,5 +111,5 @@ TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)
     }
     lk::res::CResourceManager::DestroyInstance();
     SDL_SetModState(KMOD_NONE);
-    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Adx", u"Ada Lovelace", u"Adda", u"AddThisNameIsFaa"}));
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Adx", u"AdaLovelace-Ü", u"Adda", u"AddThisNameIsFaa"}));
 }

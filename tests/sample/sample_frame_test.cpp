@@ -1,6 +1,7 @@
-// The sample application end to end on the offscreen driver: its first frames drawn with a fixed game time,
-// read back through the renderer's screenshot and compared with the checked-in reference picture. After an
-// intended change of the sample's picture, LK_WRITE_REFERENCE=1 writes the reference anew.
+// The sample application end to end on the offscreen driver: the first frames of its first page (the game's intro
+// window) and of its overview page drawn with a fixed game time at the render size of the design mode, read back
+// through the renderer's screenshot and compared with the checked-in reference pictures. After an intended change
+// of the sample's picture, LK_WRITE_REFERENCE=1 writes the references anew.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "sample/sample_application.h"
 #include "sample/sample_folder_fixture.h"
 #include "sample/sample_shots.h"
+#include "sample_design_mode.h"
 
 namespace
 {
@@ -32,7 +34,7 @@ public:
 };
 
 // Takes the screenshot of the frame it draws, before the frame is presented.
-class CShotApplication : public CSampleApplication
+class CShotApplication : public lk::test::CDesignMode<CSampleApplication>
 {
 public:
     void OnRender(lk::graphics::CRenderer& renderer) override
@@ -53,10 +55,25 @@ public:
 // The picture on a grid of 8 x 8 design units.
 constexpr int32_t kCell = 8;
 
-using SampleFrameTest = lk::test::SampleFolderTest;
+class SampleFrameTest : public lk::test::SampleFolderTest
+{
+protected:
+    void CompareFrames(const char16_t* page, const char* referenceName);
+};
 } // namespace
 
 TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
+{
+    const struct
+    {
+        const char16_t* page; // null: the page the sample starts on
+        const char* reference;
+    } cases[] = {{nullptr, "sample_frame.bmp"}, {u"Overview", "sample_overview_frame.bmp"}};
+    for (const auto& c : cases)
+        CompareFrames(c.page, c.reference);
+}
+
+void SampleFrameTest::CompareFrames(const char16_t* page, const char* referenceName)
 {
     lk::core::ResetTimeSystem(std::make_unique<CFixedTime>());
     lk::res::CResourceManager::CreateInstance();
@@ -70,6 +87,8 @@ TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
         CShotApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
+        if (page != nullptr)
+            app.ShowPage(app.FindPage(page));
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();
@@ -84,14 +103,15 @@ TEST_F(SampleFrameTest, FirstFramesMatchTheReferencePicture)
         app.Shutdown();
     }
     lk::core::ResetTimeSystem();
-    ASSERT_EQ(design.x, 1366);
-    ASSERT_EQ(design.y, 768);
+    lk::res::CResourceManager::DestroyInstance();
+    ASSERT_EQ(design.x, 1920);
+    ASSERT_EQ(design.y, 1080);
     ASSERT_GT(view.width, 0.0f);
     const int32_t bw = design.x / kCell;
     const int32_t bh = design.y / kCell;
     const float whole[4] = {0, 0, static_cast<float>(design.x), static_cast<float>(design.y)};
     const std::vector<uint32_t> blocks = lk::test::DesignCells(shot, width, height, view, design, whole, bw, bh);
-    const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/sample_frame.bmp";
+    const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/" + referenceName;
     const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, blocks, bw, bh, 12);
     ASSERT_TRUE(diff.loaded) << reference;
     // Edges may differ by a block's worth of rounding; the picture as a whole may not.

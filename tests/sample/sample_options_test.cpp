@@ -74,6 +74,7 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     std::u16string shown;
     bool closed = false;
     size_t page = 0;
+    size_t widgets = 1;
     {
         App app;
         app.m_Script = {
@@ -124,6 +125,7 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
             },
             [&](App& a) {
                 page = a.GetPageIndex();
+                widgets = a.FindPage(u"Widgets");
                 return true;
             },
         };
@@ -139,7 +141,7 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     EXPECT_EQ(language, "de");
     EXPECT_EQ(shown, u"Deutsch");
     EXPECT_TRUE(closed);
-    EXPECT_EQ(page, 6u) << "the widgets page";
+    EXPECT_EQ(page, widgets);
 }
 
 TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)

@@ -31,7 +31,7 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         lk::test::PinLoadedModules();
         ASSERT_TRUE(app.DrawPage(u"Particles", 3));
         ASSERT_EQ(app.m_Shots.size(), 3u);
-        const float scale = app.m_View.width / 1366.0f;
+        const float scale = app.m_View.width / static_cast<float>(app.m_Design.x);
         // The pixels of a design rectangle in a frame that pass a test.
         auto count = [&](size_t frame, float x0, float y0, float x1, float y1,
                          const std::function<bool(uint32_t r, uint32_t g, uint32_t b)>& pass) {
@@ -48,14 +48,14 @@ TEST_F(SampleParticlesTest, EmittersDrawTheirParticles)
         };
         auto warm = [](uint32_t r, uint32_t g, uint32_t b) { return r > 200 && g > 100 && b < 120; };
         auto cyan = [](uint32_t r, uint32_t g, uint32_t b) { return r < 120 && g > 150 && b > 100; };
-        // The fountain above its emitter at (300, 600), below the towers' lit windows; the ring's burst about
-        // (1066, 400), where the background has no such colour.
-        EXPECT_GT(count(2, 200, 410, 400, 640, warm), 100u);
-        EXPECT_GT(count(2, 946, 280, 1186, 520, cyan), 50u);
-        // The comet runs round a circle of 140 about (683, 400): its frames differ there.
+        // The fountain above its emitter at (422, 844), below the towers' lit windows; the ring's burst about
+        // (1499, 563), where the background has no such colour.
+        EXPECT_GT(count(2, 281, 577, 563, 900, warm), 100u);
+        EXPECT_GT(count(2, 1379, 443, 1619, 683, cyan), 50u);
+        // The comet runs round a circle of 197 about (960, 563): its frames differ there.
         size_t changed = 0;
-        for (float y = 250; y < 550; y += 4)
-            for (float x = 533; x < 833; x += 4)
+        for (float y = 352; y < 774; y += 4)
+            for (float x = 750; x < 1172; x += 4)
             {
                 const auto px = static_cast<int32_t>(app.m_View.x + x * scale);
                 const auto py = static_cast<int32_t>(app.m_View.y + y * scale);

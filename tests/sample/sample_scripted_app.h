@@ -13,12 +13,13 @@
 #include "platform/pin_modules.h"
 #include "platform/window/window.h"
 #include "sample/sample_application.h"
+#include "sample_design_mode.h"
 
 namespace lk::test
 {
 // Runs one step of its script each frame; a step that answers false is tried again the next frame. Quits after
 // the last step, or after a frame limit.
-class CScriptedApplication : public CSampleApplication
+class CScriptedApplication : public CDesignMode<CSampleApplication>
 {
 public:
     using Step = std::function<bool(CScriptedApplication&)>;

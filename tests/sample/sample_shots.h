@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sample_design_mode.h"
 
 namespace lk::test
 {
@@ -60,8 +64,27 @@ private:
     double m_Ms = 1000.0;
 };
 
+// What a test of the sample's pages needs around the application: the resource manager, the strings and a time
+// that moves by stepMs at every reading; all gone with it.
+struct CSamplePageSession
+{
+    explicit CSamplePageSession(double stepMs)
+    {
+        lk::core::ResetTimeSystem(std::make_unique<CSteppingTime>(stepMs));
+        lk::res::CResourceManager::CreateInstance();
+        lk::res::CStringsFactory::CreateInstance();
+    }
+    ~CSamplePageSession()
+    {
+        lk::core::ResetTimeSystem();
+        lk::res::CResourceManager::DestroyInstance();
+    }
+    CSamplePageSession(const CSamplePageSession&) = delete;
+    CSamplePageSession& operator=(const CSamplePageSession&) = delete;
+};
+
 // Keeps every frame it draws, read back before it is presented.
-class CShotsApplication : public CSampleApplication
+class CShotsApplication : public CDesignMode<CSampleApplication>
 {
 public:
     void OnRender(lk::graphics::CRenderer& renderer) override

@@ -15,6 +15,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sample_design_mode.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ private:
     double* m_Now;
 };
 
-class CShotApplication : public CSampleApplication
+class CShotApplication : public lk::test::CDesignMode<CSampleApplication>
 {
 public:
     void OnRender(lk::graphics::CRenderer& renderer) override
@@ -36,15 +37,17 @@ public:
         CSampleApplication::OnRender(renderer);
         m_Taken = renderer.TakeScreenshot(m_Shot, m_Width, m_Height);
         m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
     }
-    // The pixel (0xAARRGGBB) at a point of the 1366 x 768 design area.
+    // The pixel (0xAARRGGBB) at a point of the drawing area.
     uint32_t At(float x, float y) const
     {
-        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / 1366.0f);
-        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / 768.0f);
+        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
+        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
         return m_Shot[static_cast<size_t>(py * m_Width + px)];
     }
     lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
     std::vector<uint32_t> m_Shot;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
@@ -93,19 +96,19 @@ TEST_F(SampleVideoPageTest, ThePageShowsBothVideosPlaying)
         ASSERT_TRUE(app.m_Taken);
         // Points of the opaque video's area, before and after 0.6 s of game time.
         std::vector<uint32_t> before;
-        for (float x = 170.0f; x < 630.0f; x += 40.0f)
-            before.push_back(app.At(x, 330.0f));
+        for (float x = 239.0f; x < 886.0f; x += 56.0f)
+            before.push_back(app.At(x, 464.0f));
         // Behind the translucent video's corner the squares show; its middle is the video.
-        EXPECT_TRUE(IsGrey(app.At(746.0f, 200.0f), 200)) << std::hex << app.At(746.0f, 200.0f);
-        EXPECT_FALSE(IsGrey(app.At(976.0f, 326.0f), 200));
-        EXPECT_FALSE(IsGrey(app.At(976.0f, 326.0f), 120));
+        EXPECT_TRUE(IsGrey(app.At(1049.0f, 281.0f), 200)) << std::hex << app.At(1049.0f, 281.0f);
+        EXPECT_FALSE(IsGrey(app.At(1373.0f, 458.0f), 200));
+        EXPECT_FALSE(IsGrey(app.At(1373.0f, 458.0f), 120));
         now += 600.0;
         app.Update();
         app.Render();
         size_t changed = 0;
         size_t i = 0;
-        for (float x = 170.0f; x < 630.0f; x += 40.0f, ++i)
-            changed += app.At(x, 330.0f) != before[i] ? 1u : 0u;
+        for (float x = 239.0f; x < 886.0f; x += 56.0f, ++i)
+            changed += app.At(x, 464.0f) != before[i] ? 1u : 0u;
         EXPECT_GE(changed, before.size() / 2) << "the opaque video did not move on";
         app.Shutdown();
     }

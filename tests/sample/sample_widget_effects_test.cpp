@@ -92,7 +92,7 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         lk::gui::WindowPtr window = app.GetMainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(app.m_Shots.size(), 3u);
-        const float scale = app.m_View.width / 1366.0f;
+        const float scale = app.m_View.width / static_cast<float>(app.m_Design.x);
         // A pixel of a tile, at (dx, dy) design units from its top-left corner, in a frame.
         auto at = [&](const char* id, float dx, float dy, size_t frame) -> uint32_t {
             const lk::gui::WidgetPtr tile = window->FindChild(lk::String<char, 88>(id), true);
@@ -111,11 +111,11 @@ TEST_F(SampleWidgetEffectsTest, TilesAreDrawnThroughTheirRenderEffects)
         EXPECT_EQ(at("tile_frozen", 6, 6, 2), 0xEBE1C8u) << "a capture is drawn back as it was drawn";
         // The bars turn, but the snapshot keeps the first frame. The bar crosses the tile's middle row.
         bool plainMoved = false;
-        for (float x = 10; x < 190 && !plainMoved; x += 10)
-            plainMoved = at("tile_plain", x, 40, 0) != at("tile_plain", x, 40, 2);
+        for (float x = 14; x < 267 && !plainMoved; x += 14)
+            plainMoved = at("tile_plain", x, 56, 0) != at("tile_plain", x, 56, 2);
         EXPECT_TRUE(plainMoved);
-        for (float x = 10; x < 190; x += 10)
-            for (float y = 10; y < 190; y += 30)
+        for (float x = 14; x < 267; x += 14)
+            for (float y = 14; y < 267; y += 42)
                 EXPECT_EQ(at("tile_frozen", x, y, 0), at("tile_frozen", x, y, 2)) << x << "," << y;
         // The emblem under the mask, compared with the pictures themselves: where the mask is opaque and the
         // emblem is one opaque colour around a texel (a scaled view blends in the neighbours), the frame shows that

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/standalone_application_windows.h"
 #include "core/fs/engine_folders_fixture.h"
@@ -36,6 +37,59 @@ public:
     int m_Frames = 0;
     // Clicks only once the widgets page is shown.
     bool m_Armed = false;
+
+    // The first frame of the page, and the first that shows the dialog, read back, with where the dialog, its
+    // panel and a button of the page stand.
+    std::vector<uint32_t> m_PageShot;
+    std::vector<uint32_t> m_DialogShot;
+    int32_t m_ShotWidth = 0;
+    int32_t m_ShotHeight = 0;
+    lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
+    lk::misc::FloatVector m_DialogAt;
+    lk::misc::FloatVector m_DialogSize;
+    lk::misc::FloatVector m_OkAt;
+    lk::misc::FloatVector m_OkSize;
+    lk::misc::FloatVector m_ButtonAt;
+    lk::misc::FloatVector m_ButtonSize;
+
+    void OnRender(lk::graphics::CRenderer& renderer) override
+    {
+        CSampleApplication::OnRender(renderer);
+        const lk::gui::WindowPtr main = GetMainWindow();
+        const lk::gui::WindowPtr top = GetTopWindow();
+        if (!m_Armed || !main)
+            return;
+        m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
+        if (m_PageShot.empty())
+        {
+            EXPECT_TRUE(renderer.TakeScreenshot(m_PageShot, m_ShotWidth, m_ShotHeight));
+            const lk::gui::WidgetPtr button = main->FindChild("language_button", true);
+            ASSERT_TRUE(button);
+            m_ButtonAt = button->GetAbsolutePosition(true);
+            m_ButtonSize = button->GetSize();
+        }
+        const lk::gui::WidgetPtr ok = top && top != main ? top->FindChild("dialog_ok", true) : nullptr;
+        if (!ok || !m_DialogShot.empty())
+            return;
+        EXPECT_TRUE(renderer.TakeScreenshot(m_DialogShot, m_ShotWidth, m_ShotHeight));
+        m_DialogAt = top->GetAbsolutePosition(true);
+        m_DialogSize = top->GetSize();
+        m_OkAt = ok->GetAbsolutePosition(true);
+        m_OkSize = ok->GetSize();
+    }
+
+    // The colour of a frame's pixel at a design point.
+    uint32_t Pixel(const std::vector<uint32_t>& shot, float x, float y) const
+    {
+        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
+        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
+        if (px < 0 || py < 0 || px >= m_ShotWidth || py >= m_ShotHeight ||
+            shot.size() != static_cast<size_t>(m_ShotWidth) * static_cast<size_t>(m_ShotHeight))
+            return 0;
+        return shot[static_cast<size_t>(py * m_ShotWidth + px)];
+    }
 
     void OnUpdate() override
     {
@@ -163,6 +217,43 @@ TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)
         EXPECT_TRUE(app.m_TitleAfter == u"Bedienelemente" || app.m_TitleBefore == u"Bedienelemente");
         EXPECT_TRUE(app.m_DialogShown);
         EXPECT_TRUE(app.m_DialogClosed);
+        // The player sees the dialog: whole on the screen, its panel drawn in its colour (190 grey, or white under
+        // the pointer, times 120 180 230) and its frame's picture around it.
+        ASSERT_FALSE(app.m_DialogShot.empty());
+        EXPECT_GE(app.m_DialogAt.x, 0.0f);
+        EXPECT_GE(app.m_DialogAt.y, 0.0f);
+        EXPECT_LE(app.m_DialogAt.x + app.m_DialogSize.x, static_cast<float>(app.m_Design.x));
+        EXPECT_LE(app.m_DialogAt.y + app.m_DialogSize.y, static_cast<float>(app.m_Design.y));
+        const uint32_t panel =
+            app.Pixel(app.m_DialogShot, app.m_OkAt.x + app.m_OkSize.x / 2.0f, app.m_OkAt.y + app.m_OkSize.y / 2.0f);
+        const bool calm = panel == 0xFF5986ABu;
+        const bool lit = panel == 0xFF78B4E6u;
+        EXPECT_TRUE(calm || lit) << std::hex << panel;
+        const uint32_t frame =
+            app.Pixel(app.m_DialogShot, app.m_DialogAt.x + 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        const uint32_t behind =
+            app.Pixel(app.m_DialogShot, app.m_DialogAt.x - 2.0f, app.m_DialogAt.y + app.m_DialogSize.y / 2.0f);
+        EXPECT_NE(frame, behind) << "the frame stands out from the page behind it";
+        // Before the dialog, the language button's caption (white on blue, inside the button's frame) has its line
+        // in the middle of the button: its capitals start 7 units above the middle (4 rows into the font's 22-row
+        // line), whatever its descenders do below.
+        float top = 1e9f;
+        float bottom = -1e9f;
+        const float step = static_cast<float>(app.m_Design.y) / app.m_View.height;
+        for (float y = app.m_ButtonAt.y + 6.0f; y < app.m_ButtonAt.y + app.m_ButtonSize.y - 6.0f; y += step)
+            for (float x = app.m_ButtonAt.x + 10.0f; x < app.m_ButtonAt.x + app.m_ButtonSize.x - 10.0f; x += step)
+            {
+                const uint32_t c = app.Pixel(app.m_PageShot, x, y);
+                if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + step);
+                }
+            }
+        ASSERT_LT(top, bottom) << "no caption drawn";
+        EXPECT_NEAR(app.m_ButtonAt.y + app.m_ButtonSize.y / 2.0f - top, 7.0f, 2.0f)
+            << "caption ink from " << top << " to " << bottom << " in a button from " << app.m_ButtonAt.y << " to "
+            << app.m_ButtonAt.y + app.m_ButtonSize.y;
         // The overview page's music loops until its page goes; each button clicks; the dialog opens with a chime.
         auto played = [audio](const std::string& asset) {
             size_t count = 0;
@@ -187,6 +278,7 @@ TEST_F(SampleWidgetsTest, TheOverviewButtonFadesTheMusicOutAndBack)
         CClickingApplication app;
         ASSERT_TRUE(app.Init());
         lk::test::PinLoadedModules();
+        app.ShowPage(app.FindPage(u"Overview"));
         app.Update();
         const lk::gui::WindowPtr main = app.GetMainWindow();
         ASSERT_TRUE(main);

@@ -4,6 +4,7 @@
 set -u
 LKPACK="$1"
 SAMPLE="$2"
+LKVIDEOGEN="$3"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
@@ -19,6 +20,8 @@ grep -q "^usage: lkpack" "$WORK/err" || fail "no usage text: $(cat "$WORK/err")"
 [ $? -eq 2 ] || fail "unknown option: exit code 2 expected"
 
 cp -r "$SAMPLE" "$WORK/game"
+# The videos' package holds the videos the build draws into the game folder.
+"$LKVIDEOGEN" "$WORK/game/assets/video.col" || fail "drawing the videos"
 # A PVR picture in the package (2 x 2, ARGB 8888, two opaque pixels): its alpha mask comes from the loaded texture.
 u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 {
@@ -26,7 +29,7 @@ u32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $
     printf "$(u32 0xFF000000)$(u32 0)$(u32 0)$(u32 0xFF000000)"
 } >"$WORK/game/assets/main.col/emblem.pvr"
 [ "$(stat -c %s "$WORK/game/assets/main.col/emblem.pvr")" -eq 68 ] || fail "the PVR fixture is not 68 bytes"
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<Image id="emblem_pvr"><profile id="en" file="emblem.pvr"/></Image>' >"$WORK/game/assets/main.col/emblem_pvr.xml"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<Image id="emblem_pvr"><profile id="cp" file="emblem.pvr"/><profile id="ru" file="emblem.pvr"/></Image>' >"$WORK/game/assets/main.col/emblem_pvr.xml"
 sed -i 's|<res id="logo"/>|<res id="logo"/><res id="emblem_pvr"/>|' "$WORK/game/assets/main.col/collection.xml"
 sed -i 's|<res id="logo" collection="main"/>|<res id="logo" collection="main"/><res id="emblem_pvr" collection="main"/>|' \
     "$WORK/game/packages/main_package.xml"
@@ -34,13 +37,14 @@ sed -i 's|<res id="logo" collection="main"/>|<res id="logo" collection="main"/><
 [ "$(grep -c '^lkpack: ' "$WORK/out")" -eq "$(ls "$WORK/game/packages/"*.xml | wc -l)" ] ||
     fail "one line per package expected: $(cat "$WORK/out")"
 grep -q "packages/main_package.xml -> .*/packed/main_package.pkg" "$WORK/out" || fail "progress: $(cat "$WORK/out")"
+grep -q "packages/video_package.xml -> .*/packed/video_package.pkg" "$WORK/out" || fail "videos: $(cat "$WORK/out")"
 head -c 4 "$WORK/packed/main_package.pkg" | od -An -tx1 | grep -q "4c 4b 47 03" || fail "no LKG package written"
 grep -q "emblem_pvr" "$WORK/packed/main_package.pkg" || fail "the PVR picture is not packed"
 ! grep -q "Can not create alphamask bindump" "$WORK/packed/lkpack.lklog" || fail "masks: $(cat "$WORK/packed/lkpack.lklog")"
 
 # A package whose name is not a file name: refused, nothing written beside or above the output folder.
 sed 's/id="main_package"/id="..\/escaped"/' "$SAMPLE/packages/main_package.xml" >"$WORK/game/packages/bad.xml"
-"$LKPACK" "$WORK/game" "$WORK/packed2" en >"$WORK/out" 2>"$WORK/err"
+"$LKPACK" "$WORK/game" "$WORK/packed2" cp >"$WORK/out" 2>"$WORK/err"
 [ $? -eq 1 ] || fail "bad package: exit code 1 expected"
 grep -q "packing 'packages/bad.xml' failed (0x80000004)" "$WORK/err" || fail "no error line: $(cat "$WORK/err")"
 grep -q "main_package.pkg" "$WORK/out" || fail "the other package is still packed: $(cat "$WORK/out")"

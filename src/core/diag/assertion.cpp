@@ -1,7 +1,6 @@
 #include "core/diag/assertion.h"
 
 #include <atomic>
-#include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +47,12 @@ __attribute__((noinline)) void AssertFailedW(int level, const char16_t* format, 
     GetLog()->Flush();
     const std::string narrowMessage = lk::WideToUtf8(message);
     const std::string narrowFile = lk::WideToUtf8(file ? file : u"");
-    __assert_fail(narrowMessage.c_str(), narrowFile.c_str(), static_cast<unsigned>(line), "AssertFailedW");
+    // The C library's own report and end, written out: its assertion entry is hidden in NDEBUG builds, and
+    // this failure ends the program in every build type.
+    std::fprintf(stderr, "%s:%d: AssertFailedW: Assertion `%s' failed.\n", narrowFile.c_str(), line,
+                 narrowMessage.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 void SetAssertLevel(int level)

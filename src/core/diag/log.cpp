@@ -241,13 +241,16 @@ void CLog::WriteLine(const char* channel, int level, const char* text)
     const int m = static_cast<int>(elapsed / 60000u % 60u);
     const int s = static_cast<int>(elapsed / 1000u % 60u);
     const int ms = static_cast<int>(elapsed % 1000u);
+    // Every line reaches the file when it is logged: a run ended by a signal (a second SIGTERM ends it at
+    // once) or read while it runs must show all its lines, not those a buffer happened to hand over.
     if (m_File)
+    {
         std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
+        std::fflush(m_File);
+    }
     if (level >= 3)
     {
         std::fprintf(stderr, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        if (m_File)
-            std::fflush(m_File);
         std::fflush(stderr);
     }
 }

@@ -328,8 +328,16 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     }
     struct stat st;
     const bool statOk = fstat(mapping->m_File->m_Fd, &st) == 0;
-    // An empty file can't be mapped; a file beyond 32-bit sizes can't be described by FileData.
-    if (!statOk || st.st_size == 0 || static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFu)
+    // An empty file can't be mapped: it is refused for what it is, not as a failed mapping.
+    if (statOk && st.st_size == 0)
+    {
+        if (m_LogErrors)
+            LK_LOG(kChannel, 3, "empty file \"%s\"", path.GetNarrow().c_str());
+        ReleaseMapping(mapping);
+        return false;
+    }
+    // A file beyond 32-bit sizes can't be described by FileData.
+    if (!statOk || static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFu)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "mmap CreateFileMapping. GetLastError = %d", statOk ? EINVAL : errno);

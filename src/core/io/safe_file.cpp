@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +18,51 @@ namespace lk::misc
 namespace
 {
 constexpr int kNameAttempts = 100;
+constexpr size_t kSuffixLength = 6;
+// A temporary this young may be one another writer has just made and not yet locked.
+constexpr time_t kStaleAfterSeconds = 2;
+
+bool IsSuffixSymbol(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Temporaries of this target that a write left behind when it was interrupted: named as Open names them,
+// regular files of this user, older than a moment and locked by no writer (a writer holds the lock on its
+// temporary until it is renamed or dropped, and the lock goes with the process).
+void RemoveStaleTemporaries(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty())
+        return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string_view name(entry->d_name);
+        if (name.size() != base.size() + 1 + kSuffixLength + 4 || name.substr(0, base.size()) != base ||
+            name[base.size()] != '.' || name.substr(name.size() - 4) != ".tmp")
+            continue;
+        bool named = true;
+        for (size_t i = 0; i < kSuffixLength; ++i)
+            named = named && IsSuffixSymbol(name[base.size() + 1 + i]);
+        struct stat st;
+        if (!named || ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || now - st.st_mtime < kStaleAfterSeconds)
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 // Six letters or digits, as mkstemp makes them.
 std::string RandomSuffix()
@@ -48,6 +97,7 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
     Abort();
     m_Error = 0;
     m_Target = pathUtf8;
+    RemoveStaleTemporaries(pathUtf8);
     // A new name for every save, made only if nothing exists there yet: a file or link planted beside the
     // target is never written through, and two saves of one file never share their temporary.
     for (int attempt = 0; attempt < kNameAttempts && m_Fd < 0; ++attempt)
@@ -55,7 +105,11 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
         const std::string temp = pathUtf8 + "." + RandomSuffix() + ".tmp";
         m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_Fd >= 0)
+        {
             m_Temp = temp;
+            // Marks it as being written: a later writer of the same file leaves it alone.
+            ::flock(m_Fd, LOCK_EX | LOCK_NB);
+        }
         else if (errno != EEXIST)
             break;
     }

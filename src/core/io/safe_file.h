@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file without ever leaving it half written: the bytes go to a new temporary file of a unique name
 // ("<path>.XXXXXX.tmp") in the same folder, which is flushed to disk and then renamed over the target. A failed
-// write leaves the old file as it was.
+// write leaves the old file as it was. Temporaries of the same target that an interrupted write left behind
+// are removed when the file is written next.
 #include <cstddef>
 #include <string>
 

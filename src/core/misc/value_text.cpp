@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace lk::misc
 {
@@ -183,5 +185,78 @@ Color ParseArgbColor(std::string_view text)
         value = 0;
     return ColorFromArgb(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
 }
+
+template <class T> bool ParseDecimal(std::string_view text, T& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    // from_chars takes no plus sign, and for floating types also "inf", "nan" and their kin: only a digit (or a
+    // point and a digit) may follow the sign.
+    const char* digits = first;
+    if (first != last && *first == '+')
+        digits = ++first;
+    else if (first != last && *first == '-')
+        ++digits;
+    const bool digitFirst = digits != last && IsDigit(*digits);
+    const bool pointFirst = std::is_floating_point_v<T> && last - digits >= 2 && *digits == '.' && IsDigit(digits[1]);
+    if (!digitFirst && !pointFirst)
+        return false;
+    T value{};
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = std::from_chars(first, last, value, std::chars_format::general);
+    else
+        result = std::from_chars(first, last, value, 10);
+    if (result.ec != std::errc() || result.ptr != last)
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        if (!std::isfinite(value))
+            return false;
+    }
+    out = value;
+    return true;
+}
+
+template <class T> bool ParseDecimalList(std::string_view text, T* values, size_t count)
+{
+    std::vector<T> read(count);
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+        {
+            const size_t next = SkipBlanks(text, at);
+            if (next == at)
+                return false;
+            at = next;
+        }
+        size_t end = at;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
+        if (!ParseDecimal(text.substr(at, end - at), read[i]))
+            return false;
+        at = end;
+    }
+    if (at != text.size())
+        return false;
+    std::copy(read.begin(), read.end(), values);
+    return true;
+}
+
+template bool ParseDecimalList(std::string_view, int32_t*, size_t);
+template bool ParseDecimalList(std::string_view, uint32_t*, size_t);
+template bool ParseDecimalList(std::string_view, float*, size_t);
+
+template bool ParseDecimal(std::string_view, int8_t&);
+template bool ParseDecimal(std::string_view, uint8_t&);
+template bool ParseDecimal(std::string_view, int16_t&);
+template bool ParseDecimal(std::string_view, uint16_t&);
+template bool ParseDecimal(std::string_view, int32_t&);
+template bool ParseDecimal(std::string_view, uint32_t&);
+template bool ParseDecimal(std::string_view, int64_t&);
+template bool ParseDecimal(std::string_view, uint64_t&);
+template bool ParseDecimal(std::string_view, float&);
+template bool ParseDecimal(std::string_view, double&);
 
 } // namespace lk::misc

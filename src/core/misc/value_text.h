@@ -30,6 +30,15 @@ size_t ParseIntList(std::string_view text, int32_t* values, size_t count);
 // green, blue, or as one decimal number whose 32 bits are 0xAARRGGBB. Missing numbers read as 0.
 Color ParseColorText(std::string_view text);
 
+// The strict reader of setting and template numbers: the whole text is one decimal number (an optional sign,
+// digits, and for float and double a fraction and an exponent) that the type holds. Blanks, trailing text,
+// hexadecimal, infinity, NaN and values beyond the type's range are refused (false, out unchanged).
+template <class T> bool ParseDecimal(std::string_view text, T& out);
+
+// Exactly count numbers, each read by ParseDecimal, separated by runs of blanks (none before the first or after
+// the last); false, values unchanged, otherwise.
+template <class T> bool ParseDecimalList(std::string_view text, T* values, size_t count);
+
 // Only the exact text "true" is true.
 inline bool IsTrueText(std::string_view text)
 {

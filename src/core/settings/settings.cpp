@@ -6,6 +6,7 @@
 #include "core/io/xml_strings.h"
 #include "core/misc/ascii.h"
 #include "core/misc/text.h"
+#include "core/misc/value_text.h"
 #include "core/misc/xml_reader.h"
 
 #include <algorithm>
@@ -35,17 +36,7 @@ template <class T> bool ParseNumber(const std::string& text, T& out)
         out = 0;
         return true;
     }
-    const char* first = text.data();
-    const char* last = first + text.size();
-    // Whole text only, as the stream conversion: an explicit plus sign is taken, unsigned types take no minus.
-    if (*first == '+' && last - first > 1 && first[1] != '-' && first[1] != '+')
-        ++first;
-    T value{};
-    const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc() || result.ptr != last)
-        return false;
-    out = value;
-    return true;
+    return lk::misc::ParseDecimal(text, out);
 }
 
 // Loading state: the tree and whether the document's structure was refused.

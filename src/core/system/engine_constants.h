@@ -140,7 +140,7 @@ void main()
 }
 )";
 
-// weights[i]: x, y offset (scaled by tex_scale) and z weight; size of them are used.
+// weights[i]: x, y offset (scaled by tex_scale) and z weight; size of them are used, the nearest first.
 inline constexpr const char* kOutlineFragment = LK_EFFECT_PREAMBLE R"(
 uniform vec3 weights[169];
 uniform int size;
@@ -157,7 +157,12 @@ void main()
     }
     float a = 0.0;
     for (int i = 0; i < size && i < 169; ++i)
+    {
         a += texture(sam0, tex + weights[i].xy * tex_scale).a * weights[i].z;
+        // No weight is negative and the target keeps at most 1: once full, the outline stays full.
+        if (outline_color.a * a >= 1.0)
+            break;
+    }
     fragColor = vec4(outline_color.rgb, outline_color.a * a);
 }
 )";

@@ -11,6 +11,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
+#include "core/misc/value_text.h"
 #include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "graphics/graphics_factory.h"
@@ -45,11 +46,11 @@ bool ParseFontColor(const std::string& text, lk::misc::Color& out)
 {
     if (!text.empty() && text[0] == '#')
     {
-        unsigned a = 0, r = 0, g = 0, b = 0;
-        char tail = 0;
-        if (std::sscanf(text.c_str() + 1, "%u %u %u %u %c", &a, &r, &g, &b, &tail) != 4 || a > 255 || r > 255 ||
-            g > 255 || b > 255)
+        uint32_t argb[4] = {0, 0, 0, 0};
+        if (!lk::misc::ParseDecimalList(std::string_view(text).substr(1), argb, 4) || argb[0] > 255 ||
+            argb[1] > 255 || argb[2] > 255 || argb[3] > 255)
             return false;
+        const uint32_t a = argb[0], r = argb[1], g = argb[2], b = argb[3];
         out = lk::misc::Color(static_cast<uint16_t>(r), static_cast<uint16_t>(g), static_cast<uint16_t>(b),
                               static_cast<uint16_t>(a));
         return true;
@@ -132,16 +133,16 @@ bool VectorFontSettings::Load(const lk::core::CSettingsGroup& settings)
     if (const auto* value = group->FindValue(lk::core::SettingsName("Scale")))
     {
         // Both numbers or none: a lone scale would leave the other axis at 0 and the text invisible.
-        float x = 0.0f, y = 0.0f;
-        if (std::sscanf(value->text.str().c_str(), "%f %f", &x, &y) != 2)
+        float scale[2] = {0.0f, 0.0f};
+        if (!lk::misc::ParseDecimalList(value->text.str(), scale, 2))
         {
             LK_LOG("vfont", 3, "Bad scale '%s' in the vector font's settings", value->text.str().c_str());
             ok = false;
         }
         else
         {
-            m_ScaleX = x;
-            m_ScaleY = y;
+            m_ScaleX = scale[0];
+            m_ScaleY = scale[1];
         }
     }
     // Cache dimensions beyond what a texture can have are damaged settings.

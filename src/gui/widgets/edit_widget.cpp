@@ -177,8 +177,11 @@ void CEditWidget::SizeToContent()
         start = end + 1;
     }
     const float textHeight = m_Font ? static_cast<float>(m_Font->GetPixHeight()) : 0.0f;
-    const float width = std::max({own.x, back.x, textWidth + m_TextInsets[0] + m_TextInsets[1]});
-    const float height = std::max({own.y, back.y, textHeight + m_TextInsets[2] + m_TextInsets[3]});
+    // The bars take their room from the text's: without it the widest line would run under the vertical bar.
+    const float width =
+        std::max({own.x, back.x, textWidth + m_TextInsets[0] + m_TextInsets[1] + GetVerticalBarWidth()});
+    const float height =
+        std::max({own.y, back.y, textHeight + m_TextInsets[2] + m_TextInsets[3] + GetHorizontalBarHeight()});
     SetSize(width, height);
     if (m_Background)
     {
@@ -187,26 +190,83 @@ void CEditWidget::SizeToContent()
     }
 }
 
+bool CEditWidget::UsesLines() const
+{
+    return m_Font && m_Multiline && m_VerticalFlag == lk::graphics::kTextTop &&
+           m_Font->GetLineSpacing() + m_Font->GetPixHeight() > 0;
+}
+
+CEditLines::Measure CEditWidget::LineMeasure()
+{
+    return [this](const char16_t* text, uint32_t count) {
+        IntVector size;
+        return Layout().CalcTextSize(m_Font, text, TextRect{}, GetLayoutFlags(), count, size) ? size.x : 0;
+    };
+}
+
+const CEditLines& CEditWidget::Lines()
+{
+    // The widths are measured at the font's scale: another scale measures them again.
+    const std::pair<float, float> scale{m_Font->GetScaleX(), m_Font->GetScaleY()};
+    if (!m_Lines.IsBuilt() || scale != m_LinesScale)
+    {
+        m_Lines.Reset(m_Text, LineMeasure());
+        m_LinesScale = scale;
+    }
+    return m_Lines;
+}
+
+uint32_t CEditWidget::GetLinesBetween(float top, float bottom, uint32_t& start, uint32_t& end)
+{
+    // One line more on each side covers the rounding of a scaled font and glyphs that reach beyond their line.
+    const CEditLines& lines = Lines();
+    const float scale = m_Font->GetScaleY() > 0.0f ? m_Font->GetScaleY() : 1.0f;
+    const auto advance = static_cast<float>(m_Font->GetLineSpacing() + m_Font->GetPixHeight());
+    const auto height =
+        static_cast<float>(m_Font->GetPaddingTop() + m_Font->GetPixHeight() + m_Font->GetPaddingBottom());
+    const auto last = static_cast<float>(lines.GetCount() - 1);
+    const auto first =
+        static_cast<uint32_t>(std::clamp(std::floor((top / scale - height) / advance) - 1.0f, 0.0f, last));
+    const auto after = static_cast<uint32_t>(std::clamp(std::floor(bottom / scale / advance) + 1.0f, 0.0f, last));
+    start = lines.GetStart(first);
+    end = lines.GetEnd(after, Length(m_Text));
+    return first;
+}
+
+bool CEditWidget::GetCharRect(uint32_t index, TextRect& rect)
+{
+    const TextRect box = GetTextRect();
+    const uint32_t flags = GetLayoutFlags();
+    if (!UsesLines())
+    {
+        if (index < Length(m_Text))
+            return Layout().GetCharPos(m_Font, m_Text.c_str(), box, flags, Length(m_Text), index, rect);
+        const std::u16string extended = m_Text + u'\n';
+        return Layout().GetCharPos(m_Font, extended.c_str(), box, flags, Length(extended), index, rect);
+    }
+    // Only the character's line is laid out, standing where it stands in the whole text.
+    const CEditLines& lines = Lines();
+    const uint32_t line = lines.LineOf(index);
+    const uint32_t start = lines.GetStart(line);
+    const uint32_t end = lines.GetEnd(line, Length(m_Text));
+    Layout().SetFirstLine(line);
+    if (index >= end)
+        return Layout().GetCharPos(m_Font, u"\n", box, flags, 1, 0, rect);
+    return Layout().GetCharPos(m_Font, m_Text.c_str() + start, box, flags, end - start, index - start, rect);
+}
+
 bool CEditWidget::GetReferenceRect(int32_t position, TextRect& rect, bool& rightEdge)
 {
     if (!m_Font || m_Text.empty())
         return false;
-    const TextRect box = GetTextRect();
-    const uint32_t flags = GetLayoutFlags();
     rightEdge = false;
     if (position > 0 && m_Text[static_cast<size_t>(position - 1)] != u'\n')
     {
         rightEdge = true;
-        return Layout().GetCharPos(m_Font, m_Text.c_str(), box, flags, Length(m_Text),
-                                   static_cast<uint32_t>(position - 1), rect);
+        return GetCharRect(static_cast<uint32_t>(position - 1), rect);
     }
-    if (position < Size(m_Text))
-        return Layout().GetCharPos(m_Font, m_Text.c_str(), box, flags, Length(m_Text), static_cast<uint32_t>(position),
-                                   rect);
     // After a final newline the caret stands where one more newline would.
-    const std::u16string extended = m_Text + u'\n';
-    return Layout().GetCharPos(m_Font, extended.c_str(), box, flags, Length(extended), static_cast<uint32_t>(position),
-                               rect);
+    return GetCharRect(static_cast<uint32_t>(position), rect);
 }
 
 void CEditWidget::SetCaretPos(int32_t position, bool scroll)
@@ -270,10 +330,20 @@ int32_t CEditWidget::PosFromPoint(IntVector point)
     int32_t index = -1;
     bool leftHalf = false;
     bool upperHalf = false;
-    if (!Layout().HitTest(m_Font, m_Text.c_str(), {0, 0, rect.width, rect.height}, GetLayoutFlags(), Length(m_Text),
-                          local, false, index, leftHalf, upperHalf) ||
+    uint32_t start = 0;
+    uint32_t end = Length(m_Text);
+    uint32_t first = 0;
+    // Only the lines whose height holds the point can be hit.
+    if (UsesLines())
+        first = GetLinesBetween(static_cast<float>(local.y), static_cast<float>(local.y), start, end);
+    if (end == start)
+        return 0;
+    Layout().SetFirstLine(first);
+    if (!Layout().HitTest(m_Font, m_Text.c_str() + start, {0, 0, rect.width, rect.height}, GetLayoutFlags(),
+                          end - start, local, false, index, leftHalf, upperHalf) ||
         index < 0)
         return 0;
+    index += static_cast<int32_t>(start);
     if (m_Multiline && m_Text[static_cast<size_t>(index)] == u'\n')
         return index;
     return leftHalf ? index : index + 1;
@@ -285,7 +355,25 @@ void CEditWidget::UpdateScrollRanges()
         return;
     const TextRect box = GetTextRect();
     IntVector size;
-    if (!Layout().CalcTextSize(m_Font, m_Text.c_str(), box, GetLayoutFlags(), Length(m_Text), size))
+    if (UsesLines())
+    {
+        // The widest line's width, and the height down to the last laid-out line (an empty line after a final
+        // newline is not laid out).
+        const CEditLines& lines = Lines();
+        uint32_t count = lines.GetCount();
+        if (lines.GetStart(count - 1) == Length(m_Text))
+            --count;
+        if (count > 0)
+        {
+            const uint32_t start = lines.GetStart(count - 1);
+            Layout().SetFirstLine(count - 1);
+            if (!Layout().CalcTextSize(m_Font, m_Text.c_str() + start, box, GetLayoutFlags(),
+                                       lines.GetEnd(count - 1, Length(m_Text)) - start, size))
+                return;
+            size.x = lines.GetWidest();
+        }
+    }
+    else if (!Layout().CalcTextSize(m_Font, m_Text.c_str(), box, GetLayoutFlags(), Length(m_Text), size))
         return;
     auto range = [](CScrollWidget* bar, int32_t total, int32_t visible) {
         if (!bar)
@@ -301,11 +389,30 @@ void CEditWidget::UpdateScrollRanges()
 
 // Text, selection and history.
 
+void CEditWidget::ReplaceText(int32_t at, int32_t count, std::u16string_view with)
+{
+    const auto start = static_cast<size_t>(at);
+    const auto removed = static_cast<size_t>(count);
+    if (removed == 0 && with.empty())
+        return;
+    if (!m_Replaying)
+        m_Pending.push_back(Edit{static_cast<uint32_t>(at), m_Text.substr(start, removed), std::u16string(with)});
+    m_Text.replace(start, removed, with.data(), with.size());
+    if (!m_Lines.IsBuilt())
+        return;
+    if (m_Font && std::pair<float, float>{m_Font->GetScaleX(), m_Font->GetScaleY()} == m_LinesScale)
+        m_Lines.Update(m_Text, static_cast<uint32_t>(at), static_cast<uint32_t>(count),
+                       static_cast<uint32_t>(with.size()), LineMeasure());
+    else
+        m_Lines.Clear();
+}
+
 void CEditWidget::SetText(const std::u16string& text)
 {
-    m_Text = text;
+    if (text != m_Text)
+        ReplaceText(0, Size(m_Text), text);
     if (m_MaxChars > 0 && Size(m_Text) > m_MaxChars)
-        m_Text.resize(static_cast<size_t>(m_MaxChars));
+        ReplaceText(m_MaxChars, Size(m_Text) - m_MaxChars, {});
     m_SelectionStart = m_SelectionEnd = Size(m_Text);
     PushHistory();
     // The ranges first, so that the caret can be scrolled to a line the text has just grown.
@@ -317,7 +424,7 @@ void CEditWidget::SetText(const std::u16string& text)
 void CEditWidget::ApplyText()
 {
     if (m_MaxChars > 0 && Size(m_Text) > m_MaxChars)
-        m_Text.resize(static_cast<size_t>(m_MaxChars));
+        ReplaceText(m_MaxChars, Size(m_Text) - m_MaxChars, {});
     // An older or shorter text must not leave the selection beyond its end.
     m_SelectionEnd = std::clamp(m_SelectionEnd, 0, Size(m_Text));
     m_SelectionStart = std::clamp(m_SelectionStart, 0, m_SelectionEnd);
@@ -327,15 +434,88 @@ void CEditWidget::ApplyText()
     OnTextChanged();
 }
 
+namespace
+{
+template <class Group> size_t GroupBytes(const Group& group)
+{
+    size_t bytes = 0;
+    for (const auto& edit : group)
+        bytes += sizeof(edit) + (edit.removed.size() + edit.inserted.size()) * sizeof(char16_t);
+    return bytes;
+}
+
+// No change at all: nothing, or a text removed and put back where it was (a paste over an equal selection).
+template <class Group> bool ChangesNothing(const Group& group)
+{
+    return group.empty() || (group.size() == 2 && group[0].inserted.empty() && group[1].removed.empty() &&
+                             group[0].at == group[1].at && group[0].removed == group[1].inserted);
+}
+} // namespace
+
 void CEditWidget::PushHistory()
 {
-    if (!m_History.empty() && m_History[m_HistoryPosition - 1] == m_Text)
+    EditGroup changes;
+    changes.swap(m_Pending);
+    if (!m_History.empty() && ChangesNothing(changes))
         return;
-    m_History.resize(m_HistoryPosition);
+    while (m_History.size() > m_HistoryPosition)
+    {
+        m_HistoryBytes -= GroupBytes(m_History.back());
+        m_History.pop_back();
+    }
     if (m_History.size() > kHistoryLimit)
-        m_History.pop_front();
-    m_History.push_back(m_Text);
+        DropOldestHistoryEntry();
+    // The first entry is the text as it stands: the changes that led to it are not kept.
+    if (m_History.empty())
+        changes.clear();
+    m_HistoryBytes += GroupBytes(changes);
+    m_History.push_back(std::move(changes));
+    while (m_HistoryBytes > kHistoryByteLimit && m_History.size() > 1)
+        DropOldestHistoryEntry();
     m_HistoryPosition = m_History.size();
+}
+
+void CEditWidget::DropOldestHistoryEntry()
+{
+    m_History.pop_front();
+    if (m_HistoryPosition > 0)
+        --m_HistoryPosition;
+    if (m_History.empty())
+        return;
+    // The next entry becomes the oldest: the changes that led to it are no longer needed.
+    m_HistoryBytes -= GroupBytes(m_History.front());
+    m_History.front().clear();
+}
+
+void CEditWidget::ClearHistory()
+{
+    m_History.clear();
+    m_Pending.clear();
+    m_HistoryPosition = 0;
+    m_HistoryBytes = 0;
+}
+
+bool CEditWidget::ApplyEdits(const EditGroup& group, bool forward)
+{
+    m_Replaying = true;
+    bool fits = true;
+    for (size_t i = 0; i < group.size() && fits; ++i)
+    {
+        const Edit& edit = forward ? group[i] : group[group.size() - 1 - i];
+        const std::u16string& now = forward ? edit.removed : edit.inserted;
+        const std::u16string& then = forward ? edit.inserted : edit.removed;
+        fits = edit.at <= m_Text.size() && m_Text.compare(edit.at, now.size(), now) == 0;
+        if (fits)
+            ReplaceText(static_cast<int32_t>(edit.at), static_cast<int32_t>(now.size()), then);
+    }
+    m_Replaying = false;
+    if (!fits)
+    {
+        // Only a text changed behind the history's back gets here: it cannot be walked any more.
+        LK_LOG("gui", 2, "edit widget '%s': the undo history does not match the text and is dropped", GetId().c_str());
+        ClearHistory();
+    }
+    return fits;
 }
 
 void CEditWidget::SetSelection(int32_t a, int32_t b)
@@ -397,7 +577,7 @@ void CEditWidget::DeleteSelection()
 {
     if (!HasSelection())
         return;
-    m_Text.erase(static_cast<size_t>(m_SelectionStart), static_cast<size_t>(m_SelectionEnd - m_SelectionStart));
+    ReplaceText(m_SelectionStart, m_SelectionEnd - m_SelectionStart, {});
     m_CaretPos = m_SelectionEnd = m_SelectionStart;
 }
 
@@ -435,7 +615,7 @@ void CEditWidget::Paste()
     if (pasted.empty())
         return;
     DeleteSelection();
-    m_Text.insert(static_cast<size_t>(m_CaretPos), pasted);
+    ReplaceText(m_CaretPos, 0, pasted);
     m_CaretPos += Size(pasted);
     m_SelectionStart = m_SelectionEnd = m_CaretPos;
     ApplyText();
@@ -454,7 +634,7 @@ bool CEditWidget::OnChar(char16_t ch, uint32_t /*modifiers*/, intptr_t /*raw*/, 
     if (m_MaxChars > 0 && Size(m_Text) - (m_SelectionEnd - m_SelectionStart) >= m_MaxChars)
         return false;
     DeleteSelection();
-    m_Text.insert(static_cast<size_t>(m_CaretPos), 1, ch);
+    ReplaceText(m_CaretPos, 0, std::u16string_view(&ch, 1));
     m_SelectionStart = m_SelectionEnd = ++m_CaretPos;
     ApplyText();
     return true;
@@ -481,7 +661,7 @@ void CEditWidget::OnDeleteKey(bool control)
                !IsPunctuation(m_Text[static_cast<size_t>(end)], global))
             ++end;
     }
-    m_Text.erase(static_cast<size_t>(m_CaretPos), static_cast<size_t>(end - m_CaretPos));
+    ReplaceText(m_CaretPos, end - m_CaretPos, {});
     m_SelectionStart = m_SelectionEnd = m_CaretPos;
     ApplyText();
 }
@@ -504,7 +684,7 @@ void CEditWidget::OnBackspaceKey(bool control)
                !IsPunctuation(m_Text[static_cast<size_t>(start)], user))
             --start;
     }
-    m_Text.erase(static_cast<size_t>(start), static_cast<size_t>(m_CaretPos - start));
+    ReplaceText(start, m_CaretPos - start, {});
     m_CaretPos = m_SelectionStart = m_SelectionEnd = start;
     ApplyText();
 }
@@ -524,8 +704,7 @@ void CEditWidget::OnVerticalKey(bool down, bool extend)
         return;
     }
     TextRect last;
-    if (!Layout().GetCharPos(m_Font, m_Text.c_str(), GetTextRect(), GetLayoutFlags(), Length(m_Text),
-                             Length(m_Text) - 1, last))
+    if (!GetCharRect(Length(m_Text) - 1, last))
         return;
     // On the last line (or below it, after a final newline) the caret goes to the end.
     if (rect.y >= last.y)
@@ -546,7 +725,7 @@ bool CEditWidget::OnControlKey(int32_t key)
             if (HasSelection())
                 DeleteSelection();
             else
-                m_Text.clear();
+                ReplaceText(0, Size(m_Text), {});
             m_SelectionStart = m_SelectionEnd = m_CaretPos = std::min(m_CaretPos, Size(m_Text));
             ApplyText();
         }
@@ -568,16 +747,16 @@ bool CEditWidget::OnControlKey(int32_t key)
         }
         return true;
     case 'Z':
-        if (m_HistoryPosition > 1)
+        if (m_HistoryPosition > 1 && ApplyEdits(m_History[m_HistoryPosition - 1], false))
         {
-            m_Text = m_History[--m_HistoryPosition - 1];
+            --m_HistoryPosition;
             ApplyText();
         }
         return true;
     case 'Y':
-        if (m_HistoryPosition < m_History.size())
+        if (m_HistoryPosition < m_History.size() && ApplyEdits(m_History[m_HistoryPosition], true))
         {
-            m_Text = m_History[++m_HistoryPosition - 1];
+            ++m_HistoryPosition;
             ApplyText();
         }
         return true;
@@ -731,6 +910,8 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
         }
     }
     m_Multiline = node.GetValue(SettingsName("multiline")) == "true";
+    if (m_Multiline && !node.FindValue(SettingsName("max_chars")))
+        m_MaxChars = kDefaultMultilineMaxChars;
 
     if (const CSettingsGroup::Value* font = t.FindValue(SettingsName("font")))
     {
@@ -765,9 +946,8 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     {
         if (const CSettingsGroup::Value* value = insets.FindValue(SettingsName(insetKeys[i])))
         {
-            // The number reader takes "inf" and "nan", which would place the text and the caret nowhere.
             float inset = 0.0f;
-            if (lk::core::ParseSettingsValue(value->text.str(), inset) && std::isfinite(inset))
+            if (lk::core::ParseSettingsValue(value->text.str(), inset))
                 m_TextInsets[i] = inset;
             else
             {
@@ -781,6 +961,9 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     if (m_MaxChars > 0 && Size(m_Text) > m_MaxChars)
         m_Text.resize(static_cast<size_t>(m_MaxChars));
     m_SelectionStart = m_SelectionEnd = 0;
+    // A loaded text starts afresh: the history's changes and the lines belong to the text before.
+    ClearHistory();
+    m_Lines.Clear();
 
     for (const WidgetPtr& part :
          {WidgetPtr(m_CaretImage), WidgetPtr(m_Background), WidgetPtr(m_HorizontalScroll), WidgetPtr(m_VerticalScroll)})
@@ -819,6 +1002,8 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
         AddChild(bar);
         bar->SetValue(0.0f);
     }
+    if (m_HorizontalScroll || m_VerticalScroll)
+        SizeToContent();
     const FloatVector size = GetSize();
     if (m_HorizontalScroll)
     {
@@ -861,11 +1046,23 @@ void CEditWidget::Draw(lk::graphics::CRenderer& renderer)
     renderer.ClipToQuad(inner);
     const lk::misc::Color none(0, 0, 0, 0);
     const bool selection = IsFocused() && HasSelection();
+    const TextRect box = GetTextRect();
+    uint32_t start = 0;
+    uint32_t end = Length(m_Text);
+    uint32_t first = 0;
+    // Only the lines in view are laid out and drawn.
+    const float viewTop = m_TextInsets[2] - static_cast<float>(box.y);
+    if (UsesLines())
+        first = GetLinesBetween(viewTop, viewTop + static_cast<float>(box.height), start, end);
+    if (end == start)
+        return;
+    renderer.GetTextRender().SetFirstLine(first);
+    const int32_t offset = static_cast<int32_t>(start);
     // A layout the text renderer refuses is logged there; the frame goes on.
-    static_cast<void>(renderer.DrawText(m_Font, m_Text, GetTextRect(), GetLayoutFlags(), Length(m_Text), m_TextColour,
-                                        none, selection ? m_SelectedTextColour : none,
-                                        selection ? m_SelectionColour : none, selection ? m_SelectionStart : -1,
-                                        selection ? m_SelectionEnd - 1 : -1));
+    static_cast<void>(
+        renderer.DrawTextRaw(m_Font, m_Text.c_str() + start, box, GetLayoutFlags(), end - start, m_TextColour, none,
+                             selection ? m_SelectedTextColour : none, selection ? m_SelectionColour : none,
+                             selection ? m_SelectionStart - offset : -1, selection ? m_SelectionEnd - 1 - offset : -1));
 }
 
 lk::res::Result CEditWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,

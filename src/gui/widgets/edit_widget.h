@@ -7,12 +7,16 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "core/misc/color.h"
 #include "graphics/text_render.h"
 #include "gui/base_widget.h"
+#include "gui/widgets/edit_lines.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/scroll_widget.h"
 
@@ -29,6 +33,12 @@ public:
     using CharFilter = std::function<bool(char16_t)>;
     // Entries kept before the current text is appended.
     static constexpr size_t kHistoryLimit = 40;
+    // The history also keeps no more than this many bytes of changed text (each entry holds the change that led
+    // to it, not a copy of the text); the oldest entries go first, the current one always stays.
+    static constexpr size_t kHistoryByteLimit = size_t{1} << 20;
+    // A multi-line widget whose element gives no "max_chars" holds at most this many characters: a paste is cut
+    // to it, and typing stops there.
+    static constexpr int32_t kDefaultMultilineMaxChars = 32768;
 
     // Insets: left, right, top, bottom. The font is not owned.
     CEditWidget(const lk::String<char, 88>& backImage, const lk::String<char, 88>& caretImage,
@@ -79,6 +89,7 @@ public:
     bool IsMultiline() const { return m_Multiline; }
     size_t GetHistorySize() const { return m_History.size(); }
     size_t GetHistoryPosition() const { return m_HistoryPosition; }
+    size_t GetHistoryBytes() const { return m_HistoryBytes; }
     const boost::intrusive_ptr<CImageWidget>& GetCaretImage() const { return m_CaretImage; }
     const boost::intrusive_ptr<CScrollWidget>& GetHorizontalScroll() const { return m_HorizontalScroll; }
     const boost::intrusive_ptr<CScrollWidget>& GetVerticalScroll() const { return m_VerticalScroll; }
@@ -95,6 +106,32 @@ protected:
     CEditWidget(const CEditWidget& source);
 
 private:
+    // One change of the text: `removed` at `at` replaced by `inserted`.
+    struct Edit
+    {
+        uint32_t at = 0;
+        std::u16string removed;
+        std::u16string inserted;
+    };
+    using EditGroup = std::vector<Edit>;
+
+    // Every change of the text goes through here: it is recorded for the history and the lines are kept up to
+    // date, so no step needs to look at the whole text again.
+    void ReplaceText(int32_t at, int32_t count, std::u16string_view with);
+    // Redoes (forward) or undoes a history entry's changes; false (history dropped) when they do not fit the text.
+    bool ApplyEdits(const EditGroup& group, bool forward);
+    void DropOldestHistoryEntry();
+    void ClearHistory();
+    // Multi-line, top-aligned text with a font: laid out line by line from the kept lines.
+    bool UsesLines() const;
+    // The kept lines, built on first use.
+    const CEditLines& Lines();
+    CEditLines::Measure LineMeasure();
+    // The run of lines, from start to end in the text, that a band of the text's height (from the text's top,
+    // in widget pixels) reaches; returns the number of its first line.
+    uint32_t GetLinesBetween(float top, float bottom, uint32_t& start, uint32_t& end);
+    // The rectangle of the character at index (the text's length: a newline after it) in the text box.
+    bool GetCharRect(uint32_t index, lk::graphics::TextRect& rect);
     // The flags of every text call: the vertical flag and the alignment.
     uint32_t GetLayoutFlags() const { return m_VerticalFlag | m_Alignment; }
     // The text's box in the widget's space, moved by the scroll positions.
@@ -123,8 +160,15 @@ private:
     void OnBackspaceKey(bool control);
     void OnVerticalKey(bool down, bool extend);
 
-    std::deque<std::u16string> m_History;
+    // Entry 0 is the oldest text kept; each later entry holds the changes from the entry before to it.
+    std::deque<EditGroup> m_History;
     size_t m_HistoryPosition = 0;
+    size_t m_HistoryBytes = 0;
+    // Changes since the last history entry.
+    EditGroup m_Pending;
+    bool m_Replaying = false;
+    CEditLines m_Lines;
+    std::pair<float, float> m_LinesScale{1.0f, 1.0f};
     lk::fonts::CFont* m_Font = nullptr;
     std::u16string m_Text;
     uint32_t m_Alignment = lk::graphics::kTextLeft;

@@ -309,11 +309,12 @@ bool CLabelWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLo
 
     for (const CSettingsGroup* group : {&t, &node})
     {
-        const std::string& scale = group->GetValue(SettingsName("label_font_scale"));
-        if (!scale.empty() && lk::misc::ParseLeadingFloat(scale) > 0.001f)
+        // A malformed value reads as 0 (and is logged), which leaves the scale alone.
+        const float scale = ReadDecimal(*group, "label_font_scale");
+        if (scale > 0.001f)
         {
             m_AutoScaleMode = kAutoScaleNone;
-            ApplyFontScale(lk::misc::ParseLeadingFloat(scale));
+            ApplyFontScale(scale);
         }
     }
     if (context && context->templates)

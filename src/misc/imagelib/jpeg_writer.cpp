@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <vector>
 
+#include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "misc/imagelib/image_writer.h"
 #include "misc/imagelib/jpeg_messages.h"
@@ -30,8 +32,16 @@ void OnJpegWriteError(j_common_ptr info)
     std::longjmp(context->jump, 1);
 }
 
-// Everything alive across setjmp is plain: the row buffer is owned by the caller.
-bool WriteJpeg(std::FILE* file, const uint32_t* pixels, uint32_t width, uint32_t height, int quality, JSAMPLE* row)
+// The compressed bytes, in a buffer libjpeg allocates with malloc.
+struct JpegMemory
+{
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    ~JpegMemory() { std::free(data); }
+};
+
+// Everything alive across setjmp is plain: the row buffer and the output are owned by the caller.
+bool WriteJpeg(JpegMemory& out, const uint32_t* pixels, uint32_t width, uint32_t height, int quality, JSAMPLE* row)
 {
     JpegWriteContext context;
     jpeg_compress_struct info;
@@ -44,7 +54,7 @@ bool WriteJpeg(std::FILE* file, const uint32_t* pixels, uint32_t width, uint32_t
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    jpeg_mem_dest(&info, &out.data, &out.size);
     info.image_width = width;
     info.image_height = height;
     info.input_components = 3;
@@ -73,12 +83,13 @@ bool SaveJpeg(const std::u16string& path, const uint32_t* pixels, uint32_t width
 {
     if (pixels == nullptr || width == 0 || height == 0)
         return false;
-    std::FILE* file = std::fopen(lk::WideToAnsi(path).c_str(), "wb");
-    if (file == nullptr)
-        return false;
     std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    const bool ok = WriteJpeg(file, pixels, width, height, quality, row.data());
-    std::fclose(file);
-    return ok;
+    JpegMemory out;
+    if (!WriteJpeg(out, pixels, width, height, quality, row.data()))
+        return false;
+    // Pictures are written to names a user may guess: through the safe writer, never through a planted link,
+    // and a failed write leaves no half picture.
+    lk::misc::CSafeFileWriter file;
+    return file.Open(lk::WideToAnsi(path)) && file.Write(out.data, out.size) && file.Commit();
 }
 } // namespace lk::misc::imagelib

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_functions.h"
@@ -171,6 +173,23 @@ struct GLShared
     // What each texture stage samples; white where no texture is set.
     GLuint whiteTexture = 0;
     GLuint stageTextures[kStageCount] = {};
+    // Back-buffer work held back while render targets are drawn (see CGLDevice::Defer), the textures it samples,
+    // and how the device draws it.
+    bool hasDeferred = false;
+    std::set<GLuint> deferredTextures;
+    std::function<void()> replayDeferred;
+
+    void FlushDeferred()
+    {
+        if (hasDeferred && replayDeferred)
+            replayDeferred();
+    }
+    // Before the texture is drawn into, written or deleted.
+    void FlushDeferredUsing(GLuint texture)
+    {
+        if (hasDeferred && deferredTextures.count(texture) != 0)
+            FlushDeferred();
+    }
 
     // Work on a texture through unit 0, then give unit 0 back to what stage 0 samples.
     void BindForWork(GLuint id) const
@@ -215,6 +234,7 @@ public:
     }
     ~CGLTexture() override
     {
+        m_Shared->FlushDeferredUsing(m_Id);
         if (GetPool() == Pool::Default && m_Framebuffer)
             --m_Shared->liveRenderTargets;
         if (m_Shared->renderTarget == this)
@@ -254,6 +274,7 @@ public:
     }
     ~CGLShader() override
     {
+        m_Shared->FlushDeferred();
         if (m_Shared->MakeCurrent())
         {
             m_Shared->DropPrograms(m_Id);
@@ -269,6 +290,16 @@ public:
         ++m_Generation;
         return kOk;
     }
+    // The values as they are now, shared by every held-back draw made before they change.
+    std::shared_ptr<const std::map<std::string, std::vector<float>>> Snapshot()
+    {
+        if (!m_Snapshot || m_SnapshotGeneration != m_Generation)
+        {
+            m_Snapshot = std::make_shared<const std::map<std::string, std::vector<float>>>(m_Values);
+            m_SnapshotGeneration = m_Generation;
+        }
+        return m_Snapshot;
+    }
     HResult SetInts(const char* name, const int32_t* values, uint32_t count) override
     {
         std::vector<float> asFloats(count);
@@ -282,6 +313,30 @@ public:
     std::set<std::string> m_Table;
     std::map<std::string, std::vector<float>> m_Values;
     uint64_t m_Generation = 1;
+    std::shared_ptr<const std::map<std::string, std::vector<float>>> m_Snapshot;
+    uint64_t m_SnapshotGeneration = 0;
+};
+
+using ConstantValues = std::map<std::string, std::vector<float>>;
+
+// A clear or a draw of the back buffer, with all it depends on as it was when it was asked for.
+struct DeferredCommand
+{
+    bool clear = false;
+    uint32_t colour = 0;
+    GLuint vertexShader = 0;
+    GLuint pixelShader = 0;
+    std::shared_ptr<const ConstantValues> vertexValues;
+    std::shared_ptr<const ConstantValues> pixelValues;
+    GLint colorOp[3] = {};
+    GLint alphaOp[3] = {};
+    bool blend = false;
+    GLenum factors[4] = {};
+    GLuint textures[kStageCount] = {};
+    GLint samplers[kStageCount][4] = {};
+    GLenum mode = GL_TRIANGLES;
+    size_t first = 0;
+    GLsizei count = 0;
 };
 
 class CGLQuery : public IQuery
@@ -372,6 +427,12 @@ private:
     void ApplyTarget();
     void ApplyBlend();
     void UploadConstants(Program& program, CGLShader* shader, uint64_t& generation);
+    void UploadValues(Program& program, const ConstantValues& values);
+    // Clears and draws of the back buffer are held back until something needs them (the frame's end, a read-back,
+    // a texture they sample about to change): the render targets drawn meanwhile then come first, and the software
+    // rasteriser draws the back buffer in one pass instead of one between every two targets.
+    void Defer(const DeferredCommand& command, const void* vertices, uint32_t count);
+    void ReplayDeferred();
     HResult UploadTexture(CGLTexture& texture, const uint8_t* pixels);
     HResult ReadTexture(CGLTexture& texture, std::vector<uint8_t>& pixels);
 
@@ -401,10 +462,18 @@ private:
     bool m_BlendApplied = false;
     bool m_AppliedBlendEnabled = false;
     GLenum m_AppliedFactors[4] = {};
+    // Each stage's sampler: wrap s, wrap t, minifying and magnifying filter.
+    GLint m_SamplerValues[kStageCount][4] = {};
+    std::vector<DeferredCommand> m_Deferred;
+    std::vector<Vertex> m_DeferredVertices;
 };
 
 CGLDevice::~CGLDevice()
 {
+    // What was held back is not drawn any more.
+    m_Shared->replayDeferred = nullptr;
+    m_Shared->hasDeferred = false;
+    m_Shared->deferredTextures.clear();
     if (!m_Shared->context)
         return;
     if (m_Shared->MakeCurrent())
@@ -534,7 +603,12 @@ HResult CGLDevice::Init(const PresentParameters& parameters)
         gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_WRAP_T, GL_REPEAT);
         gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.SamplerParameteri(m_Samplers[stage], GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_SamplerValues[stage][0] = GL_REPEAT;
+        m_SamplerValues[stage][1] = GL_REPEAT;
+        m_SamplerValues[stage][2] = GL_NEAREST;
+        m_SamplerValues[stage][3] = GL_NEAREST;
     }
+    m_Shared->replayDeferred = [this] { ReplayDeferred(); };
     gl.ActiveTexture(GL_TEXTURE0);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
@@ -557,6 +631,7 @@ HResult CGLDevice::Reset(const PresentParameters& parameters)
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    m_Shared->FlushDeferred();
     // As on Direct3D 9, render targets must be released before a reset.
     if (m_Shared->liveRenderTargets != 0)
         return kInvalidCall;
@@ -662,6 +737,7 @@ HResult CGLDevice::UploadTexture(CGLTexture& texture, const uint8_t* pixels)
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    m_Shared->FlushDeferredUsing(texture.m_Id);
     GLFunctions& gl = m_Shared->gl;
     const GLFormat f = MapFormat(texture.GetFormat());
     gl.GetError();
@@ -748,6 +824,7 @@ HResult CGLDevice::GetBackBufferData(std::vector<uint32_t>& pixels, int32_t& wid
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    m_Shared->FlushDeferred();
     GLFunctions& gl = m_Shared->gl;
     width = m_Width;
     height = m_Height;
@@ -795,6 +872,9 @@ HResult CGLDevice::SetRenderTarget(ITexture* target)
         return kInvalidCall;
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    // Drawing into a texture that held-back draws sample: they take what it holds now.
+    if (t)
+        m_Shared->FlushDeferredUsing(t->m_Id);
     m_Shared->renderTarget = t;
     ApplyTarget();
     return kOk;
@@ -804,6 +884,14 @@ HResult CGLDevice::Clear(uint32_t colour)
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    if (!m_Shared->renderTarget)
+    {
+        DeferredCommand command;
+        command.clear = true;
+        command.colour = colour;
+        Defer(command, nullptr, 0);
+        return kOk;
+    }
     GLFunctions& gl = m_Shared->gl;
     if (m_Shared->targetDirty)
         ApplyTarget();
@@ -827,6 +915,7 @@ HResult CGLDevice::EndScene()
 {
     if (!m_InScene)
         return kInvalidCall;
+    m_Shared->FlushDeferred();
     m_InScene = false;
     return kOk;
 }
@@ -835,6 +924,7 @@ HResult CGLDevice::Present()
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    m_Shared->FlushDeferred();
     // Where the surface has no real swap (an off-screen pbuffer), nothing would ever hand the frame's
     // commands to the driver, and its command queue would grow by every frame.
     m_Shared->gl.Flush();
@@ -942,15 +1032,19 @@ void CGLDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t val
     switch (state)
     {
     case SamplerState::AddressU:
+        m_SamplerValues[stage][0] = address(value);
         gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(value));
         break;
     case SamplerState::AddressV:
+        m_SamplerValues[stage][1] = address(value);
         gl.SamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(value));
         break;
     case SamplerState::MagFilter:
+        m_SamplerValues[stage][3] = filter(value);
         gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(value));
         break;
     case SamplerState::MinFilter:
+        m_SamplerValues[stage][2] = filter(value);
         gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter(value));
         break;
     case SamplerState::MipFilter:
@@ -1051,8 +1145,13 @@ void CGLDevice::UploadConstants(Program& program, CGLShader* shader, uint64_t& g
     if (!shader || generation == shader->m_Generation)
         return;
     generation = shader->m_Generation;
+    UploadValues(program, shader->m_Values);
+}
+
+void CGLDevice::UploadValues(Program& program, const ConstantValues& constants)
+{
     GLFunctions& gl = m_Shared->gl;
-    for (const auto& entry : shader->m_Values)
+    for (const auto& entry : constants)
     {
         const std::vector<float>& values = entry.second;
         const auto it = program.uniforms.find(entry.first);
@@ -1107,6 +1206,153 @@ void CGLDevice::UploadConstants(Program& program, CGLShader* shader, uint64_t& g
     }
 }
 
+void CGLDevice::Defer(const DeferredCommand& command, const void* vertices, uint32_t count)
+{
+    m_Deferred.push_back(command);
+    DeferredCommand& added = m_Deferred.back();
+    added.first = m_DeferredVertices.size();
+    added.count = static_cast<GLsizei>(count);
+    if (count != 0)
+    {
+        const auto* v = static_cast<const Vertex*>(vertices);
+        m_DeferredVertices.insert(m_DeferredVertices.end(), v, v + count);
+    }
+    if (!command.clear)
+        for (GLuint texture : command.textures)
+            if (texture != m_Shared->whiteTexture)
+                m_Shared->deferredTextures.insert(texture);
+    m_Shared->hasDeferred = true;
+}
+
+void CGLDevice::ReplayDeferred()
+{
+    // Taken out first: nothing done while replaying replays again.
+    std::vector<DeferredCommand> commands;
+    commands.swap(m_Deferred);
+    std::vector<Vertex> vertices;
+    vertices.swap(m_DeferredVertices);
+    m_Shared->hasDeferred = false;
+    m_Shared->deferredTextures.clear();
+    if (commands.empty() || !m_Shared->MakeCurrent())
+        return;
+    GLFunctions& gl = m_Shared->gl;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, m_Width, m_Height);
+    constexpr GLenum kSamplerNames[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER,
+                                         GL_TEXTURE_MAG_FILTER};
+    GLuint bound[kStageCount];
+    std::copy(m_Shared->stageTextures, m_Shared->stageTextures + kStageCount, bound);
+    GLint samplers[kStageCount][4];
+    std::memcpy(samplers, m_SamplerValues, sizeof samplers);
+    bool blendKnown = false;
+    bool blendOn = false;
+    GLenum factors[4] = {};
+    // The constants each program got last here, by the snapshot they came from.
+    std::map<const Program*, std::pair<const ConstantValues*, const ConstantValues*>> uploaded;
+    for (const DeferredCommand& c : commands)
+    {
+        if (c.clear)
+        {
+            auto channel = [&c](int shift) { return static_cast<float>((c.colour >> shift) & 0xFF) / 255.0f; };
+            gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        Program* program = GetProgram(c.vertexShader, c.pixelShader, nullptr);
+        if (!program)
+            continue;
+        if (m_Shared->currentProgram != program->id)
+        {
+            gl.UseProgram(program->id);
+            m_Shared->currentProgram = program->id;
+        }
+        const float t[3] = {static_cast<float>(m_Width), static_cast<float>(m_Height), -1.0f};
+        if (!std::equal(t, t + 3, program->lastTarget))
+        {
+            gl.Uniform3f(program->target, t[0], t[1], t[2]);
+            std::copy(t, t + 3, program->lastTarget);
+        }
+        if (!std::equal(c.colorOp, c.colorOp + 3, program->lastColorOp))
+        {
+            gl.Uniform3i(program->colorOp, c.colorOp[0], c.colorOp[1], c.colorOp[2]);
+            std::copy(c.colorOp, c.colorOp + 3, program->lastColorOp);
+        }
+        if (!std::equal(c.alphaOp, c.alphaOp + 3, program->lastAlphaOp))
+        {
+            gl.Uniform3i(program->alphaOp, c.alphaOp[0], c.alphaOp[1], c.alphaOp[2]);
+            std::copy(c.alphaOp, c.alphaOp + 3, program->lastAlphaOp);
+        }
+        auto& seen = uploaded[program];
+        if (c.vertexValues && seen.first != c.vertexValues.get())
+        {
+            UploadValues(*program, *c.vertexValues);
+            seen.first = c.vertexValues.get();
+        }
+        if (c.pixelValues && seen.second != c.pixelValues.get())
+        {
+            UploadValues(*program, *c.pixelValues);
+            seen.second = c.pixelValues.get();
+        }
+        if (!blendKnown || blendOn != c.blend || (c.blend && !std::equal(factors, factors + 4, c.factors)))
+        {
+            if (c.blend)
+            {
+                gl.Enable(GL_BLEND);
+                gl.BlendFuncSeparate(c.factors[0], c.factors[1], c.factors[2], c.factors[3]);
+            }
+            else
+                gl.Disable(GL_BLEND);
+            blendKnown = true;
+            blendOn = c.blend;
+            std::copy(c.factors, c.factors + 4, factors);
+        }
+        for (uint32_t stage = 0; stage < kStageCount; ++stage)
+        {
+            if (bound[stage] != c.textures[stage])
+            {
+                gl.ActiveTexture(GL_TEXTURE0 + stage);
+                gl.BindTexture(GL_TEXTURE_2D, c.textures[stage]);
+                bound[stage] = c.textures[stage];
+            }
+            for (int k = 0; k < 4; ++k)
+                if (samplers[stage][k] != c.samplers[stage][k])
+                {
+                    gl.SamplerParameteri(m_Samplers[stage], kSamplerNames[k], c.samplers[stage][k]);
+                    samplers[stage][k] = c.samplers[stage][k];
+                }
+        }
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(c.count) * sizeof(Vertex)),
+                      vertices.data() + c.first, GL_STREAM_DRAW);
+        gl.DrawArrays(c.mode, 0, c.count);
+    }
+    // The state of what comes next, as the device's own records have it.
+    for (uint32_t stage = 0; stage < kStageCount; ++stage)
+    {
+        if (bound[stage] != m_Shared->stageTextures[stage])
+        {
+            gl.ActiveTexture(GL_TEXTURE0 + stage);
+            gl.BindTexture(GL_TEXTURE_2D, m_Shared->stageTextures[stage]);
+        }
+        for (int k = 0; k < 4; ++k)
+            if (samplers[stage][k] != m_SamplerValues[stage][k])
+                gl.SamplerParameteri(m_Samplers[stage], kSamplerNames[k], m_SamplerValues[stage][k]);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    m_BlendApplied = false;
+    // The programs' constants may now be a snapshot's: the next draw with each sets its shaders' values again.
+    for (const auto& [program, values] : uploaded)
+    {
+        auto* p = const_cast<Program*>(program);
+        p->vertexGeneration = 0;
+        p->pixelGeneration = 0;
+    }
+    ApplyTarget();
+    // Reuse the vertex room next time.
+    vertices.clear();
+    if (m_DeferredVertices.empty())
+        m_DeferredVertices.swap(vertices);
+}
+
 HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
 {
     GLenum mode = GL_TRIANGLES;
@@ -1132,6 +1378,31 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
                                   m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel, nullptr);
     if (!program)
         return kInvalidCall;
+    auto arg = [](uint32_t a) { return static_cast<GLint>(a & 0x0F); };
+    const GLint colorOp[3] = {static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1), arg(m_Stage0.colorArg2)};
+    const GLint alphaOp[3] = {static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1), arg(m_Stage0.alphaArg2)};
+    if (!m_Shared->renderTarget)
+    {
+        DeferredCommand command;
+        command.vertexShader = m_VertexShader ? m_VertexShader->m_Id : m_BuiltinVertex;
+        command.pixelShader = m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel;
+        if (m_VertexShader)
+            command.vertexValues = m_VertexShader->Snapshot();
+        if (m_PixelShader)
+            command.pixelValues = m_PixelShader->Snapshot();
+        std::copy(colorOp, colorOp + 3, command.colorOp);
+        std::copy(alphaOp, alphaOp + 3, command.alphaOp);
+        command.blend = m_BlendEnabled;
+        const GLenum factors[4] = {MapBlend(m_SrcBlend), MapBlend(m_DestBlend),
+                                   MapBlend(m_SeparateAlpha ? m_SrcBlendAlpha : m_SrcBlend),
+                                   MapBlend(m_SeparateAlpha ? m_DestBlendAlpha : m_DestBlend)};
+        std::copy(factors, factors + 4, command.factors);
+        std::copy(m_Shared->stageTextures, m_Shared->stageTextures + kStageCount, command.textures);
+        std::memcpy(command.samplers, m_SamplerValues, sizeof m_SamplerValues);
+        command.mode = mode;
+        Defer(command, vertices, count);
+        return kOk;
+    }
     if (m_Shared->currentProgram != program->id)
     {
         gl.UseProgram(program->id);
@@ -1148,9 +1419,6 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
         gl.Uniform3f(program->target, t[0], t[1], t[2]);
         std::copy(t, t + 3, program->lastTarget);
     }
-    auto arg = [](uint32_t a) { return static_cast<GLint>(a & 0x0F); };
-    const GLint colorOp[3] = {static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1), arg(m_Stage0.colorArg2)};
-    const GLint alphaOp[3] = {static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1), arg(m_Stage0.alphaArg2)};
     if (!std::equal(colorOp, colorOp + 3, program->lastColorOp))
     {
         gl.Uniform3i(program->colorOp, colorOp[0], colorOp[1], colorOp[2]);

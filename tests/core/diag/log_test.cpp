@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
@@ -12,6 +13,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/temp_tree.h"
+#include "platform/sys/termination.h"
 
 namespace
 {
@@ -136,13 +138,13 @@ TEST_F(LogTest, EveryLineHasThePrefixAndMultiLineTextContinuesWithout)
     EXPECT_EQ(all[2], "message: text");
 }
 
-TEST_F(LogTest, ErrorsAreFlushedAndCopiedToStandardErrorAtOnce)
+TEST_F(LogTest, EveryLineReachesTheFileWhenLoggedAndErrorsAlsoStandardError)
 {
     lk::diag::CLog* log = lk::diag::GetLog();
     ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
     testing::internal::CaptureStderr();
     log->Print("core", 2, "a warning");
-    EXPECT_EQ(ReadWholeFile(m_Dir / "log.lklog").find("a warning"), std::string::npos) << "level 2 is buffered";
+    EXPECT_NE(ReadWholeFile(m_Dir / "log.lklog").find("a warning"), std::string::npos) << "no line waits in a buffer";
     log->Print("core", 3, "an error");
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string text = ReadWholeFile(m_Dir / "log.lklog");
@@ -209,6 +211,32 @@ TEST_F(LogTest, PlantedFifoInTemporaryFolderDoesNotBlock)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the log's creation hung on the FIFO";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// `timeout` sends SIGTERM twice; the second ends the process at once, and every line logged before is kept.
+TEST_F(LogTest, SecondTerminationSignalLosesNoLoggedLine)
+{
+    const std::string path = m_Dir / "log.lklog";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        alarm(10);
+        lk::plat::InstallTerminationHandlers();
+        if (!lk::diag::GetLog()->Open(path))
+            _exit(2);
+        for (int i = 0; i < 70; ++i)
+            lk::diag::GetLog()->Print("core", i % 3, "line %d", i);
+        raise(SIGTERM);
+        raise(SIGTERM);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    const std::string text = ReadWholeFile(path);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_NE(text.find("]: line " + std::to_string(i) + "\n"), std::string::npos) << "line " << i << " lost";
 }
 
 // A log whose target can't be opened stays on the start-up file: nothing said later is lost.

@@ -108,7 +108,8 @@ TEST_F(FileManagerTest, MappingAndEmptyFile)
     FileData empty;
     EXPECT_FALSE(m_Fm->MapFile(P("empty.bin"), empty));
     EXPECT_EQ(empty.data, nullptr);
-    EXPECT_NE(LogText().find("[CFileManager][3]: mmap CreateFileMapping. GetLastError = "), std::string::npos);
+    EXPECT_NE(LogText().find("[CFileManager][3]: empty file \"empty.bin\""), std::string::npos) << LogText();
+    EXPECT_EQ(LogText().find("mmap CreateFileMapping"), std::string::npos);
     EXPECT_EQ(CFileManager::GetMappingPool()->GetUsedCount(), 0u);
     EXPECT_EQ(CFileManager::GetFilePool()->GetUsedCount(), 0u);
     EXPECT_FALSE(m_Fm->MapFile(P("nothing.bin"), empty));

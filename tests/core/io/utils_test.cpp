@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -113,6 +116,52 @@ TEST_F(UtilsFiles, SafeReplaceWritesAFreshTemporaryOfItsOwn)
     EXPECT_EQ(Get("save.xml"), "second");
     EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()),
               (std::vector<std::string>{"save.xml", "save.xml.tmp", "victim.txt"}));
+}
+
+// Writes that were interrupted (the process ended between open and commit) leave their temporaries; the next
+// write of that file removes them, but not a temporary another writer holds, nor files that only look alike.
+TEST_F(UtilsFiles, SafeWriterRemovesStaleTemporariesOfItsFile)
+{
+    Put("save.xml", "old");
+    for (int i = 0; i < 3; ++i)
+    {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            lk::misc::CSafeFileWriter writer;
+            _exit(writer.Open(m_Dir / "save.xml") && writer.Write("half", 4) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Put("other.xml.abcdef.tmp", "another file's");
+    Put("save.xml.abc.tmp", "not our name");
+    ASSERT_EQ(symlink((m_Dir / "save.xml").c_str(), (m_Dir / "save.xml.zzzzzz.tmp").c_str()), 0);
+    lk::misc::CSafeFileWriter busy;
+    ASSERT_TRUE(busy.Open(m_Dir / "save.xml"));
+    // Everything is old enough to be taken for stale.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path()))
+    {
+        if (!entry.is_symlink())
+            std::filesystem::last_write_time(entry.path(), old);
+        left.push_back(entry.path().filename());
+    }
+    ASSERT_EQ(left.size(), 8u);
+
+    lk::misc::CSafeFileWriter next;
+    ASSERT_TRUE(next.Open(m_Dir / "save.xml"));
+    ASSERT_TRUE(next.Write("new", 3));
+    ASSERT_TRUE(next.Commit());
+    EXPECT_EQ(Get("save.xml"), "new");
+    const std::vector<std::string> names = lk::test::FolderNames(m_Dir.Path());
+    EXPECT_EQ(names.size(), 5u) << "the three stale temporaries are gone";
+    for (const char* kept : {"save.xml", "other.xml.abcdef.tmp", "save.xml.abc.tmp", "save.xml.zzzzzz.tmp"})
+        EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
+    busy.Abort();
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()).size(), 4u);
 }
 
 void ExpectPoint(const FloatVector& p, float x, float y, const char* what)

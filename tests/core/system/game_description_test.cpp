@@ -290,7 +290,7 @@ TEST_F(GameDescriptionTest, SampleGameDescription)
     EXPECT_EQ(d->GetCompany(), u"Lantern Works");
     EXPECT_EQ(d->GetProduct(), u"Lantern Keep");
     EXPECT_FALSE(d->GetWindowTitle().empty());
-    EXPECT_EQ(d->GetDefaultProfileId().ToStdString(), "en");
+    EXPECT_EQ(d->GetDefaultProfileId().ToStdString(), "cp");
     EXPECT_NE(d->FindLanguageProfile("en"), nullptr);
     EXPECT_TRUE(d->IsLive());
 }

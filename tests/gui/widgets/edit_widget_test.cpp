@@ -475,6 +475,26 @@ TEST_F(EditWidgetTest, TemplateKeysAndScrollBars)
     EXPECT_TRUE(dynamic_cast<CEditWidget*>(lk::gui::CreateWidget("edit_widget").get()));
 }
 
+TEST_F(EditWidgetTest, TheScrollBarsTakeTheirRoomBesideTheTextThatSizesTheBox)
+{
+    const boost::intrusive_ptr<CEditWidget> edit = Make(u"", true);
+    m_Sizes.Add("bar_back", 12, 12);
+    ASSERT_TRUE(LoadElement(*edit,
+                            R"(<edit_widget multiline="true" vert_scroll="true" horz_scroll="true"
+                                            text="aaaaaaaaaaaaaaaaaaaaaaaaa&#10;b"/>)",
+                            R"(<GUITemplates><edit_template id="" back_image="edit_back" cursor_image="edit_caret"
+                                 vertical_scroll="sb" horizontal_scroll="sb"/>
+                                 <scroll_template id="sb" back_image="bar_back"/></GUITemplates>)"));
+    // The widest line (250) and the vertical bar (12) side by side, wider than the background (200).
+    EXPECT_EQ(edit->GetSize().x, 262.0f);
+    const boost::intrusive_ptr<CScrollWidget> h = edit->GetHorizontalScroll();
+    const boost::intrusive_ptr<CScrollWidget> v = edit->GetVerticalScroll();
+    ASSERT_TRUE(h && v);
+    EXPECT_EQ(v->GetPosition().x, 250.0f);
+    EXPECT_EQ(h->GetSize().x, 250.0f);
+    EXPECT_EQ(h->GetPageSize(), h->GetMaxValue()) << "the text that sized the box is seen whole";
+}
+
 TEST_F(EditWidgetTest, InsetsThatAreNoNumbersAreRefused)
 {
     const boost::intrusive_ptr<CEditWidget> edit = Make(u"abc");
@@ -608,4 +628,262 @@ TEST_F(EditWidgetTest, SizedToTheWidestLineAndListingFontAndPictures)
     EXPECT_EQ(names[1], "font_tex");
     EXPECT_NE(std::find(names.begin(), names.end(), "edit_back"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "edit_caret"), names.end());
+}
+
+namespace
+{
+// The whole text laid out in one go, as the widget laid it out before it kept its lines: the oracle for the
+// line-by-line layout.
+struct WholeLayout
+{
+    lk::graphics::CTextRender layout;
+    lk::fonts::CFont* font = nullptr;
+    std::u16string text;
+    lk::graphics::TextRect box;
+    uint32_t flags = 0;
+
+    lk::graphics::TextRect CharRect(uint32_t index)
+    {
+        lk::graphics::TextRect rect;
+        const std::u16string laid = index < text.size() ? text : text + u'\n';
+        EXPECT_TRUE(layout.GetCharPos(font, laid.c_str(), box, flags, static_cast<uint32_t>(laid.size()), index, rect));
+        return rect;
+    }
+    // Where the widget puts the caret image's corner for a caret at position (the image 2 x 14).
+    FloatVector Caret(int32_t position)
+    {
+        const bool right = position > 0 && text[static_cast<size_t>(position - 1)] != u'\n';
+        const lk::graphics::TextRect r = CharRect(static_cast<uint32_t>(right ? position - 1 : position));
+        const float edge = static_cast<float>(right ? r.x + r.width : r.x);
+        return {edge - 1.0f, static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f - 7.0f};
+    }
+    IntVector Size()
+    {
+        IntVector size;
+        EXPECT_TRUE(layout.CalcTextSize(font, text.c_str(), box, flags, static_cast<uint32_t>(text.size()), size));
+        return size;
+    }
+    int32_t PosFromPoint(IntVector local, bool multiline)
+    {
+        int32_t index = -1;
+        bool left = false;
+        bool upper = false;
+        if (!layout.HitTest(font, text.c_str(), {0, 0, box.width, box.height}, flags,
+                            static_cast<uint32_t>(text.size()), local, false, index, left, upper) ||
+            index < 0)
+            return 0;
+        if (multiline && text[static_cast<size_t>(index)] == u'\n')
+            return index;
+        return left ? index : index + 1;
+    }
+};
+} // namespace
+
+// A multi-line widget lays out only the lines a change touches and the point or view needs; caret, scroll ranges
+// and hit tests must come out as the whole text's layout gives them, through every kind of change, scrolled,
+// aligned and with a scaled font.
+TEST_F(EditWidgetTest, LineByLineLayoutMatchesTheWholeText)
+{
+    m_Sizes.Add("bar_back", 12, 12);
+    struct Config
+    {
+        const char* name;
+        int32_t justification;
+        float scaleX;
+        float scaleY;
+    };
+    for (const Config& config :
+         {Config{"left", -1, 1.0f, 1.0f}, Config{"centre", 0, 1.0f, 1.0f}, Config{"right, scaled", 1, 1.5f, 2.0f}})
+    {
+        SCOPED_TRACE(config.name);
+        m_Font.font.SetScale(config.scaleX, config.scaleY);
+        const boost::intrusive_ptr<CEditWidget> edit = Make();
+        ASSERT_TRUE(LoadElement(*edit, R"(<edit_widget multiline="true" vert_scroll="true" horz_scroll="true"/>)",
+                                R"(<GUITemplates><edit_template id="" back_image="edit_back" cursor_image="edit_caret"
+                                     vertical_scroll="sb" horizontal_scroll="sb"/>
+                                   <scroll_template id="sb" back_image="bar_back"/></GUITemplates>)"));
+        edit->SetJustification(config.justification);
+        const boost::intrusive_ptr<CScrollWidget> h = edit->GetHorizontalScroll();
+        const boost::intrusive_ptr<CScrollWidget> v = edit->GetVerticalScroll();
+        ASSERT_TRUE(h && v);
+        WholeLayout whole;
+        whole.font = &m_Font.font;
+        whole.flags = lk::graphics::kTextTop | (config.justification < 0    ? lk::graphics::kTextLeft
+                                                : config.justification == 0 ? lk::graphics::kTextCenter
+                                                                            : lk::graphics::kTextRight);
+        auto check = [&](const std::string& step) {
+            SCOPED_TRACE(step);
+            whole.text = edit->GetText();
+            whole.box = {-static_cast<int32_t>(h->GetValue()), -static_cast<int32_t>(v->GetValue()), 188, 18};
+            if (whole.text.empty())
+                return;
+            const IntVector size = whole.Size();
+            ASSERT_EQ(h->GetMaxValue(), static_cast<float>(size.x));
+            ASSERT_EQ(v->GetMaxValue(), static_cast<float>(size.y));
+            ASSERT_EQ(edit->GetCaretImage()->GetPosition(), whole.Caret(edit->GetCaretPos()));
+            for (int32_t y = -4; y < 40; y += 6)
+                for (const int32_t x : {-5, 3, 17, 44, 91, 150, 199})
+                {
+                    const IntVector local{x + static_cast<int32_t>(h->GetValue()),
+                                          y + static_cast<int32_t>(v->GetValue())};
+                    ASSERT_EQ(edit->PosFromPoint({x, y}), whole.PosFromPoint(local, true)) << x << ", " << y;
+                }
+        };
+
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        edit->SetText(u"first line\nsecond\n\nAVAV kerned\nlast");
+        check("set");
+        for (int step = 0; step < 200; ++step)
+        {
+            const uint32_t what = next(12);
+            std::string name;
+            if (edit->GetText().size() < 30)
+            {
+                // Deletions wear the text down: long lines, short ones and empty ones again.
+                edit->SetText(edit->GetText() + u"\nAVery long line of text here\n\nshort\nand one more line");
+                name = "refill";
+            }
+            else if (what < 4)
+            {
+                const char16_t typed[] = {u'a', u'V', u' ', u'\n', u'A', u'z'};
+                Type(*edit, std::u16string(1, typed[next(6)]));
+                name = "type";
+            }
+            else if (what == 4)
+            {
+                ASSERT_TRUE(Key(*edit, keys::kKeyBackspace, next(3) == 0 ? kControl : 0));
+                name = "backspace";
+            }
+            else if (what == 5)
+            {
+                ASSERT_TRUE(Key(*edit, keys::kKeyDelete, next(3) == 0 ? kControl : 0));
+                name = "delete";
+            }
+            else if (what == 6)
+            {
+                const auto length = static_cast<uint32_t>(edit->GetText().size());
+                edit->SetSelection(static_cast<int32_t>(next(length + 1)), static_cast<int32_t>(next(length + 1)));
+                Type(*edit, u"x");
+                name = "replace selection";
+            }
+            else if (what == 7)
+            {
+                ASSERT_TRUE(Key(*edit, next(2) ? keys::kKeyUp : keys::kKeyDown, next(2) ? kShift : 0));
+                name = "up or down";
+            }
+            else if (what == 8)
+            {
+                ASSERT_TRUE(Key(*edit, next(2) ? 'Z' : 'Y', kControl));
+                name = "undo or redo";
+            }
+            else if (what == 9)
+            {
+                static_cast<void>(Key(*edit, next(2) ? keys::kKeyHome : keys::kKeyEnd));
+                name = "home or end";
+            }
+            else if (what == 10)
+            {
+                edit->SetCaretPos(static_cast<int32_t>(next(static_cast<uint32_t>(edit->GetText().size()) + 1)), true);
+                name = "caret";
+            }
+            else
+            {
+                v->SetValue(static_cast<float>(next(static_cast<uint32_t>(v->GetMaxValue()) + 1)));
+                name = "scroll";
+            }
+            check(std::to_string(step) + " " + name);
+            if (HasFatalFailure())
+                return;
+        }
+        // The font's scale changed under the widget: its lines are measured again (the change is typed into the
+        // shortest line, the widest keeps its old measure unless measured again).
+        edit->SetText(u"a\nwidest line of all\nmiddle one");
+        check("before rescaling");
+        m_Font.font.SetScale(config.scaleX * 0.5f, config.scaleY);
+        edit->SetCaretPos(1, true);
+        Type(*edit, u"a");
+        check("rescaled");
+        if (HasFatalFailure())
+            return;
+    }
+    m_Font.font.SetScale(1.0f, 1.0f);
+}
+
+// Undo and redo walk the same texts as before though each entry keeps only its change; the history holds at most
+// its byte limit of changed text, dropping the oldest entries, never the current one.
+TEST_F(EditWidgetTest, HistoryIsBoundedInBytesAsWellAsEntries)
+{
+    const boost::intrusive_ptr<CEditWidget> edit = Make(u"", true);
+    edit->SetMaxChars(0);
+    std::vector<std::u16string> texts;
+    edit->SetText(u"start");
+    texts.push_back(edit->GetText());
+    for (const char16_t* typed : {u"ab", u"\ncd", u"e"})
+    {
+        Type(*edit, typed);
+        for (size_t i = 1; i <= std::char_traits<char16_t>::length(typed); ++i)
+            texts.push_back(edit->GetText().substr(0, texts.back().size() + 1));
+    }
+    ASSERT_TRUE(Key(*edit, keys::kKeyBackspace, kControl));
+    texts.push_back(edit->GetText());
+    ASSERT_EQ(edit->GetHistorySize(), texts.size());
+    for (size_t i = texts.size(); i-- > 1;)
+    {
+        ASSERT_TRUE(Key(*edit, 'Z', kControl));
+        EXPECT_EQ(edit->GetText(), texts[i - 1]);
+    }
+    for (size_t i = 1; i < texts.size(); ++i)
+    {
+        ASSERT_TRUE(Key(*edit, 'Y', kControl));
+        EXPECT_EQ(edit->GetText(), texts[i]);
+    }
+
+    // Big changes: each replaces the whole text, so each entry holds two texts of 100,000 characters.
+    const size_t big = 100000;
+    for (int i = 0; i < 8; ++i)
+        edit->SetText(std::u16string(big, static_cast<char16_t>(u'a' + i)));
+    EXPECT_LE(edit->GetHistoryBytes(), CEditWidget::kHistoryByteLimit);
+    EXPECT_GE(edit->GetHistorySize(), 2u);
+    EXPECT_LT(edit->GetHistorySize(), 8u) << "the oldest entries went for bytes, not for their number";
+    while (edit->GetHistoryPosition() > 1)
+        ASSERT_TRUE(Key(*edit, 'Z', kControl));
+    const char16_t oldest = edit->GetText()[0];
+    EXPECT_EQ(edit->GetText(), std::u16string(big, oldest));
+    EXPECT_GT(oldest, u'a');
+
+    // A change larger than the limit leaves only itself: nothing to undo, and no bytes kept.
+    edit->SetText(std::u16string(CEditWidget::kHistoryByteLimit, u'z'));
+    EXPECT_EQ(edit->GetHistorySize(), 1u);
+    EXPECT_EQ(edit->GetHistoryBytes(), 0u);
+    ASSERT_TRUE(Key(*edit, 'Z', kControl));
+    EXPECT_EQ(edit->GetText().size(), CEditWidget::kHistoryByteLimit);
+}
+
+// A multi-line widget whose element gives no maximum holds the default one; a paste is cut to it. A single-line
+// widget and an explicit maximum (0 included: no limit) keep theirs.
+TEST_F(EditClipboardTest, MultiLineWidgetsWithoutAMaximumHaveTheDefaultOne)
+{
+    const std::string templates =
+        R"(<GUITemplates><edit_template id="" back_image="edit_back" cursor_image="edit_caret"/></GUITemplates>)";
+    const boost::intrusive_ptr<CEditWidget> notes = Make();
+    ASSERT_TRUE(LoadElement(*notes, R"(<edit_widget multiline="true"/>)", templates));
+    EXPECT_EQ(notes->GetMaxChars(), CEditWidget::kDefaultMultilineMaxChars);
+    std::u16string many;
+    for (int i = 0; i < 4000; ++i)
+        many += u"abcdefghi\n";
+    SetClipboard(many);
+    EXPECT_TRUE(Key(*notes, 'V', kControl));
+    EXPECT_EQ(notes->GetText().size(), static_cast<size_t>(CEditWidget::kDefaultMultilineMaxChars));
+    EXPECT_EQ(notes->GetText(), many.substr(0, static_cast<size_t>(CEditWidget::kDefaultMultilineMaxChars)));
+
+    const boost::intrusive_ptr<CEditWidget> unlimited = Make();
+    ASSERT_TRUE(LoadElement(*unlimited, R"(<edit_widget multiline="true" max_chars="0"/>)", templates));
+    EXPECT_EQ(unlimited->GetMaxChars(), 0);
+    const boost::intrusive_ptr<CEditWidget> line = Make();
+    ASSERT_TRUE(LoadElement(*line, R"(<edit_widget/>)", templates));
+    EXPECT_EQ(line->GetMaxChars(), 0);
 }

@@ -200,6 +200,9 @@ TEST(LabelTemplate, JustificationScaleAndAutoScaleKeys)
     const ScaleCase scales[] = {
         {R"(<label_widget label_font_scale="0.001"/>)", "<T/>", 1.0f, CLabelWidget::kAutoScaleNone},
         {R"(<label_widget label_font_scale="0.5"/>)", "<T/>", 0.5f, CLabelWidget::kAutoScaleNone},
+        // Not a decimal number: the scale stays.
+        {R"(<label_widget label_font_scale="0.5x"/>)", "<T/>", 1.0f, CLabelWidget::kAutoScaleNone},
+        {R"(<label_widget label_font_scale="inf"/>)", "<T/>", 1.0f, CLabelWidget::kAutoScaleNone},
         // The template's scale applies; its "auto_scale" is not read there.
         {R"(<label_widget label_template="l"/>)", kTemplate, 0.5f, CLabelWidget::kAutoScaleNone},
         // The element's "auto_scale" fits again after the scale (no font: the text measures nothing).

@@ -207,6 +207,41 @@ TEST_F(ClipObjectTest, StoppedObjectEvaluatesItsTrackAtTheClock)
     EXPECT_EQ(object->m_Position.x, 100.0f);
 }
 
+TEST_F(ClipObjectTest, StoppedObjectHoldsAStepKeyUntilTheNextKey)
+{
+    m_Record = lk::test::Track({Key(0, 0.0f, false), Key(500, 50.0f, false), Key(1000, 100.0f)});
+    auto object = Start(0);
+    object->Stop();
+    const struct
+    {
+        int32_t time;
+        float x;
+    } cases[] = {{300, 0.0f}, {499, 0.0f}, {750, 50.0f}, {999, 50.0f}, {1200, 100.0f}};
+    for (const auto& c : cases)
+    {
+        object->SetTime(c.time, true, ClipTransform::Identity());
+        EXPECT_EQ(object->m_Position.x, c.x) << "at " << c.time;
+    }
+}
+
+TEST_F(ClipObjectTest, LocalTimeAtWholePassesReadsTheEndOfThePass)
+{
+    const struct
+    {
+        int32_t repeat, direction, clock, local;
+    } cases[] = {
+        {1, 0, 0, 0},      {1, 0, 1000, 1000}, {1, 0, 3000, 1000}, {1, 0, 3001, 1},    {1, 1, 2000, 0},
+        {1, 1, 2250, 750}, {2, 0, 2000, 0},    {2, 0, 1000, 1000}, {2, 0, 3000, 1000}, {0, 0, 3000, 1000},
+    };
+    for (const auto& c : cases)
+    {
+        auto object = Start(c.repeat, c.direction);
+        Advance(c.clock);
+        EXPECT_EQ(object->GetLocalTime(), c.local)
+            << "repeat " << c.repeat << " direction " << c.direction << " clock " << c.clock;
+    }
+}
+
 TEST_F(ClipObjectTest, TracksBreakingTheInvariantsEndTheirWalk)
 {
     const std::vector<std::vector<ClipKeyPoint>> tracks = {

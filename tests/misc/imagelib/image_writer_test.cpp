@@ -1,6 +1,8 @@
 // JPEG writing and the box downscale.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
 #include <sstream>
 
 #include "misc/imagelib/decoders.h"
@@ -30,6 +32,14 @@ TEST_F(ImageWriterTest, SavedJpegReadsBack)
     }
     EXPECT_FALSE(lk::misc::imagelib::SaveJpeg(lk::fs::CPath::FromNarrow(m_Dir / "no/such/dir.jpg").m_Text,
                                               pixels.data(), 16, 8, 90));
+
+    // A link planted at the picture's name is replaced, not written through.
+    lk::test::WriteWholeFile(m_Dir / "victim.txt", "keep");
+    ASSERT_EQ(symlink((m_Dir / "victim.txt").c_str(), (m_Dir / "planted.jpg").c_str()), 0);
+    ASSERT_TRUE(lk::misc::imagelib::SaveJpeg(lk::fs::CPath::FromNarrow(m_Dir / "planted.jpg").m_Text, pixels.data(),
+                                             16, 8, 90));
+    EXPECT_EQ(lk::test::ReadWholeFile(m_Dir / "victim.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(m_Dir / "planted.jpg")));
 }
 
 TEST_F(ImageWriterTest, JpegWritingErrorsGoToTheLog)

@@ -1,0 +1,44 @@
+// The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind, and
+// the log line of a level or a script whose scene file is broken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/fs/temp_tree.h"
+#include "sample/sample_level_page.h"
+
+TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
+{
+    const std::string demo = std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo";
+    const std::vector<std::u16string> expected = {
+        u"Level \"demo\" of packages \"main_package\": 3 scenes in 7488 bytes of level data",
+        u"Scene \"scene_a\" (start), 1366 x 768: 2 areas, 2 images, 1 clip",
+        u"Blocks: 2 action, 1 auto action, 1 scene",
+        u"Scene \"scene_b\", 1366 x 768: 1 group, 2 areas, 3 images, 1 video",
+        u"Blocks: 1 environment, 2 scene, 1 minigame, 1 scene event, 1 group, 1 or, 1 external event",
+        u"Scene \"mini_chest\" (miniscene), 600 x 400: 1 group, 1 area, 2 images, 1 clip",
+        u"Blocks: 1 auto action, 1 scene, 1 cycle",
+    };
+    EXPECT_EQ(MakeLevelOutline(lk::fs::CPath::FromNarrow(demo)), expected);
+
+    lk::test::TempDir broken;
+    std::filesystem::copy(demo, broken.Path(), std::filesystem::copy_options::recursive);
+    std::ofstream(broken / "scene_b.xml") << "<?xml version=\"1.0\"?><scene id=\"scene_b\"><objects><door/>"
+                                             "</objects></scene>";
+    const std::vector<std::u16string> lines = MakeLevelOutline(lk::fs::CPath::FromNarrow(broken.Path()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(u"scene_b.xml: element <door> is no object"), std::u16string::npos);
+
+    // Scripts that do not compile leave the level's outline and name their failure last.
+    std::filesystem::copy(demo + "/scene_b.xml", broken / "scene_b.xml",
+                          std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(broken / "mini_chest.xml") << "<?xml version=\"1.0\"?><scene id=\"mini_chest\"><objects/>\n"
+                                                "<scripts><door/></scripts></scene>";
+    const std::vector<std::u16string> outline = MakeLevelOutline(lk::fs::CPath::FromNarrow(broken.Path()));
+    ASSERT_EQ(outline.size(), 5u);
+    EXPECT_EQ(outline[3], u"Scene \"mini_chest\", 0 x 0: no objects");
+    EXPECT_NE(outline[4].find(u"mini_chest.xml:2: <door> is no block element"), std::u16string::npos);
+}
