@@ -3,6 +3,7 @@
 // the page's font, driven in both routing passes under a recording window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "sample_folder_fixture.h"
 #include "sample_scripted_app.h"
 #include "sound/audio_manager.h"
+#include "sound/recording_audio_manager.h"
 
 namespace
 {
@@ -147,6 +149,12 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
 TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
 {
     lk::test::Journal journal;
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    // The combo box's open and select sounds are the click; its drop button and list have none of their own.
+    auto clicks = [audio] {
+        return std::count_if(audio->m_Calls.begin(), audio->m_Calls.end(),
+                             [](const std::string& call) { return call.rfind("play click ", 0) == 0; });
+    };
     {
         App app;
         app.m_Script = {[&](App& a) {
@@ -182,7 +190,8 @@ TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
             EXPECT_FALSE(combo->IsListOpen());
             EXPECT_EQ(combo->GetText(), u"English");
 
-            // The button opens the list and closes it again.
+            // The button opens the list, silently, and closes it again.
+            const auto before = clicks();
             down(centre(*combo->GetButton()));
             up(centre(*combo->GetButton()));
             EXPECT_TRUE(combo->IsListOpen());
@@ -190,10 +199,13 @@ TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
             down(centre(*combo->GetButton()));
             up(centre(*combo->GetButton()));
             EXPECT_FALSE(combo->IsListOpen());
+            EXPECT_EQ(clicks(), before);
 
-            // The label opens it; picking a line tells first from the list, then, closed, from the combo box.
+            // The label opens it with the open sound; picking a line plays the select sound and tells first from
+            // the list, then, closed, from the combo box.
             down(centre(*combo->GetLabel()));
             EXPECT_TRUE(combo->IsListOpen());
+            EXPECT_EQ(clicks(), before + 1);
             journal.clear();
             down(line(1));
             up(line(1));
@@ -201,14 +213,21 @@ TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
                                                   "event line_selected from language_combo"}));
             EXPECT_FALSE(combo->IsListOpen());
             EXPECT_EQ(combo->GetText(), u"Deutsch");
+            EXPECT_EQ(clicks(), before + 2);
 
-            // A press elsewhere closes the list without a word.
+            // A press on the open list below its last line keeps it open; a press elsewhere closes it without a
+            // word or a sound.
             down(centre(*combo->GetLabel()));
             up(centre(*combo->GetLabel()));
+            const lk::misc::IntVector below{140, 100 + static_cast<int32_t>(combo->GetSize().y) - 3};
+            down(below);
+            EXPECT_TRUE(combo->IsListOpen());
             journal.clear();
+            const auto open = clicks();
             down({700, 500});
             EXPECT_FALSE(combo->IsListOpen());
             EXPECT_TRUE(journal.empty());
+            EXPECT_EQ(clicks(), open);
 
             // With more lines than it shows, a wheel step over the open list reaches it in both passes.
             for (const char16_t* text : {u"Three", u"Four", u"Five", u"Six"})
@@ -228,6 +247,48 @@ TEST_F(SampleOptionsTest, TheComboBoxOpensPicksClosesAndScrolls)
             combo->Clear();
             EXPECT_EQ(combo->GetText(), u"");
             EXPECT_EQ(combo->GetLineCount(), 0);
+            window.reset();
+            return true;
+        }};
+        ASSERT_TRUE(app.PlayOnPage(u"Options"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+}
+
+TEST_F(SampleOptionsTest, AListLoadsItsLinesFontAndScrollBarFromItsTemplate)
+{
+    lk::test::Journal journal;
+    {
+        App app;
+        app.m_Script = {[&](App& a) {
+            if (!Find<CListWidget>(a, "pages_list"))
+                return false;
+            lk::test::TemplateDocs docs(
+                R"(<list_widget id="l" list_template="t" list_height="4">
+                       <strings><string text="Schlüssel"/><string text="two"/><string text="three"/></strings>
+                   </list_widget>)",
+                R"(<T><scroll_template id="s"/>
+                   <list_template id="t" font="sample_font" scroll_template="s" justification="right bottom"
+                                  color_text_normal="#255 1 2 3"><label_insets top="4" bottom="2"/></list_template></T>)");
+            boost::intrusive_ptr<lk::test::CRecordingWindow> window(new lk::test::CRecordingWindow(&journal, "w"));
+            boost::intrusive_ptr<CListWidget> list(new CListWidget());
+            window->AddChild(list);
+            EXPECT_TRUE(list->LoadFromTemplate(docs.Element(), &docs.context));
+            // No "selected": the first line is chosen while loading, before the list has its id.
+            EXPECT_EQ(std::count(journal.begin(), journal.end(), "event line_selected from "), 1);
+            EXPECT_EQ(list->GetSelected(), 0);
+            EXPECT_EQ(list->GetLineText(0), u"Schl\u00FCssel") << "UTF-8 text";
+            EXPECT_EQ(list->GetPitch(), 22.0f + 6.0f);
+            EXPECT_EQ(list->GetSize().y, 4.0f * 28.0f) << "four lines' worth";
+            EXPECT_TRUE(list->GetScrollBar() && list->GetScrollBar()->IsHidden()) << "three lines fit";
+            EXPECT_EQ(list->GetStateColour(CListWidget::kColorNormal), lk::misc::Color(1, 2, 3, 255));
+            EXPECT_EQ(list->GetStateColour(CListWidget::kColorOver), lk::misc::Color(0, 0, 0, 0));
+            // The justification reaches the lines added after loading only.
+            list->AddLine(u"four");
+            list->AddLine(u"five");
+            EXPECT_NE(list->GetLine(4)->GetTextFlags(), list->GetLine(0)->GetTextFlags());
+            EXPECT_FALSE(list->GetScrollBar()->IsHidden()) << "five lines do not";
+            EXPECT_EQ(list->GetScrollBar()->GetPageSize(), 4.0f);
             window.reset();
             return true;
         }};
