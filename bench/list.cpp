@@ -8,12 +8,11 @@
 #include <string>
 
 #include "core/misc/text.h"
-#include "core/time/time_system.h"
-#include "cpu_time.h"
 #include "graphics/font_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/list_widget.h"
 #include "offscreen_renderer.h"
+#include "widget_frames.h"
 
 namespace
 {
@@ -40,24 +39,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, lk::fonts::CFont* font, int
     auto list = MakeList(font, lines);
     const int32_t positions =
         std::max(1, list->GetLineCount() - static_cast<int32_t>(list->GetScrollBar()->GetPageSize()));
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    double total = 0.0;
-    for (int frame = -20; frame < kFrames; ++frame)
-    {
-        const double start = lk::bench::ThreadCpuUs();
-        list->SetScrollPosition((frame + 20) % positions);
-        time->Tick();
-        list->UpdateTree();
-        if (!renderer.BeginFrame())
-            return -1.0;
-        list->RenderTree(renderer);
-        if (!renderer.EndFrame())
-            return -1.0;
-        // The first frames compile programs.
-        if (frame >= 0)
-            total += lk::bench::ThreadCpuUs() - start;
-    }
-    return total / kFrames;
+    return lk::bench::WidgetUsPerFrame(renderer, *list, kFrames,
+                                       [&](int frame) { list->SetScrollPosition((frame + 20) % positions); });
 }
 } // namespace
 
