@@ -20,7 +20,7 @@ namespace
 constexpr const char16_t* kLevelFolder = u"levels/demo";
 
 // Objects of each kind in a scene, group children included.
-std::array<uint32_t, 6> CountKinds(const qe::CSceneView& scene)
+std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
 {
     std::array<uint32_t, 6> counts{};
     std::vector<std::pair<qe::CObjectView, uint32_t>> stack{{scene.GetFirstObject(), scene.GetObjectCount()}};
@@ -42,7 +42,7 @@ std::array<uint32_t, 6> CountKinds(const qe::CSceneView& scene)
     return counts;
 }
 
-std::string SceneLine(const qe::CSceneView& scene)
+std::string SceneLine(const qe::CSceneDataView& scene)
 {
     const qe::SceneHeader header = scene.GetHeader();
     std::string line = "Scene \"" + std::string(scene.GetId().GetText()) + "\"";
@@ -142,7 +142,7 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
         const bool scripts = script.data != nullptr && scriptError.empty();
         qe::CSceneScriptView sceneScript(scripts ? qe::CScriptLevelView(script.data + 4).GetFirstScene().GetRecord()
                                                  : nullptr);
-        qe::CSceneView scene = level.GetFirstScene();
+        qe::CSceneDataView scene = level.GetFirstScene();
         for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
         {
             lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
