@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/time/time_system.h"
-#include "cpu_time.h"
 #include "graphics/renderer.h"
 #include "graphics/shaders_factory.h"
 #include "gui/layout_box.h"
 #include "gui/widgets/drag_box_widget.h"
 #include "offscreen_renderer.h"
+#include "widget_frames.h"
 
 namespace
 {
@@ -54,26 +53,11 @@ boost::intrusive_ptr<lk::gui::CDragBoxWidget> MakeStrip(int items)
 double UsPerFrame(lk::graphics::CRenderer& renderer, int items)
 {
     auto box = MakeStrip(items);
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
     box->OnDragGesture({200, 150}, 0.0f, 1, lk::gui::CBaseWidget::kHitTestPass);
-    double total = 0.0;
-    for (int frame = -20; frame < kFrames; ++frame)
-    {
-        const double start = lk::bench::ThreadCpuUs();
+    return lk::bench::WidgetUsPerFrame(renderer, *box, kFrames, [&box](int frame) {
         const auto y = static_cast<int32_t>(150.0 + 120.0 * std::sin(frame * 0.05));
         box->OnDragGesture({200, y}, 0.0f, 2, lk::gui::CBaseWidget::kHitTestPass);
-        time->Tick();
-        box->UpdateTree();
-        if (!renderer.BeginFrame())
-            return -1.0;
-        box->RenderTree(renderer);
-        if (!renderer.EndFrame())
-            return -1.0;
-        // The first frames compile programs.
-        if (frame >= 0)
-            total += lk::bench::ThreadCpuUs() - start;
-    }
-    return total / kFrames;
+    });
 }
 } // namespace
 

@@ -72,7 +72,8 @@ void DrawDirectly(lk::graphics::CRenderer& renderer, lk::graphics::CTexture* pic
     else
     {
         renderer.PushTransform();
-        renderer.MultiplyTransform(lk::misc::MakeRotation(p.angle) * lk::misc::MakeTranslation(p.x, p.y));
+        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeRotation(p.angle) *
+                                   lk::misc::Matrix3x3::MakeTranslation(p.x, p.y));
         const float rect[4] = {-32.0f, -32.0f, 64.0f, 64.0f};
         renderer.DrawImageRect(picture, rect, -1, white);
         renderer.PopTransform();

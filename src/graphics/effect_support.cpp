@@ -79,12 +79,12 @@ bool ReadEffectFloatPair(const lk::core::CSettingsGroup& group, const char* name
 
 lk::misc::Matrix3x3 TranslationMatrix(float x, float y)
 {
-    return lk::misc::MakeTranslation(x, y);
+    return lk::misc::Matrix3x3::MakeTranslation(x, y);
 }
 
 lk::misc::Matrix3x3 ScaleMatrix(float x, float y)
 {
-    return lk::misc::MakeScaling(x, y);
+    return lk::misc::Matrix3x3::MakeScale(x, y);
 }
 
 std::shared_ptr<CTexture> MakeEvictableTarget(uint16_t width, uint16_t height, uint32_t format)

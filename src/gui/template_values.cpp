@@ -97,9 +97,9 @@ bool ReadNumbersKey(const CSettingsGroup& group, const char* key, float* values,
     return true;
 }
 
-void ReadTemplateInsets(const CSettingsGroup& templateGroup, float insets[4])
+void ReadTemplateInsets(const CSettingsGroup& templateGroup, float insets[4], const char* groupName)
 {
-    const CSettingsGroup* group = templateGroup.FindGroup(SettingsName("insets"));
+    const CSettingsGroup* group = templateGroup.FindGroup(SettingsName(groupName));
     const CSettingsGroup& values = group ? *group : CSettingsGroup::GetEmptyGroup();
     insets[0] = ReadDecimal(values, "left");
     insets[1] = ReadDecimal(values, "right");

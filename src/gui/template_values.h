@@ -33,9 +33,10 @@ bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, uint3
 // that begins with no number is logged and leaves `values` as they were. False when absent or bad.
 bool ReadNumbersKey(const lk::core::CSettingsGroup& group, const char* key, float* values, size_t count,
                     const char* owner);
-// The template's named group "insets" ("left", "right", "top", "bottom"; absent or empty keys 0) in the widget
-// order left, right, top, bottom; all 0 without the group.
-void ReadTemplateInsets(const lk::core::CSettingsGroup& templateGroup, float insets[4]);
+// The template's named group "insets" (or the one named) with keys "left", "right", "top", "bottom" (absent or
+// empty keys 0) in the widget order left, right, top, bottom; all 0 without the group.
+void ReadTemplateInsets(const lk::core::CSettingsGroup& templateGroup, float insets[4],
+                        const char* groupName = "insets");
 // When the key is present, `flag` becomes whether its value is "true"; false (flag untouched) when absent.
 bool ReadFlag(const lk::core::CSettingsGroup& group, const char* key, bool& flag);
 // The font the key names, from the fonts factory; null when absent, unknown or without a factory.

@@ -5,14 +5,17 @@
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/clip_button_widget.h"
 #include "gui/widgets/clip_widget.h"
+#include "gui/widgets/combobox_widget.h"
 #include "gui/widgets/drag_box_widget.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/flash_widget.h"
 #include "gui/widgets/image_box_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
+#include "gui/widgets/list_widget.h"
 #include "gui/widgets/progress_bar_widget.h"
 #include "gui/widgets/render_control_widget.h"
+#include "gui/widgets/scroll_widget.h"
 #include "gui/widgets/slider_widget.h"
 #include "gui/widgets/view_widget.h"
 
@@ -58,9 +61,11 @@ void RegisterEngineWidgetTypes()
     creators["drag_box_widget"] = [] { return WidgetPtr(new CDragBoxWidget()); };
     creators["view_widget"] = [] { return WidgetPtr(new CViewWidget()); };
     creators["slider_widget"] = [] { return WidgetPtr(new CSliderWidget()); };
+    creators["scroll_widget"] = [] { return WidgetPtr(new CScrollWidget({}, {}, {}, {}, true)); };
+    creators["list_widget"] = [] { return WidgetPtr(new CListWidget()); };
+    creators["combobox_widget"] = [] { return WidgetPtr(new CComboBoxWidget()); };
     // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"scroll_widget", "list_widget", "combobox_widget", "tab_widget",
-                                                   "table_widget"};
+    static const char* const kNotYetAvailable[] = {"tab_widget", "table_widget"};
     static bool reported = false;
     if (!reported)
     {

@@ -91,8 +91,8 @@ void CImageObject::Render(lk::graphics::CRenderer& renderer)
     }
     renderer.PushTransform();
     renderer.MultiplyTransform(
-        lk::misc::MakeScaling((m_FlipBits & kFlipH) ? -1.0f : 1.0f, (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
-        lk::misc::MakeRotation(m_Angle) * lk::misc::MakeTranslation(m_X, m_Y));
+        lk::misc::Matrix3x3::MakeScale((m_FlipBits & kFlipH) ? -1.0f : 1.0f, (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
+        lk::misc::Matrix3x3::MakeRotation(m_Angle) * lk::misc::Matrix3x3::MakeTranslation(m_X, m_Y));
     const float rect[4] = {-m_Width / 2.0f, -m_Height / 2.0f, m_Width, m_Height};
     renderer.DrawImageRect(m_Image, rect, frame, m_Color);
     renderer.PopTransform();

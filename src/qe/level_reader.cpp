@@ -254,7 +254,7 @@ VideoRecord CObjectView::GetVideo() const
     return video;
 }
 
-SceneHeader CSceneView::GetHeader() const
+SceneHeader CSceneDataView::GetHeader() const
 {
     SceneHeader header;
     header.ReadFrom(m_Record);

@@ -69,10 +69,10 @@ private:
     const uint8_t* m_Record;
 };
 
-class CSceneView
+class CSceneDataView
 {
 public:
-    explicit CSceneView(const uint8_t* record) : m_Record(record) {}
+    explicit CSceneDataView(const uint8_t* record) : m_Record(record) {}
     const uint8_t* GetRecord() const { return m_Record; }
 
     CTextField GetId() const { return CTextField(m_Record); }
@@ -82,7 +82,7 @@ public:
     uint32_t GetObjectCount() const { return lk::misc::GetU32(m_Record + 388); }
     uint32_t GetSize() const { return lk::misc::GetU32(m_Record + 392); }
     CObjectView GetFirstObject() const { return CObjectView(m_Record + kSceneHeaderSize); }
-    CSceneView GetNext() const { return CSceneView(m_Record + GetSize()); }
+    CSceneDataView GetNext() const { return CSceneDataView(m_Record + GetSize()); }
 
 private:
     const uint8_t* m_Record;
@@ -102,7 +102,7 @@ public:
     CTextField GetPackages() const { return CTextField(m_Data + kLevelHeaderOffset + 96); }
     uint32_t GetSceneCount() const { return lk::misc::GetU32(m_Data + kLevelHeaderOffset + 352); }
     uint32_t GetLevelSize() const { return lk::misc::GetU32(m_Data + kLevelHeaderOffset + 356); }
-    CSceneView GetFirstScene() const { return CSceneView(m_Data + kLevelHeaderOffset + kLevelHeaderSize); }
+    CSceneDataView GetFirstScene() const { return CSceneDataView(m_Data + kLevelHeaderOffset + kLevelHeaderSize); }
 
 private:
     const uint8_t* m_Data;

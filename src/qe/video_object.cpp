@@ -120,9 +120,9 @@ void CVideoObject::Render(lk::graphics::CRenderer& renderer)
     }
     renderer.PushTransform();
     renderer.MultiplyTransform(
-        lk::misc::MakeTranslation(-m_Width / 2.0f, -m_Height / 2.0f) *
-        lk::misc::MakeScaling((m_VideoBits & kFlipH) ? -1.0f : 1.0f, (m_VideoBits & kFlipV) ? -1.0f : 1.0f) *
-        lk::misc::MakeRotation(m_Angle) * lk::misc::MakeTranslation(m_X, m_Y));
+        lk::misc::Matrix3x3::MakeTranslation(-m_Width / 2.0f, -m_Height / 2.0f) *
+        lk::misc::Matrix3x3::MakeScale((m_VideoBits & kFlipH) ? -1.0f : 1.0f, (m_VideoBits & kFlipV) ? -1.0f : 1.0f) *
+        lk::misc::Matrix3x3::MakeRotation(m_Angle) * lk::misc::Matrix3x3::MakeTranslation(m_X, m_Y));
     m_Video->Draw(renderer, 0.0f, 0.0f, m_Width, m_Height, m_Color);
     renderer.PopTransform();
 }

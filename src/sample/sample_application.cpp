@@ -19,6 +19,7 @@
 #include "sample/sample_effects_page.h"
 #include "sample/sample_intro_page.h"
 #include "sample/sample_level_page.h"
+#include "sample/sample_options_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
 #include "sample/sample_pictures_page.h"
@@ -67,6 +68,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakeDragViewPage());
     m_Pages.push_back(MakePicturesPage());
     m_Pages.push_back(MakeLevelPage());
+    m_Pages.push_back(MakeOptionsPage());
     // Each page is made ready when it is first shown: the first frame waits for the first page alone.
     m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;

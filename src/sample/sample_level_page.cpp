@@ -30,7 +30,7 @@ namespace
 constexpr const char16_t* kLevelFolder = u"levels/demo";
 
 // Objects of each kind in a scene, group children included.
-std::array<uint32_t, 6> CountKinds(const qe::CSceneView& scene)
+std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
 {
     std::array<uint32_t, 6> counts{};
     std::vector<std::pair<qe::CObjectView, uint32_t>> stack{{scene.GetFirstObject(), scene.GetObjectCount()}};
@@ -52,7 +52,7 @@ std::array<uint32_t, 6> CountKinds(const qe::CSceneView& scene)
     return counts;
 }
 
-std::string SceneLine(const qe::CSceneView& scene)
+std::string SceneLine(const qe::CSceneDataView& scene)
 {
     const qe::SceneHeader header = scene.GetHeader();
     std::string line = "Scene \"" + std::string(scene.GetId().GetText()) + "\"";
@@ -200,8 +200,8 @@ public:
             {x0 - 4, kSceneY - 4}, {x0 + w + 4, kSceneY - 4}, {x0 + w + 4, kSceneY + h + 4}, {x0 - 4, kSceneY + h + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
         renderer.PushTransform();
-        renderer.MultiplyTransform(lk::misc::MakeScaling(kSceneScale, kSceneScale) *
-                                   lk::misc::MakeTranslation(x0, kSceneY));
+        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeScale(kSceneScale, kSceneScale) *
+                                   lk::misc::Matrix3x3::MakeTranslation(x0, kSceneY));
         for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object)
         {
             if ((*object)->HasFlag(qe::CSceneObject::kNotDrawn))

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     walk.end = copy.get() + size;
     walk.Text(level.GetId());
     walk.Text(level.GetPackages());
-    qe::CSceneView scene = level.GetFirstScene();
+    qe::CSceneDataView scene = level.GetFirstScene();
     for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
     {
         walk.Inside(scene.GetRecord(), qe::kSceneHeaderSize);

@@ -21,7 +21,7 @@ const std::string kGolden = std::string(LK_TEST_DATA_DIR) + "/qe/demo_level";
 std::vector<CObjectView> SceneObjects(const CLevelView& level)
 {
     std::vector<CObjectView> objects;
-    const CSceneView scene = level.GetFirstScene();
+    const CSceneDataView scene = level.GetFirstScene();
     CObjectView object = scene.GetFirstObject();
     for (uint32_t i = 0; i < scene.GetObjectCount(); ++i, object = object.GetNext())
         objects.push_back(object);
@@ -43,7 +43,7 @@ TEST_F(LevelTest, SampleLevelCompilesToTheReviewedGoldenDataAndReadsBack)
     EXPECT_EQ(Level().GetDataSize(), m_Data.size);
     // Two scenes named directly, the miniscene through a group of the level file.
     ASSERT_EQ(Level().GetSceneCount(), 3u);
-    const CSceneView mini = Level().GetFirstScene().GetNext().GetNext();
+    const CSceneDataView mini = Level().GetFirstScene().GetNext().GetNext();
     EXPECT_EQ(mini.GetId().GetText(), "mini_chest");
     EXPECT_EQ(mini.GetFlags(), kSceneMiniscene);
     EXPECT_EQ(mini.GetRecord() + mini.GetSize(), m_Data.data + m_Data.size);

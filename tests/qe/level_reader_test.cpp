@@ -56,14 +56,14 @@ Layout Walk(const std::vector<uint8_t>& data)
     Layout layout;
     const CLevelView level(data.data());
     layout.boundaries = {0, kFileHeaderSize, kLevelHeaderOffset + kLevelHeaderSize};
-    CSceneView scene = level.GetFirstScene();
+    CSceneDataView scene = level.GetFirstScene();
     for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
     {
         layout.boundaries.insert(static_cast<size_t>(scene.GetRecord() - data.data()));
         AddObjects(layout, data.data(), scene.GetFirstObject(), scene.GetObjectCount());
     }
-    const CSceneView a = level.GetFirstScene();
-    const CSceneView b = a.GetNext();
+    const CSceneDataView a = level.GetFirstScene();
+    const CSceneDataView b = a.GetNext();
     layout.sceneA = static_cast<size_t>(a.GetRecord() - data.data());
     layout.sceneB = static_cast<size_t>(b.GetRecord() - data.data());
     layout.door = static_cast<size_t>(a.GetFirstObject().GetRecord() - data.data());

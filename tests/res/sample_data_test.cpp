@@ -108,7 +108,14 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"spotlight_stage", "Image", 1},
                           {"progress_frame", "Image", 1},
                           {"progress_fill", "Image", 1},
-                          {"sample_grey", "Shader", 0}}; // its files are named by other keys
+                          {"sample_grey", "Shader", 0}, // its files are named by other keys
+                          {"scroll_up", "Image", 1},
+                          {"scroll_down", "Image", 1},
+                          {"scroll_knob", "Image", 1},
+                          {"slider_track", "Image", 1},
+                          {"slider_thumb", "Image", 1},
+                          {"combo_button", "Image", 1},
+                          {"options_gui", "Gui", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

@@ -57,7 +57,9 @@ public:
     }
 
     // The widget's centre in window pixels.
-    SDL_Point WindowPoint(const lk::gui::CWidget& widget) const
+    SDL_Point WindowPoint(const lk::gui::CWidget& widget) const { return WindowPoint(widget, {0.5f, 0.5f}); }
+    // The point of the widget at that fraction of its width and height, in window pixels.
+    SDL_Point WindowPoint(const lk::gui::CWidget& widget, lk::misc::FloatVector fraction) const
     {
         const lk::misc::FloatVector at = widget.GetAbsolutePosition(true);
         const lk::misc::FloatVector size = widget.GetSize();
@@ -66,8 +68,8 @@ public:
         const lk::misc::IntVector design = m_Renderer->GetSourceSize();
         const float sx = view.x / static_cast<float>(design.x);
         const float sy = view.y / static_cast<float>(design.y);
-        return {static_cast<int>(origin.x + (at.x + size.x / 2.0f) * sx),
-                static_cast<int>(origin.y + (at.y + size.y / 2.0f) * sy)};
+        return {static_cast<int>(origin.x + (at.x + size.x * fraction.x) * sx),
+                static_cast<int>(origin.y + (at.y + size.y * fraction.y) * sy)};
     }
     void Move(SDL_Point point) const
     {

@@ -89,7 +89,7 @@ std::string PrintLevelData(const CLevelView& level)
     Add(out, "QST version %u, level data %u bytes\n", base[3], level.GetDataSize());
     Add(out, "@%u level %s packages %s scenes %u size %u\n", kLevelHeaderOffset, Quoted(level.GetId()).c_str(),
         Quoted(level.GetPackages()).c_str(), level.GetSceneCount(), level.GetLevelSize());
-    CSceneView scene = level.GetFirstScene();
+    CSceneDataView scene = level.GetFirstScene();
     for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
     {
         const SceneHeader header = scene.GetHeader();

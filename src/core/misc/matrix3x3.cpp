@@ -71,7 +71,7 @@ Matrix3x3 operator-(const Matrix3x3& a, const Matrix3x3& b)
     Matrix3x3 r = a;
     return r -= b;
 }
-Matrix3x3 MakeRotation(float angle)
+Matrix3x3 Matrix3x3::MakeRotation(float angle)
 {
     const float c = std::cos(angle);
     const float s = std::sin(angle);

@@ -26,26 +26,28 @@ struct Matrix3x3
     Matrix3x3& operator*=(float s);
     Matrix3x3& operator/=(float s);
     bool operator==(const Matrix3x3&) const = default;
+
+    // The elementary transforms (row vectors: translation in the third row); a rotation by a positive angle
+    // turns +x towards +y.
+    static Matrix3x3 MakeRotation(float angle);
+    static Matrix3x3 MakeScale(float sx, float sy)
+    {
+        Matrix3x3 m;
+        m.m11 = sx;
+        m.m22 = sy;
+        return m;
+    }
+    static Matrix3x3 MakeTranslation(float tx, float ty)
+    {
+        Matrix3x3 m;
+        m.m31 = tx;
+        m.m32 = ty;
+        return m;
+    }
 };
 
 Matrix3x3 operator*(const Matrix3x3& a, const Matrix3x3& b);
 Matrix3x3 operator+(const Matrix3x3& a, const Matrix3x3& b);
 Matrix3x3 operator-(const Matrix3x3& a, const Matrix3x3& b);
 
-// The elementary transforms; a rotation by a positive angle turns +x towards +y.
-inline Matrix3x3 MakeTranslation(float x, float y)
-{
-    Matrix3x3 m;
-    m.m31 = x;
-    m.m32 = y;
-    return m;
-}
-inline Matrix3x3 MakeScaling(float sx, float sy)
-{
-    Matrix3x3 m;
-    m.m11 = sx;
-    m.m22 = sy;
-    return m;
-}
-Matrix3x3 MakeRotation(float angle);
 } // namespace lk::misc

@@ -623,7 +623,7 @@ bool CDragBoxWidget::LoadFromTemplate(const CSettingsGroup& node, const Template
     m_AnchorLimit = static_cast<uint32_t>(GetViewLength()) >> 1;
     ApplyKeys(FindWidgetTemplate(node, "drag_box_template", context));
     ApplyKeys(node);
-    SetTransform(lk::misc::MakeScaling(m_Scale, m_Scale));
+    SetTransform(lk::misc::Matrix3x3::MakeScale(m_Scale, m_Scale));
     AddFlags(kClip);
     return ok;
 }

@@ -16,6 +16,14 @@ boost::intrusive_ptr<CImageWidget> MakePartImage(const lk::graphics::CImage& ima
     return part;
 }
 
+boost::intrusive_ptr<CButtonWidget> MakePartButton(const lk::String<char, 88>& imageName,
+                                                   const lk::String<char, 88>& id)
+{
+    boost::intrusive_ptr<CButtonWidget> part(new CButtonWidget(lk::graphics::CImage(imageName), nullptr, id, 0, 0));
+    part->SetTemplateIdFlag(false);
+    return part;
+}
+
 lk::misc::FloatVector GetPartImageSize(CImageWidget& part)
 {
     const lk::misc::IntVector size = part.GetImage().GetTextureSize();

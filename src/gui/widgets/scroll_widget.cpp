@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "gui/template_values.h"
+#include "gui/widget_sounds.h"
 #include "gui/widgets/part_images.h"
+#include "gui/widgets/widget_parts.h"
 
 namespace lk::gui
 {
@@ -14,11 +17,20 @@ namespace
 using lk::core::CSettingsGroup;
 using lk::core::SettingsName;
 using lk::misc::FloatVector;
+using lk::misc::IntVector;
 
 const lk::String<char, 88> kThumbId("__lk_scroll_widget_thumb");
 const lk::String<char, 88> kTopId("__lk_scroll_widget_top");
 const lk::String<char, 88> kBottomId("__lk_scroll_widget_bottom");
 const lk::String<char, 88> kTrackId("__lk_scroll_widget_back");
+
+// Below this the thumb has no room to travel.
+constexpr float kMinRoom = 0.01f;
+
+FloatVector ToFloat(IntVector point)
+{
+    return {static_cast<float>(point.x), static_cast<float>(point.y)};
+}
 } // namespace
 
 CScrollWidget::CScrollWidget(const lk::String<char, 88>& trackImage, const lk::String<char, 88>& thumbImage,
@@ -31,8 +43,9 @@ CScrollWidget::CScrollWidget(const lk::String<char, 88>& trackImage, const lk::S
 }
 
 CScrollWidget::CScrollWidget(const CScrollWidget& source)
-    : CWidget(source), m_Step(source.m_Step), m_WheelFactor(source.m_WheelFactor), m_Range(source.m_Range),
-      m_Vertical(source.m_Vertical)
+    : CWidget(source), m_Step(source.m_Step), m_WheelFactor(source.m_WheelFactor), m_DragOffset(source.m_DragOffset),
+      m_Range(source.m_Range), m_Vertical(source.m_Vertical), m_DragSound(source.m_DragSound),
+      m_ButtonSound(source.m_ButtonSound), m_PageSound(source.m_PageSound)
 {
 }
 
@@ -41,23 +54,29 @@ CScrollWidget::~CScrollWidget() = default;
 void CScrollWidget::OnCloned(const CBaseWidget& source)
 {
     CWidget::OnCloned(source);
-    m_Thumb = FindChildAs<CImageWidget>(kThumbId, false);
-    m_Top = FindChildAs<CImageWidget>(kTopId, false);
-    m_Bottom = FindChildAs<CImageWidget>(kBottomId, false);
+    m_Thumb = FindChildAs<CButtonWidget>(kThumbId, false);
+    m_Top = FindChildAs<CButtonWidget>(kTopId, false);
+    m_Bottom = FindChildAs<CButtonWidget>(kBottomId, false);
     m_Track = FindChildAs<CImageWidget>(kTrackId, false);
 }
 
 void CScrollWidget::BuildParts(const lk::String<char, 88>& trackImage, const lk::String<char, 88>& thumbImage,
                                const lk::String<char, 88>& topImage, const lk::String<char, 88>& bottomImage)
 {
+    for (const WidgetPtr& part : {WidgetPtr(m_Track), WidgetPtr(m_Thumb), WidgetPtr(m_Top), WidgetPtr(m_Bottom)})
+    {
+        if (part)
+            RemoveChild(part);
+    }
+    PurgeClosedChildren();
     m_Track = MakePartImage(trackImage, kTrackId);
-    m_Thumb = MakePartImage(thumbImage, kThumbId);
-    m_Top = MakePartImage(topImage, kTopId);
-    m_Bottom = MakePartImage(bottomImage, kBottomId);
+    m_Thumb = MakePartButton(thumbImage, kThumbId);
+    m_Top = MakePartButton(topImage, kTopId);
+    m_Bottom = MakePartButton(bottomImage, kBottomId);
     m_Track->GetImage().m_Flags |= lk::graphics::CImage::kFlagNinePart | lk::graphics::CImage::kFlagSnap;
     // Later parts lie above earlier ones.
-    for (const boost::intrusive_ptr<CImageWidget>& widget : {m_Track, m_Thumb, m_Top, m_Bottom})
-        AddChild(widget);
+    for (const WidgetPtr& part : {WidgetPtr(m_Track), WidgetPtr(m_Thumb), WidgetPtr(m_Top), WidgetPtr(m_Bottom)})
+        AddChild(part);
 }
 
 float CScrollWidget::GetTrackLength() const
@@ -66,6 +85,11 @@ float CScrollWidget::GetTrackLength() const
     const FloatVector top = m_Top ? m_Top->GetSize() : FloatVector{};
     const FloatVector bottom = m_Bottom ? m_Bottom->GetSize() : FloatVector{};
     return m_Vertical ? size.y - top.y - bottom.y : size.x - top.x - bottom.x;
+}
+
+float CScrollWidget::GetTrackStart() const
+{
+    return m_Top ? Along(m_Top->GetSize()) : 0.0f;
 }
 
 void CScrollWidget::LayOutParts()
@@ -110,7 +134,7 @@ void CScrollWidget::UpdateThumb()
         return;
     const float track = GetTrackLength();
     const float length = std::ceil(m_Range.GetPage() / m_Range.GetMaximum() * track);
-    const float along = m_Range.GetFraction() * track + (m_Vertical ? m_Top->GetSize().y : m_Top->GetSize().x);
+    const float along = m_Range.GetFraction() * track + GetTrackStart();
     const FloatVector size = m_Thumb->GetSize();
     const FloatVector position = m_Thumb->GetPosition();
     if (m_Vertical)
@@ -162,37 +186,106 @@ void CScrollWidget::SetSize(float width, float height)
 
 FloatVector CScrollWidget::GetPreferredSize() const
 {
-    auto natural = [](const boost::intrusive_ptr<CImageWidget>& part) {
-        return part ? GetPartImageSize(*part) : FloatVector{};
+    const FloatVector track = m_Track ? GetPartImageSize(*m_Track) : FloatVector{};
+    auto preferred = [](const boost::intrusive_ptr<CButtonWidget>& part) {
+        return part ? part->GetPreferredSize() : FloatVector{};
     };
-    const FloatVector track = natural(m_Track);
-    const FloatVector thumb = natural(m_Thumb);
-    const FloatVector top = natural(m_Top);
-    const FloatVector bottom = natural(m_Bottom);
+    const FloatVector thumb = preferred(m_Thumb);
+    const FloatVector top = preferred(m_Top);
+    const FloatVector bottom = preferred(m_Bottom);
     if (m_Vertical)
         return {std::max({track.x, top.x, bottom.x}), std::max(thumb.y, track.y) + top.y + bottom.y};
     return {std::max(thumb.x, track.x) + top.x + bottom.x, std::max({track.y, top.y, bottom.y})};
 }
 
+bool CScrollWidget::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    const int32_t thumbBefore = m_Thumb ? m_Thumb->GetState() : CButtonWidget::kNormal;
+    // The step buttons and the thumb first.
+    if (CWidget::OnMouseDown(point, button, modifiers, pass))
+    {
+        if (m_Thumb && m_Thumb->GetState() != thumbBefore && m_Thumb->GetState() == CButtonWidget::kPressed)
+        {
+            PlayWidgetSound(m_DragSound);
+            m_DragOffset = Along(ToFloat(point)) - Along(m_Thumb->GetPosition());
+        }
+        return true;
+    }
+    if (!m_Track || !m_Thumb || !IsInsidePart(*m_Track, ToFloat(point)))
+        return false;
+    // A page toward the pointer; a press level with the thumb's start goes forward.
+    PlayWidgetSound(m_PageSound);
+    const float page = m_Range.GetPage();
+    SetValue(Along(ToFloat(point)) < Along(m_Thumb->GetPosition()) ? GetValue() - page : GetValue() + page);
+    return true;
+}
+
+bool CScrollWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
+{
+    static_cast<void>(CWidget::OnMouseMove(point, modifiers, pass));
+    if (!m_Thumb || m_Thumb->GetState() != CButtonWidget::kPressed)
+        return false;
+    const float room = GetTrackLength() - Along(m_Thumb->GetSize());
+    if (std::fabs(room) < kMinRoom)
+        return false;
+    // Over the bar a move comes in both passes: it is applied once, from the broadcast that reaches the bar
+    // wherever the pointer is.
+    if (pass == kBroadcastPass)
+    {
+        const float span = m_Range.GetMaximum() - m_Range.GetPage();
+        SetValue((Along(ToFloat(point)) - m_DragOffset - GetTrackStart()) * span / room);
+    }
+    return true;
+}
+
+bool CScrollWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    auto state = [](const boost::intrusive_ptr<CButtonWidget>& part) {
+        return part ? part->GetState() : CButtonWidget::kNormal;
+    };
+    const int32_t top = state(m_Top);
+    const int32_t bottom = state(m_Bottom);
+    const int32_t thumb = state(m_Thumb);
+    if (!CWidget::OnMouseUp(point, button, modifiers, pass))
+        return false;
+    // The parent may close the bar's window on the event.
+    const WidgetPtr keep(this);
+    if (top == CButtonWidget::kPressed && state(m_Top) != top)
+    {
+        PlayWidgetSound(m_ButtonSound);
+        SetValue(GetValue() - m_Step);
+    }
+    else if (bottom == CButtonWidget::kPressed && state(m_Bottom) != bottom)
+    {
+        PlayWidgetSound(m_ButtonSound);
+        SetValue(GetValue() + m_Step);
+    }
+    else if (thumb == CButtonWidget::kPressed && state(m_Thumb) != thumb)
+    {
+        PlayWidgetSound(m_DragSound);
+    }
+    return true;
+}
+
+bool CScrollWidget::OnMouseWheel(IntVector point, int32_t steps, uint32_t modifiers, int pass)
+{
+    if (CWidget::OnMouseWheel(point, steps, modifiers, pass))
+        return true;
+    // A step up (positive) moves toward 0.
+    SetValue(GetValue() - static_cast<float>(steps) * m_WheelFactor);
+    return true;
+}
+
 bool CScrollWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoadContext* context)
 {
-    for (const boost::intrusive_ptr<CImageWidget>& part : {m_Track, m_Thumb, m_Top, m_Bottom})
-    {
-        if (part)
-            RemoveChild(part);
-    }
-    PurgeClosedChildren();
-
-    // An id that names no template gives empty parts.
-    const std::string& templateId = node.GetValue(SettingsName("scroll_template"));
-    const CSettingsGroup& t =
-        context && context->templates
-            ? context->templates->GetGroupWithValue(SettingsName("scroll_template"), SettingsName("id"), templateId)
-            : CSettingsGroup::GetEmptyGroup();
-    if (t.HasValue(SettingsName("vertical")))
-        m_Vertical = t.GetValue(SettingsName("vertical")) == "true";
-    auto name = [&t](const char* key) { return lk::String<char, 88>(t.GetValue(SettingsName(key))); };
-    BuildParts(name("back_image"), name("thumb_image"), name("top_image"), name("bottom_image"));
+    // An id that names no template gives empty parts and no sounds.
+    const CSettingsGroup& t = FindWidgetTemplate(node, "scroll_template", context);
+    m_DragSound = ReadName(t, "sound_on_drag_and_drop");
+    m_ButtonSound = ReadName(t, "sound_on_button_press");
+    m_PageSound = ReadName(t, "sound_on_set_value");
+    static_cast<void>(ReadFlag(t, "vertical", m_Vertical));
+    BuildParts(ReadName(t, "back_image"), ReadName(t, "thumb_image"), ReadName(t, "top_image"),
+               ReadName(t, "bottom_image"));
     const FloatVector preferred = GetPreferredSize();
     SetSize(preferred.x, preferred.y);
     LayOutParts();
@@ -207,5 +300,15 @@ bool CScrollWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateL
     if (node.HasValue(SettingsName("button_value")))
         m_Step = ReadDecimal(node, "button_value");
     return CWidget::LoadFromTemplate(node, context);
+}
+
+lk::res::Result CScrollWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                   const lk::String<char, 88>& name)
+{
+    const WidgetPtr parts[4] = {m_Thumb, m_Top, m_Bottom, m_Track};
+    if (CollectPartDependencies<CWidget>(std::span<const WidgetPtr>(parts), nullptr,
+                                         {&m_DragSound, &m_ButtonSound, &m_PageSound}, outIds, name) != lk::res::kOk)
+        return lk::res::kFail;
+    return CWidget::CollectDependencies(outIds, name);
 }
 } // namespace lk::gui

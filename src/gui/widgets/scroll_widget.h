@@ -1,13 +1,15 @@
 #pragma once
-// The stock scroll bar, so far as much of it as the widgets that embed one use: the value kept in
-// [0, maximum - page size], the track, thumb and two step parts built from a scroll template and laid out along
-// the bar, the thumb following the value, and "value_changed" told to the parent. It does not take input yet: the
-// thumb is not dragged, the parts are images rather than buttons and no sounds play.
+// The stock scroll bar: a track between two step buttons and a thumb button, a value kept in
+// [0, maximum - page size], and "value_changed" told to the parent whenever the user or a caller moves it. The
+// thumb is dragged, a press on the track moves one page toward the pointer, the step buttons move by the step and
+// the wheel by the wheel factor. It sees moves and releases anywhere, so a drag of the thumb goes on outside it.
 #include <cstdint>
+#include <vector>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "gui/base_widget.h"
+#include "gui/widgets/button_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/value_range.h"
 
@@ -36,17 +38,30 @@ public:
     // A bar keeps its thickness once it has one.
     void SetSize(float width, float height) override;
     lk::misc::FloatVector GetPreferredSize() const override;
-    // The element's "scroll_template" names the scroll template that gives the parts' images.
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
+    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    bool OnMouseWheel(lk::misc::IntVector point, int32_t steps, uint32_t modifiers, int pass) override;
+    // The element's "scroll_template" names the scroll template of the parts' images, the sounds and the
+    // orientation; the element gives the numbers.
     [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                         const TemplateLoadContext* context) override;
     WidgetPtr Clone() const override { return new CScrollWidget(*this); }
     void OnCloned(const CBaseWidget& source) override;
+    [[nodiscard]] lk::res::Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                      const lk::String<char, 88>& name) override;
+
+    const boost::intrusive_ptr<CButtonWidget>& GetThumb() const { return m_Thumb; }
+    const boost::intrusive_ptr<CButtonWidget>& GetTopButton() const { return m_Top; }
+    const boost::intrusive_ptr<CButtonWidget>& GetBottomButton() const { return m_Bottom; }
+    const boost::intrusive_ptr<CImageWidget>& GetTrack() const { return m_Track; }
 
     // Read and written directly by the embedding widgets.
     float m_Step = 1.0f;
     float m_WheelFactor = 1.0f;
 
 protected:
+    // The numbers, the orientation and the sounds; the parts are found among the copied children.
     CScrollWidget(const CScrollWidget& source);
 
 private:
@@ -55,12 +70,18 @@ private:
     void LayOutParts();
     void UpdateThumb();
     float GetTrackLength() const;
+    float GetTrackStart() const;
+    float Along(lk::misc::FloatVector v) const { return m_Vertical ? v.y : v.x; }
 
-    boost::intrusive_ptr<CImageWidget> m_Thumb;
-    boost::intrusive_ptr<CImageWidget> m_Top;
-    boost::intrusive_ptr<CImageWidget> m_Bottom;
+    boost::intrusive_ptr<CButtonWidget> m_Thumb;
+    boost::intrusive_ptr<CButtonWidget> m_Top;
+    boost::intrusive_ptr<CButtonWidget> m_Bottom;
     boost::intrusive_ptr<CImageWidget> m_Track;
+    float m_DragOffset = 0.0f;
     CValueRange m_Range{0.0f, 1.0f, 1.0f};
     bool m_Vertical = true;
+    lk::String<char, 88> m_DragSound;
+    lk::String<char, 88> m_ButtonSound;
+    lk::String<char, 88> m_PageSound;
 };
 } // namespace lk::gui

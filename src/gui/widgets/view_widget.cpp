@@ -152,7 +152,7 @@ void CViewWidget::OnUpdate()
     if (!m_Content || !m_Camera.m_Changed)
         return;
     const lk::misc::CViewController::Transform t = m_Camera.GetTransform(true);
-    lk::misc::Matrix3x3 transform = lk::misc::MakeScaling(t.scaleX, t.scaleY);
+    lk::misc::Matrix3x3 transform = lk::misc::Matrix3x3::MakeScale(t.scaleX, t.scaleY);
     transform.m31 = t.offsetX;
     transform.m32 = t.offsetY;
     m_Content->SetTransform(transform);

@@ -25,6 +25,31 @@ void ReplacePart(CBaseWidget& owner, boost::intrusive_ptr<T>& part, const boost:
     part = replacement;
 }
 
+// Whether a point of the owner's space lies strictly inside the part's rectangle as the part's transform places
+// it: on the inner side of all four edges by more than a small tolerance.
+inline bool IsInsidePart(const CBaseWidget& part, lk::misc::FloatVector point)
+{
+    constexpr float kTolerance = 0.001f;
+    lk::misc::FloatVector quad[4];
+    part.GetParentQuad(quad);
+    for (int i = 0; i < 4; ++i)
+    {
+        const lk::misc::FloatVector a = quad[i];
+        const lk::misc::FloatVector b = quad[(i + 1) % 4];
+        if ((b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x) < kTolerance)
+            return false;
+    }
+    return true;
+}
+
+// Shows and enables a part, or hides and disables it, leaving its other flags.
+inline void SetPartActive(CBaseWidget& part, bool active)
+{
+    const uint32_t flags = part.GetFlags();
+    const uint32_t bits = CBaseWidget::kHidden | CBaseWidget::kDisabled;
+    part.SetFlags(active ? flags & ~bits : flags | bits);
+}
+
 // Shows or hides a part, leaving its other flags.
 inline void SetPartHidden(CBaseWidget& part, bool hidden)
 {

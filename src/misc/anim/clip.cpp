@@ -245,9 +245,9 @@ void CClip::Render(lk::graphics::CRenderer& renderer)
     const float ay = m_AssetRect[1];
     const float aw = m_AssetRect[2];
     const float ah = m_AssetRect[3];
-    const Matrix3x3 matrix = MakeTranslation(-(ax + aw * 0.5f), -(ay + ah * 0.5f)) *
-                             MakeScaling(ScaleFactor(m_Width, aw) * sx, ScaleFactor(m_Height, ah) * sy) *
-                             MakeRotation(m_Rotation) * MakeTranslation(m_Position.x, m_Position.y);
+    const Matrix3x3 matrix = Matrix3x3::MakeTranslation(-(ax + aw * 0.5f), -(ay + ah * 0.5f)) *
+                             Matrix3x3::MakeScale(ScaleFactor(m_Width, aw) * sx, ScaleFactor(m_Height, ah) * sy) *
+                             Matrix3x3::MakeRotation(m_Rotation) * Matrix3x3::MakeTranslation(m_Position.x, m_Position.y);
     const FloatVector quad[4] = {{ax, ay}, {ax + aw, ay}, {ax + aw, ay + ah}, {ax, ay + ah}};
     if (!m_AbsoluteTransform)
     {

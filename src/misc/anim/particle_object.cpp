@@ -249,17 +249,17 @@ void CParticleObject::Render(lk::graphics::CRenderer& renderer)
     if (transform)
     {
         const lk::graphics::ParticleSettings& settings = m_System.GetSettings();
-        Matrix3x3 m = MakeTranslation(-settings.position[0], -settings.position[1]);
+        Matrix3x3 m = Matrix3x3::MakeTranslation(-settings.position[0], -settings.position[1]);
         if (!m_FixedEmitter)
         {
-            m = m * MakeRotation(m_Rotation);
+            m = m * Matrix3x3::MakeRotation(m_Rotation);
             // Mirroring applies whether or not the corners scale the system.
-            m = m_ScaleWithCorners ? m * MakeScaling(mirrorX * m_ScaleX, mirrorY * m_ScaleY)
-                                   : m * MakeScaling(mirrorX, mirrorY);
+            m = m_ScaleWithCorners ? m * Matrix3x3::MakeScale(mirrorX * m_ScaleX, mirrorY * m_ScaleY)
+                                   : m * Matrix3x3::MakeScale(mirrorX, mirrorY);
         }
         else
-            m = m * MakeScaling(mirrorX, mirrorY);
-        m = m * MakeTranslation(m_Position.x, m_Position.y);
+            m = m * Matrix3x3::MakeScale(mirrorX, mirrorY);
+        m = m * Matrix3x3::MakeTranslation(m_Position.x, m_Position.y);
         renderer.PushTransform();
         renderer.MultiplyTransform(m);
     }

@@ -256,13 +256,13 @@ void CTextObject::Render(lk::graphics::CRenderer& renderer)
     }
     const float cw = m_Corners[2].x - m_Corners[0].x;
     const float ch = m_Corners[2].y - m_Corners[0].y;
-    Matrix3x3 m = MakeScaling(Ratio(cw, m_Box[2]), Ratio(ch, m_Box[3]));
+    Matrix3x3 m = Matrix3x3::MakeScale(Ratio(cw, m_Box[2]), Ratio(ch, m_Box[3]));
     if ((m_Flags & kMirrorX) != 0)
-        m = m * MakeScaling(-1.0f, 1.0f) * MakeTranslation(cw, 0.0f);
+        m = m * Matrix3x3::MakeScale(-1.0f, 1.0f) * Matrix3x3::MakeTranslation(cw, 0.0f);
     if ((m_Flags & kMirrorY) != 0)
-        m = m * MakeScaling(1.0f, -1.0f) * MakeTranslation(0.0f, ch);
-    m = m * MakeTranslation(m_Corners[0].x, m_Corners[0].y) * MakeRotation(m_Rotation) *
-        MakeTranslation(m_Position.x, m_Position.y);
+        m = m * Matrix3x3::MakeScale(1.0f, -1.0f) * Matrix3x3::MakeTranslation(0.0f, ch);
+    m = m * Matrix3x3::MakeTranslation(m_Corners[0].x, m_Corners[0].y) * Matrix3x3::MakeRotation(m_Rotation) *
+        Matrix3x3::MakeTranslation(m_Position.x, m_Position.y);
     renderer.MultiplyTransform(m);
 
     if (m_Background != nullptr)
