@@ -160,3 +160,25 @@ lk::fs::CPath CAlphamasksFactory::GetBindumpPath(const lk::String<char, 88>& nam
     return lk::fs::CPath::Combine(collection->GetFolder(), file);
 }
 } // namespace lk::res
+
+namespace lk::graphics
+{
+bool IsTexelOpaque(CTexture& texture, uint32_t x, uint32_t y, int32_t frame)
+{
+    const lk::res::CAlphamasksFactory* masks = lk::res::CFactorySingleton<lk::res::CAlphamasksFactory>::GetInstance();
+    const lk::String<char, 88> name = GetTextureAssetId(texture);
+    const int32_t answer =
+        masks && !name.IsEmpty() ? masks->TestPixelByName(name, static_cast<int32_t>(x), static_cast<int32_t>(y)) : 0;
+    if (answer != 0)
+        return answer == 2;
+    uint32_t argb = 0;
+    if (!texture.GetPixelColor(x, y, frame, argb))
+    {
+        texture.KeepPixels();
+        texture.ReadBackPixels();
+        if (!texture.GetPixelColor(x, y, frame, argb))
+            return false;
+    }
+    return (argb >> 24) != 0;
+}
+} // namespace lk::graphics

@@ -19,7 +19,8 @@ public:
     CAlphamasksFactory();
     ~CAlphamasksFactory() override;
 
-    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds, const lk::String<char, 88>& name) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                             const lk::String<char, 88>& name) override;
     // Takes a bindump that checks out (magic, revision, every record and run inside the block).
     Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& name) override;
@@ -47,3 +48,10 @@ private:
     CTexturesAlphaMask m_Builder;
 };
 } // namespace lk::res
+
+namespace lk::graphics
+{
+// Whether the picture is opaque at the texel (x, y) of the frame, for hit tests: the picture's alpha mask answers
+// when it covers it; else the pixel copy's alpha, the copy kept (read back once) when the picture had none.
+bool IsTexelOpaque(CTexture& texture, uint32_t x, uint32_t y, int32_t frame);
+} // namespace lk::graphics

@@ -14,18 +14,6 @@
 
 namespace qe
 {
-namespace
-{
-// 2 opaque, 1 clear, 0 when no alpha mask covers the image.
-int32_t TestMask(const lk::graphics::CTexture& image, uint32_t x, uint32_t y)
-{
-    const lk::res::CAlphamasksFactory* masks = lk::res::CFactorySingleton<lk::res::CAlphamasksFactory>::GetInstance();
-    const lk::String<char, 88> name = lk::graphics::GetTextureAssetId(image);
-    if (!masks || name.IsEmpty())
-        return 0;
-    return masks->TestPixelByName(name, static_cast<int32_t>(x), static_cast<int32_t>(y));
-}
-} // namespace
 
 CImageObject::CImageObject(CScene* scene) : CSceneObject(scene) {}
 
@@ -122,19 +110,8 @@ bool CImageObject::HitTest(const lk::misc::IntVector& point)
         v = ph - v - 1.0f;
     const auto x = static_cast<uint32_t>(std::max(0.0f, u));
     const auto y = static_cast<uint32_t>(std::max(0.0f, v));
-    const int32_t mask = TestMask(*m_Image, x, y);
-    if (mask != 0)
-        return mask == 2;
     const int32_t frame = m_Image->GetFrameAtTime(static_cast<uint32_t>(std::max(0, m_AnimationTime)));
-    uint32_t argb = 0;
-    if (!m_Image->GetPixelColor(x, y, frame, argb))
-    {
-        m_Image->KeepPixels();
-        m_Image->ReadBackPixels();
-        if (!m_Image->GetPixelColor(x, y, frame, argb))
-            return false;
-    }
-    return (argb >> 24) != 0;
+    return lk::graphics::IsTexelOpaque(*m_Image, x, y, frame);
 }
 
 void CImageObject::SetPosition(float x, float y)

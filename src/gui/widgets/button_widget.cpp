@@ -327,26 +327,9 @@ bool CButtonWidget::HitTest(IntVector point) const
     lk::graphics::CTexture* texture = normal ? normal->GetImage().GetTexture() : nullptr;
     if (!texture)
         return true;
-    if (const lk::res::CAlphamasksFactory* masks =
-            lk::res::CFactorySingleton<lk::res::CAlphamasksFactory>::GetInstance())
-    {
-        const int32_t answer = masks->TestPixelByName(lk::graphics::GetTextureAssetId(*texture), point.x, point.y);
-        if (answer != 0)
-            return answer == 2;
-    }
     const lk::core::CTimer* timer = normal->GetImage().GetTimer();
     const int32_t frame = texture->GetFrameAtTime(timer ? static_cast<uint32_t>(timer->m_Time) : 0);
-    const auto x = static_cast<uint32_t>(point.x);
-    const auto y = static_cast<uint32_t>(point.y);
-    uint32_t argb = 0;
-    if (!texture->GetPixelColor(x, y, frame, argb))
-    {
-        texture->KeepPixels();
-        texture->ReadBackPixels();
-        if (!texture->GetPixelColor(x, y, frame, argb))
-            return false;
-    }
-    return (argb >> 24) != 0;
+    return lk::graphics::IsTexelOpaque(*texture, static_cast<uint32_t>(point.x), static_cast<uint32_t>(point.y), frame);
 }
 
 void CButtonWidget::SetSize(float width, float height)

@@ -104,23 +104,7 @@ bool HitImagePixel(const CImageObject& image, const FloatVector& point)
     const auto y = static_cast<uint32_t>(py);
     const int32_t frame = texture->GetFrameAtTime(static_cast<uint32_t>(std::max(0, image.GetAnimationTime())));
 
-    const lk::String<char, 88> name = image.GetImageName();
-    const int32_t answer = name.IsEmpty() ? 0
-                                          : lk::res::CAlphamasksFactory::GetInstance()->TestPixelByName(
-                                                name, static_cast<int32_t>(x), static_cast<int32_t>(y));
-    if (answer == 2)
-        return true;
-    if (answer == 1)
-        return false;
-    uint32_t argb = 0;
-    if (!texture->GetPixelColor(x, y, frame, argb))
-    {
-        texture->KeepPixels();
-        texture->ReadBackPixels();
-        if (!texture->GetPixelColor(x, y, frame, argb))
-            return false;
-    }
-    return (argb >> 24) != 0;
+    return lk::graphics::IsTexelOpaque(*texture, x, y, frame);
 }
 } // namespace
 
@@ -247,7 +231,8 @@ void CClip::Render(lk::graphics::CRenderer& renderer)
     const float ah = m_AssetRect[3];
     const Matrix3x3 matrix = Matrix3x3::MakeTranslation(-(ax + aw * 0.5f), -(ay + ah * 0.5f)) *
                              Matrix3x3::MakeScale(ScaleFactor(m_Width, aw) * sx, ScaleFactor(m_Height, ah) * sy) *
-                             Matrix3x3::MakeRotation(m_Rotation) * Matrix3x3::MakeTranslation(m_Position.x, m_Position.y);
+                             Matrix3x3::MakeRotation(m_Rotation) *
+                             Matrix3x3::MakeTranslation(m_Position.x, m_Position.y);
     const FloatVector quad[4] = {{ax, ay}, {ax + aw, ay}, {ax + aw, ay + ah}, {ax, ay + ah}};
     if (!m_AbsoluteTransform)
     {
