@@ -11,6 +11,9 @@ namespace lk::misc::imagelib
 {
 namespace
 {
+// The largest ancillary chunk read into memory (text, profiles, palettes are far smaller).
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u << 20;
+
 // Shared by the callbacks and the decoder; nothing here has a destructor, because libpng leaves by longjmp.
 struct PngContext
 {
@@ -61,6 +64,11 @@ bool RunPng(CImageDecoder& decoder, uint32_t& width, uint32_t& height, CImageDat
     }
     png_set_read_fn(png, &context, OnPngRead);
     png_set_user_limits(png, kMaxImageDimension, kMaxImageDimension);
+    // A chunk's length comes from the file: without a cap, a damaged length makes libpng allocate gigabytes. The
+    // chunks a picture does not need are skipped unread, since libpng reads some of them whole before any cap.
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    static const png_byte kSkipped[] = "sPLT\0iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0pCAL\0sCAL\0hIST\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 9);
     png_read_info(png, info);
 
     png_uint_32 w = 0;
