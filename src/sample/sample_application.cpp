@@ -56,6 +56,8 @@ bool CSampleApplication::Init()
         !strings->SetLanguage(state.GetBaseState().m_Language.Get()))
         LK_LOG("game", 2, "the remembered language '%s' is not there", state.GetBaseState().m_Language.Get().c_str());
     // The game's start made its intro window the next main window.
+    RegisterShowcasePanel();
+    RegisterEffectTile();
     m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());

@@ -259,7 +259,6 @@ void COverviewPage::Shutdown()
 
 void COverviewPage::MakeWidgetShowcase()
 {
-    lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
     lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     boost::intrusive_ptr<CSampleWindow> window(new CSampleWindow());
     if (!factory || !factory->ApplyTemplate("showcase_window", window))
@@ -397,6 +396,11 @@ void COverviewPage::DrawEffectsShowcase(lk::graphics::CRenderer& renderer)
             effect->End(renderer);
         renderer.PopState();
     }
+}
+
+void RegisterShowcasePanel()
+{
+    lk::gui::GetWidgetCreators()["sample_panel"] = [] { return lk::gui::WidgetPtr(new CSamplePanel()); };
 }
 
 std::unique_ptr<CSamplePage> MakeOverviewPage()

@@ -44,3 +44,8 @@ void DrawSampleLine(lk::graphics::CRenderer& renderer, lk::fonts::CFont* font, c
 
 // The pages, in their order.
 std::unique_ptr<CSamplePage> MakeOverviewPage();
+
+// The sample's own widget types, which templates of several pages and dialogs name; registered at start, before
+// any page is made ready (pages get ready when first shown).
+void RegisterShowcasePanel();
+void RegisterEffectTile();

@@ -78,7 +78,6 @@ public:
     std::u16string GetTitle() const override { return u"Render effects on widgets"; }
     void Init(CSampleApplication& /*app*/) override
     {
-        lk::gui::GetWidgetCreators()["sample_effect_tile"] = [] { return lk::gui::WidgetPtr(new CEffectTile()); };
         lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
         lk::gui::WindowPtr window(new CPageWindow(this));
         if (!factory || !factory->ApplyTemplate("widget_effects_window", window))
@@ -183,6 +182,11 @@ private:
     boost::intrusive_ptr<lk::gui::CProgressBarWidget> m_Progress;
 };
 } // namespace
+
+void RegisterEffectTile()
+{
+    lk::gui::GetWidgetCreators()["sample_effect_tile"] = [] { return lk::gui::WidgetPtr(new CEffectTile()); };
+}
 
 std::unique_ptr<CSamplePage> MakeWidgetEffectsPage()
 {
