@@ -247,8 +247,7 @@ CGroupObject* CScene::FindGroup(const LevelText& id) const
 
 namespace
 {
-template <class T>
-bool TryFindTyped(const CScene& scene, const LevelText& id, int32_t type, T*& out)
+template <class T> bool TryFindTyped(const CScene& scene, const LevelText& id, int32_t type, T*& out)
 {
     CSceneObject* found = scene.FindObject(id);
     const bool ok = found && found->GetType() == type;
@@ -633,7 +632,7 @@ void CScene::SaveState(CSceneState& state) const
         CSceneObjectState* entry = state.FindObjectState(guid);
         if (!entry)
             entry = object->GetType() == CSceneObject::kTypeGroup ? &state.AddGroupState(guid)
-                                                                   : &state.AddObjectState(guid);
+                                                                  : &state.AddObjectState(guid);
         object->SaveState(*entry);
     }
 }
