@@ -1,5 +1,6 @@
 // Scenes built by a level: render order with mask markers, clicks and hovers front to back, queued z-order changes,
 // the z sort, lookups and their placeholders, visits, saved state, and scenes the level refuses.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -87,6 +88,49 @@ TEST_F(SceneTest, QueuedInsertionsAndRemovalsTakeEffectOnTheNextFrame)
     qe::CScene& empty = Scene("empty");
     empty.InsertObjectOnTop(copy("a"));
     EXPECT_EQ(Ids(empty), std::vector<std::string>{"a"}) << "at once on a scene without objects";
+}
+
+TEST_F(SceneTest, ABatchOfInsertionsLandsWhereOneByOneArrayInsertionsWould)
+{
+    std::string objects;
+    for (int i = 0; i < 12; ++i)
+        objects += Probe("o" + std::to_string(i), 0, 0);
+    ASSERT_TRUE(BuildLevel({{"s", kScene, objects}}));
+    qe::CScene& scene = Scene("s");
+    // The model: each insertion into the array of the moment, as queued.
+    std::vector<const CSceneObject*> model;
+    for (const std::unique_ptr<CSceneObject>& object : scene.GetObjects())
+        model.push_back(object.get());
+    std::vector<const CSceneObject*> queued;
+    uint32_t seed = 7;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int k = 0; k < 60; ++k)
+    {
+        std::unique_ptr<CSceneObject> object = scene.CreateObjectCopy(LevelText("o0"));
+        // Live objects, objects queued before (or after: not placed yet), and none.
+        const uint32_t pick = next(4);
+        const CSceneObject* reference = pick == 0   ? nullptr
+                                        : pick == 1 ? model[next(static_cast<uint32_t>(model.size()))]
+                                        : pick == 2 && !queued.empty()
+                                            ? queued[next(static_cast<uint32_t>(queued.size()))]
+                                            : scene.GetObjects()[next(12)].get();
+        const bool behind = next(2) == 0;
+        const auto at = std::find(model.begin(), model.end(), reference);
+        model.insert(at == model.end() ? model.end() : (behind ? at + 1 : at), object.get());
+        queued.push_back(object.get());
+        if (behind)
+            scene.InsertObjectBehind(std::move(object), reference);
+        else
+            scene.InsertObjectInFront(std::move(object), reference);
+    }
+    scene.ApplyObjectChanges();
+    std::vector<const CSceneObject*> laid;
+    for (const std::unique_ptr<CSceneObject>& object : scene.GetObjects())
+        laid.push_back(object.get());
+    EXPECT_EQ(laid, model);
 }
 
 TEST_F(SceneTest, TheZSortPutsLargerKeysFirstAndTheLargerGuidWithinTheEpsilon)
