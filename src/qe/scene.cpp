@@ -693,6 +693,7 @@ bool CScene::LoadAssetsStep()
             return false;
         m_LoadingLive = 0;
         m_LoadingPrototype = 0;
+        return false;
     }
     const auto live = static_cast<size_t>(m_LoadingLive);
     const auto prototype = static_cast<size_t>(m_LoadingPrototype);

@@ -267,4 +267,32 @@ TEST_F(SceneTest, AnObjectRecordOfNoKnownKindRejectsItsSceneAndTheLevel)
     EXPECT_NE(Log().find("scene 's': object 1 ('b') has no known kind (0); the scene is rejected"), std::string::npos);
     EXPECT_NE(Log().find("level 'l': scene 's' is rejected; the level does not load"), std::string::npos);
 }
+TEST_F(SceneTest, AssetsLoadStepByStepInTheBackgroundAndCollectingLeavesThemUnloaded)
+{
+    const std::string image = R"(<image id="i" image_id="pic" offset="5 5" size="4 4"/>)";
+    ASSERT_TRUE(BuildLevel({{"s", kScene,
+                             image + R"(<group id="g"><image id="c" image_id="pic" offset="5 5" size="4 4"/>)" +
+                                 R"(<image id="d" image_id="pic" offset="5 5" size="4 4"/></group>)"}}));
+    qe::CScene& scene = Scene("s");
+    EXPECT_FALSE(scene.LoadAssetsStep()) << "nothing before the packages are asked for";
+    scene.LoadPackages(true);
+    int steps = 0;
+    while (!scene.LoadAssetsStep() && steps < 100)
+        ++steps;
+    EXPECT_TRUE(scene.AreAssetsLoaded());
+    // The cursors start; then the image and the group's empty first step, then one step per child.
+    EXPECT_EQ(steps, 4);
+    const auto* live = static_cast<const qe::CImageObject*>(scene.FindObject(LevelText("i")));
+    EXPECT_NE(live->GetImage(), nullptr);
+
+    std::vector<lk::String<char, 88>> ids;
+    EXPECT_EQ(scene.CollectDependencies(ids, LevelText("i")), lk::res::kOk);
+    EXPECT_EQ(ids, (std::vector<lk::String<char, 88>>{"pic", "pic"})) << "the live object and its prototype";
+    EXPECT_FALSE(scene.AreAssetsLoaded());
+    EXPECT_EQ(live->GetImage(), nullptr) << "collecting leaves every object without its assets";
+    ids.clear();
+    EXPECT_EQ(scene.CollectDependencies(ids, {}), lk::res::kOk);
+    EXPECT_EQ(ids.size(), 6u);
+}
+
 } // namespace
