@@ -498,24 +498,21 @@ void CScene::Render(lk::graphics::CRenderer& renderer)
     m_ActiveEffect = nullptr;
 }
 
-bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& heldItem)
+// Without a script only the objects' own handlers react, as they do for a level whose script data has no record
+// of it; the scene script's object click and hover, which take the held item, follow the handlers once scripts
+// run.
+bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
 {
-    // Without a script only the objects' own handlers can react.
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
-        if (!object->HitTest(point))
-            continue;
-        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
+        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
             return true;
-        // The scene script's object click and the needed-item hook join here with the script runtime.
-        (void)heldItem;
     }
     return false;
 }
 
-bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& heldItem)
+bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
 {
-    (void)heldItem;
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
         if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))
