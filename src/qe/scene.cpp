@@ -45,6 +45,18 @@ template <class T> std::unique_ptr<CSceneObject> CreateKind(CScene* scene, const
     return std::make_unique<T>(scene);
 }
 
+// A group whose record names a child that could not be built, at any depth.
+bool MissesChild(const CSceneObject& object)
+{
+    const auto* group = dynamic_cast<const CGroupObject*>(&object);
+    if (!group || !object.HasRecord())
+        return false;
+    if (group->GetChildCount() != object.GetRecord().GetChildCount())
+        return true;
+    return std::any_of(group->GetObjects().begin(), group->GetObjects().end(),
+                       [](const std::unique_ptr<CSceneObject>& child) { return MissesChild(*child); });
+}
+
 LevelText ToText(std::string_view text)
 {
     LevelText out;
@@ -104,10 +116,10 @@ bool CScene::InitFromData(const CSceneDataView& record, CLevel* level)
     {
         const CObjectView at = cursor;
         std::unique_ptr<CSceneObject> object = CreateObject(cursor);
-        if (!object)
+        if (!object || MissesChild(*object))
         {
-            LK_LOG("qe", 3, "scene '%s': object %u ('%s') has no known kind (%u); the scene is rejected", m_Id.c_str(),
-                   i, std::string(at.GetId().GetText()).c_str(), at.GetKind());
+            LK_LOG("qe", 3, "scene '%s': object %u ('%s') is or holds a record of no known kind; the scene is rejected",
+                   m_Id.c_str(), i, std::string(at.GetId().GetText()).c_str());
             m_Prototypes.clear();
             m_Objects.clear();
             return false;
