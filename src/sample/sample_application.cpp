@@ -7,6 +7,7 @@
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
+#include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "gui/widget_manager.h"
@@ -58,6 +59,7 @@ bool CSampleApplication::Init()
     // The game's start made its intro window the next main window.
     RegisterShowcasePanel();
     RegisterEffectTile();
+    game::RegisterQuestViewWidgetType();
     m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
-#include "game/scene/scene_events.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -28,10 +28,7 @@ void FitCamera(lk::misc::CViewController& camera, float scale)
 }
 } // namespace
 
-CQuestView::CQuestView()
-    : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
-{
-}
+CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp) {}
 
 CQuestView::~CQuestView()
 {
@@ -92,8 +89,7 @@ void CQuestView::CloseAllMiniscenes(bool /*atOnce*/, bool withSound)
     for (size_t n = m_Miniscenes.size(); n > 0; --n)
         CloseTopMiniscene();
     if (withSound)
-        lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2,
-                                                0);
+        lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2, 0);
 }
 
 qe::CScene* CQuestView::GetCurrentScene() const
