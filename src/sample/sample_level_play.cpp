@@ -20,7 +20,7 @@ namespace
 {
 // The part of an action block that holds its correct commands.
 constexpr uint32_t kCorrectCommands = 2;
-constexpr float kLeafSize = 48.0f;
+constexpr float kLeafSize = 72.0f;
 // The title's slide, in ms.
 constexpr uint32_t kSlideTime = 700;
 } // namespace
@@ -104,8 +104,8 @@ void CLevelPagePlay::DropLeaf()
     const float x = width * (0.2f + 0.15f * static_cast<float>(m_Drops % 5));
     ++m_Drops;
     const lk::misc::FloatVector start{x, -kLeafSize}, end{x + 160.0f, height + kLeafSize};
-    // Slow at first, quicker as it falls: 3 s along the path under a constant pull.
-    m_SceneActions->Add(new qe::actions::CMoveAction(m_Leaf, start, end, 3000, {0.0f, 0.00016f}),
+    // Slow at first, quicker as it falls: 4 s along the path under a constant pull.
+    m_SceneActions->Add(new qe::actions::CMoveAction(m_Leaf, start, end, 4000, {0.0f, 0.0001f}),
                         &CLevelPagePlay::OnLeafLanded, this, true);
 }
 

@@ -93,10 +93,11 @@ TEST_F(SampleLevelPlay, TheLeafFallsFasterAsItGoesAndLeavesWithThePlay)
     const float top = leaf->GetPosition().y;
     EXPECT_LT(top, 0.0f);
     Frame(16);
-    Frame(1484);
+    Frame(1984);
     const float half = leaf->GetPosition().y;
-    EXPECT_LT(half - top, (768.0f + 96.0f) / 2.0f) << "slower in the first half";
-    Frame(1501);
+    EXPECT_GT(half, top);
+    EXPECT_LT(half - top, (768.0f - 2.0f * top) / 2.0f) << "slower in the first half";
+    Frame(2001);
     Frame(16);
     EXPECT_LT(leaf->GetPosition().y, 0.0f) << "back at the top for the next fall";
 
