@@ -10,6 +10,7 @@
 #include "game/widgets/easing.h"
 #include "game/widgets/gui_effects.h"
 #include "gui/widgets/gui_draw_fixture.h"
+#include "qe/actions/action.h"
 
 using game::CActionEffect;
 using game::CBaseGUIEffect;
@@ -25,7 +26,7 @@ class GuiEffectsTest : public ::testing::Test
 protected:
     void SetUp() override { lk::core::ResetTimeSystem(); }
     void TearDown() override { lk::core::ResetTimeSystem(); }
-    static void Advance(int32_t ms) { game::GetActionsClock()->Advance(ms); }
+    static void Advance(int32_t ms) { qe::actions::GetActionsClock()->Advance(ms); }
 };
 
 // Alpha 0 to 1 over the duration, nothing else moving.
@@ -188,7 +189,7 @@ TEST_F(GuiEffectsDrawTest, AlphaScaleAndShadeApplyWhileTheWidgetDraws)
     const lk::gui::WidgetPtr box(new lk::test::CBoxWidget(100, 100, 100, 60, Color(255, 255, 255, 255)));
     GUIEffectPtr fade = Fade(600.0f);
     box->AddEffect(fade);
-    game::GetActionsClock()->Advance(300);
+    qe::actions::GetActionsClock()->Advance(300);
     box->UpdateTree();
     EXPECT_EQ(OfColour(*box, 0x7FFFFFFFu).size(), DrawnVertices(*box).size()) << "half way: alpha 127";
 
@@ -197,13 +198,13 @@ TEST_F(GuiEffectsDrawTest, AlphaScaleAndShadeApplyWhileTheWidgetDraws)
     appear->m_Duration = 1000.0f;
     box->ClearEffects();
     box->AddEffect(appear);
-    game::GetActionsClock()->Advance(500);
+    qe::actions::GetActionsClock()->Advance(500);
     box->UpdateTree();
     EXPECT_EQ(BoundsOf(OfColour(*box, 0x7FFFFFFFu)), (Bounds{124.5f, 114.5f, 174.5f, 144.5f}));
     EXPECT_EQ(BoundsOf(OfColour(*box, 0x59000000u)), (Bounds{-0.5f, -0.5f, 399.5f, 299.5f}));
 
     // After its end it stays: full size, full alpha, 70 percent black behind.
-    game::GetActionsClock()->Advance(600);
+    qe::actions::GetActionsClock()->Advance(600);
     box->UpdateTree();
     EXPECT_EQ(BoundsOf(OfColour(*box, 0xFFFFFFFFu)), (Bounds{99.5f, 99.5f, 199.5f, 159.5f}));
     EXPECT_EQ(BoundsOf(OfColour(*box, 0xB2000000u)), (Bounds{-0.5f, -0.5f, 399.5f, 299.5f}));

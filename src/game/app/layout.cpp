@@ -133,6 +133,7 @@ template <class T> void CLayout<T>::SetParent(CBaseWidget* parent)
 template <class T> void CLayout<T>::ClearParent()
 {
     T::ClearParent();
+    m_Actions.StopAll();
 }
 
 template <class T> void CLayout<T>::Draw(lk::graphics::CRenderer& renderer)
@@ -150,6 +151,7 @@ template <class T> void CLayout<T>::Draw(lk::graphics::CRenderer& renderer)
 template <class T> void CLayout<T>::OnUpdate()
 {
     T::OnUpdate();
+    m_Actions.Update();
 }
 
 template <class T> void CLayout<T>::OnParentResized(float oldWidth, float oldHeight)

@@ -23,6 +23,7 @@
 #include "gui/widgets/clip_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/window.h"
+#include "qe/actions/action.h"
 
 namespace game
 {
@@ -54,6 +55,7 @@ public:
     [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                         const lk::gui::TemplateLoadContext* context) override;
     void SetParent(lk::gui::CBaseWidget* parent) override;
+    // Also stops the widget's actions, without their stop handlers.
     void ClearParent() override;
     void Draw(lk::graphics::CRenderer& renderer) override;
     void OnUpdate() override;
@@ -78,6 +80,8 @@ public:
     int32_t GetFadeOut() const { return m_FadeOut; }
     void SetFadeIn(int32_t ms) { m_FadeIn = ms; }
     void SetFadeOut(int32_t ms) { m_FadeOut = ms; }
+    // Run in the widget's update: paused while it is disabled (during a transition and after a Hide).
+    qe::actions::CActionList& GetActions() { return m_Actions; }
     const lk::core::CSettingsGroup* GetTemplateNode() const { return m_TemplateNode; }
     const lk::gui::TemplateLoadContext* GetTemplateContext() const { return m_TemplateContext; }
 
@@ -95,6 +99,7 @@ protected:
     bool m_Clickable = false;
     bool m_Overlay = false;
     bool m_Stretch = false;
+    qe::actions::CActionList m_Actions;
     const lk::core::CSettingsGroup* m_TemplateNode = nullptr;
     const lk::gui::TemplateLoadContext* m_TemplateContext = nullptr;
     int32_t m_FadeIn = kDefaultFadeMs;

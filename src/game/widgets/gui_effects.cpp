@@ -6,20 +6,12 @@
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "gui/base_widget.h"
+#include "qe/actions/action.h"
 
 namespace game
 {
 using lk::misc::FloatVector;
 using lk::misc::Matrix3x3;
-
-lk::core::CTimeLine* GetActionsClock()
-{
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    const lk::core::TimeLineName name("qe_actions");
-    if (lk::core::CTimeLine* clock = time->FindTimeLine(name))
-        return clock;
-    return time->CreateTimeLine(name, time->GetRoot());
-}
 
 Matrix3x3 RotationAboutPoint(float angle, float x, float y)
 {
@@ -38,7 +30,7 @@ CBaseGUIEffect::CBaseGUIEffect(FloatVector offsetStart, FloatVector offsetEnd, F
 void CBaseGUIEffect::OnAttach(lk::gui::CBaseWidget& widget)
 {
     if (!m_Clock)
-        m_Clock = GetActionsClock();
+        m_Clock = qe::actions::GetActionsClock();
     m_Widget = &widget;
     m_Progress = 0.0f;
     m_StartTime = m_Clock->m_Time;

@@ -103,7 +103,4 @@ public:
 
 // The transform that turns by the angle (radians) about the point.
 lk::misc::Matrix3x3 RotationAboutPoint(float angle, float x, float y);
-
-// The clock of the game's timed actions and effects, made when missing.
-lk::core::CTimeLine* GetActionsClock();
 } // namespace game
