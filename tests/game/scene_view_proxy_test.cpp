@@ -8,6 +8,7 @@
 #include "core/time/time_system.h"
 #include "game/app/action_queue.h"
 #include "game/app/scene_view_proxy.h"
+#include "game/scene/quest_view.h"
 #include "qe/actions/basic_actions.h"
 
 using lk::misc::FloatVector;
@@ -42,6 +43,21 @@ TEST(SceneViewProxy, ConvertsThroughItsProviderAndLeavesPointsAloneWithoutOne)
         // As the scene view does when it goes.
         proxy.SetProvider(nullptr);
     }
+    EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{100, 200}));
+}
+
+TEST(SceneViewProxy, TheQuestViewIsTheProviderWhileItLives)
+{
+    game::SceneViewProxy& proxy = game::SceneViewProxy::GetInstance();
+    {
+        const boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+        view->SetSize(400, 300);
+        EXPECT_EQ(proxy.GetProvider(), view.get());
+        EXPECT_EQ(proxy.ScreenToScene({100, 200}), view->ScreenToSceneF({100, 200}));
+        EXPECT_EQ(proxy.SceneToScreen({100, 200}), view->SceneToScreenF({100, 200}));
+        proxy.ScrollToPoint({50, 50}); // no scene: the camera has nothing to move over
+    }
+    EXPECT_EQ(proxy.GetProvider(), nullptr);
     EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{100, 200}));
 }
 
