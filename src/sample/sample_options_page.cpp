@@ -104,8 +104,9 @@ void COptionsPage::OnShow()
 
 void COptionsPage::Shutdown()
 {
-    if (lk::sound::CAudioManager* audio = lk::sound::GetAudioManager(); audio && m_Playing)
-        audio->StopSound(m_Playing, 0.0f);
+    // At the application's end the audio manager may be gone already: asking for it would make a new one.
+    if (m_Playing && lk::sound::HasAudioManager())
+        static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Playing, 0.0f));
     m_Playing = 0;
     m_Window.reset();
 }
@@ -138,7 +139,7 @@ void COptionsPage::PlaySelectedSound()
     if (row < 0 || static_cast<size_t>(row) >= std::size(kSounds))
         return;
     if (m_Playing)
-        audio->StopSound(m_Playing, 0.0f);
+        static_cast<void>(audio->StopSound(m_Playing, 0.0f));
     m_Playing = audio->PlaySound(lk::String<char, 88>(kSounds[row]), -2.0f, -2.0f, -2, 1, -2);
     if (!m_Playing)
         LK_LOG("game", 2, "the sound '%s' could not be played", kSounds[row]);
