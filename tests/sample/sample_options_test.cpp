@@ -331,3 +331,39 @@ TEST_F(SampleOptionsTest, AListLoadsItsLinesFontAndScrollBarFromItsTemplate)
         EXPECT_EQ(app.m_Next, app.m_Script.size());
     }
 }
+
+TEST_F(SampleOptionsTest, TabButtonsTakeTheirCaptionsWidthsAndOverlap)
+{
+    lk::test::Journal journal;
+    {
+        App app;
+        app.m_Script = {[&](App& a) {
+            if (!Find<CTabWidget>(a, "options_tabs"))
+                return false;
+            // Buttons without a picture are as wide as their captions in the sample's font.
+            lk::test::TemplateDocs docs(
+                R"(<tab_widget id="tw" tab_template="t"><tabs><tab caption="A"/><tab caption="Language"/>
+                       <tab caption="Pages and more"/></tabs></tab_widget>)",
+                R"(<T><label_template id="l" font="sample_font"/><button_template id="b" label_template="l"/>
+                   <tab_template id="t" button_template="b" tab_offset_left="10" tab_space="6"/></T>)");
+            boost::intrusive_ptr<lk::test::CRecordingWindow> window(new lk::test::CRecordingWindow(&journal, "w"));
+            boost::intrusive_ptr<CTabWidget> tabs(new CTabWidget());
+            window->AddChild(tabs);
+            EXPECT_TRUE(tabs->LoadFromTemplate(docs.Element(), &docs.context));
+            float x = 10.0f;
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const auto button = tabs->GetTabButton(i);
+                EXPECT_EQ(button->GetPosition().x, x) << i;
+                EXPECT_EQ(button->GetLayer(), i == 0 ? -1 : 5 - i) << i;
+                x += button->GetSize().x - 6.0f;
+            }
+            EXPECT_LT(tabs->GetTabButton(0)->GetSize().x, tabs->GetTabButton(1)->GetSize().x);
+            EXPECT_LT(tabs->GetTabButton(1)->GetSize().x, tabs->GetTabButton(2)->GetSize().x);
+            window.reset();
+            return true;
+        }};
+        ASSERT_TRUE(app.PlayOnPage(u"Options"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+}
