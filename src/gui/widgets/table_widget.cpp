@@ -100,8 +100,9 @@ void CTableWidget::ClearRows()
     m_SelectedRow = -1;
 }
 
-void CTableWidget::BuildRow(const CSettingsGroup& rowElement)
+bool CTableWidget::BuildRow(const CSettingsGroup& rowElement)
 {
+    bool ok = true;
     std::vector<Cell> row;
     int32_t columns = 0;
     bool counting = false;
@@ -116,7 +117,7 @@ void CTableWidget::BuildRow(const CSettingsGroup& rowElement)
             continue;
         Cell cell;
         cell.content = new CWidget();
-        static_cast<void>(cell.content->LoadFromTemplate(*element, m_HasTemplates ? &m_Templates : nullptr));
+        ok = cell.content->LoadFromTemplate(*element, m_HasTemplates ? &m_Templates : nullptr) && ok;
         cell.content->AddFlags(kHidden);
         cell.backImage = ReadName(*element, "back_image");
         if (cell.backImage.empty())
@@ -130,6 +131,7 @@ void CTableWidget::BuildRow(const CSettingsGroup& rowElement)
     }
     m_ColumnCount = std::max(m_ColumnCount, columns);
     m_Rows.push_back(std::move(row));
+    return ok;
 }
 
 void CTableWidget::PadRows()
@@ -153,7 +155,8 @@ void CTableWidget::AddRow(int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(m_RowTemplates.size()) || !m_HasTemplates)
         return;
-    BuildRow(*m_RowTemplates[static_cast<size_t>(index)]);
+    // The row template was read once already: what it holds that is malformed was told then.
+    static_cast<void>(BuildRow(*m_RowTemplates[static_cast<size_t>(index)]));
     PadRows();
 }
 
@@ -513,7 +516,7 @@ bool CTableWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLo
             auto copy = std::make_shared<CSettingsGroup>(row->GetName());
             row->Clone(*copy);
             m_RowTemplates.push_back(copy);
-            BuildRow(*copy);
+            ok = BuildRow(*copy) && ok;
         }
     }
     if (m_HasTitle && !m_Rows.empty())

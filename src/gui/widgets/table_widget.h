@@ -85,7 +85,8 @@ private:
         float fixed = 0.0f;
     };
     Sizes Measure() const;
-    void BuildRow(const lk::core::CSettingsGroup& row);
+    // False when a cell's element holds a malformed value (the rest is still read).
+    [[nodiscard]] bool BuildRow(const lk::core::CSettingsGroup& row);
     void PadRows();
     void UpdateScrollRange();
     void PlaceCells();

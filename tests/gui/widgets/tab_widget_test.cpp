@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
 #include "gui/widget_input_fixture.h"
 #include "gui/widget_types.h"
 #include "gui/widgets/tab_widget.h"
@@ -20,6 +22,7 @@ const char* const kTemplates = R"(<T>
         tab_offset_right="20" tab_offset_bottom="4">
         <tab_insets left="5" right="5" top="5" bottom="5"/>
     </tab_template>
+    <tab_template id="noback" button_template="tb" back_image="lost"/>
     <tab_template id="side" button_template="tb" back_image="tab_back" tab_offset_left="8" tab_space="2"
         tab_offset_bottom="3" alignment_left="true"/>
 </T>)";
@@ -140,8 +143,17 @@ TEST_F(TabTest, AnElementWithoutTabsOrTemplate)
     EXPECT_EQ(Selections(), 0u);
     EXPECT_EQ(empty->GetPreferredSize(), (FloatVector{0.0f, 0.0f}));
 
-    // A template that is not there: plain buttons, no offsets, the tabs still work.
+    // A template that is not there: plain buttons, no offsets, the tabs still work. A missing back is logged.
+    lk::test::TempDir dir;
+    lk::test::EnvOverride env;
+    lk::diag::DestroyLog();
+    env.Set("XDG_RUNTIME_DIR", dir.Path());
+    ASSERT_TRUE(lk::diag::GetLog()->Open(dir / "log.lklog"));
     auto plain = Load(std::string(R"(<tab_widget id="tw" tab_template="gone">)") + kThreeTabs + "</tab_widget>");
+    auto noBack = Load(std::string(R"(<tab_widget id="nb" tab_template="noback">)") + kThreeTabs + "</tab_widget>");
+    EXPECT_NE(lk::test::ReadWholeFile(dir / "log.lklog").find("the back image 'lost' is missing"), std::string::npos);
+    EXPECT_EQ(noBack->GetBack()->GetImage().GetTexture(), nullptr);
+    lk::diag::DestroyLog();
     EXPECT_EQ(plain->GetTabCount(), 3);
     EXPECT_EQ(plain->GetTabButton(0)->GetPosition(), (FloatVector{0.0f, 0.0f}));
     plain->SelectTab(2);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
 #include "gui/widget_input_fixture.h"
 #include "gui/widgets/table_widget.h"
 
@@ -203,4 +205,27 @@ TEST_F(TableTest, TheLineTilesAreCutFromTheStrip)
     EXPECT_EQ(plain->GetScrollBar(), nullptr);
     EXPECT_EQ(plain->GetRowCount(), 2) << "the cells still load";
     EXPECT_EQ(plain->Clone(), nullptr) << "tables are not cloned";
+}
+
+TEST_F(TableTest, MissingPicturesAreLoggedAndLeftOut)
+{
+    lk::test::TempDir dir;
+    lk::test::EnvOverride env;
+    lk::diag::DestroyLog();
+    env.Set("XDG_RUNTIME_DIR", dir.Path());
+    ASSERT_TRUE(lk::diag::GetLog()->Open(dir / "log.lklog"));
+    lk::test::TemplateDocs docs(R"(<table_widget id="t" table_template="bad"><rows>
+            <row><cell width="10" height="10" back_image="nope" flex="wide"/></row></rows></table_widget>)",
+                                R"(<T><table_template id="bad" lines_image="gone"/></T>)");
+    boost::intrusive_ptr<CTableWidget> table(new CTableWidget());
+    m_Window->AddChild(table);
+    EXPECT_FALSE(table->LoadFromTemplate(docs.Element(), &docs.context)) << "a malformed flex";
+    EXPECT_EQ(table->GetLineTile(0).GetTexture(), nullptr);
+    EXPECT_EQ(Back(*table, 0, 0), nullptr);
+    EXPECT_EQ(table->GetCell(0, 0)->flex, 0);
+    EXPECT_EQ(table->GetSize(), (lk::misc::FloatVector{10.0f, 10.0f})) << "the cell still loads";
+    const std::string log = lk::test::ReadWholeFile(dir / "log.lklog");
+    for (const char* text : {"the lines image 'gone' is missing", "the cell back 'nope' is missing", "'wide'"})
+        EXPECT_NE(log.find(text), std::string::npos) << text;
+    lk::diag::DestroyLog();
 }
