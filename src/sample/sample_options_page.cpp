@@ -200,6 +200,11 @@ void COptionsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
     {
         PlaySelectedSound();
     }
+    else if (name == "row_selected" && id == "sounds_table")
+    {
+        // Sounds played elsewhere (the click of every button) have their durations by now.
+        ShowDurations();
+    }
     else if (name == "line_selected" && id == "pages_list" && m_App)
     {
         const int32_t line = static_cast<lk::gui::CListWidget&>(sender).GetSelected();
