@@ -256,14 +256,10 @@ ProfileSaveJob CProfile::PrepareSave(const std::u16string& path)
 
 bool CProfile::WriteSave(const ProfileSaveJob& job)
 {
-    if (job.m_Path.empty() || !gamestate::WriteTextFile(job.m_Path, job.m_Text))
-    {
-        LK_LOG("SAVES", 3, "the profile '%s' was not saved; its backup stays as it was",
-               lk::WideToUtf8(job.m_Path).c_str());
-        return false;
-    }
-    static_cast<void>(MakeBackup(job.m_Path));
-    return true;
+    if (WriteWithBackup(job.m_Path, job.m_Text))
+        return true;
+    LK_LOG("SAVES", 3, "the profile '%s' was not saved; its backup stays as it was", lk::WideToUtf8(job.m_Path).c_str());
+    return false;
 }
 
 bool CProfile::Save(const std::u16string& path)

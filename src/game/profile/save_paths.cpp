@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/diag/log.h"
+#include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "gamestate/state_file.h"
 
@@ -49,5 +50,29 @@ bool MakeBackup(const std::u16string& path)
     }
     const std::string copy(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
     return gamestate::WriteTextFile(path + u".bp", copy);
+}
+
+namespace
+{
+bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSafeFileWriter::Sync sync)
+{
+    lk::misc::CSafeFileWriter writer;
+    if (writer.Open(target) && writer.Write(text.data(), text.size()) && writer.Commit(sync))
+        return true;
+    LK_LOG("SAVES", 3, "'%s' could not be written (error %d); the file stays as it was", target.c_str(),
+           writer.GetError());
+    return false;
+}
+} // namespace
+
+bool WriteWithBackup(const std::u16string& path, const std::string& text)
+{
+    using Sync = lk::misc::CSafeFileWriter::Sync;
+    const std::string target = lk::WideToUtf8(path);
+    if (path.empty() || !WriteFile(target, text, Sync::kFileOnly))
+        return false;
+    static_cast<void>(WriteFile(target + ".bp", text, Sync::kNone));
+    lk::misc::CSafeFileWriter::SyncFolderOf(target);
+    return true;
 }
 } // namespace game

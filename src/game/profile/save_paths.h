@@ -20,4 +20,8 @@ std::u16string ProfilePath(const std::u16string& folder, std::string_view uid);
 // backup, so the old backup stays until the new one is whole. False, the old backup kept, when the file cannot be
 // read or the copy cannot be written.
 bool MakeBackup(const std::u16string& path);
+// Replaces the file with the text and then its backup with the same text; the backup is left as it was when the
+// file's write fails. The file is on the disk when this returns; the backup, a spare beside it, is not synced on
+// its own (the folder's entries are), which keeps a save at about the cost of one synced write.
+bool WriteWithBackup(const std::u16string& path, const std::string& text);
 } // namespace game

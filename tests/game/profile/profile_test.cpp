@@ -2,11 +2,16 @@
 // name files, names too long for their field, and what a save and a load tell.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <vector>
 
+#include "game/app/background_task_thread.h"
 #include "game/app/signal_hub.h"
 #include "game/profile/profile.h"
 #include "game/profile/save_paths.h"
@@ -98,6 +103,9 @@ TEST_F(ProfileTest, GoldenFileIsWrittenAndReadBackWhole)
     const std::string golden = lk::test::ReadWholeFile(kGolden);
     EXPECT_EQ(Read(std::string(kUid) + ".prf"), golden);
     EXPECT_EQ(Read(std::string(kUid) + ".prf.bp"), golden);
+    EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()),
+              (std::vector<std::string>{"a1b2c3d4.prf", "a1b2c3d4.prf.bp", "log.lklog"}))
+        << "no temporary is left";
 
     CProfile loaded;
     int loadedSignals = 0;
@@ -283,3 +291,31 @@ TEST_F(ProfileTest, SaveTimeIsShownAsLocalDateAndTime)
     EXPECT_NE(Log().find("Save time: " + shown), std::string::npos);
 }
 } // namespace
+
+// A background save writes the snapshot made on the main thread, whatever changes afterwards; a load waits for
+// a running task.
+TEST_F(ProfileTest, BackgroundSaveWritesTheSnapshotAndLoadWaitsForTheTask)
+{
+    game::CBackgroundTaskThread tasks;
+    CProfile profile;
+    FillGolden(profile);
+    const game::ProfileSaveJob job = profile.PrepareSave(Main());
+    profile.SetName(u"Later");
+    std::promise<void> started;
+    std::atomic<bool> finished{false};
+    tasks.Push(
+        [&] {
+            started.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(CProfile::WriteSave(job));
+            finished = true;
+        },
+        2);
+    started.get_future().wait();
+    CProfile loaded;
+    ASSERT_TRUE(loaded.Load(Main()));
+    EXPECT_TRUE(finished);
+    ExpectGolden(loaded);
+    EXPECT_EQ(Read(std::string(kUid) + ".prf"), lk::test::ReadWholeFile(kGolden));
+    EXPECT_EQ(Read(std::string(kUid) + ".prf.bp"), lk::test::ReadWholeFile(kGolden));
+}
