@@ -65,8 +65,8 @@ int main()
     {
         profile.SetCurrentChapter(i % 10);
         const auto save = [&] { return profile.Save(path); };
-        const bool ok = i % 2 ? Timed(save, saves) && Timed(plainWrite, plains)
-                              : Timed(plainWrite, plains) && Timed(save, saves);
+        const bool ok =
+            i % 2 ? Timed(save, saves) && Timed(plainWrite, plains) : Timed(plainWrite, plains) && Timed(save, saves);
         if (!ok)
             return 1;
     }

@@ -4,24 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/misc/text.h"
+#include "game/profile/profile.h"
 #include "graphics/fonts/font.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/label_widget.h"
 #include "gui/widgets/scroll_widget.h"
-#include "core/misc/text.h"
-#include "game/profile/profile.h"
 #include "gui/window.h"
 #include "platform/pin_modules.h"
 #include "platform/window/keys.h"
 #include "sample/sample_application.h"
-#include "sample/sample_page.h"
 #include "sample/sample_folder_fixture.h"
+#include "sample/sample_page.h"
 #include "sample/sample_shots.h"
 
 namespace
@@ -182,9 +182,8 @@ TEST_F(SampleTextInputTest, EnterInTheNameBoxSavesAProfileThatARestartShows)
         // A restart shows the profile saved before it, under the window, in a longer line.
         const lk::misc::FloatVector at = window->GetAbsolutePosition(true);
         const float below = at.y + window->GetSize().y;
-        const size_t inkBefore = FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x,
-                                         below + 80.0f)
-                                     .pixels;
+        const size_t inkBefore =
+            FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels;
         if (std::string(name) == "Bob")
             EXPECT_GT(inkBefore, emptyLineInk * 2);
         else

@@ -12,6 +12,8 @@
 #include "misc/anim/image_object.h"
 #include "qe/group_object.h"
 #include "qe/image_object.h"
+#include "qe/level.h"
+#include "qe/scene.h"
 #include "qe/script_reader.h"
 
 namespace game
@@ -68,6 +70,27 @@ Name GetChildImageId(qe::CGroupObject* group, const Name& child)
         return Name();
     static_cast<void>(image->LoadAssets());
     return image->GetImageId();
+}
+
+qe::CSceneObject* FindSceneObject(qe::CScene* scene, const Name& name)
+{
+    if (!scene)
+        return nullptr;
+    const std::string_view text(name.c_str(), name.size());
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return scene->FindObject(name);
+    const qe::CLevel* level = scene->GetLevel();
+    if (!level)
+        return nullptr;
+    const std::string_view sceneId = text.substr(0, slash);
+    const std::string_view objectId = text.substr(slash + 1);
+    Name owner;
+    owner.AssignCount(sceneId.data(), sceneId.size());
+    Name object;
+    object.AssignCount(objectId.data(), objectId.size());
+    qe::CScene* found = level->FindScene(owner);
+    return found ? found->FindObject(object) : nullptr;
 }
 
 std::map<Name, Name> CommandArgsToMap(const qe::CCommandView& command)

@@ -21,6 +21,7 @@ namespace qe
 {
 class CCommandView;
 class CGroupObject;
+class CScene;
 class CSceneObject;
 } // namespace qe
 
@@ -38,6 +39,9 @@ std::u16string GetObjectTextRef(const qe::CSceneObject& object);
 Name GetInventoryName(const qe::CSceneObject& object);
 // The image of the group's child image of that name, its assets loaded first; empty without group or child.
 Name GetChildImageId(qe::CGroupObject* group, const Name& child);
+// The object of the name: "scene/object" through the scene's level (the scene of the id before the first "/"), any
+// other name in the scene itself ("group.child" inside the group). Null without a scene or when nothing matches.
+qe::CSceneObject* FindSceneObject(qe::CScene* scene, const Name& name);
 // The named command's arguments by key, in the record's order: of a key given twice the first value stays.
 std::map<Name, Name> CommandArgsToMap(const qe::CCommandView& command);
 // The nearest window among the widget and its parents; null when there is none.

@@ -76,7 +76,8 @@ int32_t ReadProfileText(ProfileRoot& root, const char* data, size_t size, const 
     const std::string_view text(uid.c_str(), uid.Length());
     if (!IsValidUid(text) || text != expectedUid)
     {
-        LK_LOG("SAVES", 3, "'%s' holds the uid '%s', not that of its name", lk::WideToUtf8(source).c_str(), uid.c_str());
+        LK_LOG("SAVES", 3, "'%s' holds the uid '%s', not that of its name", lk::WideToUtf8(source).c_str(),
+               uid.c_str());
         return gamestate::kReadBadData;
     }
     return gamestate::kReadLoaded;
@@ -258,7 +259,8 @@ bool CProfile::WriteSave(const ProfileSaveJob& job)
 {
     if (WriteWithBackup(job.m_Path, job.m_Text))
         return true;
-    LK_LOG("SAVES", 3, "the profile '%s' was not saved; its backup stays as it was", lk::WideToUtf8(job.m_Path).c_str());
+    LK_LOG("SAVES", 3, "the profile '%s' was not saved; its backup stays as it was",
+           lk::WideToUtf8(job.m_Path).c_str());
     return false;
 }
 

@@ -27,8 +27,8 @@ std::u16string UidPath(const std::u16string& folder, std::string_view uid)
 {
     if (!IsValidUid(uid))
     {
-        LK_LOG("SAVES", 3, "'%.*s' is no profile uid: it names no file", static_cast<int>(std::min<size_t>(uid.size(), 64)),
-               uid.data());
+        LK_LOG("SAVES", 3, "'%.*s' is no profile uid: it names no file",
+               static_cast<int>(std::min<size_t>(uid.size(), 64)), uid.data());
         return std::u16string();
     }
     return folder + u"/" + lk::Utf8ToWide(std::string(uid));

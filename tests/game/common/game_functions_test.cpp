@@ -11,6 +11,7 @@
 #include "misc/anim/clip.h"
 #include "misc/anim/image_object.h"
 #include "qe/group_object.h"
+#include "qe/scene_fixture.h"
 #include "qe/scene_objects_fixture.h"
 #include "qe/script_data.h"
 #include "qe/script_reader.h"
@@ -22,7 +23,7 @@ using game::Name;
 TEST(GameFunctionsTest, RoundToNearestTakesHalvesAwayFromZero)
 {
     const std::vector<std::pair<float, float>> cases{{2.5f, 3.0f}, {-2.5f, -3.0f}, {-2.4f, -2.0f}, {2.4f, 2.0f},
-                                                     {0.0f, 0.0f},  {-0.5f, -1.0f}, {7.0f, 7.0f}};
+                                                     {0.0f, 0.0f}, {-0.5f, -1.0f}, {7.0f, 7.0f}};
     for (const auto& [x, rounded] : cases)
         EXPECT_EQ(game::RoundToNearest(x), rounded) << x;
 }
@@ -77,7 +78,8 @@ TEST(GameFunctionsTest, PointArithmetic)
 // A named command record with the argument pairs, as the script data holds it.
 std::vector<uint8_t> CommandRecord(const std::vector<std::pair<const char*, const char*>>& arguments)
 {
-    std::vector<uint8_t> record(qe::kNamedCommandHeaderSize + qe::kArgumentSize * std::max<size_t>(arguments.size(), 1));
+    std::vector<uint8_t> record(qe::kNamedCommandHeaderSize +
+                                qe::kArgumentSize * std::max<size_t>(arguments.size(), 1));
     lk::misc::PutU32(record.data(), static_cast<uint32_t>(record.size()));
     lk::misc::PutU32(record.data() + 4, qe::kCommandNamed);
     qe::WriteTextField(record.data() + 8, qe::LevelText("say"));
@@ -172,5 +174,32 @@ TEST_F(GameObjectFunctionsTest, SetClipImageChangesEveryImageOfTheName)
         images.push_back(static_cast<lk::misc::anim::CImageObject&>(*object).GetImageName().c_str());
     // "base" keeps its own image, which no factory serves here.
     EXPECT_EQ(images, (std::vector<std::string>{"pic", "", "pic"}));
+}
+class FindSceneObjectTest : public qe::test::SceneTest
+{
+};
+
+// Plain names in the scene, "group.child" in a group, "scene/object" through the level; nothing without a scene.
+TEST_F(FindSceneObjectTest, NamesAndPathsResolveThroughTheSceneAndItsLevel)
+{
+    ASSERT_TRUE(
+        BuildLevel({{"hall", "flags=\"1\"",
+                     Probe("door", 0, 0) + R"(<group id="shelf"><area id="book"><point offset="0 0"/></area></group>)"},
+                    {"attic", "", Probe("chest", 0, 0) + Probe("door", 20, 20)}}));
+    qe::CScene& hall = Scene("hall");
+    const auto id = [](const qe::CSceneObject* object) {
+        return object ? std::string(object->GetPath().c_str()) : "none";
+    };
+    const std::vector<std::pair<const char*, std::string>> cases{{"door", "hall/door"},
+                                                                 {"shelf.book", "hall/book"},
+                                                                 {"attic/chest", "attic/chest"},
+                                                                 {"attic/door", "attic/door"},
+                                                                 {"chest", "none"},
+                                                                 {"cellar/door", "none"},
+                                                                 {"attic/", "none"},
+                                                                 {"/door", "none"}};
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(id(game::FindSceneObject(&hall, Name(name))), path) << name;
+    EXPECT_EQ(game::FindSceneObject(nullptr, Name("door")), nullptr);
 }
 } // namespace
