@@ -121,7 +121,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"table_cell", "Image", 1},
                           {"table_title", "Image", 1},
                           {"table_selection", "Image", 1},
-                                                    {"options_gui", "Gui", 1},
+                          {"options_gui", "Gui", 1},
                           {"leaf", "Image", 1},
                           {"snd_click", "Sound", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
