@@ -30,6 +30,7 @@
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
 #include "sample/sample_application.h"
+#include "sample/sample_level_play.h"
 
 namespace
 {
@@ -106,6 +107,8 @@ constexpr float kButtonWidth = 220.0f;
 constexpr float kButtonHeight = 40.0f;
 constexpr float kButtonGap = 20.0f;
 constexpr int32_t kLineStep = 34;
+// The title's distance from the scene's top left corner.
+constexpr float kTitleY = 12.0f;
 
 const char* KindWord(int32_t type)
 {
@@ -190,6 +193,40 @@ private:
     bool m_Down = false;
 };
 
+// The page's title over the top left of the scene, on a dark band.
+class CPageTitle : public lk::gui::CWidget
+{
+public:
+    CPageTitle(lk::fonts::CFont* font, std::u16string text) : m_Font(font), m_Text(std::move(text))
+    {
+        SetSize(kTitleWidth, kTitleHeight);
+    }
+    lk::gui::WidgetPtr Clone() const override { return new CPageTitle(m_Font, m_Text); }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+        // The band follows the widget's alpha, which the slide fades in.
+        const uint16_t alpha = GetColor().a;
+        renderer.FillQuad(quad, lk::misc::Color(12, 14, 32, static_cast<uint16_t>(210 * alpha / 255)));
+        renderer.PushColor();
+        lk::misc::Color color = renderer.GetColor();
+        color.a = static_cast<uint16_t>(color.a * alpha / 255);
+        renderer.SetColor(color);
+        DrawSampleLine(renderer, m_Font, m_Text.c_str(),
+                       {0, 6, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y) - 12});
+        renderer.PopColor();
+        CWidget::Draw(renderer);
+    }
+
+    static constexpr float kTitleWidth = 560.0f;
+    static constexpr float kTitleHeight = 44.0f;
+
+private:
+    lk::fonts::CFont* m_Font;
+    std::u16string m_Text;
+};
+
 class CLevelPage : public CSamplePage
 {
 public:
@@ -236,6 +273,13 @@ public:
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
+        std::string playError;
+        if (m_Play.LoadCommands(*description, playError))
+            AddButton(u"Door commands", [this] { RunDoorCommands(); });
+        else
+            LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
+        m_Title = new CPageTitle(m_Font, u"Level: scenes, commands, timed actions");
+        m_View->AddChild(m_Title);
 
         const auto record = [this](const char* name) {
             return [this, name](const qe::CSceneView& view) {
@@ -263,14 +307,18 @@ public:
 
     void OnShow() override
     {
-        if (m_View)
-            m_View->OpenSceneByName(m_MainScene, true);
+        if (!m_View)
+            return;
+        m_View->OpenSceneByName(m_MainScene, true);
+        m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
+        m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
 
     void OnHide() override
     {
         if (!m_View)
             return;
+        m_Play.Stop();
         // The scenes let their assets go while the page is away; it comes back to the same main scene.
         if (const qe::CScene* main = m_View->GetMainSceneView().GetScene())
             m_MainScene = main->GetId();
@@ -288,6 +336,7 @@ public:
                                                 {x0 + kViewWidth + 4, kViewY + kViewHeight + 4},
                                                 {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
+        m_Play.Update();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
         const float buttonsY = kViewY + kViewHeight + 14.0f;
@@ -337,6 +386,7 @@ public:
     {
         DropLevel();
         m_Buttons.clear();
+        m_Title.reset();
         m_View.reset();
         m_Window.reset();
     }
@@ -349,9 +399,23 @@ private:
         m_Buttons.push_back(button);
     }
 
+    // The commands run on scene_a, shown first.
+    void RunDoorCommands()
+    {
+        qe::CScene* scene = m_View->GetLevel()->FindScene(qe::LevelText("scene_a"));
+        if (m_View->GetCurrentScene() != scene)
+        {
+            m_View->CloseAllMiniscenes(true, false);
+            m_View->OpenScene(scene, true);
+        }
+        if (m_Play.RunCommands(scene))
+            m_Status = u"Door commands: hide key (fade 300 ms), play snd_click, sleep 200 ms, show key";
+    }
+
     // The level goes with its scenes' assets before the data it was built from.
     void DropLevel()
     {
+        m_Play.Stop();
         if (m_View)
             m_View->SetLevel(nullptr);
     }
@@ -365,6 +429,8 @@ private:
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<CPageQuestView> m_View;
     std::vector<lk::gui::WidgetPtr> m_Buttons;
+    lk::gui::WidgetPtr m_Title;
+    CLevelPagePlay m_Play;
     game::Listener m_Listener;
 };
 } // namespace

@@ -257,14 +257,47 @@ TEST_F(SceneTest, VisitsStopAtTwoAndTravelWithTheSavedState)
 
 TEST_F(SceneTest, AnObjectRecordOfNoKnownKindRejectsItsSceneAndTheLevel)
 {
-    ASSERT_TRUE(BuildLevel({{"s", kScene, Probe("a", 0, 0) + Probe("b", 0, 0)}}));
-    // The second object's kind field, past the first object and its points.
-    lk::fs::FileData& data = m_Data.back();
-    const qe::CObjectView second = qe::CLevelView(data.data).GetFirstScene().GetFirstObject().GetNext();
-    lk::misc::PutU32(const_cast<uint8_t*>(second.GetRecord()) + 208, qe::kObjectOther);
-    EXPECT_FALSE(Load(data.data));
-    EXPECT_TRUE(m_Level->GetScenes().empty());
-    EXPECT_NE(Log().find("scene 's': object 1 ('b') has no known kind (0); the scene is rejected"), std::string::npos);
-    EXPECT_NE(Log().find("level 'l': scene 's' is rejected; the level does not load"), std::string::npos);
+    // The kind field of the second object, then of a group's child: either rejects the scene.
+    for (const bool inGroup : {false, true})
+    {
+        ASSERT_TRUE(BuildLevel({{"s", kScene, Probe("a", 0, 0) + "<group id=\"b\">" + Probe("c", 0, 0) + "</group>"}}));
+        lk::fs::FileData& data = m_Data.back();
+        const qe::CObjectView second = qe::CLevelView(data.data).GetFirstScene().GetFirstObject().GetNext();
+        const qe::CObjectView patched = inGroup ? second.GetFirstChild() : second;
+        lk::misc::PutU32(const_cast<uint8_t*>(patched.GetRecord()) + 208, qe::kObjectOther);
+        EXPECT_FALSE(Load(data.data)) << inGroup;
+        EXPECT_TRUE(m_Level->GetScenes().empty());
+        EXPECT_EQ(CountInLog("scene 's': object 1 ('b') is or holds a record of no known kind; the scene is rejected"),
+                  inGroup ? 2u : 1u);
+        EXPECT_EQ(CountInLog("level 'l': scene 's' is rejected; the level does not load"), inGroup ? 2u : 1u);
+    }
 }
+TEST_F(SceneTest, AssetsLoadStepByStepInTheBackgroundAndCollectingLeavesThemUnloaded)
+{
+    const std::string image = R"(<image id="i" image_id="pic" offset="5 5" size="4 4"/>)";
+    ASSERT_TRUE(BuildLevel({{"s", kScene,
+                             image + R"(<group id="g"><image id="c" image_id="pic" offset="5 5" size="4 4"/>)" +
+                                 R"(<image id="d" image_id="pic" offset="5 5" size="4 4"/></group>)"}}));
+    qe::CScene& scene = Scene("s");
+    EXPECT_FALSE(scene.LoadAssetsStep()) << "nothing before the packages are asked for";
+    scene.LoadPackages(true);
+    int steps = 0;
+    while (!scene.LoadAssetsStep() && steps < 100)
+        ++steps;
+    EXPECT_TRUE(scene.AreAssetsLoaded());
+    // The cursors start; then the image and the group's empty first step, then one step per child.
+    EXPECT_EQ(steps, 4);
+    const auto* live = static_cast<const qe::CImageObject*>(scene.FindObject(LevelText("i")));
+    EXPECT_NE(live->GetImage(), nullptr);
+
+    std::vector<lk::String<char, 88>> ids;
+    EXPECT_EQ(scene.CollectDependencies(ids, LevelText("i")), lk::res::kOk);
+    EXPECT_EQ(ids, (std::vector<lk::String<char, 88>>{"pic", "pic"})) << "the live object and its prototype";
+    EXPECT_FALSE(scene.AreAssetsLoaded());
+    EXPECT_EQ(live->GetImage(), nullptr) << "collecting leaves every object without its assets";
+    ids.clear();
+    EXPECT_EQ(scene.CollectDependencies(ids, {}), lk::res::kOk);
+    EXPECT_EQ(ids.size(), 6u);
+}
+
 } // namespace
