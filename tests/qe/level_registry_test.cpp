@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/engine_folders_fixture.h"
+#include "res/files_factory.h"
+#include "res/res_fixture.h"
 #include "core/misc/little_endian.h"
 #include "core/time/time_system.h"
 #include "qe/level.h"
@@ -33,17 +34,14 @@ std::vector<uint8_t> DemoBindump()
     return bytes;
 }
 
-class LevelRegistryTest : public lk::test::EngineFoldersTest
+class LevelRegistryTest : public lk::test::ResTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-    }
     void TearDown() override
     {
         CLevelRegistry::Destroy();
-        EngineFoldersTest::TearDown();
+        lk::res::CFilesFactory::DestroyInstance();
+        ResTest::TearDown();
     }
 
     void WriteFile(const std::string& name, const std::string& text)
@@ -203,6 +201,35 @@ TEST_F(LevelRegistryTest, LoadFromAssetTakesTheBindumpThenTheLevelFolderAndRefus
         EXPECT_EQ(description.GetLevelId(), nullptr);
         EXPECT_NE(LogText().find("Can not load data for level '" + std::string(id) + "'"), std::string::npos) << id;
     }
+}
+
+// A file asset "level_<id>" comes first; it must be a bindump, whose bytes stay the files factory's.
+TEST_F(LevelRegistryTest, LoadFromAssetTakesAFileAssetThatIsABindump)
+{
+    const std::vector<uint8_t> bindump = DemoBindump();
+    WriteFile("assets/main.col/collection.xml",
+              lk::test::Xml(R"(<collection id="main"><res id="level_demo"/><res id="level_plain"/></collection>)"));
+    WriteFile("assets/main.col/level_demo.xml",
+              lk::test::Xml(R"(<File id="level_demo"><profile id="en" file1="_b_level_demo.xml"/></File>)"));
+    WriteBytes("assets/main.col/_b_level_demo.xml", bindump);
+    WriteFile("assets/main.col/level_plain.xml",
+              lk::test::Xml(R"(<File id="level_plain"><profile id="en" file1="plain.xml"/></File>)"));
+    WriteBytes("assets/main.col/plain.xml", bindump);
+    WriteLevel("levels/plain", "plain");
+    StartManager("en");
+
+    CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromAsset(LevelText("demo")));
+    EXPECT_EQ(description.GetSource(), "level_demo");
+    EXPECT_FALSE(description.IsLevelDataOwned());
+    EXPECT_EQ(Bytes(description.GetLevelData()), bindump) << "the level data is the whole buffer";
+    ASSERT_NE(description.CreateLevel(nullptr, nullptr), nullptr);
+
+    // An asset that is no bindump fails, although the levels folder holds the level.
+    EXPECT_FALSE(description.LoadFromAsset(LevelText("plain")));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[qe][3]: Can not load quest data. Asset data has wrong format."), std::string::npos);
+    EXPECT_NE(log.find("Can not load data for level 'plain'"), std::string::npos);
 }
 
 TEST_F(LevelRegistryTest, ALevelWhoseSceneIsRefusedDoesNotBuild)
