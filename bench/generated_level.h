@@ -28,8 +28,11 @@ inline std::string BlockText(int s, int b)
     case 1:
     case 2:
         return "      <action_block" + common + " object=\"object_" + std::to_string(b) +
-               "\" active_object=\"\">\n        <condition_inputs>" + input + "</condition_inputs>\n"
-               "        <correct_commands>" + sequence + "</correct_commands>\n"
+               "\" active_object=\"\">\n        <condition_inputs>" + input +
+               "</condition_inputs>\n"
+               "        <correct_commands>" +
+               sequence +
+               "</correct_commands>\n"
                "        <incorrect_commands><play_sound sound=\"snd_wrong\"/></incorrect_commands>\n"
                "        <commands active_object=\"key\"><show object=\"door\"/></commands>\n      </action_block>\n";
     case 3:
@@ -41,22 +44,26 @@ inline std::string BlockText(int s, int b)
                "<play_sound sound=\"snd_music\"/></parallel></commands><unblock_inputs>" + input +
                "</unblock_inputs></auto_action_block>\n";
     case 5:
-        return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" + std::to_string((s + 1) % kScenes) +
-               "\"><unblock_inputs>" + input + "</unblock_inputs><preopen_commands>" + sequence +
+        return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" +
+               std::to_string((s + 1) % kScenes) + "\"><unblock_inputs>" + input +
+               "</unblock_inputs><preopen_commands>" + sequence +
                "</preopen_commands><postopen_commands><sleep time=\"100\"/></postopen_commands></scene_block>\n";
     case 6:
-        return "      <minigame_block" + common + " minigame=\"chest_puzzle\" ignored_by_hint=\"true\">"
+        return "      <minigame_block" + common +
+               " minigame=\"chest_puzzle\" ignored_by_hint=\"true\">"
                "<arguments><a key=\"pieces\" value=\"4\"/><a key=\"time\" value=\"60\"/></arguments>"
-               "<condition_inputs>" + input + "</condition_inputs><commands>" + sequence +
-               "</commands></minigame_block>\n";
+               "<condition_inputs>" +
+               input + "</condition_inputs><commands>" + sequence + "</commands></minigame_block>\n";
     case 7:
         return "      <scene_event_block" + common + " event=\"open\"><commands>" + sequence +
                "</commands></scene_event_block>\n";
     case 8:
         return "      <or_block" + common + "><inputs>" + input + input + "</inputs></or_block>\n";
     default:
-        return "      <external_event_block" + common + "><arguments><a key=\"minigame\" value=\"chest\"/>"
-               "</arguments><unblock_inputs>" + input + "</unblock_inputs></external_event_block>\n";
+        return "      <external_event_block" + common +
+               "><arguments><a key=\"minigame\" value=\"chest\"/>"
+               "</arguments><unblock_inputs>" +
+               input + "</unblock_inputs></external_event_block>\n";
     }
 }
 
@@ -74,11 +81,13 @@ inline std::string SceneText(int s)
         switch (o % 5)
         {
         case 0:
-            xml += "    <area" + common + " label=\"cursor_right\" object_flags=\"2\">\n"
+            xml += "    <area" + common +
+                   " label=\"cursor_right\" object_flags=\"2\">\n"
                    "      <properties><property key=\"kind\" value=\"door\"/><property key=\"target\" value=\"scene_" +
-                   n + "\"/></properties>\n"
-                       "      <point offset=\"100 100\"/><point offset=\"200 100\"/><point offset=\"200 300\"/>"
-                       "<point offset=\"100 300\"/>\n    </area>\n";
+                   n +
+                   "\"/></properties>\n"
+                   "      <point offset=\"100 100\"/><point offset=\"200 100\"/><point offset=\"200 300\"/>"
+                   "<point offset=\"100 300\"/>\n    </area>\n";
             break;
         case 1:
             xml += "    <image" + common + " image_id=\"gem_red\" offset=\"" + n +
@@ -89,11 +98,13 @@ inline std::string SceneText(int s)
                    "\" size=\"128 128\" color=\"#200 255 255 255\" use_alpha=\"true\"/>\n";
             break;
         case 3:
-            xml += "    <video" + common + " video_id=\"sample_video\" offset=\"683 250\" size=\"480 272\" "
-                                           "color=\"-1\" animation_flags=\"3\"/>\n";
+            xml += "    <video" + common +
+                   " video_id=\"sample_video\" offset=\"683 250\" size=\"480 272\" "
+                   "color=\"-1\" animation_flags=\"3\"/>\n";
             break;
         default:
-            xml += "    <group" + common + " ctype=\"gem_row\">\n"
+            xml += "    <group" + common +
+                   " ctype=\"gem_row\">\n"
                    "      <image id=\"a\" image_id=\"gem_red\" offset=\"1 2\" size=\"64 64\" color=\"-1\"/>\n"
                    "      <image id=\"b\" image_id=\"gem_blue\" offset=\"3 4\" size=\"64 64\" color=\"-1\"/>\n"
                    "    </group>\n";

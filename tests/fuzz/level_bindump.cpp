@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lk::test::FuzzCheck(level->FindScene(scene->GetId()) != nullptr);
         lk::test::FuzzCheck(level->FindSceneByGuid(scene->GetGuid()) != nullptr);
         for (const std::unique_ptr<qe::CSceneObject>& object : scene->GetObjects())
-            static_cast<void>(level->FindObjectByPath(std::string(scene->GetId().c_str()) + "/" +
-                                                      object->GetId().c_str()));
+            static_cast<void>(
+                level->FindObjectByPath(std::string(scene->GetId().c_str()) + "/" + object->GetId().c_str()));
     }
     lk::test::FuzzCheck(level->LoadState(state));
     return 0;

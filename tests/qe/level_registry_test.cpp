@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "res/files_factory.h"
-#include "res/res_fixture.h"
 #include "core/misc/little_endian.h"
 #include "core/time/time_system.h"
 #include "qe/level.h"
@@ -18,6 +16,8 @@
 #include "qe/level_reader.h"
 #include "qe/level_registry.h"
 #include "qe/scene.h"
+#include "res/files_factory.h"
+#include "res/res_fixture.h"
 
 namespace
 {
@@ -254,7 +254,9 @@ TEST_F(LevelRegistryTest, MalformedBindumpsAreRefused)
         lk::misc::PutU32(bytes.data() + at, value);
         return bytes;
     };
-    const auto cut = [&good](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+    const auto cut = [&good](size_t size) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    };
     std::vector<uint8_t> version3 = good;
     version3[3] = 3;
     const struct
