@@ -13,6 +13,7 @@
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
 #include "game/frontend/intro_window.h"
+#include "game/registration.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/gestures.h"
@@ -117,6 +118,7 @@ bool CGameApplication::Init()
         LK_LOG("game", 2, "start: the engine did not start");
         return false;
     }
+    RegisterGame();
 
     // The profiles and their "settings.xml" are not part of the game yet: the start is windowed.
     LK_LOG("game", 1, "start: profiles");
