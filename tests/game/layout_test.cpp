@@ -113,8 +113,8 @@ TEST_F(LayoutTest, TemplateKeys)
     };
     const Case cases[] = {
         {"", true, 600, 600, false, false, false},
-        {"fade_in=\"\" fade_out=\"250\" clickable=\"true\" overlay=\"true\" stretch=\"true\"", true, 0, 250, true,
-         true, true},
+        {"fade_in=\"\" fade_out=\"250\" clickable=\"true\" overlay=\"true\" stretch=\"true\"", true, 0, 250, true, true,
+         true},
         // Only the exact text "true" counts.
         {"clickable=\"True\" overlay=\"1\" stretch=\"yes\"", true, 600, 600, false, false, false},
         // Not a number in its whole length: logged, the value stays.
@@ -179,8 +179,8 @@ TEST_F(LayoutTest, TransitionsDisableTheWidgetAndAnnounceTheirEnd)
     EXPECT_EQ(m_Journal, (std::vector<std::string>{"showing", "global showing w"}));
     Frames(*layout, 1);
     EXPECT_EQ(callbacks, 1);
-    EXPECT_EQ(m_Journal, (std::vector<std::string>{"showing", "global showing w", "own callback", "shown",
-                                                   "global shown w"}));
+    EXPECT_EQ(m_Journal,
+              (std::vector<std::string>{"showing", "global showing w", "own callback", "shown", "global shown w"}));
     EXPECT_EQ(layout->GetFlags(), 0u);
 
     // Hide keeps the widget disabled after its end; Close also closes it.
@@ -209,8 +209,8 @@ TEST_F(LayoutTest, ShowDuringHideCutsTheHideShort)
     Frames(*layout, 2);
     layout->Show();
     Frames(*layout, 10);
-    EXPECT_EQ(m_Journal, (std::vector<std::string>{"hiding", "global hiding w", "showing", "global showing w",
-                                                   "shown", "global shown w"}));
+    EXPECT_EQ(m_Journal, (std::vector<std::string>{"hiding", "global hiding w", "showing", "global showing w", "shown",
+                                                   "global shown w"}));
     EXPECT_EQ(layout->GetFlags(), 0u);
     EXPECT_EQ(layout->GetEffects().size(), 0u);
 }

@@ -132,9 +132,9 @@ TEST_F(ActionQueueTest, AStoppedActionStallsTheQueue)
 TEST_F(ActionQueueTest, NextOnAnIdleQueueOnlyUpdatesTheList)
 {
     int ends = 0;
-    m_Queue.Add(new qe::actions::CDelayAction(50), [](void* context, qe::actions::CAction*) {
-        ++*static_cast<int*>(context);
-    }, &ends);
+    m_Queue.Add(
+        new qe::actions::CDelayAction(50), [](void* context, qe::actions::CAction*) { ++*static_cast<int*>(context); },
+        &ends);
     Frames(4);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(m_Queue.IsRunning());

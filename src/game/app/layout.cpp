@@ -86,8 +86,7 @@ template <class T> bool CLayout<T>::OnGestureBit400(IntVector point, int pass)
     return InputResult(T::OnGestureBit400(point, pass), pass);
 }
 
-template <class T>
-bool CLayout<T>::OnGestureBit2000(IntVector point, float value, int32_t a, int32_t b, int pass)
+template <class T> bool CLayout<T>::OnGestureBit2000(IntVector point, float value, int32_t a, int32_t b, int pass)
 {
     return InputResult(T::OnGestureBit2000(point, value, a, b, pass), pass);
 }
@@ -118,8 +117,7 @@ bool CLayout<T>::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
         ok = false;
     }
     const FloatVector size = this->GetSize();
-    this->SetTransform(
-        RotationAboutPoint(degrees * std::numbers::pi_v<float> / 180.0f, size.x / 2.0f, size.y / 2.0f));
+    this->SetTransform(RotationAboutPoint(degrees * std::numbers::pi_v<float> / 180.0f, size.x / 2.0f, size.y / 2.0f));
     return ok;
 }
 

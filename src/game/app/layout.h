@@ -29,12 +29,16 @@ namespace game
 {
 template <class T> class CLayout : public T, public Listener
 {
+    template <class... Args>
+    static constexpr bool IsCopyOf = sizeof...(Args) == 1 &&
+                                     (std::is_base_of_v<CLayout, std::remove_cvref_t<Args>> && ...);
+
 public:
     static constexpr int32_t kDefaultFadeMs = 600;
 
-    // T's own constructor arguments (for the widget: none, or id, layer and input-event mask).
-    template <class... Args>
-    requires(!(sizeof...(Args) == 1 && (std::is_base_of_v<CLayout, std::remove_cvref_t<Args>> && ...)))
+    // T's own constructor arguments (for the widget: none, or id, layer and input-event mask); a copy takes the
+    // copy constructor.
+    template <class... Args, class = std::enable_if_t<!IsCopyOf<Args...>>>
     explicit CLayout(Args&&... args) : T(std::forward<Args>(args)...)
     {
     }

@@ -19,8 +19,8 @@ Matrix3x3 RotationAboutPoint(float angle, float x, float y)
 }
 
 CBaseGUIEffect::CBaseGUIEffect(FloatVector offsetStart, FloatVector offsetEnd, FloatVector pivotStart,
-                               FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart,
-                               float alphaEnd, float duration, float shadeStart, float shadeEnd, bool persistent)
+                               FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart, float alphaEnd,
+                               float duration, float shadeStart, float shadeEnd, bool persistent)
     : m_Duration(duration), m_OffsetStart(offsetStart), m_OffsetEnd(offsetEnd), m_PivotStart(pivotStart),
       m_PivotEnd(pivotEnd), m_ScaleStart(scaleStart), m_ScaleEnd(scaleEnd), m_AlphaStart(alphaStart),
       m_AlphaEnd(alphaEnd), m_ShadeStart(shadeStart), m_ShadeEnd(shadeEnd), m_Persistent(persistent)
@@ -136,8 +136,8 @@ void CActionEffect::ApplyBegin(lk::gui::CBaseWidget& widget, lk::graphics::CRend
 }
 
 CWindowAppearEffect::CWindowAppearEffect()
-    : CActionEffect({0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, 1.0f, 0.0f, 1.0f, 600.0f, 0.0f,
-                    0.7f, true)
+    : CActionEffect({0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, 1.0f, 0.0f, 1.0f, 600.0f, 0.0f, 0.7f,
+                    true)
 {
 }
 } // namespace game

@@ -24,10 +24,9 @@ namespace game
 class CBaseGUIEffect : public lk::gui::CEffect
 {
 public:
-    CBaseGUIEffect(lk::misc::FloatVector offsetStart, lk::misc::FloatVector offsetEnd,
-                   lk::misc::FloatVector pivotStart, lk::misc::FloatVector pivotEnd, float scaleStart, float scaleEnd,
-                   float alphaStart, float alphaEnd, float duration, float shadeStart, float shadeEnd,
-                   bool persistent);
+    CBaseGUIEffect(lk::misc::FloatVector offsetStart, lk::misc::FloatVector offsetEnd, lk::misc::FloatVector pivotStart,
+                   lk::misc::FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart, float alphaEnd,
+                   float duration, float shadeStart, float shadeEnd, bool persistent);
 
     // Takes the clock (first time) and starts the effect at the clock's time.
     void OnAttach(lk::gui::CBaseWidget& widget) override;
