@@ -247,8 +247,7 @@ CGroupObject* CScene::FindGroup(const LevelText& id) const
 
 namespace
 {
-template <class T>
-bool TryFindTyped(const CScene& scene, const LevelText& id, int32_t type, T*& out)
+template <class T> bool TryFindTyped(const CScene& scene, const LevelText& id, int32_t type, T*& out)
 {
     CSceneObject* found = scene.FindObject(id);
     const bool ok = found && found->GetType() == type;
@@ -348,16 +347,7 @@ void CScene::RemoveObject(CSceneObject* object)
 void CScene::ApplyObjectChanges()
 {
     if (!m_PendingInsertions.empty())
-    {
-        m_Objects.reserve(m_Objects.size() + m_PendingInsertions.size());
-        for (PendingInsertion& insertion : m_PendingInsertions)
-        {
-            const size_t at = IndexOfObject(insertion.reference);
-            const size_t index = at == m_Objects.size() ? at : (insertion.behind ? at + 1 : at);
-            m_Objects.insert(m_Objects.begin() + static_cast<std::ptrdiff_t>(index), std::move(insertion.object));
-        }
-        m_PendingInsertions.clear();
-    }
+        ApplyInsertions();
     if (!m_PendingRemovals.empty())
     {
         // One pass over the live objects for all removals. An object that is not live is not the scene's to
@@ -376,6 +366,104 @@ void CScene::ApplyObjectChanges()
     }
     if (m_ZSorting)
         SortByZ();
+}
+
+void CScene::ApplyInsertions()
+{
+    // Inserting one by one into the array costs a search and a shift of the array per object. Instead each
+    // insertion hangs off its reference: just in front of it (after those hung there before) or just behind it
+    // (before those hung there before), which is where the array insertion of the moment puts it; an unknown
+    // reference appends to the back. One walk then lays out the new array.
+    const auto live = static_cast<int32_t>(m_Objects.size());
+    const auto added = static_cast<int32_t>(m_PendingInsertions.size());
+    const int32_t nodes = live + added;
+    // Node i < live is live object i, node live + k the k-th insertion.
+    std::vector<int32_t> beforeFirst(static_cast<size_t>(nodes), -1);
+    std::vector<int32_t> beforeLast(static_cast<size_t>(nodes), -1);
+    std::vector<int32_t> afterFirst(static_cast<size_t>(nodes), -1);
+    std::vector<int32_t> next(static_cast<size_t>(nodes), -1);
+    int32_t tailFirst = -1;
+    int32_t tailLast = -1;
+
+    // The live index of every reference, in one pass over the live objects.
+    std::vector<const CSceneObject*> references;
+    references.reserve(m_PendingInsertions.size());
+    for (const PendingInsertion& insertion : m_PendingInsertions)
+    {
+        if (insertion.reference)
+            references.push_back(insertion.reference);
+    }
+    std::sort(references.begin(), references.end());
+    references.erase(std::unique(references.begin(), references.end()), references.end());
+    std::vector<int32_t> referenceNode(references.size(), -1);
+    for (int32_t i = 0; i < live; ++i)
+    {
+        const auto found =
+            std::lower_bound(references.begin(), references.end(), m_Objects[static_cast<size_t>(i)].get());
+        if (found != references.end() && *found == m_Objects[static_cast<size_t>(i)].get())
+            referenceNode[static_cast<size_t>(found - references.begin())] = i;
+    }
+    // Objects inserted earlier in this frame are references too, from their own insertion on.
+    std::vector<std::pair<const CSceneObject*, int32_t>> insertedNodes;
+    insertedNodes.reserve(m_PendingInsertions.size());
+    const auto nodeOf = [&](const CSceneObject* reference) {
+        for (auto it = insertedNodes.rbegin(); it != insertedNodes.rend(); ++it)
+        {
+            if (it->first == reference)
+                return it->second;
+        }
+        const auto found = std::lower_bound(references.begin(), references.end(), reference);
+        return found != references.end() && *found == reference
+                   ? referenceNode[static_cast<size_t>(found - references.begin())]
+                   : -1;
+    };
+
+    for (int32_t k = 0; k < added; ++k)
+    {
+        const PendingInsertion& insertion = m_PendingInsertions[static_cast<size_t>(k)];
+        const int32_t node = live + k;
+        const int32_t anchor = insertion.reference ? nodeOf(insertion.reference) : -1;
+        if (anchor < 0)
+        {
+            (tailLast < 0 ? tailFirst : next[static_cast<size_t>(tailLast)]) = node;
+            tailLast = node;
+        }
+        else if (insertion.behind)
+        {
+            next[static_cast<size_t>(node)] = afterFirst[static_cast<size_t>(anchor)];
+            afterFirst[static_cast<size_t>(anchor)] = node;
+        }
+        else
+        {
+            const auto a = static_cast<size_t>(anchor);
+            (beforeLast[a] < 0 ? beforeFirst[a] : next[static_cast<size_t>(beforeLast[a])]) = node;
+            beforeLast[a] = node;
+        }
+        insertedNodes.emplace_back(insertion.object.get(), node);
+    }
+
+    std::vector<std::unique_ptr<CSceneObject>> laid;
+    laid.reserve(static_cast<size_t>(nodes));
+    const auto take = [&](int32_t node) -> std::unique_ptr<CSceneObject>& {
+        return node < live ? m_Objects[static_cast<size_t>(node)]
+                           : m_PendingInsertions[static_cast<size_t>(node - live)].object;
+    };
+    // A node with what hangs in front of it, itself, then what hangs behind it; chains are short.
+    const auto emit = [&](auto&& self, int32_t node) -> void {
+        for (int32_t child = beforeFirst[static_cast<size_t>(node)]; child >= 0;
+             child = next[static_cast<size_t>(child)])
+            self(self, child);
+        laid.push_back(std::move(take(node)));
+        for (int32_t child = afterFirst[static_cast<size_t>(node)]; child >= 0;
+             child = next[static_cast<size_t>(child)])
+            self(self, child);
+    };
+    for (int32_t i = 0; i < live; ++i)
+        emit(emit, i);
+    for (int32_t node = tailFirst; node >= 0; node = next[static_cast<size_t>(node)])
+        emit(emit, node);
+    m_Objects = std::move(laid);
+    m_PendingInsertions.clear();
 }
 
 void CScene::SortByZ()
@@ -605,6 +693,7 @@ bool CScene::LoadAssetsStep()
             return false;
         m_LoadingLive = 0;
         m_LoadingPrototype = 0;
+        return false;
     }
     const auto live = static_cast<size_t>(m_LoadingLive);
     const auto prototype = static_cast<size_t>(m_LoadingPrototype);
@@ -633,7 +722,7 @@ void CScene::SaveState(CSceneState& state) const
         CSceneObjectState* entry = state.FindObjectState(guid);
         if (!entry)
             entry = object->GetType() == CSceneObject::kTypeGroup ? &state.AddGroupState(guid)
-                                                                   : &state.AddObjectState(guid);
+                                                                  : &state.AddObjectState(guid);
         object->SaveState(*entry);
     }
 }

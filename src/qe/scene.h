@@ -190,6 +190,7 @@ private:
     void ReleaseAllAssets();
     // Live videos and the videos that are direct children of live groups.
     template <class F> void ForEachVideo(F f) const;
+    void ApplyInsertions();
     void SortByZ();
 
     LevelText m_Id;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
-#include "game/scene/scene_events.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -95,8 +95,7 @@ void CQuestView::CloseAllMiniscenes(bool /*atOnce*/, bool withSound)
     for (size_t n = m_Miniscenes.size(); n > 0; --n)
         CloseTopMiniscene();
     if (withSound)
-        lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2,
-                                                0);
+        lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2, 0);
 }
 
 qe::CScene* CQuestView::GetCurrentScene() const

@@ -75,7 +75,11 @@ CPlayClipAction::CPlayClipAction(CClipObject* clip, bool remove, int32_t duratio
     SetDuration(static_cast<uint32_t>(duration < 0 ? 0 : duration));
 }
 
-CPlayClipAction::~CPlayClipAction() = default;
+CPlayClipAction::~CPlayClipAction()
+{
+    if (m_Remove && m_Clip && m_Clip->GetScene())
+        m_Clip->GetScene()->RemoveObject(m_Clip);
+}
 
 void CPlayClipAction::Start(uint32_t time)
 {
