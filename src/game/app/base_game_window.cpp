@@ -4,6 +4,7 @@
 #include "core/misc/virtual_keys.h"
 #include "core/system/game_description.h"
 #include "game/app/game_application.h"
+#include "game/common/game_functions.h"
 #include "game/widgets/universal_button_widget.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/renderer.h"
@@ -356,16 +357,6 @@ void CBaseGameWindow::Draw(lk::graphics::CRenderer& renderer)
                             m_TrackedWidget->GetId().c_str() + m_TrackedWidget->GetId().size());
     renderer.DrawStringAt(m_DebugFont, id, rect[0], rect[1], -1, -1, lk::misc::Color(255, 255, 255, 255),
                           lk::misc::Color(0, 0, 0, 0));
-}
-
-lk::gui::CBaseWindow* FindParentWindow(CBaseWidget* widget)
-{
-    for (CBaseWidget* at = widget; at; at = at->GetParent())
-    {
-        if (auto* window = dynamic_cast<lk::gui::CBaseWindow*>(at))
-            return window;
-    }
-    return nullptr;
 }
 
 template <class T>

@@ -100,9 +100,6 @@ private:
     bool m_DebugFontLooked = false;
 };
 
-// The first window among the widget and its ancestors; null when there is none.
-lk::gui::CBaseWindow* FindParentWindow(lk::gui::CBaseWidget* widget);
-
 // A button of class T that, when pressed, opens a game window made from the template its "window_id" names, as a
 // modal window of the window the button stands in.
 template <class T> class CBaseGameWindow::CButton : public T
