@@ -235,6 +235,36 @@ TEST_F(BaseGameWindowTest, DeveloperKeysOnlyWithDebug)
     EXPECT_FALSE(press('Q'));
 }
 
+TEST_F(BaseGameWindowTest, DeveloperModeOutlinesTheTrackedWidgetWhileNoModalWindowIsShown)
+{
+    Start(800, 600, 800, 600);
+    const GameWindowPtr window = Make("opener");
+    // The outline's frame in opaque red and its fill in red of alpha 100, as vertex colours of one frame.
+    const auto outline = [&] {
+        RecordFrame([&] { window->RenderTree(m_Renderer); });
+        std::string seen;
+        for (const auto& call : Device().GetCalls())
+            for (const lk::plat::gpu::Vertex& vertex : call.vertices)
+            {
+                if (vertex.diffuse == 0xFFFF0000u && seen.find("frame") == std::string::npos)
+                    seen += "frame ";
+                if (vertex.diffuse == 0x64FF0000u && seen.find("fill") == std::string::npos)
+                    seen += "fill ";
+            }
+        return seen;
+    };
+    SetDebug(1);
+    while (window->GetTrackedWidget() != window->FindChild("b1", false))
+        ASSERT_TRUE(window->OnKeyDown('Z', 0, 0, CBaseWidget::kHitTestPass));
+    EXPECT_EQ(outline(), "frame fill ");
+    window->ShowModal(Make("plain"));
+    EXPECT_EQ(outline(), "") << "not under a modal window";
+    window->CloseModal();
+    EXPECT_EQ(outline(), "frame fill ");
+    SetDebug(0);
+    EXPECT_EQ(outline(), "");
+}
+
 TEST_F(BaseGameWindowTest, OpenWindowButtonsOpenTheirWindowInTheirWindow)
 {
     for (const char* type : {"open_window_button", "open_window_clip_button", "open_window_universal_button"})

@@ -1,5 +1,6 @@
 #pragma once
-// Game windows made from GUI templates of a test asset, on the recording device, with a recording audio manager, the
+// Game windows made from GUI templates of a test asset, on the recording device (with a renderer once a test starts
+// it), with a recording audio manager, the
 // engine's and the game's widget types, and a description whose "debug" level the test chooses.
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "game/registration.h"
-#include "graphics/graphics_fixture.h"
+#include "graphics/render_effect_fixture.h"
 #include "gui/gui_factory.h"
 #include "gui/widget_types.h"
 #include "qe/actions/action.h"
@@ -20,12 +21,12 @@
 
 namespace lk::test
 {
-class GameWindowTest : public RecordingDeviceTest
+class GameWindowTest : public RenderEffectDeviceTest
 {
 protected:
     void SetUp() override
     {
-        RecordingDeviceTest::SetUp();
+        RenderEffectDeviceTest::SetUp();
         lk::core::ResetTimeSystem();
         m_OldCwd = std::filesystem::current_path();
         std::filesystem::current_path(m_Dir.Path());
@@ -42,7 +43,7 @@ protected:
         lk::core::DestroyGameDescription();
         std::filesystem::current_path(m_OldCwd);
         lk::core::ResetTimeSystem();
-        RecordingDeviceTest::TearDown();
+        RenderEffectDeviceTest::TearDown();
     }
 
     // The description's debug level, read from a fresh "game.xml".
