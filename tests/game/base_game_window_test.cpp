@@ -89,6 +89,23 @@ TEST_F(BaseGameWindowTest, AWindowShownOverAClosedButUnreleasedOneAppearsAtOnce)
     EXPECT_TRUE(owner->GetWindowQueue().empty());
 }
 
+TEST_F(BaseGameWindowTest, AMainWindowStaysEnabledWhileItGrowsIn)
+{
+    // The widget manager neither updates nor draws a disabled main window: its show effect would never end.
+    const GameWindowPtr main = Make("owner");
+    int shown = 0;
+    game::Listener listener;
+    listener.Listen(game::WidgetEvents::Shown().Child(main->GetId()), [&](const game::WidgetRef&) { ++shown; });
+    main->OnShow();
+    EXPECT_FALSE(main->IsDisabled());
+    Settle(*main);
+    EXPECT_EQ(shown, 1);
+
+    const GameWindowPtr modal = Make("plain");
+    main->ShowModal(modal);
+    EXPECT_TRUE(modal->IsDisabled()) << "a modal window takes no input while it grows in";
+}
+
 TEST_F(BaseGameWindowTest, WindowMusicPausesTheNearestOwnerMusicAndResumesItWhenHidden)
 {
     const GameWindowPtr bottom = Make("tune_a");

@@ -168,6 +168,10 @@ void CBaseGameWindow::OnShow()
             owner->AddFlags(CBaseWidget::kHidden);
     });
     CLayout::Show(CreateDefaultShowEffect());
+    // The main window: the widget manager neither updates nor draws a disabled main window, so a transition that
+    // disabled it would never end, and the window would never be seen.
+    if (!GetOwner())
+        SetFlags(GetFlags() & ~CBaseWidget::kDisabled);
 }
 
 bool CBaseGameWindow::OnHide()
