@@ -327,6 +327,9 @@ void CBaseGameWindow::TrackNext()
 
 void CBaseGameWindow::ReloadOwnTemplate()
 {
+    // A window made without a template has none to take again: it keeps what it has.
+    if (GetId().empty())
+        return;
     // Applied over the children of the last application, the template would add its widgets a second time.
     SetFocus(nullptr);
     RemoveAllChildren(false);
