@@ -174,7 +174,7 @@ TEST_F(BaseGameWindowTest, FullScreenEffectsNeitherScaleNorDarken)
 TEST_F(BaseGameWindowTest, EscapeAndBackCloseOnceWithOrWithoutDeveloperMode)
 {
     for (const int debug : {0, 1})
-        for (const int32_t key : {static_cast<int32_t>(lk::core::kKeyEscape), CBaseGameWindow::kKeyBack})
+        for (const int32_t key : {lk::core::kKeyEscape, lk::core::kKeyBack})
         {
             SetDebug(debug);
             const GameWindowPtr owner = Make("owner");

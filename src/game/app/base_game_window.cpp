@@ -249,7 +249,7 @@ bool CBaseGameWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, i
         if (OnDeveloperKey(key, result))
             return result;
     }
-    if (key == lk::core::kKeyEscape || key == kKeyBack)
+    if (key == lk::core::kKeyEscape || key == lk::core::kKeyBack)
     {
         static_cast<void>(Close());
         return true;

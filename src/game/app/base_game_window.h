@@ -36,9 +36,6 @@ public:
 class CBaseGameWindow : public CLayout<lk::gui::CWindow>, public IClosable
 {
 public:
-    // The back key of devices that have one: never sent here, but taken as Escape.
-    static constexpr int32_t kKeyBack = 10031;
-
     template <class T> class CButton;
 
     CBaseGameWindow();
