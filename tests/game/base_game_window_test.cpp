@@ -29,6 +29,7 @@ constexpr const char* kLayout = R"(
     <window id="tune_b" width="200" height="100" music="tune_b"/>
     <window id="cover" width="800" height="600" fullscreen="true"/>
     <window id="stretched" width="100" height="50" stretch="true"/>
+    <window id="stretched_large" width="2000" height="1200" stretch="true"/>
     <window id="bad_number" width="100" height="50" fade_in="soon" fullscreen="yes"/>
     <window id="opener" width="800" height="600">
         <open_window_button id="b1" window_id="plain"/>
@@ -207,6 +208,13 @@ TEST_F(BaseGameWindowTest, StretchGivesTheRenderersSourceSize)
     lk::gui::SetGuiRenderer(nullptr);
     EXPECT_EQ(window->GetSize(), (FloatVector{1441.0f, 1080.0f}));
     EXPECT_EQ(Make("plain")->GetSize(), (FloatVector{200.0f, 100.0f}));
+    for (const char* name : {"stretched", "stretched_large"})
+    {
+        const GameWindowPtr stretched = Make(name);
+        EXPECT_EQ(stretched->GetSize(), (FloatVector{1366.0f, 768.0f})) << name << ": whatever the template says";
+        stretched->Center();
+        EXPECT_EQ(stretched->GetSize(), (FloatVector{1366.0f, 768.0f})) << name << ", after a layout";
+    }
 }
 
 TEST_F(BaseGameWindowTest, MalformedKeysAreLoggedAndKeepTheirDefaults)
