@@ -12,6 +12,7 @@
 #include "core/system/system_info.h"
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
+#include "game/app/game_sounds.h"
 #include "game/common/game_functions.h"
 #include "game/frontend/intro_window.h"
 #include "game/profile/profile_manager.h"
@@ -166,7 +167,6 @@ bool CGameApplication::Init()
     qe::CLevelRegistry::Create();
     qe::CLevelRegistry::GetInstance()->ScanLevels(false);
 
-    // The default profile and the game sounds come with the parts of the game that own them.
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
@@ -175,6 +175,8 @@ bool CGameApplication::Init()
     LK_LOG("game", 1, "start: font");
     m_DisplayModes.SetFont("font_hog_35");
     LK_LOG("game", 1, "start: game sounds");
+    // Made once the property files are read, so that its table is whole before any game screen exists.
+    static_cast<void>(CGameSounds::GetInstance());
 
     LK_LOG("game", 1, "start: intro window");
     const lk::gui::WindowPtr intro(new CIntroWindow());
