@@ -36,14 +36,15 @@ bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSa
 }
 } // namespace
 
-bool WriteWithBackup(const std::u16string& path, const std::string& text)
+bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder)
 {
     using Sync = lk::misc::CSafeFileWriter::Sync;
     const std::string target = lk::WideToUtf8(path);
     if (path.empty() || !WriteFile(target, text, Sync::kFileOnly))
         return false;
     static_cast<void>(WriteFile(target + ".bp", text, Sync::kNone));
-    lk::misc::CSafeFileWriter::SyncFolderOf(target);
+    if (syncFolder)
+        lk::misc::CSafeFileWriter::SyncFolderOf(target);
     return true;
 }
 } // namespace game

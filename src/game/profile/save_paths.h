@@ -13,6 +13,7 @@ std::string UidOfPath(const std::u16string& path);
 
 // Replaces the file with the text and then its backup with the same text; the backup is left as it was when the
 // file's write fails. The file is on the disk when this returns; the backup, a spare beside it, is not synced on
-// its own (the folder's entries are), which keeps a save at about the cost of one synced write.
-bool WriteWithBackup(const std::u16string& path, const std::string& text);
+// its own (the folder's entries are), which keeps a save at about the cost of one synced write. A caller that writes
+// several files of one folder passes false and syncs the folder once after them (CSafeFileWriter::SyncFolderOf).
+bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder = true);
 } // namespace game
