@@ -331,6 +331,48 @@ TEST_F(GameSaveTest, LoadingFallsBackToTheBackupsRepairsTheMainFilesAndKeepsDama
     }
 }
 
+// Cut, edited and foreign files over one main file at a time: the load never breaks and the good backups bring the
+// game back, the main file put back from its backup.
+TEST_F(GameSaveTest, MalformedMainFilesNeverCostTheSaveBehindThem)
+{
+    const std::string longId(200, 'a');
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const std::vector<std::string> texts = {
+        "",
+        "\xEF\xBB\xBF",
+        std::string("\0\xff\x01{", 4),
+        "{",
+        "[]",
+        "null",
+        deep,
+        R"({"state": 5})",
+        R"({"minigames": 5})",
+        R"({"state": {"base_state": 5, "crc": "x"}})",
+        R"({"minigames": {"base_state": [], "crc": 0}})",
+        R"({"state": {"base_state": {"scenes": 7, "level": [], "hud": "x"}}, "minigames": 1})",
+        R"({"state": {"base_state": {"scenes": [{"id": ")" + longId + R"("}], "level": {"level_id": "l"}}}})",
+        R"({"state": {"base_state": {"scenes": [{"id": 5, "x": "a", "y": 1e999}], "level": {"level_id": "l"}}}})",
+        R"({"state": {"base_state": {"scenes": [{"id": "a"}], "level": {"level_id": "l", "scene_states": 4}, "hud": {"inventories": [{}, 5]}}}})",
+    };
+    for (const char* file : {".save", ".mg"})
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(file) + " text " + std::to_string(i));
+            NewProfile();
+            SavePlayedGame();
+            const std::string backup = File(std::string(file) + ".bp");
+            lk::test::WriteWholeFile(m_Base + file, texts[i]);
+
+            CTestGame game(m_Data);
+            ASSERT_EQ(game::LoadGame([&](const std::u16string& suffix) { return game.Restore(suffix); }, nullptr), 0);
+            EXPECT_EQ(game.Key()->GetFlags(), qe::CSceneObject::kHidden);
+            EXPECT_EQ(game.m_Minigame.m_Pieces.Get(), 7);
+            EXPECT_EQ(File(file), backup);
+        }
+    }
+}
+
 TEST_F(GameSaveTest, TheFirstSaveWritesFourFilesWithTheBackupsEqualAndTheProfile)
 {
     fs::remove(m_Base + ".prf");

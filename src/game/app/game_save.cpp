@@ -184,17 +184,26 @@ bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot&
 
 int32_t ReadGameStateFile(GameStateRoot& root, const std::u16string& path)
 {
+    if (!FileExists(path))
+        return gamestate::kReadNoFile;
     int32_t result = gamestate::kReadNoFile;
     RunUnderTaskLock([&] {
-        GameStateRoot fresh(nullptr, root.GetId());
-        result = fresh.ReadStateFile(path);
-        if (result != gamestate::kReadLoaded)
-            return;
-        // Every member of the fresh tree is written, so nothing of an earlier load stays in the root.
-        Json::Value whole;
-        fresh.Save(whole);
-        static_cast<void>(root.Load(whole));
+        const marshal::CDataBuffer bytes(path);
+        result = ReadGameStateText(root, reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize(), path);
     });
+    return result;
+}
+
+int32_t ReadGameStateText(GameStateRoot& root, const char* data, size_t size, const std::u16string& source)
+{
+    GameStateRoot fresh(nullptr, root.GetId());
+    const int32_t result = fresh.ReadStateText(data, size, source);
+    if (result != gamestate::kReadLoaded)
+        return result;
+    // Every member of the fresh tree is written, so nothing of an earlier load stays in the root.
+    Json::Value whole;
+    fresh.Save(whole);
+    static_cast<void>(root.Load(whole));
     return result;
 }
 

@@ -7,6 +7,7 @@
 // Every write replaces its file whole or leaves it as it was, and a backup is refreshed only from a file just
 // written. A load reads into a fresh tree taken only when the file loaded, so a failed attempt leaves nothing
 // behind for the next. A save that cannot be restored is kept aside as "*.damaged" before a new game writes.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,6 +72,8 @@ bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot&
 // Reads a ".save" file into the root through a fresh tree, under the task lock: 0 loaded, 1 no file, 2 bad data
 // (the root unchanged unless it loaded).
 int32_t ReadGameStateFile(GameStateRoot& root, const std::u16string& path);
+// The same for a file's bytes (2 or 0), on the calling thread; the source names them in the log.
+int32_t ReadGameStateText(GameStateRoot& root, const char* data, size_t size, const std::u16string& source);
 // Reads base + ".mg" + suffix into the live minigames root, under the task lock: 0, 1 or 2 as above. A missing
 // main ".mg" beside a present ".mg.bp" loads the backup and puts the main file back from it.
 int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const std::u16string& suffix);
