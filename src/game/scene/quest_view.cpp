@@ -28,10 +28,33 @@ void FitCamera(lk::misc::CViewController& camera, float scale)
 }
 } // namespace
 
-CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp) {}
+namespace
+{
+std::vector<CQuestView*>& LiveViews()
+{
+    static std::vector<CQuestView*> views;
+    return views;
+}
+} // namespace
+
+CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+{
+    LiveViews().push_back(this);
+}
+
+CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
+{
+    for (CQuestView* view : LiveViews())
+    {
+        if (level != nullptr && view->GetLevel() == level)
+            return view;
+    }
+    return nullptr;
+}
 
 CQuestView::~CQuestView()
 {
+    std::erase(LiveViews(), this);
     // The views close their scenes before the level that owns them goes.
     m_Miniscenes.clear();
     m_MainView.SetScene(nullptr);
@@ -60,14 +83,18 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
     m_Level = std::move(level);
 }
 
-void CQuestView::OpenScene(qe::CScene* scene, bool /*atOnce*/)
+void CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
 {
     if (!scene)
         return;
     if (scene->HasFlag(qe::kSceneMiniscene))
+    {
         OpenMiniscene(scene);
-    else
-        ChangeMainScene(scene);
+        return;
+    }
+    // The miniscenes lay over the main scene that is left.
+    CloseAllMiniscenes(atOnce, false);
+    ChangeMainScene(scene);
 }
 
 void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
