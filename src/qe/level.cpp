@@ -41,8 +41,7 @@ CLevel::~CLevel()
         time->DestroyTimeLine(m_Clock);
 }
 
-bool CLevel::Load(const CLevelView& data, void* scriptContext, CSavableState* listener,
-                  CLevelDescription* description)
+bool CLevel::Load(const CLevelView& data, void* scriptContext, CSavableState* listener, CLevelDescription* description)
 {
     const std::string_view id = data.GetId().GetText();
     m_Id.AssignCount(id.data(), id.size());

@@ -28,11 +28,11 @@ std::string Inputs(const char* list, const std::vector<std::string>& guids)
     return text + "</" + list + ">";
 }
 // An action block of the object needing the item, with its correct commands and what else is given.
-std::string Action(const std::string& guid, const std::string& id, const std::string& object,
-                   const std::string& item, const std::string& inner)
+std::string Action(const std::string& guid, const std::string& id, const std::string& object, const std::string& item,
+                   const std::string& inner)
 {
-    return "<action_block guid=\"" + guid + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"" +
-           item + "\">" + inner + "</action_block>";
+    return "<action_block guid=\"" + guid + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"" + item +
+           "\">" + inner + "</action_block>";
 }
 std::string Correct(const std::string& commands)
 {
@@ -67,11 +67,11 @@ TEST_F(ScriptRuntimeTest, ClickPassesGoCorrectUseTooEarlyOtherItemEnvironmentThe
         Strings notes;
         Strings opened;
     } clicks[] = {
-        {"key", true, {"use"}, {}},          // the correct use wins over the earlier block's incorrect commands
-        {"key", true, {"too early"}, {}},    // now only "early" matches the item, and its conditions are not met
-        {"", true, {"nothing held"}, {}},    // another item than "key": its item list for nothing held
-        {"coin", true, {"coin"}, {}},        // "early" has no list for a coin: the environment block's
-        {"stone", true, {}, {"t"}},          // nothing for a stone: the exit
+        {"key", true, {"use"}, {}},       // the correct use wins over the earlier block's incorrect commands
+        {"key", true, {"too early"}, {}}, // now only "early" matches the item, and its conditions are not met
+        {"", true, {"nothing held"}, {}}, // another item than "key": its item list for nothing held
+        {"coin", true, {"coin"}, {}},     // "early" has no list for a coin: the environment block's
+        {"stone", true, {}, {"t"}},       // nothing for a stone: the exit
     };
     for (const auto& c : clicks)
     {
@@ -89,8 +89,11 @@ TEST_F(ScriptRuntimeTest, ClickPassesGoCorrectUseTooEarlyOtherItemEnvironmentThe
 TEST_F(ScriptRuntimeTest, ClicksAreRefusedWhileAListOfAnotherSceneRunsAndHoverSaysTheSame)
 {
     ASSERT_NE(BuildLevel({{"s", "1", {"door"}, Action("A1", "open", "door", "", Correct(Note("open"))), "1"},
-                          {"t", "2", {}, "<auto_action_block guid=\"B1\" id=\"busy\"><commands><wait frames=\"2\"/>"
-                                         "</commands></auto_action_block>"}}),
+                          {"t",
+                           "2",
+                           {},
+                           "<auto_action_block guid=\"B1\" id=\"busy\"><commands><wait frames=\"2\"/>"
+                           "</commands></auto_action_block>"}}),
               nullptr);
     Level().Update(); // starts the scripts: the other scene's list runs
     EXPECT_TRUE(Level().IsScriptBusy());
@@ -109,7 +112,9 @@ TEST_F(ScriptRuntimeTest, ClicksAreRefusedWhileAListOfAnotherSceneRunsAndHoverSa
 TEST_F(ScriptRuntimeTest, ABlockOfAnotherSceneBecomesUsableWhenItsInputCompletesWhileItsSceneIsNotShown)
 {
     ASSERT_NE(BuildLevel({{"s", "1", {"door"}, Action("A1", "open", "door", "", Correct(Note("open"))), "1"},
-                          {"t", "2", {"box"},
+                          {"t",
+                           "2",
+                           {"box"},
                            Action("B1", "box", "box", "", Inputs("unblock_inputs", {"A1"}) + Correct(Note("box")))}}),
               nullptr);
     Level().StartScripts();
@@ -151,7 +156,9 @@ TEST_F(ScriptRuntimeTest, EnvironmentBlocksLockAndUnlockAgainAndAgain)
 TEST_F(ScriptRuntimeTest, SceneBlocksRunPreopenOpenAndPostopenAndOpenAgainOnTheNextClick)
 {
     const std::string scripts = "<scene_block guid=\"G1\" id=\"go\" object=\"exit\" scene=\"t\"><preopen_commands>"
-                                "<sequence>" + Note("pre") + "<wait frames=\"1\"/></sequence></preopen_commands>"
+                                "<sequence>" +
+                                Note("pre") +
+                                "<wait frames=\"1\"/></sequence></preopen_commands>"
                                 "<postopen_commands><wait frames=\"1\"/></postopen_commands></scene_block>";
     ASSERT_NE(BuildLevel({{"s", "1", {"exit"}, scripts, "1"}, {"t", "2", {}, ""}}), nullptr);
     Level().StartScripts();
@@ -179,8 +186,9 @@ TEST_F(ScriptRuntimeTest, SceneBlocksRunPreopenOpenAndPostopenAndOpenAgainOnTheN
 TEST_F(ScriptRuntimeTest, MinigameBlocksMakeTheirMinigameAgainWhenUnblockedAndCompleteWhenItEnds)
 {
     const std::string scripts = "<minigame_block guid=\"M1\" id=\"game\" minigame=\"lens\"><arguments><argument "
-                                "key=\"pieces\" value=\"4\"/></arguments>" + Inputs("condition_inputs", {"A1"}) +
-                                "<commands>" + Note("game commands") + "</commands></minigame_block>" +
+                                "key=\"pieces\" value=\"4\"/></arguments>" +
+                                Inputs("condition_inputs", {"A1"}) + "<commands>" + Note("game commands") +
+                                "</commands></minigame_block>" +
                                 "<minigame_block guid=\"M2\" id=\"unknown\" minigame=\"clock\"/>" +
                                 Action("A1", "hint", "x", "", Correct(Note("x")));
     ASSERT_NE(BuildLevel({{"s", "1", {"x"}, scripts, "1"}}), nullptr);
@@ -221,10 +229,10 @@ TEST_F(ScriptRuntimeTest, MinigameBlocksMakeTheirMinigameAgainWhenUnblockedAndCo
 
 TEST_F(ScriptRuntimeTest, ACycleReplaysItsChainWhenTheLastBlockCompletes)
 {
-    const std::string scripts = "<cycle guid=\"C1\" id=\"loop\">" + Inputs("loop_blocks", {"A2"}) + "<column>" +
-                                Action("A1", "first", "a", "", Inputs("unblock_inputs", {"C1"}) + Correct(Note("1"))) +
-                                Action("A2", "second", "b", "", Inputs("condition_inputs", {"A1"}) + Correct(Note("2"))) +
-                                "</column></cycle>";
+    const std::string scripts =
+        "<cycle guid=\"C1\" id=\"loop\">" + Inputs("loop_blocks", {"A2"}) + "<column>" +
+        Action("A1", "first", "a", "", Inputs("unblock_inputs", {"C1"}) + Correct(Note("1"))) +
+        Action("A2", "second", "b", "", Inputs("condition_inputs", {"A1"}) + Correct(Note("2"))) + "</column></cycle>";
     ASSERT_NE(BuildLevel({{"s", "1", {"a", "b"}, scripts, "1"}}), nullptr);
     Level().StartScripts();
     EXPECT_EQ(Available("s"), (Strings{"first"}));
@@ -249,7 +257,9 @@ TEST_F(ScriptRuntimeTest, ExternalEventsMatchTheirPairsInAnyOrderButNoExtraPair)
         "<external_event_block guid=\"X2\" id=\"bare\"/>";
     ASSERT_NE(BuildLevel({{"s", "1", {}, scripts, "1"}}), nullptr);
     Level().StartScripts();
-    const auto pair = [](const char* key, const char* value) { return std::make_pair(LevelText(key), LevelText(value)); };
+    const auto pair = [](const char* key, const char* value) {
+        return std::make_pair(LevelText(key), LevelText(value));
+    };
     const struct
     {
         scripts::ScriptEvent event;
@@ -272,10 +282,10 @@ TEST_F(ScriptRuntimeTest, ExternalEventsMatchTheirPairsInAnyOrderButNoExtraPair)
 
 TEST_F(ScriptRuntimeTest, AnOrBlockCompletesWithItsFirstInputAndIgnoresTheSecond)
 {
-    const std::string scripts = Action("A1", "a", "a", "", Correct(Note("a"))) +
-                                Action("A2", "b", "b", "", Correct(Note("b"))) + "<or_block guid=\"O1\" id=\"either\">" +
-                                Inputs("inputs", {"A1", "A2"}) + "</or_block>" +
-                                Action("A3", "after", "c", "", Inputs("unblock_inputs", {"O1"}) + Correct(Note("c")));
+    const std::string scripts =
+        Action("A1", "a", "a", "", Correct(Note("a"))) + Action("A2", "b", "b", "", Correct(Note("b"))) +
+        "<or_block guid=\"O1\" id=\"either\">" + Inputs("inputs", {"A1", "A2"}) + "</or_block>" +
+        Action("A3", "after", "c", "", Inputs("unblock_inputs", {"O1"}) + Correct(Note("c")));
     ASSERT_NE(BuildLevel({{"s", "1", {"a", "b", "c"}, scripts, "1"}}), nullptr);
     Level().StartScripts();
     EXPECT_EQ(Available("s"), (Strings{"a", "b"}));
@@ -287,14 +297,15 @@ TEST_F(ScriptRuntimeTest, AnOrBlockCompletesWithItsFirstInputAndIgnoresTheSecond
 
 TEST_F(ScriptRuntimeTest, AutoActionsRunAtStartOrWhenUnblockedAndSceneEventsWaitForTheNextOpening)
 {
-    const std::string s = "<auto_action_block guid=\"B1\" id=\"intro\"><commands>" + Note("intro") +
-                          "</commands></auto_action_block><group guid=\"G1\" id=\"hold\">" +
-                          Inputs("unblock_inputs", {"A1"}) + "<column><auto_action_block guid=\"B2\" id=\"later\">"
-                          "<commands>" + Note("later") + "</commands></auto_action_block></column></group>" +
-                          Action("A1", "free", "a", "", Correct(Note("free"))) +
-                          "<scene_event_block guid=\"V1\" id=\"arrive\" event=\"open\">" +
-                          Inputs("unblock_inputs", {"A1"}) + "<commands>" + Note("arrive") +
-                          "</commands></scene_event_block>";
+    const std::string s =
+        "<auto_action_block guid=\"B1\" id=\"intro\"><commands>" + Note("intro") +
+        "</commands></auto_action_block><group guid=\"G1\" id=\"hold\">" + Inputs("unblock_inputs", {"A1"}) +
+        "<column><auto_action_block guid=\"B2\" id=\"later\">"
+        "<commands>" +
+        Note("later") + "</commands></auto_action_block></column></group>" +
+        Action("A1", "free", "a", "", Correct(Note("free"))) +
+        "<scene_event_block guid=\"V1\" id=\"arrive\" event=\"open\">" + Inputs("unblock_inputs", {"A1"}) +
+        "<commands>" + Note("arrive") + "</commands></scene_event_block>";
     ASSERT_NE(BuildLevel({{"s", "1", {"a"}, s, "1"}}), nullptr);
     SceneOf("s").Load();
     EXPECT_TRUE(TakeNotes().empty()) << "nothing before the scripts start";
@@ -313,12 +324,14 @@ TEST_F(ScriptRuntimeTest, AutoActionsRunAtStartOrWhenUnblockedAndSceneEventsWait
 
 TEST_F(ScriptRuntimeTest, AGroupBlocksMembersInOtherScenes)
 {
-    ASSERT_TRUE(Describe({{"s", "1", {"lever"},
-                           Action("A1", "lever", "lever", "", Correct(Note("lever"))) + "<group guid=\"G1\" id=\"g\">" +
-                               Inputs("block_inputs", {"A1"}) + "<column>" + Action("D1", "stub", "x", "", "") +
-                               "</column></group>",
-                           "1"},
-                          {"t", "2", {"box"}, Action("B1", "box", "box", "", Correct(Note("box")))}}));
+    ASSERT_TRUE(Describe(
+        {{"s",
+          "1",
+          {"lever"},
+          Action("A1", "lever", "lever", "", Correct(Note("lever"))) + "<group guid=\"G1\" id=\"g\">" +
+              Inputs("block_inputs", {"A1"}) + "<column>" + Action("D1", "stub", "x", "", "") + "</column></group>",
+          "1"},
+         {"t", "2", {"box"}, Action("B1", "box", "box", "", Correct(Note("box")))}}));
     // Columns hold blocks of the group's own file; the compiled member list may name any block of the level.
     const CScriptDataView data(m_Description->GetScriptData().data, m_Description->GetScriptData().size);
     const CBlockView group = CScriptLevelView(data.GetFirstLevel()).GetFirstScene().GetFirstBlock(kGroupBlock);
@@ -340,11 +353,14 @@ TEST_F(ScriptRuntimeTest, SaveLoadAndStartGiveTheSameAvailabilityWithoutRunningA
                           "</commands></auto_action_block>" + Action("A1", "a", "a", "", Correct(Note("a"))) +
                           Action("A2", "b", "b", "", Inputs("condition_inputs", {"A1"}) + Correct(Note("b"))) +
                           Action("A3", "c", "c", "", Inputs("condition_inputs", {"A2"}) + Correct(Note("c"))) +
-                          "<environment_block guid=\"N1\" id=\"env\" object=\"e\">" +
-                          Inputs("unblock_inputs", {"A1"}) + ItemList("", Note("env")) + "</environment_block>" +
-                          "<or_block guid=\"O1\" id=\"or\">" + Inputs("inputs", {"A1"}) + "</or_block>";
-    ASSERT_NE(BuildLevel({{"s", "1", {"a", "b", "c", "e"}, s, "1"}, {"t", "2", {"box"},
-                          Action("T1", "box", "box", "", Inputs("unblock_inputs", {"A2"}) + Correct(Note("box")))}}),
+                          "<environment_block guid=\"N1\" id=\"env\" object=\"e\">" + Inputs("unblock_inputs", {"A1"}) +
+                          ItemList("", Note("env")) + "</environment_block>" + "<or_block guid=\"O1\" id=\"or\">" +
+                          Inputs("inputs", {"A1"}) + "</or_block>";
+    ASSERT_NE(BuildLevel({{"s", "1", {"a", "b", "c", "e"}, s, "1"},
+                          {"t",
+                           "2",
+                           {"box"},
+                           Action("T1", "box", "box", "", Inputs("unblock_inputs", {"A2"}) + Correct(Note("box")))}}),
               nullptr);
     Level().Update();
     ASSERT_TRUE(Click("s", "a"));
@@ -398,7 +414,7 @@ TEST_F(ScriptRuntimeTest, HoverAnswersAsTheClickWouldAndChangesNothing)
         const char* object;
         const char* held;
         bool taken;
-    } cases[] = {{"door", "key", true}, {"door", "", true},  {"door", "coin", false}, {"e", "coin", true},
+    } cases[] = {{"door", "key", true}, {"door", "", true},   {"door", "coin", false}, {"e", "coin", true},
                  {"e", "", false},      {"x", "stone", true}, {"w", "", false}};
     for (const auto& c : cases)
     {

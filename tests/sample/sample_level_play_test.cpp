@@ -143,7 +143,7 @@ TEST_F(SampleLevelScripts, TheFirstPuzzlePlaysByClicks)
     EXPECT_EQ(Clicks(), 4u);
 
     // The miniscene's close leads back to scene_b, and its exit to scene_a.
-    ASSERT_TRUE(Click(960, 220));
+    ASSERT_TRUE(Click(560, 20));
     EXPECT_EQ(Current(), "scene_b");
     Frame(100);
     Frame(16);

@@ -92,9 +92,10 @@ void CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
         OpenMiniscene(scene);
         return;
     }
-    // The miniscenes lay over the main scene that is left.
+    // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
     CloseAllMiniscenes(atOnce, false);
-    ChangeMainScene(scene);
+    if (scene != m_MainView.GetScene())
+        ChangeMainScene(scene);
 }
 
 void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)

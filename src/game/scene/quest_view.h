@@ -55,7 +55,7 @@ public:
     static CQuestView* FindByLevel(const qe::CLevel* level);
 
     // A miniscene (scene flag 2) opens over the current scene; any other scene closes the miniscenes and replaces
-    // the main scene.
+    // the main scene (the main scene asked again stays as it is).
     void OpenScene(qe::CScene* scene, bool atOnce);
     // Nothing without a level or when it has no scene of the id.
     void OpenSceneByName(const qe::LevelText& id, bool atOnce);

@@ -200,8 +200,7 @@ bool COrBlock::LoadState(const CBlockState& state)
 // ---------------------------------------------------------------------------------------------------------------
 // Groups and cycles
 
-CMembersBlock::CMembersBlock(CSceneScript* script, const CBlockView& record, void* scriptContext,
-                             uint32_t membersPart)
+CMembersBlock::CMembersBlock(CSceneScript* script, const CBlockView& record, void* scriptContext, uint32_t membersPart)
     : CBlockBase(script, record, scriptContext), m_Unblock(record, kMembersUnblock),
       m_BlockInputs(record, kMembersBlock), m_MembersPart(membersPart)
 {

@@ -52,8 +52,7 @@ std::optional<CItemListView> FindItemList(const CBlockView& record, uint32_t par
 
 CActionBlock::CActionBlock(CSceneScript* script, const CBlockView& record, void* scriptContext)
     : CBlockBase(script, record, scriptContext), m_ObjectId(Text(record.GetText(0))),
-      m_RequiredItem(Text(record.GetText(1))), m_Condition(record, kActionCondition),
-      m_Unblock(record, kActionUnblock)
+      m_RequiredItem(Text(record.GetText(1))), m_Condition(record, kActionCondition), m_Unblock(record, kActionUnblock)
 {
 }
 

@@ -99,10 +99,9 @@ bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, 
     for (uint32_t i = 0; i < m_Count[kActionBlock]; ++i)
     {
         CActionBlock* block = actions(i);
-        if (block->GetObjectId() == objectId && block->GetRequiredItem() == heldItem &&
-            block->HasIncorrectCommands() && block->GetUnblockInputs().IsComplete() &&
-            !block->GetConditionInputs().IsComplete() && !block->IsRunning() && !block->IsExecuted() &&
-            !block->HasFlag(CActionBlock::kBlocked))
+        if (block->GetObjectId() == objectId && block->GetRequiredItem() == heldItem && block->HasIncorrectCommands() &&
+            block->GetUnblockInputs().IsComplete() && !block->GetConditionInputs().IsComplete() &&
+            !block->IsRunning() && !block->IsExecuted() && !block->HasFlag(CActionBlock::kBlocked))
         {
             if (run)
                 block->RunIncorrectCommands();
@@ -113,9 +112,9 @@ bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, 
     for (uint32_t i = 0; i < m_Count[kActionBlock]; ++i)
     {
         CActionBlock* block = actions(i);
-        if (block->GetObjectId() == objectId && !(block->GetRequiredItem() == heldItem) &&
-            block->HasItemCommands() && block->GetUnblockInputs().IsComplete() && !block->IsRunning() &&
-            !block->IsExecuted() && !block->HasFlag(CActionBlock::kBlocked) && block->FindItemCommands(heldItem))
+        if (block->GetObjectId() == objectId && !(block->GetRequiredItem() == heldItem) && block->HasItemCommands() &&
+            block->GetUnblockInputs().IsComplete() && !block->IsRunning() && !block->IsExecuted() &&
+            !block->HasFlag(CActionBlock::kBlocked) && block->FindItemCommands(heldItem))
         {
             if (run)
                 block->RunItemCommands(heldItem);
