@@ -473,4 +473,16 @@ TEST_F(ScriptRuntimeTest, LinkingLogsInputsThatCanNeverArriveAndAutoActionsWitho
     EXPECT_EQ(Block("c").GetOutputs().size(), 1u) << "the block waiting twice is one output";
 }
 
+TEST_F(ScriptRuntimeTest, BlocksCompletingEachOtherInARingWithoutWaitingStopWithALogLine)
+{
+    // The cycle's chain is an or block that completes as soon as the cycle signals it, and loops the cycle at once.
+    const std::string s = "<cycle guid=\"C1\" id=\"ring\">" + Inputs("loop_blocks", {"O1"}) +
+                          "<column><or_block guid=\"O1\" id=\"at_once\">" + Inputs("inputs", {"C1"}) +
+                          "</or_block></column></cycle>";
+    ASSERT_NE(BuildLevel({{"s", "1", {}, s, "1"}}), nullptr);
+    Level().StartScripts();
+    EXPECT_NE(LogText().find("the script completes blocks in a ring without waiting"), std::string::npos);
+    Level().Update();
+}
+
 } // namespace qe::test
