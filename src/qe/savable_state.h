@@ -1,12 +1,14 @@
 #pragma once
-// The game's side of a level: told whenever the level's scripts have all finished, so that it can copy the live
-// quest state into what it saves.
+
 namespace qe
 {
+// What a level tells when its scripts have all finished: the holder copies its live state into its savable tree
+// there. The game window and the player profile implement it.
 class CSavableState
 {
 public:
     virtual ~CSavableState() = default;
-    virtual void CaptureState() = 0;
+    // True when the state was captured.
+    virtual bool CaptureState() = 0;
 };
 } // namespace qe

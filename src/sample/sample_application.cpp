@@ -164,6 +164,12 @@ void CSampleApplication::OnWindowMessage()
         m_SystemIntegration->DefaultMessage();
         return;
     }
+    if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
+        m_Pages[m_Page]->OnKeyDown(static_cast<uint32_t>(record.wParam)))
+    {
+        m_SystemIntegration->DefaultMessage();
+        return;
+    }
     CGameApplication::OnWindowMessage();
 }
 

@@ -23,6 +23,7 @@
 #include "gui/widget_types.h"
 #include "gui/window.h"
 #include "sample/sample_application.h"
+#include "sample/sample_layout_window.h"
 #include "sample/sample_page.h"
 #include "sound/audio_manager.h"
 
@@ -63,9 +64,9 @@ private:
     bool m_Hover = false;
 };
 
-// A window of the sample's GUI templates; a press on a panel opens the dialog, whose own panel closes it, and the
-// music button fades the page's music.
-class CSampleWindow : public lk::gui::CWindow
+// A window of the sample's GUI templates; a press on a panel opens the dialog, which grows in over the darkened
+// page and whose own panel closes it again, and the music button fades the page's music.
+class CSampleWindow : public CSampleLayoutWindow
 {
 public:
     std::function<void()> m_OnMusicFade;
@@ -79,7 +80,11 @@ public:
                 m_OnMusicFade();
         }
         else if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
-            AddFlags(kClosed); // the owner's next update closes the dialog
+        {
+            // Closed at the end of its close effect; the owner's next update then lets it go.
+            if (!IsDisabled())
+                Close();
+        }
         else if (name == "pressed" && !GetModalWindow())
             OpenDialog();
     }
@@ -95,6 +100,8 @@ private:
         {
             window->UpdateLayout();
             m_Owner->ShowModal(window);
+            if (auto* dialog = dynamic_cast<CSampleWindow*>(window.get()))
+                dialog->Show();
         }
         void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
 
@@ -135,6 +142,15 @@ public:
             m_Music = audio->PlaySound("music_loop", -2, -2, -2, -2, -2);
         if (!audio->IsPlaying(m_Ambience))
             m_Ambience = audio->PlaySound("ambience", -2, -2, -2, -2, -2);
+        // The page's window grows in each time, without darkening the page it belongs to. As the main window it is
+        // neither updated nor drawn while disabled, so it plays the effect alone, without the transition of Show.
+        if (m_Window)
+        {
+            game::GUIEffectPtr effect = m_Window->CreateDefaultShowEffect();
+            effect->m_ShadeEnd = 0.0f;
+            effect->m_Persistent = false;
+            game::PlayWidgetEffect(*m_Window, effect);
+        }
     }
     void OnHide() override
     {
@@ -181,7 +197,7 @@ private:
     // Named effects of the sample's properties/render_effects.xml; null when the file lacks them.
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Tint;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_Frozen;
-    lk::gui::WindowPtr m_Window;
+    boost::intrusive_ptr<CSampleWindow> m_Window;
     static constexpr float kMusicFadeMs = 1000.0f;
     uint32_t m_Music = 0;
     uint32_t m_Ambience = 0;

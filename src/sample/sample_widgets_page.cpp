@@ -20,17 +20,20 @@
 #include "gui/window.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sample/sample_layout_window.h"
 
 namespace
 {
-// A modal window that closes itself when one of its widgets is pressed.
-class CClosingDialog : public lk::gui::CWindow
+// A modal window that grows in over the darkened page and closes itself, shrinking away, when one of its widgets is
+// pressed.
+class CClosingDialog : public CSampleLayoutWindow
 {
 public:
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* /*sender*/) override
     {
-        if (name == "pressed")
-            AddFlags(kClosed); // the owner's next update closes the dialog
+        // Closed at the end of its close effect; the owner's next update then lets it go.
+        if (name == "pressed" && !IsDisabled())
+            Close();
     }
 };
 
@@ -108,6 +111,8 @@ private:
                 return;
             m_Page->CentreOnScreen(*window);
             page->ShowModal(window);
+            if (auto* dialog = dynamic_cast<CClosingDialog*>(window.get()))
+                dialog->Show();
             for (const lk::gui::WidgetPtr& widget : page->GetChildren())
                 widget->AddEffect(new CGreyUnderDialog(page.get()));
         }

@@ -115,6 +115,12 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"slider_track", "Image", 1},
                           {"slider_thumb", "Image", 1},
                           {"combo_button", "Image", 1},
+                          {"tab_button", "Image", 1},
+                          {"tab_back", "Image", 1},
+                          {"table_lines", "Image", 1},
+                          {"table_cell", "Image", 1},
+                          {"table_title", "Image", 1},
+                          {"table_selection", "Image", 1},
                           {"options_gui", "Gui", 1},
                           {"leaf", "Image", 1},
                           {"snd_click", "Sound", 1}};

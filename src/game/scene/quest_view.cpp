@@ -40,6 +40,7 @@ std::vector<CQuestView*>& LiveViews()
 CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
     LiveViews().push_back(this);
+    SceneViewProxy::GetInstance().SetProvider(this);
 }
 
 CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
@@ -55,6 +56,8 @@ CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
 CQuestView::~CQuestView()
 {
     std::erase(LiveViews(), this);
+    if (SceneViewProxy::GetInstance().GetProvider() == this)
+        SceneViewProxy::GetInstance().SetProvider(nullptr);
     // The views close their scenes before the level that owns them goes.
     m_Miniscenes.clear();
     m_MainView.SetScene(nullptr);
@@ -201,6 +204,12 @@ lk::misc::FloatVector CQuestView::SceneToScreenF(const lk::misc::FloatVector& po
     const CMiniscene& top = *m_Miniscenes.back();
     const lk::misc::FloatVector p = top.GetView().SceneToScreenF(point);
     return {p.x + top.m_Position.x, p.y + top.m_Position.y};
+}
+
+void CQuestView::ScrollToPoint(const lk::misc::FloatVector& scenePoint)
+{
+    if (m_Miniscenes.empty())
+        m_MainView.GetCamera().CenterOn({scenePoint.x, scenePoint.y}, false);
 }
 
 lk::misc::FloatVector CQuestView::ScreenToSceneF(const lk::misc::FloatVector& point) const

@@ -9,6 +9,7 @@
 
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
+#include "game/app/scene_view_proxy.h"
 #include "gui/base_widget.h"
 #include "qe/level_data.h"
 #include "qe/scene_view.h"
@@ -21,7 +22,8 @@ class CScene;
 
 namespace game
 {
-class CQuestView : public lk::gui::CWidget
+// While it lives it is the provider of the scene view proxy.
+class CQuestView : public lk::gui::CWidget, public ISceneViewProvider
 {
 public:
     // An open miniscene: its own view, placed over the main scene at the view's scale.
@@ -78,6 +80,11 @@ public:
     // Between the quest view's coordinates and the current scene's.
     lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) const;
     lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) const;
+    // The proxy's face of the same conversions, and a smooth scroll of the main scene to the point, which waits
+    // while a miniscene is open.
+    lk::misc::FloatVector SceneToScreen(const lk::misc::FloatVector& point) override { return SceneToScreenF(point); }
+    lk::misc::FloatVector ScreenToScene(const lk::misc::FloatVector& point) override { return ScreenToSceneF(point); }
+    void ScrollToPoint(const lk::misc::FloatVector& scenePoint) override;
 
     void SetSize(float width, float height) override;
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
