@@ -23,16 +23,22 @@
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
+#include "qe/level_registry.h"
 #include "qe/level_reader.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
+#include "qe/scripts/block_base.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/level_script.h"
+#include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
 #include "sample/sample_level_play.h"
 
 namespace
 {
-constexpr const char16_t* kLevelFolder = u"levels/demo";
+const qe::LevelText kLevelId("demo");
 
 // Objects of each kind in a scene, group children included.
 std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
@@ -95,6 +101,31 @@ std::string BlocksLine(const qe::CSceneScriptView& scene)
         first = false;
     }
     return first ? line + " none" : line;
+}
+
+// What the scene script of the scene shown offers now and what of it is done.
+std::string ScriptLine(const qe::scripts::CSceneScript& script)
+{
+    std::string usable, done;
+    const auto add = [](std::string& list, const qe::LevelText& id) {
+        list += (list.empty() ? "" : ", ") + std::string(id.c_str());
+    };
+    const qe::scripts::CBlockGraph& graph = script.GetBlockGraph();
+    for (const qe::scripts::CActionBlock* block : graph.GetAvailableActions())
+        add(usable, block->GetId());
+    for (const qe::scripts::CSceneBlock* block : graph.GetAvailableScenes())
+        add(usable, block->GetId());
+    for (const std::unique_ptr<qe::scripts::CBlockBase>& block : script.GetBlocks())
+    {
+        const uint32_t kind = block->GetKind();
+        // Bit 0 is "done" for these kinds (locked for the others).
+        const bool ends = kind == qe::kActionBlock || kind == qe::kAutoActionBlock || kind == qe::kMinigameBlock ||
+                          kind == qe::kSceneEventBlock || kind == qe::kOrBlock || kind == qe::kExternalEventBlock;
+        if (ends && block->HasFlag(1))
+            add(done, block->GetId());
+    }
+    return "Script: usable " + (usable.empty() ? std::string("none") : usable) + "; done " +
+           (done.empty() ? std::string("none") : done) + (script.GetLevelScript()->IsBusy() ? " (busy)" : "");
 }
 
 // The quest view across the top of the design area, the buttons under it, then the lines.
@@ -228,31 +259,32 @@ private:
 class CLevelPage : public CSamplePage
 {
 public:
-    ~CLevelPage() override
-    {
-        DropLevel();
-        lk::fs::ReleaseFileData(&m_Data);
-    }
+    ~CLevelPage() override { DropLevel(); }
 
     std::u16string GetTitle() const override { return u"Level"; }
 
     void Init(CSampleApplication& app) override
     {
         m_Font = app.GetFont();
-        m_Lines = MakeLevelOutline(lk::fs::CPath(kLevelFolder));
-        std::string error;
-        if (!CompileLevel(lk::fs::CPath(kLevelFolder), m_Data, error))
+        // The level comes from the registry the game filled at start-up: compiled from its XML in a live game
+        // folder, read from its bindump in a packed one.
+        qe::CLevelRegistry* registry = qe::CLevelRegistry::GetInstance();
+        const qe::CLevelDescription* description = registry ? registry->FindDescription(kLevelId) : nullptr;
+        if (description == nullptr)
+        {
+            LK_LOG("game", 3, "level page: the level '%s' is not registered", kLevelId.c_str());
+            m_Lines = {u"The level \"demo\" is not registered: see the log"};
             return;
-        qe::RegisterMaskObjectTypes(false);
-        auto level = std::make_unique<qe::CLevel>();
-        if (!level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr))
+        }
+        m_Lines = MakeLevelOutline(*description);
+        m_Source = u"Level \"demo\" from " + lk::Utf8ToWide(description->GetSource());
+        LK_LOG("game", 1, "level page: level '%s' from '%s'", kLevelId.c_str(), description->GetSource().c_str());
+        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, nullptr);
+        if (!level)
         {
             m_Status = u"The demo level does not load: see the log";
             return;
         }
-        // Images animate on the engine's clock until levels have their own.
-        for (const std::unique_ptr<qe::CScene>& scene : level->GetScenes())
-            scene->SetClock(lk::core::GetTimeSystem()->GetRoot());
         m_Window = new lk::gui::CWindow();
         m_View = new CPageQuestView([this](const std::string& text) {
             LK_LOG("game", 1, "level page: %s", text.c_str());
@@ -270,12 +302,7 @@ public:
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
-        std::string playError;
-        if (m_Play.LoadCommands(lk::fs::CPath(kLevelFolder), playError))
-            AddButton(u"Door commands", [this] { RunDoorCommands(); });
-        else
-            LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
-        m_Title = new CPageTitle(m_Font, u"Level: scenes, commands, timed actions");
+        m_Title = new CPageTitle(m_Font, u"Level: the scripts play by clicks");
         m_View->AddChild(m_Title);
 
         const auto record = [this](const char* name) {
@@ -333,6 +360,9 @@ public:
                                                 {x0 + kViewWidth + 4, kViewY + kViewHeight + 4},
                                                 {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
+        // The level's scripts take their frame first, as the game window gives it.
+        if (m_View && m_View->GetLevel())
+            m_View->GetLevel()->Update();
         m_Play.Update();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
@@ -348,6 +378,10 @@ public:
         // The status line, then what the outline says of the scene shown.
         const auto top = static_cast<int32_t>(buttonsY + kButtonHeight) + 12;
         std::vector<std::u16string> lines{m_Status};
+        if (m_View && m_View->GetCurrentScene() && m_View->GetCurrentScene()->GetScript())
+            lines.push_back(lk::Utf8ToWide(ScriptLine(*m_View->GetCurrentScene()->GetScript())));
+        if (!m_Source.empty())
+            lines.push_back(m_Source);
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
             current ? u"Scene \"" + lk::Utf8ToWide(current->GetId().c_str()) + u"\"" : std::u16string();
@@ -394,19 +428,6 @@ private:
         m_Buttons.push_back(button);
     }
 
-    // The commands run on scene_a, shown first.
-    void RunDoorCommands()
-    {
-        qe::CScene* scene = m_View->GetLevel()->FindScene(qe::LevelText("scene_a"));
-        if (m_View->GetCurrentScene() != scene)
-        {
-            m_View->CloseAllMiniscenes(true, false);
-            m_View->OpenScene(scene, true);
-        }
-        if (m_Play.RunCommands(scene))
-            m_Status = u"Door commands: hide key (fade 300 ms), play snd_click, sleep 200 ms, show key";
-    }
-
     // The level goes with its scenes' assets before the data it was built from.
     void DropLevel()
     {
@@ -417,9 +438,9 @@ private:
 
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
-    std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
+    std::u16string m_Status = u"Click the door, the exits and the chest: the scene scripts answer";
     std::vector<std::string> m_Events;
-    lk::fs::FileData m_Data;
+    std::u16string m_Source;
     qe::LevelText m_MainScene{"scene_a"};
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<CPageQuestView> m_View;
@@ -457,19 +478,39 @@ const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CS
     return nullptr;
 }
 
+namespace
+{
+// The level line, then per scene its line and, with a script record, the line of its blocks.
+std::vector<std::u16string> OutlineLevel(const uint8_t* data, const uint8_t* scriptLevel)
+{
+    std::vector<std::u16string> lines;
+    const qe::CLevelView level(data);
+    lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
+                                   std::string(level.GetPackages().GetText()) +
+                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::to_string(level.GetDataSize()) + " bytes of level data"));
+    // The script's scene records follow the level's scenes.
+    qe::CSceneScriptView sceneScript(scriptLevel ? qe::CScriptLevelView(scriptLevel).GetFirstScene().GetRecord()
+                                                 : nullptr);
+    auto scene = level.GetFirstScene();
+    for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
+    {
+        lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
+        if (scriptLevel == nullptr)
+            continue;
+        lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
+        sceneScript = sceneScript.GetNext();
+    }
+    return lines;
+}
+} // namespace
+
 std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
 {
     lk::fs::FileData data;
     std::string error;
     if (!CompileLevel(folder, data, error))
         return {lk::Utf8ToWide(error)};
-    std::vector<std::u16string> lines;
-    const qe::CLevelView level(data.data);
-    lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                   std::string(level.GetPackages().GetText()) +
-                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
-                                   std::to_string(level.GetDataSize()) + " bytes of level data"));
-    // The script's scene records follow the level's scenes.
     qe::CLevelCompiler compiler;
     lk::fs::FileData script;
     std::string scriptError;
@@ -478,22 +519,20 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
     else if (qe::ValidateScriptData(script.data, script.size, folder.GetNarrow().c_str(), &scriptError) == 0)
         scriptError.clear();
     const bool scripts = script.data != nullptr && scriptError.empty();
-    qe::CSceneScriptView sceneScript(scripts ? qe::CScriptLevelView(script.data + 4).GetFirstScene().GetRecord()
-                                             : nullptr);
-    auto scene = level.GetFirstScene();
-    for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
-    {
-        lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
-        if (!scripts)
-            continue;
-        lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
-        sceneScript = sceneScript.GetNext();
-    }
+    std::vector<std::u16string> lines = OutlineLevel(data.data, scripts ? script.data + 4 : nullptr);
     if (!scriptError.empty())
         lines.push_back(lk::Utf8ToWide(scriptError));
     lk::fs::ReleaseFileData(&script);
     lk::fs::ReleaseFileData(&data);
     return lines;
+}
+
+std::vector<std::u16string> MakeLevelOutline(const qe::CLevelDescription& description)
+{
+    const qe::LevelText* id = description.GetLevelId();
+    if (id == nullptr)
+        return {};
+    return OutlineLevel(description.GetLevelData().data, description.FindScriptRecord(*id));
 }
 
 std::unique_ptr<CSamplePage> MakeLevelPage()
