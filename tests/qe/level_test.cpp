@@ -41,7 +41,11 @@ std::vector<SceneTest::SceneSource> LevelScenesTest::Scenes(int count)
 class CCountingState : public qe::CSavableState
 {
 public:
-    void CaptureState() override { ++m_Captures; }
+    bool CaptureState() override
+    {
+        ++m_Captures;
+        return true;
+    }
     int m_Captures = 0;
 };
 

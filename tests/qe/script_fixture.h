@@ -64,7 +64,11 @@ public:
 class CCaptureCounter : public CSavableState
 {
 public:
-    void CaptureState() override { ++m_Captures; }
+    bool CaptureState() override
+    {
+        ++m_Captures;
+        return true;
+    }
     int m_Captures = 0;
 };
 
