@@ -166,6 +166,9 @@ public:
             if (HitTest(point) && GetCurrentScene())
                 m_ClickText = DescribeClick(*GetCurrentScene(), ScenePoint(point));
         }
+        // The broadcast reaches the view wherever the pointer is: off the view nothing is named.
+        else if (!HitTest(point))
+            m_ClickText.clear();
         return CQuestView::OnMouseMove(point, modifiers, pass);
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
@@ -250,7 +253,8 @@ private:
         // Three frames a pixel apart, so that the outline shows on any picture.
         for (float grow = 0.0f; grow < 3.0f; grow += 1.0f)
         {
-            const float frame[4] = {a.x - 3.0f - grow, a.y - 3.0f - grow, b.x + 3.0f + grow, b.y + 3.0f + grow};
+            const float frame[4] = {a.x - 3.0f - grow, a.y - 3.0f - grow, b.x - a.x + 6.0f + 2.0f * grow,
+                                    b.y - a.y + 6.0f + 2.0f * grow};
             renderer.DrawRectFrame(frame, grow == 1.0f ? lk::misc::Color(20, 20, 20, 255)
                                                        : lk::misc::Color(255, 220, 60, 255));
         }

@@ -39,8 +39,8 @@ protected:
         lk::graphics::CD3D9Device::Destroy();
         ScriptRuntimeTest::TearDown();
     }
-    // The colours of the vertices the scene draws, and how many lines.
-    std::vector<uint32_t> Colours(CScene& scene, size_t* lines = nullptr)
+    // The colours of the vertices the scene draws, and how many lines with the height they span.
+    std::vector<uint32_t> Colours(CScene& scene, size_t* lines = nullptr, float* lineHeight = nullptr)
     {
         auto& device = *static_cast<lk::plat::gpu::CNullDevice*>(lk::graphics::CD3D9Device::Instance().Get());
         device.ClearCalls();
@@ -53,18 +53,28 @@ protected:
         EXPECT_TRUE(m_Renderer->EndFrame());
         std::vector<uint32_t> colours;
         size_t lineVertices = 0;
+        float top = 1e9f, bottom = -1e9f;
         for (const auto& call : device.GetCalls())
         {
             if (call.kind != lk::plat::gpu::CallKind::Draw)
                 continue;
             if (call.a == static_cast<uint32_t>(lk::plat::gpu::PrimitiveType::LineList))
+            {
                 lineVertices += call.vertices.size();
+                for (const auto& vertex : call.vertices)
+                {
+                    top = std::min(top, vertex.y);
+                    bottom = std::max(bottom, vertex.y);
+                }
+            }
             else
                 for (const auto& vertex : call.vertices)
                     colours.push_back(vertex.diffuse);
         }
         if (lines != nullptr)
             *lines = lineVertices;
+        if (lineHeight != nullptr)
+            *lineHeight = bottom - top;
         return colours;
     }
     // Left and top of every entry of a list, with the block's id.
@@ -129,10 +139,12 @@ TEST_F(CheatOverlayTest, SquaresAreDrawnAndClickedOnlyWhileOnAndRunTheirBlockRea
 
     Level().SetCheatOverlayVisible(true);
     size_t lines = 0;
-    const std::vector<uint32_t> colours = Colours(scene, &lines);
+    float lineHeight = 0.0f;
+    const std::vector<uint32_t> colours = Colours(scene, &lines, &lineHeight);
     EXPECT_EQ(std::count(colours.begin(), colours.end(), kWhite), 2 * 6) << "two squares of two triangles";
     EXPECT_EQ(std::count(colours.begin(), colours.end(), kRed), 6);
     EXPECT_EQ(lines, 3u * 8u) << "each square framed by four lines";
+    EXPECT_NEAR(lineHeight, 25.0f, 1.0f) << "the frames hug the squares, which stand in one row";
 
     // No "cheatfont" here: no hovering, and the warning once.
     EXPECT_FALSE(scene.HitTestScript(onWaiting, LevelText()));

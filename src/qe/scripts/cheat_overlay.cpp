@@ -119,7 +119,7 @@ void CCheatOverlay::DrawList(lk::graphics::CRenderer& renderer, const std::vecto
                                                {left, top + size}};
         renderer.FillQuad(quad, entry.m_Available ? lk::misc::Color(255, 255, 255, 255)
                                                   : lk::misc::Color(200, 0, 0, 255));
-        const float rect[4] = {left, top, left + size, top + size};
+        const float rect[4] = {left, top, size, size};
         renderer.DrawRectFrame(rect, lk::misc::Color(0, 0, 0, 255));
     }
     if (m_Font == nullptr)
