@@ -174,7 +174,7 @@ bool CLevel::IsScriptBusy() const
 void CLevel::NotifyScriptIdle()
 {
     if (m_Listener != nullptr)
-        m_Listener->CaptureState();
+        static_cast<void>(m_Listener->CaptureState());
 }
 
 void CLevel::SetCheatOverlayVisible(bool visible)

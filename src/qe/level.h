@@ -1,6 +1,7 @@
 #pragma once
-// One chapter of the quest: its scenes built from the compiled level data, the packages they share, and the
-// invisible placeholder objects that failed typed lookups hand out so that callers can go on.
+// One chapter of the quest: its scenes built from the compiled level data, the packages they share, the invisible
+// placeholder objects that failed typed lookups hand out so that callers can go on, its own clock, and a short queue
+// of scenes loading in the background. The game updates it once per frame, saves and restores it.
 #include <cstdint>
 #include <list>
 #include <map>

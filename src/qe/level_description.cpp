@@ -110,8 +110,7 @@ bool CLevelDescription::LoadBindump(const lk::fs::FileData& data, bool owned, co
     return true;
 }
 
-bool CLevelDescription::CompileXml(const lk::fs::FileData& file, const lk::fs::CPath& folder,
-                                   const std::string& source)
+bool CLevelDescription::CompileXml(const lk::fs::FileData& file, const lk::fs::CPath& folder, const std::string& source)
 {
     lk::core::CSettings document;
     if (!document.LoadXmlBuffer(file.data, file.size))

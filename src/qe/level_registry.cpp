@@ -4,7 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
-#include "core/time/time_system.h"
+#include "qe/actions/action.h"
 #include "qe/level.h"
 #include "qe/level_description.h"
 
@@ -17,10 +17,8 @@ CLevelRegistry* g_Registry = nullptr;
 
 CLevelRegistry::CLevelRegistry()
 {
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    const lk::core::TimeLineName name(kActionsTimeLine);
-    if (time->FindTimeLine(name) == nullptr)
-        time->CreateTimeLine(name, time->GetRoot());
+    // Timed actions and widget effects run on it from now on.
+    static_cast<void>(actions::GetActionsClock());
 }
 
 CLevelRegistry::~CLevelRegistry()

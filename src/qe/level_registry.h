@@ -15,10 +15,8 @@ class CSavableState;
 class CLevelRegistry
 {
 public:
-    // The time line of timed actions and widget effects.
-    static constexpr const char* kActionsTimeLine = "qe_actions";
-
-    // Makes the registry once; later calls do nothing.
+    // Makes the registry once (and the time line "qe_actions" of timed actions when it is missing); later calls do
+    // nothing.
     static void Create();
     // Clears and deletes the registry.
     static void Destroy();

@@ -622,6 +622,16 @@ int32_t CScene::GetAvailableActionBlockCount() const
     return m_Script ? static_cast<int32_t>(m_Script->GetBlockGraph().GetAvailableActions().size()) : 0;
 }
 
+const std::unique_ptr<scripts::CBlockBase>* CScene::GetScriptBlocks() const
+{
+    return m_Script && m_Script->GetBlockCount() != 0 ? m_Script->GetBlocks().data() : nullptr;
+}
+
+int32_t CScene::GetScriptBlockCount() const
+{
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockCount()) : 0;
+}
+
 scripts::CMinigameBlock* CScene::GetFirstAvailableMinigameBlock() const
 {
     if (!m_Script || m_Script->GetBlockGraph().GetAvailableMinigames().empty())

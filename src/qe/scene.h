@@ -38,6 +38,7 @@ class CVideoObject;
 
 namespace scripts
 {
+class CBlockBase;
 class CMinigameBlock;
 class CSceneScript;
 } // namespace scripts
@@ -159,6 +160,9 @@ public:
     int32_t GetExitObjects(CSceneObject** out, int32_t capacity) const;
     int32_t GetMiniSceneExitObjects(CSceneObject** out, int32_t capacity) const;
     int32_t GetAvailableActionBlockCount() const;
+    // The script's blocks in its block order (the developer cheat window lists them); none without a script.
+    const std::unique_ptr<scripts::CBlockBase>* GetScriptBlocks() const;
+    int32_t GetScriptBlockCount() const;
     scripts::CMinigameBlock* GetFirstAvailableMinigameBlock() const;
     int32_t GetAvailableMinigameBlockCount() const;
 

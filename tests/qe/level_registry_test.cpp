@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/fs/engine_folders_fixture.h"
 #include "core/misc/little_endian.h"
 #include "core/time/time_system.h"
 #include "qe/level.h"
@@ -17,6 +16,8 @@
 #include "qe/level_reader.h"
 #include "qe/level_registry.h"
 #include "qe/scene.h"
+#include "res/files_factory.h"
+#include "res/res_fixture.h"
 
 namespace
 {
@@ -33,17 +34,14 @@ std::vector<uint8_t> DemoBindump()
     return bytes;
 }
 
-class LevelRegistryTest : public lk::test::EngineFoldersTest
+class LevelRegistryTest : public lk::test::ResTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-    }
     void TearDown() override
     {
         CLevelRegistry::Destroy();
-        EngineFoldersTest::TearDown();
+        lk::res::CFilesFactory::DestroyInstance();
+        ResTest::TearDown();
     }
 
     void WriteFile(const std::string& name, const std::string& text)
@@ -175,6 +173,15 @@ TEST_F(LevelRegistryTest, SaveBindumpWritesWhatLoadFromPathReadsBackByteForByte)
     EXPECT_STREQ(read.GetLevelId()->c_str(), "lv");
     EXPECT_FALSE(read.SaveBindump()) << "only compiled data is written";
 
+    // A level id that would name a file outside "levels" is refused.
+    WriteLevel("levels/evil", "../../evil");
+    CLevelDescription evil;
+    ASSERT_TRUE(evil.LoadFromPath(lk::fs::CPath(u"levels/evil/level.xml")));
+    EXPECT_FALSE(evil.SaveBindump());
+    for (const char* written : {"levels/evil.xml", "evil.xml", "../evil.xml"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_Dir / "work") / written)) << written;
+    EXPECT_NE(LogText().find("Refused the name '../../evil'"), std::string::npos);
+
     // The sample's level compiles to its golden bindump.
     std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo", m_Dir / "work/levels/demo");
     CLevelDescription demo;
@@ -205,6 +212,35 @@ TEST_F(LevelRegistryTest, LoadFromAssetTakesTheBindumpThenTheLevelFolderAndRefus
     }
 }
 
+// A file asset "level_<id>" comes first; it must be a bindump, whose bytes stay the files factory's.
+TEST_F(LevelRegistryTest, LoadFromAssetTakesAFileAssetThatIsABindump)
+{
+    const std::vector<uint8_t> bindump = DemoBindump();
+    WriteFile("assets/main.col/collection.xml",
+              lk::test::Xml(R"(<collection id="main"><res id="level_demo"/><res id="level_plain"/></collection>)"));
+    WriteFile("assets/main.col/level_demo.xml",
+              lk::test::Xml(R"(<File id="level_demo"><profile id="en" file1="_b_level_demo.xml"/></File>)"));
+    WriteBytes("assets/main.col/_b_level_demo.xml", bindump);
+    WriteFile("assets/main.col/level_plain.xml",
+              lk::test::Xml(R"(<File id="level_plain"><profile id="en" file1="plain.xml"/></File>)"));
+    WriteBytes("assets/main.col/plain.xml", bindump);
+    WriteLevel("levels/plain", "plain");
+    StartManager("en");
+
+    CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromAsset(LevelText("demo")));
+    EXPECT_EQ(description.GetSource(), "level_demo");
+    EXPECT_FALSE(description.IsLevelDataOwned());
+    EXPECT_EQ(Bytes(description.GetLevelData()), bindump) << "the level data is the whole buffer";
+    ASSERT_NE(description.CreateLevel(nullptr, nullptr), nullptr);
+
+    // An asset that is no bindump fails, although the levels folder holds the level.
+    EXPECT_FALSE(description.LoadFromAsset(LevelText("plain")));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("[qe][3]: Can not load quest data. Asset data has wrong format."), std::string::npos);
+    EXPECT_NE(log.find("Can not load data for level 'plain'"), std::string::npos);
+}
+
 TEST_F(LevelRegistryTest, ALevelWhoseSceneIsRefusedDoesNotBuild)
 {
     WriteLevel("levels/lv", "lv");
@@ -227,7 +263,9 @@ TEST_F(LevelRegistryTest, MalformedBindumpsAreRefused)
         lk::misc::PutU32(bytes.data() + at, value);
         return bytes;
     };
-    const auto cut = [&good](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+    const auto cut = [&good](size_t size) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    };
     std::vector<uint8_t> version3 = good;
     version3[3] = 3;
     const struct

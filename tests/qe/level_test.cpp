@@ -31,9 +31,8 @@ std::vector<SceneTest::SceneSource> LevelScenesTest::Scenes(int count)
         const std::string guid = std::to_string(i + 1);
         scenes.push_back({"s" + std::to_string(i),
                           "guid=\"" + guid + "\" flags=\"" + (i == 0 ? "1" : "0") + "\" size=\"100 100\"",
-                          Probe("a", 0, 0, false, "guid=\"" + guid + "\"") +
-                              "<group id=\"g\" guid=\"9\">" + Probe("c", 20, 20, false, "guid=\"8\"") +
-                              "</group>"});
+                          Probe("a", 0, 0, false, "guid=\"" + guid + "\"") + "<group id=\"g\" guid=\"9\">" +
+                              Probe("c", 20, 20, false, "guid=\"8\"") + "</group>"});
     }
     return scenes;
 }
@@ -70,7 +69,7 @@ TEST_F(LevelScenesTest, ScenesAreFoundByGuidAndObjectsByScenePath)
         const char* scene;
         const char* object;
     } cases[] = {
-        {"s1/a", "s1", "a"},   {"s2/g.c", "s2", "c"}, {"s1/g", "s1", "g"}, {"a", nullptr, nullptr},
+        {"s1/a", "s1", "a"},        {"s2/g.c", "s2", "c"},       {"s1/g", "s1", "g"},      {"a", nullptr, nullptr},
         {"s9/a", nullptr, nullptr}, {"s1/zz", nullptr, nullptr}, {"/a", nullptr, nullptr}, {"s1/", nullptr, nullptr},
     };
     for (const auto& c : cases)

@@ -120,7 +120,11 @@ TEST_F(ScriptRuntimeTest, ABlockOfAnotherSceneBecomesUsableWhenItsInputCompletes
     Level().StartScripts();
     EXPECT_TRUE(Available("t").empty());
     EXPECT_FALSE(SceneOf("t").IsOpen());
+    // Blocked while its input completes: usable only once unblocked.
+    Block("box").Block();
     ASSERT_TRUE(Click("s", "door"));
+    EXPECT_TRUE(Available("t").empty());
+    Block("box").Unblock();
     EXPECT_EQ(Available("t"), (Strings{"box"}));
     EXPECT_EQ(Available("s"), Strings{});
 }
@@ -406,7 +410,9 @@ TEST_F(ScriptRuntimeTest, HoverAnswersAsTheClickWouldAndChangesNothing)
                                      Note("i") + "</incorrect_commands>") +
                           Action("A2", "plain", "door", "", Correct(Note("p"))) +
                           "<environment_block guid=\"N1\" id=\"env\" object=\"e\">" + ItemList("coin", Note("n")) +
-                          "</environment_block><scene_block guid=\"G1\" id=\"go\" object=\"x\" scene=\"t\"/>";
+                          // A list without commands runs nothing, and the click still counts.
+                          "<commands active_object=\"\"/></environment_block>"
+                          "<scene_block guid=\"G1\" id=\"go\" object=\"x\" scene=\"t\"/>";
     ASSERT_NE(BuildLevel({{"s", "1", {"door", "e", "x", "w"}, s, "1"}, {"t", "2", {}, ""}}), nullptr);
     Level().StartScripts();
     const struct
@@ -414,8 +420,8 @@ TEST_F(ScriptRuntimeTest, HoverAnswersAsTheClickWouldAndChangesNothing)
         const char* object;
         const char* held;
         bool taken;
-    } cases[] = {{"door", "key", true}, {"door", "", true},   {"door", "coin", false}, {"e", "coin", true},
-                 {"e", "", false},      {"x", "stone", true}, {"w", "", false}};
+    } cases[] = {{"door", "key", true}, {"door", "", true},  {"door", "coin", false}, {"e", "coin", true},
+                 {"e", "", true},       {"e", "key", false}, {"x", "stone", true},    {"w", "", false}};
     for (const auto& c : cases)
     {
         const Strings before = Available("s");
@@ -471,6 +477,18 @@ TEST_F(ScriptRuntimeTest, LinkingLogsInputsThatCanNeverArriveAndAutoActionsWitho
     ASSERT_TRUE(Click("s", "c"));
     EXPECT_EQ(Available("s"), Strings{}) << "both lists stay incomplete";
     EXPECT_EQ(Block("c").GetOutputs().size(), 1u) << "the block waiting twice is one output";
+}
+
+TEST_F(ScriptRuntimeTest, BlocksCompletingEachOtherInARingWithoutWaitingStopWithALogLine)
+{
+    // The cycle's chain is an or block that completes as soon as the cycle signals it, and loops the cycle at once.
+    const std::string s = "<cycle guid=\"C1\" id=\"ring\">" + Inputs("loop_blocks", {"O1"}) +
+                          "<column><or_block guid=\"O1\" id=\"at_once\">" + Inputs("inputs", {"C1"}) +
+                          "</or_block></column></cycle>";
+    ASSERT_NE(BuildLevel({{"s", "1", {}, s, "1"}}), nullptr);
+    Level().StartScripts();
+    EXPECT_NE(LogText().find("the script completes blocks in a ring without waiting"), std::string::npos);
+    Level().Update();
 }
 
 } // namespace qe::test

@@ -2,6 +2,7 @@
 // to scene_b and back, the miniscene opened by its scene block), the falling leaf, and the title's slide.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/fs/file_data.h"
@@ -33,11 +34,10 @@ protected:
     {
         lk::core::ResetTimeSystem();
         m_Audio = lk::test::CRecordingAudioManager::Install();
-        std::string error;
-        ASSERT_TRUE(CompileLevel(lk::fs::CPath::FromNarrow(kDemo), m_Data, error)) << error;
-        // The level's clock lives in the time system made afresh above.
-        m_Level = std::make_unique<qe::CLevel>();
-        ASSERT_TRUE(m_Level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        // The level and its clock are made in the time system of the test.
+        ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
+        m_Level = m_Description.CreateLevel(nullptr, nullptr);
+        ASSERT_NE(m_Level, nullptr);
         m_Scene = m_Level->FindScene(qe::LevelText("scene_a"));
         ASSERT_NE(m_Scene, nullptr);
     }
@@ -46,19 +46,19 @@ protected:
         m_Play.Stop();
         m_Level.reset();
         lk::sound::DestroyAudioManager();
-        lk::fs::ReleaseFileData(&m_Data);
     }
     void Frame(int32_t ms)
     {
         lk::core::GetTimeSystem()->m_FrameDelta = ms;
         qe::actions::GetActionsClock()->m_Time += ms;
+        // Actions on scene objects run on their level's clock.
         m_Level->GetClock()->m_Time += ms;
         m_Play.Update();
         m_Scene->ApplyObjectChanges();
     }
 
     lk::test::CRecordingAudioManager* m_Audio = nullptr;
-    lk::fs::FileData m_Data;
+    qe::CLevelDescription m_Description;
     std::unique_ptr<qe::CLevel> m_Level;
     qe::CScene* m_Scene = nullptr;
     CLevelPagePlay m_Play;

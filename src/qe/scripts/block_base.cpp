@@ -17,6 +17,11 @@ uint64_t NextSerial()
     static uint64_t serial = 0;
     return ++serial;
 }
+
+// Outputs that complete at once signal theirs in turn; blocks that complete each other in a ring without waiting
+// (bad data) would never return.
+constexpr int kMaxCompletionDepth = 1000;
+int g_CompletionDepth = 0;
 } // namespace
 
 CInputSet::CInputSet(const CBlockView& record, uint32_t part)
@@ -87,9 +92,19 @@ bool CBlockBase::LoadState(const CBlockState& state)
 
 void CBlockBase::Complete(bool silent)
 {
+    if (g_CompletionDepth >= kMaxCompletionDepth)
+    {
+        LK_LOG("script", 1,
+               "block '%s': completions nest %d deep, the script completes blocks in a ring without "
+               "waiting; its signals stop here",
+               m_Id.c_str(), g_CompletionDepth);
+        return;
+    }
+    ++g_CompletionDepth;
     // An output may reset or block others while it is signalled: the list itself is fixed once linked.
     for (CBlockBase* output : m_Outputs)
         output->OnInputSignal(*this, silent);
+    --g_CompletionDepth;
     LK_LOG("script", 3, "block '%s' complete", m_Id.c_str());
 }
 

@@ -273,8 +273,13 @@ void CCycleBlock::RefreshAvailability()
 
 void CCycleBlock::Reset()
 {
+    // A cycle among its own members' members (bad data) is reset once.
+    if (m_Resetting)
+        return;
+    m_Resetting = true;
     for (CBlockBase* member : GetMembers())
         member->Reset();
+    m_Resetting = false;
     if (!HasFlag(kLocked))
         Complete(false);
 }

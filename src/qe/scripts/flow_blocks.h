@@ -144,5 +144,6 @@ public:
 
 private:
     CInputSet m_Loop;
+    bool m_Resetting = false;
 };
 } // namespace qe::scripts
