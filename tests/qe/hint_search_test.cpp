@@ -38,6 +38,18 @@ std::string WaitsFor(const std::string& guid)
 {
     return "<condition_inputs><input guid=\"" + guid + "\"/></condition_inputs>";
 }
+// A minigame whose hint, for nothing held, is the object "piece" of its scene.
+class CHintingMinigame : public CMinigameBase
+{
+public:
+    void Start() override {}
+    CSceneObject* GetHintObject(const LevelText& heldItem) override
+    {
+        return heldItem.IsEmpty() && GetScene() != nullptr ? GetScene()->FindObject(LevelText("piece")) : nullptr;
+    }
+    void Skip() override { NotifyFinished(); }
+};
+
 // The centre of the n-th object of the fixture's row of 10 x 10 squares.
 lk::misc::IntVector At(int n)
 {
@@ -164,6 +176,32 @@ TEST_F(ScriptRuntimeTest, NoHintWhileBusyAndNoneAtABlockIgnoredByHints)
     ASSERT_FALSE(Script().IsBusy());
     EXPECT_EQ(IdOf(scene.FindHintTarget(&y, false)), "y");
     EXPECT_EQ(scene.FindHintTarget(&nothing, false), nullptr) << "only the ignored block needs nothing now";
+}
+
+TEST_F(ScriptRuntimeTest, WithoutAnActionTheHintAsksTheMinigamesThatHintsDoNotIgnore)
+{
+    std::vector<std::unique_ptr<CHintingMinigame>> games;
+    scripts::GetMinigameFactory()->Register(LevelText("board"), [&games](const LevelText&) {
+        return games.emplace_back(std::make_unique<CHintingMinigame>()).get();
+    });
+    // "skipped" is ignored by hints; "board" waits for the event "go".
+    const std::string s =
+        El("minigame_block", {{"guid", "M1"}, {"id", "skipped"}, {"minigame", "board"}, {"ignored_by_hint", "true"}}) +
+        El("minigame_block", {{"guid", "M2"}, {"id", "board"}, {"minigame", "board"}},
+           "<unblock_inputs><input guid=\"E1\"/></unblock_inputs>") +
+        El("external_event_block", {{"guid", "E1"}, {"id", "go"}},
+           "<arguments><argument key=\"go\" value=\"1\"/></arguments>") +
+        Use("A1", "y", "Y");
+    ASSERT_NE(BuildLevel({{"s", "1", {"piece", "y"}, s, "1"}}), nullptr);
+    Level().StartScripts();
+    CScene& scene = SceneOf("s");
+    const LevelText nothing, y("Y");
+    EXPECT_EQ(scene.GetAvailableMinigameBlockCount(), 1);
+    EXPECT_EQ(scene.FindHintTarget(&nothing, true), nullptr) << "only the ignored minigame is there";
+    Level().PostScriptEvent({{LevelText("go"), LevelText("1")}});
+    EXPECT_EQ(scene.GetAvailableMinigameBlockCount(), 2);
+    EXPECT_EQ(IdOf(scene.FindHintTarget(&nothing, true)), "piece");
+    EXPECT_EQ(IdOf(scene.FindHintTarget(&y, true)), "y") << "an action block comes before the minigames";
 }
 
 TEST_F(ScriptRuntimeTest, ExitListsGiveTheFirstBlocksTargetsOrObjectsAndNothingWhenATargetIsMissing)
