@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/diag/log.h"
 #include "core/diag/message_box.h"
 #include "core/misc/text.h"
 #include "graphics/fonts/font.h"
@@ -180,6 +181,14 @@ bool CCheatOverlay::Click(const lk::misc::IntVector& point)
                 continue;
             // The block's report moves its entry: nothing of the lists is used after it.
             CBlockBase* block = entry.GetBlock();
+            // Started again, a running list would be dropped with the busy count it holds: the level would refuse
+            // every click for ever.
+            if (block->IsRunning())
+            {
+                LK_LOG("script", 2, "cheat overlay: block '%s' still runs its commands; not started again",
+                       block->GetId().c_str());
+                return true;
+            }
             m_Script->ExecuteBlock(block);
             return true;
         }
