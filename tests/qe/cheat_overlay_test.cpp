@@ -15,8 +15,8 @@ using scripts::CCheat;
 
 std::string Use(const std::string& id, const std::string& object, const std::string& inner = "")
 {
-    return "<action_block guid=\"" + id + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"\">" +
-           inner + "<correct_commands><note text=\"" + id + "\"/></correct_commands></action_block>";
+    return "<action_block guid=\"" + id + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"\">" + inner +
+           "<correct_commands><note text=\"" + id + "\"/></correct_commands></action_block>";
 }
 
 class CheatOverlayTest : public ScriptRuntimeTest
@@ -83,8 +83,8 @@ protected:
     {
         Strings squares;
         for (const CCheat& entry : entries)
-            squares.push_back(std::string(entry.GetBlock()->GetId().c_str()) + " " +
-                              std::to_string(entry.GetLeft()) + "," + std::to_string(entry.GetTop()));
+            squares.push_back(std::string(entry.GetBlock()->GetId().c_str()) + " " + std::to_string(entry.GetLeft()) +
+                              "," + std::to_string(entry.GetTop()));
         return squares;
     }
 
@@ -99,8 +99,10 @@ TEST_F(CheatOverlayTest, SquaresStand27ApartOnOneObjectAndMoveWhenTheirBlockBeco
 {
     // Object 1 (x 20..30, y 0..10, centre 25, 5) carries six blocks; "late" waits for "first"; "lost" names no
     // object.
-    const std::string s = Use("first", "b") + Use("late", "b", "<condition_inputs><input guid=\"first\"/>"
-                                                             "</condition_inputs>") +
+    const std::string s = Use("first", "b") +
+                          Use("late", "b",
+                              "<condition_inputs><input guid=\"first\"/>"
+                              "</condition_inputs>") +
                           Use("third", "b") + Use("fourth", "b") + Use("fifth", "b") + Use("sixth", "b") +
                           Use("lost", "nothing_here") + Use("plain", "a");
     ASSERT_NE(BuildLevel({{"s", "1", {"a", "b"}, s, "1"}}), nullptr);

@@ -27,8 +27,7 @@ std::string Use(const std::string& guid, const std::string& object, const std::s
         {"guid", guid}, {"id", guid}, {"object", object}, {"active_object", item}};
     if (ignoredByHint)
         attributes.emplace_back("ignored_by_hint", "true");
-    return El("action_block", attributes,
-              inner + "<correct_commands><note text=\"" + guid + "\"/></correct_commands>");
+    return El("action_block", attributes, inner + "<correct_commands><note text=\"" + guid + "\"/></correct_commands>");
 }
 std::string Exit(const std::string& guid, const std::string& object, const std::string& scene)
 {
@@ -83,21 +82,21 @@ TEST_F(ScriptRuntimeTest, ClickAnalysisNamesWhatAClickWouldDoWithTheItemHeld)
         const char* hit;
         const char* target;
     } cases[] = {
-        {0, "X", 2, "a", ""},        // the held item fits one of the two blocks
-        {0, "Y", 2, "a", ""},        // and the other
-        {0, "", 1, "a", ""},         // nothing held over blocks that need items
-        {0, "Q", 1, "a", ""},        // another item
-        {1, "X", 1, "b", ""},        // an item held: the block needing another item wins over the one needing none
-        {1, "", 3, "b", ""},         // nothing held: the block needing nothing wins at once
-        {1, "Y", 2, "b", ""},        // the fitting item wins over everything
-        {2, "", 1, "c", ""},         // the only block needs an item
-        {3, "", 3, "d", ""},         // ignored by hints, still counted for the cursor
-        {3, "X", 3, "d", ""},        // nothing else taken: a block needing nothing
-        {4, "", 0, "none", ""},      // its block is not available
-        {5, "X", 4, "x", "t"},       // an exit
-        {6, "", 5, "m", "mini"},     // an exit to a miniscene
-        {7, "", 4, "g", ""},         // an exit whose scene is missing: no target
-        {8, "", 0, "none", ""},      // an object without blocks
+        {0, "X", 2, "a", ""},    // the held item fits one of the two blocks
+        {0, "Y", 2, "a", ""},    // and the other
+        {0, "", 1, "a", ""},     // nothing held over blocks that need items
+        {0, "Q", 1, "a", ""},    // another item
+        {1, "X", 1, "b", ""},    // an item held: the block needing another item wins over the one needing none
+        {1, "", 3, "b", ""},     // nothing held: the block needing nothing wins at once
+        {1, "Y", 2, "b", ""},    // the fitting item wins over everything
+        {2, "", 1, "c", ""},     // the only block needs an item
+        {3, "", 3, "d", ""},     // ignored by hints, still counted for the cursor
+        {3, "X", 3, "d", ""},    // nothing else taken: a block needing nothing
+        {4, "", 0, "none", ""},  // its block is not available
+        {5, "X", 4, "x", "t"},   // an exit
+        {6, "", 5, "m", "mini"}, // an exit to a miniscene
+        {7, "", 4, "g", ""},     // an exit whose scene is missing: no target
+        {8, "", 0, "none", ""},  // an object without blocks
     };
     for (const auto& c : cases)
     {
@@ -207,8 +206,8 @@ TEST_F(ScriptRuntimeTest, WithoutAnActionTheHintAsksTheMinigamesThatHintsDoNotIg
 TEST_F(ScriptRuntimeTest, ExitListsGiveTheFirstBlocksTargetsOrObjectsAndNothingWhenATargetIsMissing)
 {
     // Two exits to t, one to the miniscene, one without an object.
-    const std::string s = Exit("X1", "x1", "t") + Exit("X2", "x2", "t") + Exit("X3", "xm", "mini") +
-                          Exit("X4", "", "t");
+    const std::string s =
+        Exit("X1", "x1", "t") + Exit("X2", "x2", "t") + Exit("X3", "xm", "mini") + Exit("X4", "", "t");
     ASSERT_NE(BuildLevel({{"s", "1", {"x1", "x2", "xm"}, s, "1"},
                           {"t", "2", {"bad"}, Exit("T1", "bad", "gone") + Exit("T2", "bad", "s")},
                           {"mini", "3", {}, "", "2"}}),

@@ -116,10 +116,10 @@ void CCheatOverlay::DrawList(lk::graphics::CRenderer& renderer, const std::vecto
         const auto left = static_cast<float>(entry.m_Left);
         const auto top = static_cast<float>(entry.m_Top);
         const auto size = static_cast<float>(CCheat::kSize);
-        const lk::misc::FloatVector quad[4] = {{left, top}, {left + size, top}, {left + size, top + size},
-                                               {left, top + size}};
-        renderer.FillQuad(quad, entry.m_Available ? lk::misc::Color(255, 255, 255, 255)
-                                                  : lk::misc::Color(200, 0, 0, 255));
+        const lk::misc::FloatVector quad[4] = {
+            {left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
+        renderer.FillQuad(quad,
+                          entry.m_Available ? lk::misc::Color(255, 255, 255, 255) : lk::misc::Color(200, 0, 0, 255));
         const float rect[4] = {left, top, size, size};
         renderer.DrawRectFrame(rect, lk::misc::Color(0, 0, 0, 255));
     }
