@@ -507,7 +507,7 @@ int main(int argc, char** argv)
         return result;
     }
     if (mode == "pages")
-        return RunSample(SampleRun::Pages, started, 0);
+        return RunSample(SampleRun::Pages, started, page);
     if (mode == "first")
         return RunSample(SampleRun::FirstFrame, started, 0);
     if (mode == "idle")
