@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the pictures of the sample's options page: the scroll bar's step buttons and thumb (each four looks side
-by side: normal, over, pressed, disabled), the slider's track and thumb, and the combo box's drop button. Standard
+by side: normal, over, pressed, disabled), the slider's track and thumb, the combo box's drop button, the tab
+buttons and the panel behind them, and the sound table's grid lines and cell backs. Standard
 library only, through the sample picture script's PNG writer; deterministic like it."""
 import os
 import sys
@@ -60,6 +61,37 @@ def slider_thumb(x, y):
     return ((190, 140, 60) if inside < 2 else (245, 214, 140)) + (alpha,)
 
 
+TAB_W, TAB_H = 190, 52
+# The panel behind the tabs; the selected tab (the disabled look) takes its fill so that it joins the panel.
+PANEL_FILL = (40, 52, 72)
+GOLD = (217, 169, 74)
+TAB_LOOKS = [((58, 84, 124), GOLD), ((84, 122, 176), (245, 214, 140)), ((34, 50, 78), (190, 140, 60)),
+             (PANEL_FILL, GOLD)]
+
+
+def tab_button(x, y):
+    """Four looks of TAB_W x TAB_H: rounded at the top, open at the bottom where the panel joins."""
+    fill, rim = TAB_LOOKS[x // TAB_W]
+    inside = rounded_distance(x % TAB_W, y, TAB_W, TAB_H + 20, 10)
+    if inside < 0:
+        return (0, 0, 0, 0)
+    alpha = clamp(255 * min(1.0, inside + 0.5))
+    return (rim if inside < 3 else fill) + (alpha,)
+
+
+def tab_back(x, y):
+    """96 x 96, drawn in nine parts: the panel with a gold rim."""
+    inside = rounded_distance(x, y, 96, 96, 12)
+    if inside < 0:
+        return (0, 0, 0, 0)
+    alpha = clamp(255 * min(1.0, inside + 0.5))
+    return (GOLD + (alpha,)) if inside < 3 else PANEL_FILL + (min(alpha, 240),)
+
+
+def solid(colour):
+    return lambda x, y: colour
+
+
 def main():
     col = os.path.join(ROOT, "assets", "main.col")
     write_png(os.path.join(col, "scroll_up.png"), 18 * 4, 18, framed(18, 18, 4, arrow(True, 18)))
@@ -68,6 +100,13 @@ def main():
     write_png(os.path.join(col, "slider_track.png"), 240, 12, slider_track)
     write_png(os.path.join(col, "slider_thumb.png"), 20, 28, slider_thumb)
     write_png(os.path.join(col, "combo_button.png"), 36 * 4, 36, framed(36, 36, 8, arrow(False, 36)))
+    write_png(os.path.join(col, "tab_button.png"), TAB_W * 4, TAB_H, tab_button)
+    write_png(os.path.join(col, "tab_back.png"), 96, 96, tab_back)
+    # Fifteen line tiles of 3 x 3 on a pitch of 5 (the table drops a pixel on each side of every tile).
+    write_png(os.path.join(col, "table_lines.png"), 75, 3, solid(GOLD + (255,)))
+    write_png(os.path.join(col, "table_cell.png"), 8, 8, solid((24, 30, 42, 210)))
+    write_png(os.path.join(col, "table_title.png"), 8, 8, solid((58, 84, 124, 255)))
+    write_png(os.path.join(col, "table_selection.png"), 8, 8, solid((128, 96, 40, 255)))
 
 
 if __name__ == "__main__":

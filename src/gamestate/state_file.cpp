@@ -65,7 +65,11 @@ bool WriteRootFile(const std::u16string& path, const ISavable& root)
 
 bool WriteDocumentFile(const std::u16string& path, const Json::Value& document)
 {
-    const std::string text = StyledText(document);
+    return WriteTextFile(path, StyledText(document));
+}
+
+bool WriteTextFile(const std::u16string& path, const std::string& text)
+{
     const std::string target = lk::WideToUtf8(path);
     lk::misc::CSafeFileWriter writer;
     if (!writer.Open(target) || !writer.Write(text.data(), text.size()) || !writer.Commit())
@@ -84,14 +88,19 @@ int32_t ReadRootFile(const std::u16string& path, ISavable& root)
     if (!std::filesystem::exists(name, error))
         return kReadNoFile;
     const marshal::CDataBuffer buffer(path);
-    if (!buffer.GetData())
+    return ReadRootText(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize(), path, root);
+}
+
+int32_t ReadRootText(const char* data, size_t size, const std::u16string& source, ISavable& root)
+{
+    const std::string name = lk::WideToUtf8(source);
+    if (!data || size == 0)
     {
         LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name.c_str());
         return kReadBadData;
     }
     Json::Value document(Json::objectValue);
-    const auto* first = reinterpret_cast<const char*>(buffer.GetData());
-    if (!marshal::FromData(document, first, first + buffer.GetSize()))
+    if (!marshal::FromData(document, data, data + size))
         return kReadBadData;
     const std::string member = root.GetId().ToStdString();
     if (!document.isObject() || !document.isMember(member))

@@ -46,8 +46,12 @@ uint32_t ChecksumOf(const Json::Value& document);
 // fails), and read back into the root when the file holds the root's member.
 bool WriteRootFile(const std::u16string& path, const ISavable& root);
 bool WriteDocumentFile(const std::u16string& path, const Json::Value& document);
+// The text replaces the file whole, or the file stays as it was (logged).
+bool WriteTextFile(const std::u16string& path, const std::string& text);
 // kReadNoFile, kReadBadData (logged), or kReadLoaded with the root loaded from its member.
 int32_t ReadRootFile(const std::u16string& path, ISavable& root);
+// The same for a file's bytes already in memory; the source names them in the log.
+int32_t ReadRootText(const char* data, size_t size, const std::u16string& source, ISavable& root);
 void LogCrcMismatch(const std::u16string& path);
 
 template <class T, bool kChecked> class CProtectedState : public CSavableGameState
@@ -59,31 +63,30 @@ public:
     }
 
     // 0 loaded, 1 no file, 2 bad data (a checked root whose CRC does not match keeps the loaded values).
-    int32_t ReadStateFile(const std::u16string& path)
+    int32_t ReadStateFile(const std::u16string& path) { return CheckRead(ReadRootFile(path, *this), path); }
+    // The same for the bytes of a file (kReadBadData or kReadLoaded).
+    int32_t ReadStateText(const char* data, size_t size, const std::u16string& source)
     {
-        const int32_t result = ReadRootFile(path, *this);
-        if (result != kReadLoaded || !kChecked)
-            return result;
-        if (static_cast<int32_t>(ComputeCrc()) == m_Crc.Get())
-            return kReadLoaded;
-        LogCrcMismatch(path);
-        return kReadBadData;
+        return CheckRead(ReadRootText(data, size, source, *this), source);
     }
-    bool WriteStateFile(const std::u16string& path)
+    bool WriteStateFile(const std::u16string& path) { return WriteTextFile(path, MakeStateText()); }
+    // The file's text as a write makes it now; a checked root takes the new CRC.
+    std::string MakeStateText()
     {
-        if constexpr (!kChecked)
-            return WriteRootFile(path, *this);
-        // The tree is saved once: its base state is checksummed where it lies in the document.
         Json::Value document(Json::objectValue);
         Json::Value& root = document[GetId().ToStdString()];
         Save(root);
-        m_Scratch = Json::Value(Json::objectValue);
-        m_Scratch["base_state"].swap(root["base_state"]);
-        const auto crc = static_cast<int32_t>(ChecksumOf(m_Scratch));
-        root["base_state"].swap(m_Scratch["base_state"]);
-        m_Crc = crc;
-        root["crc"] = Json::Value(crc);
-        return WriteDocumentFile(path, document);
+        if constexpr (kChecked)
+        {
+            // The tree is saved once: its base state is checksummed where it lies in the document.
+            m_Scratch = Json::Value(Json::objectValue);
+            m_Scratch["base_state"].swap(root["base_state"]);
+            const auto crc = static_cast<int32_t>(ChecksumOf(m_Scratch));
+            root["base_state"].swap(m_Scratch["base_state"]);
+            m_Crc = crc;
+            root["crc"] = Json::Value(crc);
+        }
+        return StyledText(document);
     }
     // The CRC-32 of the base state as the tree holds it now.
     uint32_t ComputeCrc()
@@ -98,6 +101,16 @@ public:
     int32_t GetCrc() const { return m_Crc.Get(); }
 
 private:
+    int32_t CheckRead(int32_t result, const std::u16string& source)
+    {
+        if (result != kReadLoaded || !kChecked)
+            return result;
+        if (static_cast<int32_t>(ComputeCrc()) == m_Crc.Get())
+            return kReadLoaded;
+        LogCrcMismatch(source);
+        return kReadBadData;
+    }
+
     T m_BaseState;
     CSavable<int32_t> m_Crc;
     Json::Value m_Scratch{Json::objectValue};

@@ -3,6 +3,8 @@
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "core/system/engine_constants.h"
+#include "graphics/surface.h"
+#include "graphics/texture.h"
 #include "res/collection.h"
 #include "res/common_asset_desc.h"
 #include "res/resource_manager.h"
@@ -172,13 +174,13 @@ bool IsTexelOpaque(CTexture& texture, uint32_t x, uint32_t y, int32_t frame)
     if (answer != 0)
         return answer == 2;
     uint32_t argb = 0;
-    if (!texture.GetPixelColor(x, y, frame, argb))
-    {
-        texture.KeepPixels();
-        texture.ReadBackPixels();
-        if (!texture.GetPixelColor(x, y, frame, argb))
-            return false;
-    }
-    return (argb >> 24) != 0;
+    if (texture.GetPixelColor(x, y, frame, argb))
+        return (argb >> 24) != 0;
+    // Without a copy the picture's source is decoded again and kept: reading the device texture back would stall
+    // the pipeline on every first test, and a device reset would drop the copy.
+    CSurface* surface = texture.GetSurface();
+    if (!surface || surface->GetPixels() || !surface->KeepSourcePixels())
+        return false;
+    return texture.GetPixelColor(x, y, frame, argb) && (argb >> 24) != 0;
 }
 } // namespace lk::graphics

@@ -52,6 +52,7 @@ private:
 namespace lk::graphics
 {
 // Whether the picture is opaque at the texel (x, y) of the frame, for hit tests: the picture's alpha mask answers
-// when it covers it; else the pixel copy's alpha, the copy kept (read back once) when the picture had none.
+// when it covers it; else the pixel copy's alpha, a copy decoded from the picture's source and kept when it had
+// none. The device texture is never read back: a picture without a source is not hit.
 bool IsTexelOpaque(CTexture& texture, uint32_t x, uint32_t y, int32_t frame);
 } // namespace lk::graphics

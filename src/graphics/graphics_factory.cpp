@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
@@ -53,6 +54,32 @@ lk::String<char, 88> SurfaceFileName(const CSurface& surface)
 {
     const CImageAssetDesc* desc = surface.GetImageDesc();
     return desc ? desc->GetFile0() : lk::String<char, 88>();
+}
+
+// Decodes the picture file of the surface's description and hands its pixels (in the surface's size; bytes and
+// format as decoded) to write; false, logged, when the file does not decode to the surface or write refuses.
+bool DecodeSurfaceFile(const CImageAssetDesc& desc, const lk::fs::FileData& file, const CSurface& surface,
+                       const std::function<bool(const void*, uint32_t, uint32_t)>& write)
+{
+    const char* id = desc.GetId().c_str();
+    const lk::fs::CPath path = FilePath(desc);
+    if (IsPvrLike(path))
+    {
+        lk::graphics::PvrPixels pixels;
+        if (lk::graphics::LoadPvrPixels(path, file.data, file.size, pixels) && pixels.m_Width == surface.GetWidth() &&
+            pixels.m_Height == surface.GetHeight() && write(pixels.m_Pixels, pixels.m_Size, pixels.m_Format))
+            return true;
+        LK_LOG("res", 3, "Cannot load surface data with pvrimagecontainer: \"%s\"", id);
+        return false;
+    }
+    imagelib::CImageData image;
+    // A file whose picture is not the surface's size cannot fill it.
+    if (imagelib::DecodeMemory(path, image, file) && image.m_Width == surface.GetWidth() &&
+        image.m_Height == surface.GetHeight() && surface.GetFormat() == 1 &&
+        write(image.m_Pixels.data(), static_cast<uint32_t>(image.m_Pixels.size() * 4), 1))
+        return true;
+    LK_LOG("res", 3, "Cannot load surface data with imagelib: \"%s\"", id);
+    return false;
 }
 } // namespace
 
@@ -649,13 +676,12 @@ uint32_t CGraphicsFactory::RestoreSurface(CSurface& surface)
             return made;
         if (!desc || surface.GetSourcePath().empty())
             return kOk;
-        return lk::misc::imagelib::ReloadSurface(&surface) ? kOk : kFail;
+        return lk::misc::imagelib::ReloadSurface(&surface, false) ? kOk : kFail;
     }
-    const char* id = desc->GetId().c_str();
     std::unique_ptr<AssetData> data;
     if (FetchAssetData(*desc, data) != kOk || !data || data->count == 0)
     {
-        LK_LOG("res", 3, "Cannot restore surface data: \"%s\"", id);
+        LK_LOG("res", 3, "Cannot restore surface data: \"%s\"", desc->GetId().c_str());
         FreeData(std::move(data));
         return kBadData;
     }
@@ -665,34 +691,37 @@ uint32_t CGraphicsFactory::RestoreSurface(CSurface& surface)
         FreeData(std::move(data));
         return made;
     }
-    const lk::fs::FileData& file = data->files[0];
-    const lk::fs::CPath path = FilePath(*desc);
-    Result result = kOk;
-    if (IsPvrLike(path))
-    {
-        lk::graphics::PvrPixels pixels;
-        if (!lk::graphics::LoadPvrPixels(path, file.data, file.size, pixels) ||
-            !surface.WritePixels(pixels.m_Pixels, pixels.m_Size, static_cast<uint16_t>(pixels.m_Width),
-                                 static_cast<uint16_t>(pixels.m_Height), pixels.m_Format))
-        {
-            LK_LOG("res", 3, "Cannot load surface data with pvrimagecontainer: \"%s\"", id);
-            result = kInvalidAsset;
-        }
-    }
-    else
-    {
-        imagelib::CImageData image;
-        // A file whose picture is not the surface's size cannot fill it.
-        if (!imagelib::DecodeMemory(path, image, file) || image.m_Width != surface.GetWidth() ||
-            image.m_Height != surface.GetHeight() || surface.GetFormat() != 1 ||
-            !surface.UpdatePixels(image.m_Pixels.data()))
-        {
-            LK_LOG("res", 3, "Cannot load surface data with imagelib: \"%s\"", id);
-            result = kInvalidAsset;
-        }
-    }
+    const bool written =
+        DecodeSurfaceFile(*desc, data->files[0], surface, [&](const void* pixels, uint32_t size, uint32_t format) {
+            return surface.WritePixels(pixels, size, surface.GetWidth(), surface.GetHeight(), format);
+        });
     FreeData(std::move(data));
-    return result;
+    return written ? kOk : kInvalidAsset;
+}
+
+bool CGraphicsFactory::KeepSourcePixels(CSurface& surface)
+{
+    const CImageAssetDesc* desc = surface.GetImageDesc();
+    if (SurfaceFileName(surface).IsEmpty())
+        return desc && !surface.GetSourcePath().empty() && lk::misc::imagelib::ReloadSurface(&surface, true);
+    std::unique_ptr<AssetData> data;
+    if (FetchAssetData(*desc, data) != kOk || !data || data->count == 0)
+    {
+        LK_LOG("res", 3, "Cannot restore surface data: \"%s\"", desc->GetId().c_str());
+        FreeData(std::move(data));
+        return false;
+    }
+    // The copy is the surface's own from now on: a device texture made later is filled from it.
+    const bool kept =
+        DecodeSurfaceFile(*desc, data->files[0], surface, [&](const void* pixels, uint32_t size, uint32_t format) {
+            const uint32_t needed = surface.GetDataSize();
+            if (format != surface.GetFormat() || size < needed)
+                return false;
+            surface.SetKeepPixels(true, pixels, needed);
+            return surface.GetPixels() != nullptr;
+        });
+    FreeData(std::move(data));
+    return kept;
 }
 
 Result CGraphicsFactory::RestoreAllSurfaces()

@@ -45,7 +45,8 @@ public:
     CGraphicsFactory();
     ~CGraphicsFactory() override;
 
-    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& list, const lk::String<char, 88>& id) override;
+    [[nodiscard]] Result CollectDependencies(std::vector<lk::String<char, 88>>& list,
+                                             const lk::String<char, 88>& id) override;
     [[nodiscard]] Result OnNewResource(CXmlAssetDesc* desc, std::unique_ptr<AssetData> data) override;
     bool IsLoaded(const lk::String<char, 88>& id) override;
     CXmlAssetDesc* CreateAssetDesc(const lk::String<char, 88>& id, const lk::String<char, 88>& profile,
@@ -80,6 +81,7 @@ public:
     static bool IsSurfaceSizeSupported(uint32_t width, uint32_t height);
 
     uint32_t RestoreSurface(lk::graphics::CSurface& surface) override;
+    bool KeepSourcePixels(lk::graphics::CSurface& surface) override;
     // 0, or 0x81000002 when the surface of some picture could not be rebuilt.
     [[nodiscard]] Result RestoreAllSurfaces();
     void ReleaseDeviceTextures();
@@ -102,7 +104,8 @@ private:
     std::shared_ptr<Picture> LookUpShared(const lk::String<char, 88>& id) const;
     // Reads width, height and format from the file when the description lacks one of them.
     [[nodiscard]] Result ReadPictureFacts(CImageAssetDesc& desc, const lk::fs::FileData& file);
-    [[nodiscard]] Result MakeSurfaceFromFile(CImageAssetDesc& desc, const lk::fs::FileData& file, lk::graphics::CSurface*& out);
+    [[nodiscard]] Result MakeSurfaceFromFile(CImageAssetDesc& desc, const lk::fs::FileData& file,
+                                             lk::graphics::CSurface*& out);
     // Walks the recency list from its oldest end, releasing textures that can be rebuilt.
     void EvictSurfaces();
     // Destroys a surface after taking it out of the run-time list.

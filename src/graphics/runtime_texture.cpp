@@ -43,11 +43,12 @@ template <class Fill> bool FillSurface(CSurface& surface, bool keepPixels, Fill 
     if (!surface.GetPixels())
         return false;
     fill(surface.GetPixels());
-    // The pixel copy stays; a surface whose upload failed is restored from it later.
-    static_cast<void>(surface.Upload());
+    // Marked before the upload: a device texture the upload makes is then filled from this copy, not decoded again.
     if (keepPixels)
         surface.SetKeepPixels(true);
-    else
+    // The pixel copy stays; a surface whose upload failed is restored from it later.
+    static_cast<void>(surface.Upload());
+    if (!keepPixels)
         surface.FreePixels();
     return true;
 }
@@ -215,7 +216,7 @@ std::shared_ptr<Picture> LoadTextureFromMemory(const lk::fs::CPath& name, const 
     return CreateTexture(image, keepPixels);
 }
 
-bool ReloadSurface(CSurface* surface)
+bool ReloadSurface(CSurface* surface, bool keepPixels)
 {
     if (!surface)
         return false;
@@ -224,7 +225,7 @@ bool ReloadSurface(CSurface* surface)
         return false;
     std::shared_ptr<CImageAssetDesc> unused;
     if (image.m_FrameCount == 1)
-        return CreateStillSurface(image, surface, false, unused) != nullptr;
-    return CreateAnimatedSurface(image, surface, false, unused) != nullptr;
+        return CreateStillSurface(image, surface, keepPixels, unused) != nullptr;
+    return CreateAnimatedSurface(image, surface, keepPixels, unused) != nullptr;
 }
 } // namespace lk::misc::imagelib

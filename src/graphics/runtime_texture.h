@@ -17,8 +17,9 @@ std::shared_ptr<Picture> CreateTexture(const CImageData& image, bool keepPixels)
 std::shared_ptr<Picture> LoadTexture(const lk::fs::CPath& path);
 std::shared_ptr<Picture> LoadTextureFromMemory(const lk::fs::CPath& name, const lk::fs::FileData& data,
                                                bool keepPixels);
-// Decodes the surface's source file again into the same surface; false when its picture no longer fits it.
-[[nodiscard]] bool ReloadSurface(lk::graphics::CSurface* surface);
+// Decodes the surface's source file again into the same surface (keeping the pixel copy when asked); false when
+// its picture no longer fits it.
+[[nodiscard]] bool ReloadSurface(lk::graphics::CSurface* surface, bool keepPixels);
 
 // Columns and rows of the smallest atlas the device can hold for the image's frames (one pixel between
 // frames; a single row of all frames is never tried).

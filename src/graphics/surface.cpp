@@ -118,6 +118,13 @@ void CSurface::SetKeepPixels(bool keep, const void* data, size_t size)
     }
 }
 
+bool CSurface::KeepSourcePixels()
+{
+    if (m_Pixels && (m_Flags & kFlagKeepPixels) != 0)
+        return true;
+    return g_Factory && g_Factory->KeepSourcePixels(*this) && m_Pixels;
+}
+
 gpu::ITexture* CSurface::GetDeviceTexture()
 {
     if (!m_Texture && !m_Busy && !m_Invalid)

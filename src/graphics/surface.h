@@ -27,6 +27,9 @@ public:
     virtual ~ISurfaceFactory() = default;
     // Rebuilds the surface's device texture (its pixels from the asset, the copy or the source file).
     virtual uint32_t RestoreSurface(CSurface& surface) = 0;
+    // Gives the surface a kept pixel copy decoded again from its asset or source file, never read back from the
+    // device; false when it has no such source.
+    virtual bool KeepSourcePixels(CSurface& surface) = 0;
     // Video memory of device textures made and released; adding may evict other surfaces.
     virtual void AddVideoMemory(uint32_t bytes) = 0;
     virtual void SubVideoMemory(uint32_t bytes) = 0;
@@ -63,6 +66,9 @@ public:
     // Keep true (with a format) marks the surface to keep its pixels and, when data is as large as the
     // surface's data, copies it; keep false clears the mark and the eviction mark.
     void SetKeepPixels(bool keep, const void* data = nullptr, size_t size = 0);
+    // Hit tests read pixels on the machine's side: true when the surface keeps a copy or its factory could decode
+    // one from the surface's source. The device texture is never read.
+    [[nodiscard]] bool KeepSourcePixels();
 
     // The device texture, restored on demand (unless the surface is invalid), touched; may be null.
     lk::plat::gpu::ITexture* GetDeviceTexture();

@@ -29,8 +29,7 @@ public:
     virtual void OnCloned(const CEffect& /*source*/) {}
 
     bool IsFinished() const { return m_Finished; }
-
-protected:
+    // Public: whoever replaces a widget's effects stops the running ones.
     void SetFinished() { m_Finished = true; }
 
 private:

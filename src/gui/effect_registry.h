@@ -12,6 +12,6 @@ using EffectCreator = std::function<EffectPtr()>;
 using EffectCreators = std::map<std::string, EffectCreator>;
 
 EffectCreators& GetEffectCreators();
-// A new effect of the name, or null when no effect is registered under it.
+// A new effect of the name, or null when no effect is registered under it (logged once per name).
 EffectPtr CreateEffect(const std::string& name);
 } // namespace lk::gui

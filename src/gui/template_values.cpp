@@ -80,6 +80,11 @@ bool ReadNumberKey(const CSettingsGroup& group, const char* key, uint32_t& value
     return ReadNumber(group, key, value, owner);
 }
 
+bool ReadNumberKey(const CSettingsGroup& group, const char* key, int32_t& value, const char* owner)
+{
+    return ReadNumber(group, key, value, owner);
+}
+
 bool ReadNumbersKey(const CSettingsGroup& group, const char* key, float* values, size_t count, const char* owner)
 {
     const CSettingsGroup::Value* found = group.FindValue(SettingsName(key));

@@ -29,6 +29,7 @@ float ReadDecimal(const lk::core::CSettingsGroup& group, const char* key);
 // no number is logged with the owner's id and leaves `value` as it was. False when the key is absent or bad.
 bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, float& value, const char* owner);
 bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, uint32_t& value, const char* owner);
+bool ReadNumberKey(const lk::core::CSettingsGroup& group, const char* key, int32_t& value, const char* owner);
 // When the key is present, up to `count` numbers separated by blanks into `values`, the missing ones 0; a value
 // that begins with no number is logged and leaves `values` as they were. False when absent or bad.
 bool ReadNumbersKey(const lk::core::CSettingsGroup& group, const char* key, float* values, size_t count,

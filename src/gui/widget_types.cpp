@@ -1,6 +1,5 @@
 #include "gui/widget_types.h"
 
-#include "core/diag/log.h"
 #include "gui/widgets/button_widget.h"
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/clip_button_widget.h"
@@ -17,6 +16,8 @@
 #include "gui/widgets/render_control_widget.h"
 #include "gui/widgets/scroll_widget.h"
 #include "gui/widgets/slider_widget.h"
+#include "gui/widgets/tab_widget.h"
+#include "gui/widgets/table_widget.h"
 #include "gui/widgets/view_widget.h"
 
 namespace lk::gui
@@ -64,16 +65,7 @@ void RegisterEngineWidgetTypes()
     creators["scroll_widget"] = [] { return WidgetPtr(new CScrollWidget({}, {}, {}, {}, true)); };
     creators["list_widget"] = [] { return WidgetPtr(new CListWidget()); };
     creators["combobox_widget"] = [] { return WidgetPtr(new CComboBoxWidget()); };
-    // Stock types whose widgets do not exist yet stay unregistered: templates naming them get no widget.
-    static const char* const kNotYetAvailable[] = {"tab_widget", "table_widget"};
-    static bool reported = false;
-    if (!reported)
-    {
-        reported = true;
-        std::string names;
-        for (const char* name : kNotYetAvailable)
-            names += names.empty() ? name : std::string(", ") + name;
-        LK_LOG("gui", 2, "widget types not available yet, refused in templates: %s", names.c_str());
-    }
+    creators["table_widget"] = [] { return WidgetPtr(new CTableWidget()); };
+    creators["tab_widget"] = [] { return WidgetPtr(new CTabWidget()); };
 }
 } // namespace lk::gui

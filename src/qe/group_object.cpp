@@ -1,6 +1,5 @@
 #include "qe/group_object.h"
 
-#include "core/diag/message_box.h"
 #include "graphics/renderer.h"
 #include "qe/area_object.h"
 #include "qe/clip_object.h"
@@ -94,6 +93,16 @@ bool CGroupObject::LoadAssets()
     if (m_Children[static_cast<size_t>(m_LoadingChild)]->LoadAssets())
         ++m_LoadingChild;
     return static_cast<size_t>(m_LoadingChild) >= m_Children.size();
+}
+
+void CGroupObject::ReleaseAssetsKeepingVideos()
+{
+    for (const std::unique_ptr<CSceneObject>& child : m_Children)
+    {
+        if (child->GetType() != kTypeVideo)
+            child->ReleaseAssets();
+    }
+    m_LoadingChild = -1;
 }
 
 void CGroupObject::ReleaseAssets()
@@ -203,60 +212,60 @@ CSceneObject* CGroupObject::FindObject(const LevelText& id) const
     return nullptr;
 }
 
-CSceneObject* CGroupObject::FindTyped(const LevelText& id, int32_t type, const char* word, bool message) const
+CSceneObject* CGroupObject::FindTyped(const LevelText& id, int32_t type, bool message, bool* found) const
 {
     CSceneObject* object = FindObject(id);
-    if (object && object->GetType() == type)
-        return object;
-    if (message)
-        lk::diag::ShowMessage(1, "Error",
-                              "Can't find object or object has different type.\nId: '%s'  Type: '%s'  Scene: '%s'.",
-                              id.c_str(), word, GetId().c_str());
-    return nullptr;
+    if (found)
+        *found = object && object->GetType() == type;
+    return ResolveTypedLookup(object, id, type, GetId(), m_Scene ? m_Scene->GetLevel() : nullptr, message);
 }
 
 CImageObject* CGroupObject::FindImage(const LevelText& id) const
 {
-    return static_cast<CImageObject*>(FindTyped(id, kTypeImage, "Image", true));
+    return static_cast<CImageObject*>(FindTyped(id, kTypeImage, true, nullptr));
 }
 
 CClipObject* CGroupObject::FindClip(const LevelText& id) const
 {
-    return static_cast<CClipObject*>(FindTyped(id, kTypeClip, "Clip", true));
+    return static_cast<CClipObject*>(FindTyped(id, kTypeClip, true, nullptr));
 }
 
 CVideoObject* CGroupObject::FindVideo(const LevelText& id) const
 {
-    return static_cast<CVideoObject*>(FindTyped(id, kTypeVideo, "Video", true));
+    return static_cast<CVideoObject*>(FindTyped(id, kTypeVideo, true, nullptr));
 }
 
 CAreaObject* CGroupObject::FindArea(const LevelText& id) const
 {
-    return static_cast<CAreaObject*>(FindTyped(id, kTypeArea, "Area", true));
+    return static_cast<CAreaObject*>(FindTyped(id, kTypeArea, true, nullptr));
 }
 
 bool CGroupObject::TryFindImage(const LevelText& id, CImageObject*& out) const
 {
-    out = static_cast<CImageObject*>(FindTyped(id, kTypeImage, "Image", false));
-    return out != nullptr;
+    bool found = false;
+    out = static_cast<CImageObject*>(FindTyped(id, kTypeImage, false, &found));
+    return found;
 }
 
 bool CGroupObject::TryFindClip(const LevelText& id, CClipObject*& out) const
 {
-    out = static_cast<CClipObject*>(FindTyped(id, kTypeClip, "Clip", false));
-    return out != nullptr;
+    bool found = false;
+    out = static_cast<CClipObject*>(FindTyped(id, kTypeClip, false, &found));
+    return found;
 }
 
 bool CGroupObject::TryFindVideo(const LevelText& id, CVideoObject*& out) const
 {
-    out = static_cast<CVideoObject*>(FindTyped(id, kTypeVideo, "Video", false));
-    return out != nullptr;
+    bool found = false;
+    out = static_cast<CVideoObject*>(FindTyped(id, kTypeVideo, false, &found));
+    return found;
 }
 
 bool CGroupObject::TryFindArea(const LevelText& id, CAreaObject*& out) const
 {
-    out = static_cast<CAreaObject*>(FindTyped(id, kTypeArea, "Area", false));
-    return out != nullptr;
+    bool found = false;
+    out = static_cast<CAreaObject*>(FindTyped(id, kTypeArea, false, &found));
+    return found;
 }
 
 CSceneObject* CGroupObject::GetFirstActiveChild() const

@@ -39,16 +39,19 @@ public:
     bool LoadAssets() override;
     void ReleaseAssets() override;
     void Render(lk::graphics::CRenderer& renderer) override;
+    // A scene left for one of its miniscenes keeps its videos loaded.
+    void ReleaseAssetsKeepingVideos();
 
     void InitFromData(const CObjectView& record) override;
 
     CSceneObject* FindObject(const LevelText& id) const;
-    // Null, with a message naming the group, when there is no child of the id and kind.
+    // The level's placeholder of the kind, with a message naming the group, when there is no child of the id and
+    // kind (null without a level).
     CImageObject* FindImage(const LevelText& id) const;
     CClipObject* FindClip(const LevelText& id) const;
     CVideoObject* FindVideo(const LevelText& id) const;
     CAreaObject* FindArea(const LevelText& id) const;
-    // The same without a message.
+    // The same without a message: whether it was found; out gets the child or the placeholder.
     bool TryFindImage(const LevelText& id, CImageObject*& out) const;
     bool TryFindClip(const LevelText& id, CClipObject*& out) const;
     bool TryFindVideo(const LevelText& id, CVideoObject*& out) const;
@@ -61,7 +64,7 @@ public:
     void AddChild(std::unique_ptr<CSceneObject> child) { m_Children.push_back(std::move(child)); }
 
 private:
-    CSceneObject* FindTyped(const LevelText& id, int32_t type, const char* word, bool message) const;
+    CSceneObject* FindTyped(const LevelText& id, int32_t type, bool message, bool* found) const;
     void SaveChildren(CGroupObjectState& outer) const;
     bool LoadChildren(const CGroupObjectState& outer);
 

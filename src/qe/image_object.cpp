@@ -1,9 +1,8 @@
 #include "qe/image_object.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "core/diag/log.h"
-#include "core/misc/matrix3x3.h"
 #include "core/time/time_system.h"
 #include "graphics/alphamasks_factory.h"
 #include "graphics/render_mask_effect.h"
@@ -15,7 +14,7 @@
 namespace qe
 {
 
-CImageObject::CImageObject(CScene* scene) : CSceneObject(scene) {}
+CImageObject::CImageObject(CScene* scene) : CPlacedObject(scene) {}
 
 CImageObject::~CImageObject() = default;
 
@@ -23,12 +22,7 @@ void CImageObject::InitFromData(const CObjectView& record)
 {
     CSceneObject::InitFromData(record);
     const ImageRecord image = record.GetImage();
-    m_X = image.x;
-    m_Y = image.y;
-    m_Width = image.width;
-    m_Height = image.height;
-    m_Angle = image.angle;
-    m_Color = image.color;
+    SetPlacement(image.x, image.y, image.width, image.height, image.angle, image.color);
     m_ImageId = image.imageId;
     m_FlipBits = (image.flipH != 0 ? kFlipH : 0) | (image.flipV != 0 ? kFlipV : 0);
 }
@@ -70,39 +64,22 @@ void CImageObject::Render(lk::graphics::CRenderer& renderer)
 {
     if (!m_Image)
         return;
-    const int32_t frame = GetDrawnFrame();
-    if (m_FlipBits == 0 && !AngleCounts(m_Angle))
-    {
-        const float rect[4] = {m_X - m_Width / 2.0f, m_Y - m_Height / 2.0f, m_Width, m_Height};
-        renderer.DrawImageRect(m_Image, rect, frame, m_Color);
-        return;
-    }
-    renderer.PushTransform();
-    renderer.MultiplyTransform(
-        lk::misc::Matrix3x3::MakeScale((m_FlipBits & kFlipH) ? -1.0f : 1.0f, (m_FlipBits & kFlipV) ? -1.0f : 1.0f) *
-        lk::misc::Matrix3x3::MakeRotation(m_Angle) * lk::misc::Matrix3x3::MakeTranslation(m_X, m_Y));
-    const float rect[4] = {-m_Width / 2.0f, -m_Height / 2.0f, m_Width, m_Height};
-    renderer.DrawImageRect(m_Image, rect, frame, m_Color);
-    renderer.PopTransform();
+    float rect[4];
+    const bool transformed = BeginDraw(renderer, (m_FlipBits & kFlipH) != 0, (m_FlipBits & kFlipV) != 0, rect);
+    renderer.DrawImageRect(m_Image, rect, GetDrawnFrame(), m_Color);
+    if (transformed)
+        renderer.PopTransform();
 }
 
 bool CImageObject::HitTest(const lk::misc::IntVector& point)
 {
     if (!m_Image)
         return false;
-    const lk::misc::FloatVector d =
-        UnrotateOffset(static_cast<float>(point.x) - m_X, static_cast<float>(point.y) - m_Y, m_Angle);
-    float u = m_Width / 2.0f + d.x;
-    float v = m_Height / 2.0f + d.y;
     const float pw = m_Image->GetWidth();
     const float ph = m_Image->GetHeight();
-    if (std::trunc(m_Width) != pw || std::trunc(m_Height) != ph)
-    {
-        u = u * pw / m_Width;
-        v = v * ph / m_Height;
-    }
-    // Written so that a NaN from a zero size misses.
-    if (!(u >= 0.0f && v >= 0.0f && u < pw && v < ph))
+    float u = 0.0f;
+    float v = 0.0f;
+    if (!ToPicturePixel(point, pw, ph, u, v))
         return false;
     if (m_FlipBits & kFlipH)
         u = pw - u - 1.0f;
@@ -112,18 +89,6 @@ bool CImageObject::HitTest(const lk::misc::IntVector& point)
     const auto y = static_cast<uint32_t>(std::max(0.0f, v));
     const int32_t frame = m_Image->GetFrameAtTime(static_cast<uint32_t>(std::max(0, m_AnimationTime)));
     return lk::graphics::IsTexelOpaque(*m_Image, x, y, frame);
-}
-
-void CImageObject::SetPosition(float x, float y)
-{
-    m_X = x;
-    m_Y = y;
-}
-
-void CImageObject::SetSize(float width, float height)
-{
-    m_Width = width;
-    m_Height = height;
 }
 
 bool CImageObject::LoadAssets()

@@ -3,8 +3,7 @@
 // not clear) and the two mask markers that bracket a masked run of objects.
 #include <memory>
 
-#include "core/misc/color.h"
-#include "qe/scene_object.h"
+#include "qe/placed_object.h"
 
 namespace lk::graphics
 {
@@ -14,7 +13,7 @@ class CRenderMaskEffect;
 
 namespace qe
 {
-class CImageObject : public CSceneObject
+class CImageObject : public CPlacedObject
 {
 public:
     static constexpr uint32_t kFlipH = 1;
@@ -30,12 +29,6 @@ public:
     bool HitTest(const lk::misc::IntVector& point) override;
     int32_t GetType() const override { return kTypeImage; }
     std::unique_ptr<CSceneObject> Clone() const override;
-    void SetPosition(float x, float y) override;
-    lk::misc::FloatVector GetPosition() const override { return {m_X, m_Y}; }
-    lk::misc::FloatVector GetSize() const override { return {m_Width, m_Height}; }
-    void SetSize(float width, float height) override;
-    float GetAngle() const override { return m_Angle; }
-    void SetAngle(float angle) override { m_Angle = angle; }
     bool LoadAssets() override;
     void ReleaseAssets() override;
     void Render(lk::graphics::CRenderer& renderer) override;
@@ -53,8 +46,6 @@ public:
     void SetAnimationFrame(int32_t frame);
     int32_t GetCurrentFrame() const;
     void SetRate(float rate) { m_Rate = rate; }
-    const lk::misc::Color& GetColor() const { return m_Color; }
-    void SetColor(const lk::misc::Color& color) { m_Color = color; }
     uint32_t GetFlipBits() const { return m_FlipBits; }
     void SetFlipBits(uint32_t bits) { m_FlipBits = bits; }
     const LevelText& GetImageId() const { return m_ImageId; }
@@ -65,10 +56,6 @@ protected:
     int32_t GetDrawnFrame() const;
 
     lk::graphics::CTexture* m_Image = nullptr;
-    float m_X = 0.0f, m_Y = 0.0f;
-    float m_Width = 0.0f, m_Height = 0.0f;
-    float m_Angle = 0.0f;
-    lk::misc::Color m_Color{255, 255, 255, 255};
     uint32_t m_FlipBits = 0;
     int32_t m_AnimationTime = 0;
     float m_Rate = 1.0f;

@@ -1,9 +1,6 @@
 #include "qe/video_object.h"
 
-#include <cmath>
-
 #include "core/diag/log.h"
-#include "core/misc/matrix3x3.h"
 #include "graphics/renderer.h"
 #include "graphics/video/video.h"
 #include "graphics/videos_factory.h"
@@ -11,7 +8,7 @@
 
 namespace qe
 {
-CVideoObject::CVideoObject(CScene* scene) : CSceneObject(scene) {}
+CVideoObject::CVideoObject(CScene* scene) : CPlacedObject(scene) {}
 
 CVideoObject::~CVideoObject() = default;
 
@@ -19,12 +16,7 @@ void CVideoObject::InitFromData(const CObjectView& record)
 {
     CSceneObject::InitFromData(record);
     const VideoRecord video = record.GetVideo();
-    m_X = video.x;
-    m_Y = video.y;
-    m_Width = video.width;
-    m_Height = video.height;
-    m_Angle = video.angle;
-    m_Color = video.color;
+    SetPlacement(video.x, video.y, video.width, video.height, video.angle, video.color);
     m_VideoBits = static_cast<uint16_t>((video.plays != 0 ? kPlaysOnOpen : 0) | (video.flipH != 0 ? kFlipH : 0) |
                                         (video.flipV != 0 ? kFlipV : 0));
     m_VideoRecord = record.GetKindRecord();
@@ -113,48 +105,21 @@ void CVideoObject::Render(lk::graphics::CRenderer& renderer)
 {
     if (!m_Video)
         return;
-    if ((m_VideoBits & (kFlipH | kFlipV)) == 0 && !AngleCounts(m_Angle))
-    {
-        m_Video->Draw(renderer, m_X - m_Width / 2.0f, m_Y - m_Height / 2.0f, m_Width, m_Height, m_Color);
-        return;
-    }
-    renderer.PushTransform();
-    renderer.MultiplyTransform(
-        lk::misc::Matrix3x3::MakeTranslation(-m_Width / 2.0f, -m_Height / 2.0f) *
-        lk::misc::Matrix3x3::MakeScale((m_VideoBits & kFlipH) ? -1.0f : 1.0f, (m_VideoBits & kFlipV) ? -1.0f : 1.0f) *
-        lk::misc::Matrix3x3::MakeRotation(m_Angle) * lk::misc::Matrix3x3::MakeTranslation(m_X, m_Y));
-    m_Video->Draw(renderer, 0.0f, 0.0f, m_Width, m_Height, m_Color);
-    renderer.PopTransform();
+    // Drawn around (0, 0) when mirrored or turned: the same as moving a drawing at (0, 0) by half the size first.
+    float rect[4];
+    const bool transformed = BeginDraw(renderer, (m_VideoBits & kFlipH) != 0, (m_VideoBits & kFlipV) != 0, rect);
+    m_Video->Draw(renderer, rect[0], rect[1], rect[2], rect[3], m_Color);
+    if (transformed)
+        renderer.PopTransform();
 }
 
 bool CVideoObject::HitTest(const lk::misc::IntVector& point)
 {
-    if (!m_Video)
-        return false;
-    const lk::misc::FloatVector d =
-        UnrotateOffset(static_cast<float>(point.x) - m_X, static_cast<float>(point.y) - m_Y, m_Angle);
-    float u = m_Width / 2.0f + d.x;
-    float v = m_Height / 2.0f + d.y;
-    const auto pw = static_cast<float>(m_Video->GetWidth());
-    const auto ph = static_cast<float>(m_Video->GetHeight());
-    if (std::trunc(m_Width) != pw || std::trunc(m_Height) != ph)
-    {
-        u = u * pw / m_Width;
-        v = v * ph / m_Height;
-    }
-    return u >= 0.0f && v >= 0.0f && u < pw && v < ph;
-}
-
-void CVideoObject::SetPosition(float x, float y)
-{
-    m_X = x;
-    m_Y = y;
-}
-
-void CVideoObject::SetSize(float width, float height)
-{
-    m_Width = width;
-    m_Height = height;
+    // Flips are not looked at: a mirrored video is hit where the plain one is.
+    float u = 0.0f;
+    float v = 0.0f;
+    return m_Video && ToPicturePixel(point, static_cast<float>(m_Video->GetWidth()),
+                                     static_cast<float>(m_Video->GetHeight()), u, v);
 }
 
 void CVideoObject::SaveState(CSceneObjectState& state) const

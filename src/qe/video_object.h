@@ -2,8 +2,7 @@
 // A scene object that shows a video of the videos factory, placed by its centre, sized, turned and mirrored.
 #include <memory>
 
-#include "core/misc/color.h"
-#include "qe/scene_object.h"
+#include "qe/placed_object.h"
 
 namespace lk::graphics
 {
@@ -12,7 +11,7 @@ class CVideo;
 
 namespace qe
 {
-class CVideoObject : public CSceneObject
+class CVideoObject : public CPlacedObject
 {
 public:
     // Video bits.
@@ -32,12 +31,6 @@ public:
     bool HitTest(const lk::misc::IntVector& point) override;
     int32_t GetType() const override { return kTypeVideo; }
     std::unique_ptr<CSceneObject> Clone() const override;
-    void SetPosition(float x, float y) override;
-    lk::misc::FloatVector GetPosition() const override { return {m_X, m_Y}; }
-    lk::misc::FloatVector GetSize() const override { return {m_Width, m_Height}; }
-    void SetSize(float width, float height) override;
-    float GetAngle() const override { return m_Angle; }
-    void SetAngle(float angle) override { m_Angle = angle; }
     void SaveState(CSceneObjectState& state) const override;
     bool LoadState(const CSceneObjectState& state) override;
     // A video id that names no video is complete at once (logged): the object then draws nothing and is never hit.
@@ -55,8 +48,6 @@ public:
     void Start();
     uint32_t GetDuration() const;
     uint32_t GetTime() const;
-    const lk::misc::Color& GetColor() const { return m_Color; }
-    void SetColor(const lk::misc::Color& color) { m_Color = color; }
     bool IsLooping() const;
     uint16_t GetVideoBits() const { return m_VideoBits; }
     lk::graphics::CVideo* GetVideo() const { return m_Video.get(); }
@@ -65,9 +56,5 @@ private:
     std::shared_ptr<lk::graphics::CVideo> m_Video;
     uint16_t m_VideoBits = 0;
     const uint8_t* m_VideoRecord = nullptr;
-    float m_X = 0.0f, m_Y = 0.0f;
-    float m_Width = 0.0f, m_Height = 0.0f;
-    float m_Angle = 0.0f;
-    lk::misc::Color m_Color{255, 255, 255, 255};
 };
 } // namespace qe

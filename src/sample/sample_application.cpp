@@ -7,6 +7,7 @@
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
+#include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "gui/widget_manager.h"
@@ -58,6 +59,7 @@ bool CSampleApplication::Init()
     // The game's start made its intro window the next main window.
     RegisterShowcasePanel();
     RegisterEffectTile();
+    game::RegisterQuestViewWidgetType();
     m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());
@@ -155,6 +157,12 @@ void CSampleApplication::OnWindowMessage()
         (record.wParam == lk::plat::VK_PRIOR || record.wParam == lk::plat::VK_NEXT))
     {
         ShowPage(record.wParam == lk::plat::VK_NEXT ? m_Page + 1 : m_Page + m_Pages.size() - 1);
+        m_SystemIntegration->DefaultMessage();
+        return;
+    }
+    if (record.message == lk::plat::WM_KEYDOWN && !m_Pages.empty() &&
+        m_Pages[m_Page]->OnKeyDown(static_cast<uint32_t>(record.wParam)))
+    {
         m_SystemIntegration->DefaultMessage();
         return;
     }

@@ -13,17 +13,22 @@
 #include "core/misc/matrix3x3.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game/app/events.h"
+#include "game/scene/quest_view.h"
+#include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "gui/base_widget.h"
 #include "gui/window.h"
-#include "qe/area_object.h"
+#include "qe/image_object.h"
+#include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/level_reader.h"
 #include "qe/scene.h"
+#include "qe/scene_view.h"
 #include "qe/script_reader.h"
-#include "qe/video_object.h"
 #include "sample/sample_application.h"
+#include "sample/sample_level_play.h"
 
 namespace
 {
@@ -92,38 +97,132 @@ std::string BlocksLine(const qe::CSceneScriptView& scene)
     return first ? line + " none" : line;
 }
 
-// The scene at half size, centred across the design area, its top this far down.
-constexpr float kSceneScale = 0.5f;
-constexpr float kSceneY = 24.0f;
+// The quest view across the top of the design area, the buttons under it, then the lines.
+constexpr float kViewWidth = 960.0f;
+constexpr float kViewHeight = 540.0f;
+constexpr float kViewY = 16.0f;
+constexpr float kButtonWidth = 220.0f;
+constexpr float kButtonHeight = 40.0f;
+constexpr float kButtonGap = 20.0f;
+constexpr int32_t kLineStep = 34;
+// The title's distance from the scene's top left corner.
+constexpr float kTitleY = 12.0f;
 
-// Objects are drawn back to front: the first object of the data is the front one.
 const char* KindWord(int32_t type)
 {
     static const char* const words[] = {"area", "group", "image", "clip", "video"};
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The scene's pane: a click names the front object under it.
-class CScenePane : public lk::gui::CWidget
+// The quest view of the page: a click that nothing in the scene takes names the front object under it.
+class CPageQuestView : public game::CQuestView
 {
 public:
-    explicit CScenePane(std::function<void(lk::misc::IntVector)> onClick)
-        : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseDown), m_OnClick(std::move(onClick))
+    explicit CPageQuestView(std::function<void(const std::string&)> onMiss) : m_OnMiss(std::move(onMiss)) {}
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
+        if (CQuestView::OnMouseUp(point, button, modifiers, pass))
+            return true;
+        if (pass != kHitTestPass || button != 0 || !HitTest(point) || !GetCurrentScene())
+            return false;
+        const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+        const lk::misc::IntVector scenePoint{static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+        const qe::CScene& scene = *GetCurrentScene();
+        std::string text = "Clicked " + std::string(scene.GetId().c_str()) + " at (" + std::to_string(scenePoint.x) +
+                           ", " + std::to_string(scenePoint.y) + "): ";
+        const qe::CSceneObject* hit = FindFrontObject(scene.GetObjects(), scenePoint);
+        text += hit ? std::string(hit->GetId().c_str()) + " (" + KindWord(hit->GetType()) + ")" : "nothing";
+        m_OnMiss(text);
+        return true;
     }
-    lk::gui::WidgetPtr Clone() const override { return new CScenePane(*this); }
+
+private:
+    std::function<void(const std::string&)> m_OnMiss;
+};
+
+// A plain button of the page, drawn in the sample's colours with its caption.
+class CPageButton : public lk::gui::CWidget
+{
+public:
+    CPageButton(lk::fonts::CFont* font, std::u16string caption, std::function<void()> onPress)
+        : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseDown | lk::gui::kEventMouseUp), m_Font(font),
+          m_Caption(std::move(caption)), m_OnPress(std::move(onPress))
+    {
+        SetSize(kButtonWidth, kButtonHeight);
+    }
+    lk::gui::WidgetPtr Clone() const override { return new CPageButton(m_Font, m_Caption, m_OnPress); }
     bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
-        if (pass == kHitTestPass && HitTest(point))
+        if (pass == kHitTestPass && button == 0 && HitTest(point))
         {
-            m_OnClick(point);
+            m_Down = true;
             return true;
         }
         return CWidget::OnMouseDown(point, button, modifiers, pass);
     }
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
+    {
+        if (pass == kHitTestPass && button == 0 && m_Down && HitTest(point))
+        {
+            m_Down = false;
+            m_OnPress();
+            return true;
+        }
+        if (button == 0)
+            m_Down = false;
+        return CWidget::OnMouseUp(point, button, modifiers, pass);
+    }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+        renderer.FillQuad(quad, m_Down ? lk::misc::Color(70, 90, 160, 240) : lk::misc::Color(36, 44, 96, 230));
+        for (int i = 0; i < 4; ++i)
+            renderer.DrawLine(quad[i], quad[(i + 1) % 4], lk::misc::Color(150, 170, 255, 255));
+        DrawSampleLine(renderer, m_Font, m_Caption.c_str(),
+                       {0, 4, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y) - 8});
+        CWidget::Draw(renderer);
+    }
 
 private:
-    std::function<void(lk::misc::IntVector)> m_OnClick;
+    lk::fonts::CFont* m_Font;
+    std::u16string m_Caption;
+    std::function<void()> m_OnPress;
+    bool m_Down = false;
+};
+
+// The page's title over the top left of the scene, on a dark band.
+class CPageTitle : public lk::gui::CWidget
+{
+public:
+    CPageTitle(lk::fonts::CFont* font, std::u16string text) : m_Font(font), m_Text(std::move(text))
+    {
+        SetSize(kTitleWidth, kTitleHeight);
+    }
+    lk::gui::WidgetPtr Clone() const override { return new CPageTitle(m_Font, m_Text); }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector quad[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+        // The band follows the widget's alpha, which the slide fades in.
+        const uint16_t alpha = GetColor().a;
+        renderer.FillQuad(quad, lk::misc::Color(12, 14, 32, static_cast<uint16_t>(210 * alpha / 255)));
+        renderer.PushColor();
+        lk::misc::Color color = renderer.GetColor();
+        color.a = static_cast<uint16_t>(color.a * alpha / 255);
+        renderer.SetColor(color);
+        DrawSampleLine(renderer, m_Font, m_Text.c_str(),
+                       {0, 6, static_cast<int32_t>(size.x), static_cast<int32_t>(size.y) - 12});
+        renderer.PopColor();
+        CWidget::Draw(renderer);
+    }
+
+    static constexpr float kTitleWidth = 560.0f;
+    static constexpr float kTitleHeight = 44.0f;
+
+private:
+    lk::fonts::CFont* m_Font;
+    std::u16string m_Text;
 };
 
 class CLevelPage : public CSamplePage
@@ -131,7 +230,7 @@ class CLevelPage : public CSamplePage
 public:
     ~CLevelPage() override
     {
-        m_Objects.clear();
+        DropLevel();
         lk::fs::ReleaseFileData(&m_Data);
     }
 
@@ -144,140 +243,190 @@ public:
         std::string error;
         if (!CompileLevel(lk::fs::CPath(kLevelFolder), m_Data, error))
             return;
-        // The start scene comes first in the demo level.
-        const auto scene = qe::CLevelView(m_Data.data).GetFirstScene();
-        const qe::LevelText id = ToText(scene.GetId().GetText());
-        m_Scene.SetId(id);
-        m_Scene.SetClock(lk::core::GetTimeSystem()->GetRoot());
-        qe::CObjectView cursor = scene.GetFirstObject();
-        for (uint32_t i = 0; i < scene.GetObjectCount(); ++i)
+        qe::RegisterMaskObjectTypes(false);
+        auto level = std::make_unique<qe::CLevel>();
+        if (!level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr))
         {
-            if (std::unique_ptr<qe::CSceneObject> object = m_Scene.CreateObject(cursor))
-                m_Objects.push_back(std::move(object));
+            m_Status = u"The demo level does not load: see the log";
+            return;
         }
-        const qe::SceneHeader header = scene.GetHeader();
-        m_SceneWidth = static_cast<float>(header.width);
-        m_SceneHeight = static_cast<float>(header.height);
+        // Images animate on the engine's clock until levels have their own.
+        for (const std::unique_ptr<qe::CScene>& scene : level->GetScenes())
+            scene->SetClock(lk::core::GetTimeSystem()->GetRoot());
         m_Window = new lk::gui::CWindow();
-        m_Pane = new CScenePane([this](lk::misc::IntVector point) { OnSceneClick(point); });
-        m_Pane->SetSize(m_SceneWidth * kSceneScale, m_SceneHeight * kSceneScale);
-        m_Window->AddChild(m_Pane);
+        m_View = new CPageQuestView([this](const std::string& text) {
+            LK_LOG("game", 1, "level page: %s", text.c_str());
+            m_Status = lk::Utf8ToWide(text);
+        });
+        m_View->SetSize(kViewWidth, kViewHeight);
+        m_View->SetBaseScale(0.5f);
+        m_View->AddFlags(lk::gui::CBaseWidget::kClip);
+        m_View->SetLevel(std::move(level));
+        m_Window->AddChild(m_View);
+        const auto open = [this](const char* id) {
+            return [this, id] { m_View->OpenSceneByName(qe::LevelText(id), false); };
+        };
+        AddButton(u"Scene A", open("scene_a"));
+        AddButton(u"Scene B", open("scene_b"));
+        AddButton(u"Miniscene", open("mini_chest"));
+        AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
+        std::string playError;
+        if (m_Play.LoadCommands(lk::fs::CPath(kLevelFolder), playError))
+            AddButton(u"Door commands", [this] { RunDoorCommands(); });
+        else
+            LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
+        m_Title = new CPageTitle(m_Font, u"Level: scenes, commands, timed actions");
+        m_View->AddChild(m_Title);
+
+        const auto record = [this](const char* name) {
+            return [this, name](const qe::CSceneView& view) {
+                const qe::CScene* scene = view.GetScene();
+                m_Events.push_back(std::string(name) + " " + (scene ? scene->GetId().c_str() : "?"));
+                if (m_Events.size() > 4)
+                    m_Events.erase(m_Events.begin());
+                std::string text = "Events:";
+                for (const std::string& event : m_Events)
+                    text += (text.size() > 7 ? ", " : " ") + event;
+                m_Status = lk::Utf8ToWide(text);
+            };
+        };
+        m_Listener.Listen(game::SceneOpeningEvent(), record("opening"));
+        m_Listener.Listen(game::SceneOpenedEvent(), record("opened"));
+        m_Listener.Listen(game::SceneClosingEvent(), record("closing"));
+        m_Listener.Listen(game::SceneClosedEvent(), record("closed"));
+        m_Listener.Listen(game::MinisceneOpeningEvent(), record("miniscene opening"));
+        m_Listener.Listen(game::MinisceneOpenedEvent(), record("miniscene opened"));
+        m_Listener.Listen(game::MinisceneClosingEvent(), record("miniscene closing"));
+        m_Listener.Listen(game::MinisceneClosedEvent(), record("miniscene closed"));
     }
 
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
 
     void OnShow() override
     {
-        m_Scene.SetOpen(true);
-        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
-        {
-            // Every step at once, as when a scene opens; a video starts as its record says.
-            while (!object->LoadAssets())
-            {
-            }
-            if (auto* video = dynamic_cast<qe::CVideoObject*>(object.get()))
-                video->Start();
-        }
+        if (!m_View)
+            return;
+        m_View->OpenSceneByName(m_MainScene, true);
+        m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
+        m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
 
     void OnHide() override
     {
-        m_Scene.SetOpen(false);
-        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
-            object->ReleaseAssets();
+        if (!m_View)
+            return;
+        m_Play.Stop();
+        // The scenes let their assets go while the page is away; it comes back to the same main scene.
+        if (const qe::CScene* main = m_View->GetMainSceneView().GetScene())
+            m_MainScene = main->GetId();
+        m_View->CloseAllMiniscenes(true, false);
+        m_View->CloseCurrentScene(true);
     }
 
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         // The design area follows the window's shape: the page is laid out across its width.
         const auto designWidth = static_cast<float>(renderer.GetSourceSize().x);
-        const float w = m_SceneWidth * kSceneScale;
-        const float h = m_SceneHeight * kSceneScale;
-        const float x0 = std::floor((designWidth - w) / 2.0f);
-        if (m_Pane)
-            m_Pane->SetPositionXY(x0, kSceneY);
-        const lk::misc::FloatVector frame[4] = {
-            {x0 - 4, kSceneY - 4}, {x0 + w + 4, kSceneY - 4}, {x0 + w + 4, kSceneY + h + 4}, {x0 - 4, kSceneY + h + 4}};
+        const float x0 = std::floor((designWidth - kViewWidth) / 2.0f);
+        const lk::misc::FloatVector frame[4] = {{x0 - 4, kViewY - 4},
+                                                {x0 + kViewWidth + 4, kViewY - 4},
+                                                {x0 + kViewWidth + 4, kViewY + kViewHeight + 4},
+                                                {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
-        renderer.PushTransform();
-        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeScale(kSceneScale, kSceneScale) *
-                                   lk::misc::Matrix3x3::MakeTranslation(x0, kSceneY));
-        for (auto object = m_Objects.rbegin(); object != m_Objects.rend(); ++object)
+        m_Play.Update();
+        if (m_View)
+            m_View->SetPositionXY(x0, kViewY);
+        const float buttonsY = kViewY + kViewHeight + 14.0f;
+        const float rowWidth = static_cast<float>(m_Buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+        float x = std::floor((designWidth - rowWidth) / 2.0f);
+        for (const lk::gui::WidgetPtr& button : m_Buttons)
         {
-            if ((*object)->HasFlag(qe::CSceneObject::kNotDrawn))
-                continue;
-            (*object)->Update();
-            (*object)->DrawObject(renderer);
+            button->SetPositionXY(x, buttonsY);
+            x += kButtonWidth + kButtonGap;
         }
-        // The areas are invisible in play; the page traces them (the game's "debug_render" draws them too).
-        for (const std::unique_ptr<qe::CSceneObject>& object : m_Objects)
+
+        // The status line, then what the outline says of the scene shown.
+        const auto top = static_cast<int32_t>(buttonsY + kButtonHeight) + 12;
+        std::vector<std::u16string> lines{m_Status};
+        const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
+        const std::u16string prefix =
+            current ? u"Scene \"" + lk::Utf8ToWide(current->GetId().c_str()) + u"\"" : std::u16string();
+        for (size_t i = 0; i < m_Lines.size(); ++i)
         {
-            if (const auto* area = dynamic_cast<const qe::CAreaObject*>(object.get()))
+            if (!prefix.empty() && m_Lines[i].rfind(prefix, 0) == 0)
             {
-                const std::vector<lk::misc::FloatVector>& points = area->GetPoints();
-                for (size_t i = 0; i < points.size(); ++i)
-                    renderer.DrawLine(points[i], points[(i + 1) % points.size()], lk::misc::Color(255, 220, 90, 255));
+                lines.push_back(m_Lines[i]);
+                if (i + 1 < m_Lines.size() && m_Lines[i + 1].rfind(u"Blocks:", 0) == 0)
+                    lines.push_back(m_Lines[i + 1]);
             }
         }
-        renderer.PopTransform();
-
-        // The lines under the scene, on a dark pane.
-        constexpr int32_t kStep = 34;
-        const auto top = static_cast<int32_t>(kSceneY + h) + 20;
-        const float bottom = static_cast<float>(top + kStep * static_cast<int32_t>(m_Lines.size() + 1) + 8);
+        if (!m_View && !m_Lines.empty())
+            lines.push_back(m_Lines.front());
         const float left = std::floor((designWidth - 1000.0f) / 2.0f);
-        const lk::misc::FloatVector pane[4] = {{left, static_cast<float>(top - 6)},
-                                               {left + 1000.0f, static_cast<float>(top - 6)},
+        const float bottom = static_cast<float>(top + kLineStep * static_cast<int32_t>(lines.size()) + 6);
+        const lk::misc::FloatVector pane[4] = {{left, static_cast<float>(top - 4)},
+                                               {left + 1000.0f, static_cast<float>(top - 4)},
                                                {left + 1000.0f, bottom},
                                                {left, bottom}};
         renderer.FillQuad(pane, lk::misc::Color(12, 14, 32, 200));
-        const lk::graphics::TextRect box{static_cast<int32_t>(left) - 33, top, 1066, 30};
-        DrawSampleLine(renderer, m_Font, m_Clicked.c_str(), box);
         int32_t y = top;
-        for (const std::u16string& line : m_Lines)
+        for (const std::u16string& line : lines)
         {
-            y += kStep;
-            DrawSampleLine(renderer, m_Font, line.c_str(), {box.x, y, box.width, box.height});
+            DrawSampleLine(renderer, m_Font, line.c_str(), {static_cast<int32_t>(left) - 33, y, 1066, 30});
+            y += kLineStep;
         }
     }
 
     void Shutdown() override
     {
-        OnHide();
-        m_Objects.clear();
-        m_Pane.reset();
+        DropLevel();
+        m_Buttons.clear();
+        m_Title.reset();
+        m_View.reset();
         m_Window.reset();
     }
 
 private:
-    static qe::LevelText ToText(std::string_view text)
+    void AddButton(const char16_t* caption, std::function<void()> onPress)
     {
-        qe::LevelText out;
-        out.AssignCount(text.data(), text.size());
-        return out;
+        lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, std::move(onPress));
+        m_Window->AddChild(button);
+        m_Buttons.push_back(button);
     }
 
-    void OnSceneClick(lk::misc::IntVector point)
+    // The commands run on scene_a, shown first.
+    void RunDoorCommands()
     {
-        const lk::misc::IntVector at{static_cast<int32_t>(static_cast<float>(point.x) / kSceneScale),
-                                     static_cast<int32_t>(static_cast<float>(point.y) / kSceneScale)};
-        std::string text = "Clicked at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + "): ";
-        const qe::CSceneObject* hit = FindFrontObject(m_Objects, at);
-        text += hit ? std::string(hit->GetId().c_str()) + " (" + KindWord(hit->GetType()) + ")" : "nothing";
-        LK_LOG("game", 1, "level page: %s", text.c_str());
-        m_Clicked = lk::Utf8ToWide(text);
+        qe::CScene* scene = m_View->GetLevel()->FindScene(qe::LevelText("scene_a"));
+        if (m_View->GetCurrentScene() != scene)
+        {
+            m_View->CloseAllMiniscenes(true, false);
+            m_View->OpenScene(scene, true);
+        }
+        if (m_Play.RunCommands(scene))
+            m_Status = u"Door commands: hide key (fade 300 ms), play snd_click, sleep 200 ms, show key";
+    }
+
+    // The level goes with its scenes' assets before the data it was built from.
+    void DropLevel()
+    {
+        m_Play.Stop();
+        if (m_View)
+            m_View->SetLevel(nullptr);
     }
 
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
-    std::u16string m_Clicked = u"Click the scene: the front object under the pointer is named here";
+    std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
+    std::vector<std::string> m_Events;
     lk::fs::FileData m_Data;
-    qe::CScene m_Scene;
-    std::vector<std::unique_ptr<qe::CSceneObject>> m_Objects;
-    float m_SceneWidth = 0.0f;
-    float m_SceneHeight = 0.0f;
+    qe::LevelText m_MainScene{"scene_a"};
     lk::gui::WindowPtr m_Window;
-    lk::gui::WidgetPtr m_Pane;
+    boost::intrusive_ptr<CPageQuestView> m_View;
+    std::vector<lk::gui::WidgetPtr> m_Buttons;
+    lk::gui::WidgetPtr m_Title;
+    CLevelPagePlay m_Play;
+    game::Listener m_Listener;
 };
 } // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
-// The sample's level page: the demo level and its scripts compiled from their XML when the page is made; its start
-// scene's objects drawn at half size (a click names the front object under the pointer), and an outline of its
-// scenes with their objects by kind and their script blocks by kind, or the log line of a level or script that does
-// not compile.
+// The sample's level page: the demo level and its scripts compiled from their XML when the page is made and the level
+// built from them into the game's quest view, which shows its start scene; buttons open the other scene and the
+// miniscene over it and close the scene shown. A click that nothing in the scene takes names the front object under
+// the pointer; the lines under the view give the last scene events and the outline of the scene shown (its objects
+// and its script blocks by kind), or the log line of a level or script that does not compile.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 
 // Compiles the level folder into data that passed validation; false with the reason otherwise.
 bool CompileLevel(const lk::fs::CPath& folder, lk::fs::FileData& data, std::string& error);
-// The front object (the first in data order) that is neither disabled nor hidden and is hit by the point.
+// The front object (the first of the list) that is neither disabled nor hidden and is hit by the point.
 const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CSceneObject>>& objects,
                                         lk::misc::IntVector point);
 

@@ -1,13 +1,17 @@
 #include "sample/sample_options_page.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/diag/log.h"
+#include "core/misc/text.h"
 #include "gui/gui_factory.h"
 #include "gui/widgets/combobox_widget.h"
+#include "gui/widgets/label_widget.h"
 #include "gui/widgets/list_widget.h"
 #include "gui/widgets/slider_widget.h"
+#include "gui/widgets/table_widget.h"
 #include "gui/window.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
@@ -21,6 +25,9 @@ const lk::String<char, 88> kMusicGroup("music");
 const char* const kLanguages[] = {"en", "de"};
 // Group volumes run from 0 to 100, slider values from 0 to 1.
 constexpr float kFullVolume = 100.0f;
+// The sound table's body rows, in this order below its title row; each row's duration label is "duration_" and
+// the sound's name.
+const char* const kSounds[] = {"click", "chime", "music_loop", "music_loop_mono", "ambience"};
 
 class COptionsPage : public CSamplePage
 {
@@ -30,7 +37,7 @@ public:
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void OnShow() override;
     void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
-    void Shutdown() override { m_Window.reset(); }
+    void Shutdown() override;
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget& sender);
 
@@ -56,11 +63,16 @@ private:
     }
     // The widgets show the volumes, the language and the page as they are, without reporting.
     void ShowState();
+    // The durations of the sounds that have played.
+    void ShowDurations();
+    // The sound of the table's selected row, once (looping sounds too); the one played before stops.
+    void PlaySelectedSound();
 
     CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
     // Loading the widgets reports their first values: those change nothing.
     bool m_Ready = false;
+    uint32_t m_Playing = 0;
 };
 
 void COptionsPage::Init(CSampleApplication& app)
@@ -87,6 +99,51 @@ void COptionsPage::Init(CSampleApplication& app)
 void COptionsPage::OnShow()
 {
     ShowState();
+    ShowDurations();
+}
+
+void COptionsPage::Shutdown()
+{
+    // At the application's end the audio manager may be gone already: asking for it would make a new one.
+    if (m_Playing && lk::sound::HasAudioManager())
+        static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Playing, 0.0f));
+    m_Playing = 0;
+    m_Window.reset();
+}
+
+void COptionsPage::ShowDurations()
+{
+    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    if (!audio)
+        return;
+    for (const char* sound : kSounds)
+    {
+        auto label = Find<lk::gui::CLabelWidget>((std::string("duration_") + sound).c_str());
+        const double ms = audio->GetAssetDuration(lk::String<char, 88>(sound));
+        if (!label || ms <= 0.0)
+            continue;
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.2f s", ms / 1000.0);
+        label->SetText(lk::Utf8ToWide(text));
+    }
+}
+
+void COptionsPage::PlaySelectedSound()
+{
+    auto table = Find<lk::gui::CTableWidget>("sounds_table");
+    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    if (!table || !audio)
+        return;
+    // Row 0 is the title.
+    const int32_t row = table->GetSelectedRow() - 1;
+    if (row < 0 || static_cast<size_t>(row) >= std::size(kSounds))
+        return;
+    if (m_Playing)
+        static_cast<void>(audio->StopSound(m_Playing, 0.0f));
+    m_Playing = audio->PlaySound(lk::String<char, 88>(kSounds[row]), -2.0f, -2.0f, -2, 1, -2);
+    if (!m_Playing)
+        LK_LOG("game", 2, "the sound '%s' could not be played", kSounds[row]);
+    ShowDurations();
 }
 
 void COptionsPage::ShowState()
@@ -138,6 +195,15 @@ void COptionsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
         if (strings && line >= 0 && static_cast<size_t>(line) < std::size(kLanguages) &&
             !strings->SetLanguage(lk::String<char, 88>(kLanguages[line])))
             LK_LOG("game", 2, "the strings have no language '%s'", kLanguages[line]);
+    }
+    else if (name == "table_double_click" && id == "sounds_table")
+    {
+        PlaySelectedSound();
+    }
+    else if (name == "row_selected" && id == "sounds_table")
+    {
+        // Sounds played elsewhere (the click of every button) have their durations by now.
+        ShowDurations();
     }
     else if (name == "line_selected" && id == "pages_list" && m_App)
     {

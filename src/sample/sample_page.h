@@ -30,6 +30,8 @@ public:
     virtual lk::gui::WindowPtr GetWindow() { return nullptr; }
     virtual void OnShow() {}
     virtual void OnHide() {}
+    // A key pressed while the page is shown, before the widgets see it; true when the page took it.
+    virtual bool OnKeyDown(uint32_t /*virtualKey*/) { return false; }
     // Before the page's window, over the background.
     virtual void Draw(lk::graphics::CRenderer& renderer) = 0;
     // Lets go of pictures while the graphics factory still exists (may come twice). The page object itself

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "graphics/alphamasks_factory.h"
 #include "graphics/d3d9_device.h"
 #include "graphics/renderer.h"
 #include "graphics/runtime_texture.h"
@@ -49,6 +52,24 @@ Bytes Png(uint32_t w, uint32_t h, uint8_t seed)
     return lk::test::EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, Samples(w, h, seed));
 }
 
+// w x h pixels whose left half is clear and right half opaque, for hit tests.
+Bytes HalfClearPng(uint32_t w, uint32_t h)
+{
+    Bytes samples = Samples(w, h, 5);
+    for (uint32_t i = 0; i < w * h; ++i)
+        samples[i * 4 + 3] = (i % w) < w / 2 ? 0 : 255;
+    return lk::test::EncodePng(w, h, PNG_COLOR_TYPE_RGBA, 8, samples);
+}
+
+// Device calls that read a texture's pixels back: a lock that keeps the contents, a render target's data.
+size_t ReadBackCalls(const CNullDevice& device)
+{
+    return static_cast<size_t>(std::count_if(device.GetCalls().begin(), device.GetCalls().end(), [](const auto& c) {
+        return (c.kind == CallKind::LockRect && (c.b & lk::plat::gpu::kLockDiscard) == 0) ||
+               c.kind == CallKind::GetRenderTargetData;
+    }));
+}
+
 // A record over bytes the test keeps: releasing it frees nothing.
 lk::fs::FileData Borrowed(const Bytes& bytes)
 {
@@ -58,6 +79,23 @@ lk::fs::FileData Borrowed(const Bytes& bytes)
 std::vector<uint32_t> ReadBack(CSurface* surface)
 {
     return lk::test::ReadBackPixels(surface);
+}
+
+// The device texture's 32-bit pixels, read without touching the surface's copy.
+std::vector<uint32_t> DevicePixels(CSurface* surface)
+{
+    namespace gpu = lk::plat::gpu;
+    gpu::ITexture* texture = surface->GetDeviceTexture();
+    gpu::IDevice* device = lk::graphics::CD3D9Device::Instance().Get();
+    gpu::LockedRect locked;
+    if (!texture || !device || gpu::Failed(device->LockRect(*texture, locked, gpu::kLockReadOnly)))
+        return {};
+    const uint32_t w = surface->GetWidth();
+    std::vector<uint32_t> pixels(size_t{w} * surface->GetHeight());
+    for (uint32_t y = 0; y < surface->GetHeight(); ++y)
+        std::memcpy(pixels.data() + size_t{y} * w, locked.bits + size_t{y} * locked.pitch, size_t{w} * 4);
+    device->UnlockRect(*texture);
+    return pixels;
 }
 
 class GraphicsFactoryTest : public lk::test::ResTest
@@ -467,6 +505,67 @@ TEST_F(GraphicsFactoryTest, DeviceLossRebuildsPicturesAndEmptiesRenderTargets)
     EXPECT_FALSE(picture->HasDeviceTexture());
 }
 
+TEST_F(GraphicsFactoryTest, HitTestsDecodeAKeptPixelCopyAndNeverReadTheDevice)
+{
+    WriteBytes("assets/main.col/half.png", HalfClearPng(4, 2));
+    WriteBytes("assets/main.col/sheet.png", HalfClearPng(8, 4));
+    WriteBytes("runtime.png", HalfClearPng(4, 2));
+    Start({{"half", Asset("Image", "half", "file=\"half.png\"")},
+           {"sheet", Asset("Atlas", "sheet", "file=\"sheet.png\"")},
+           {"cut", Asset("Image", "cut", "atlas=\"sheet\"",
+                         "<logical_size width=\"4\" height=\"2\"/><logical_pos x=\"2\" y=\"1\"/>")}});
+    std::shared_ptr<imagelib::Picture> runtime = imagelib::LoadTexture(lk::fs::CPath(u"runtime.png"));
+    ASSERT_NE(runtime, nullptr);
+    lk::graphics::CTexture runtimeHandle(runtime->m_Surface);
+    const uint32_t block[1] = {0xFFFFFFFFu};
+    CSurface* sourceless = Factory().CreateSurfaceWithPixels(2, 2, block, 0, 0, 1, 1);
+    ASSERT_NE(sourceless, nullptr);
+    lk::graphics::CTexture sourcelessHandle(sourceless);
+
+    struct Case
+    {
+        const char* name;
+        lk::graphics::CTexture* texture;
+        uint32_t clearX, opaqueX; // on row 1
+    };
+    const Case cases[] = {
+        {"asset", lk::graphics::CTexture::Find("half"), 1, 2},
+        {"atlas cut-out", lk::graphics::CTexture::Find("cut"), 1, 2}, // the sheet's columns 3 and 4
+        {"run-time picture", &runtimeHandle, 1, 2},
+    };
+    for (const Case& c : cases)
+        ASSERT_NE(c.texture, nullptr) << c.name;
+    // Drawn once: the pictures are on the device and hold no pixel copy.
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.texture->GetSurface()->GetDeviceTexture(), nullptr) << c.name;
+        EXPECT_EQ(c.texture->GetSurface()->GetPixels(), nullptr) << c.name;
+    }
+    Device().ClearCalls();
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (round ? " after the reset" : ""));
+            EXPECT_FALSE(lk::graphics::IsTexelOpaque(*c.texture, c.clearX, 1, -1));
+            EXPECT_TRUE(lk::graphics::IsTexelOpaque(*c.texture, c.opaqueX, 1, -1));
+            EXPECT_FALSE(lk::graphics::IsTexelOpaque(*c.texture, 4, 1, -1)); // outside
+            EXPECT_TRUE(c.texture->GetSurface()->GetFlags() & CSurface::kFlagKeepPixels);
+        }
+        // A surface only the device holds is not hit rather than read back.
+        EXPECT_FALSE(lk::graphics::IsTexelOpaque(sourcelessHandle, 0, 0, -1));
+        EXPECT_EQ(ReadBackCalls(Device()), 0u);
+        // The device goes and comes back: the kept copies stay and fill the new textures.
+        Factory().ReleaseDeviceTextures();
+        EXPECT_EQ(Factory().RestoreAllSurfaces(), lk::res::kOk);
+        Device().ClearCalls();
+    }
+    const std::vector<uint32_t> restored = DevicePixels(Factory().FindSurface("half"));
+    ASSERT_EQ(restored.size(), 8u);
+    EXPECT_EQ(restored[4 + 2], Expected(2, 1, 5));
+    EXPECT_EQ(restored[4 + 1] >> 24, 0u);
+}
+
 TEST_F(GraphicsFactoryTest, AtlasGridTable)
 {
     Start({});
@@ -559,8 +658,8 @@ TEST_F(GraphicsFactoryTest, RunTimeTexturesFromDecodedPictures)
     ASSERT_NE(surface->GetDeviceTexture(), nullptr);
     EXPECT_EQ(ReadBack(surface)[4], Expected(1, 1, 6));
     WriteBytes("still.png", Png(4, 2, 6));
-    EXPECT_FALSE(imagelib::ReloadSurface(surface));
-    EXPECT_FALSE(imagelib::ReloadSurface(nullptr));
+    EXPECT_FALSE(imagelib::ReloadSurface(surface, false));
+    EXPECT_FALSE(imagelib::ReloadSurface(nullptr, false));
 
     // Dropping the last handle queues the run-time surface; the next update destroys it.
     const size_t before = Factory().GetRunTimeSurfaces().size();
@@ -612,6 +711,57 @@ TEST_F(GraphicsFactoryOnOpenGL, SamplePictureReadsBackThroughTheManager)
     ASSERT_TRUE(imagelib::DecodeMemory(lk::fs::CPath(u"background.jpg"), expected, Borrowed(file)));
     ASSERT_EQ(pixels.size(), expected.m_Pixels.size());
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected.m_Pixels.begin()));
+    CGraphicsFactory::DestroyInstance();
+    lk::graphics::CD3D9Device::Destroy();
+}
+
+TEST_F(GraphicsFactoryOnOpenGL, HitTestsReadTheKeptCopyNotTheDeviceTextureAcrossAReset)
+{
+    ASSERT_TRUE(lk::plat::InitVideo());
+    const Bytes png = HalfClearPng(4, 4);
+    Write("assets/main.col/half.png", std::string(png.begin(), png.end()));
+    Write("assets/main.col/half.xml", Xml(R"(<Image id="half"><profile id="en" file="half.png"/></Image>)"));
+    Write("assets/main.col/collection.xml", Xml(R"(<collection id="main"><res id="half"/></collection>)"));
+    auto window = lk::test::CreateHiddenWindow("hit tests", 64, 48);
+    ASSERT_NE(window, nullptr);
+    lk::graphics::CD3D9Device::Destroy();
+    lk::graphics::CD3D9Device& device = lk::graphics::CD3D9Device::Instance();
+    device.UseNullBackend(false);
+    ASSERT_TRUE(device.CreateOrReset(window.get(), 64, 48, false));
+    lk::test::PinLoadedModules();
+    StartManager("en");
+    CGraphicsFactory::CreateInstance();
+    lk::graphics::CTexture* texture = lk::graphics::CTexture::Find("half");
+    ASSERT_NE(texture, nullptr);
+    CSurface* surface = texture->GetSurface();
+
+    // The device texture is made clear everywhere after its upload: a test that read it back would miss the
+    // opaque half.
+    const auto clearDeviceTexture = [&] {
+        lk::plat::gpu::ITexture* onDevice = surface->GetDeviceTexture();
+        ASSERT_NE(onDevice, nullptr);
+        lk::plat::gpu::LockedRect locked;
+        ASSERT_EQ(device.Get()->LockRect(*onDevice, locked, lk::plat::gpu::kLockDiscard), lk::plat::gpu::kOk);
+        for (uint32_t y = 0; y < 4; ++y)
+            std::memset(locked.bits + y * locked.pitch, 0, 16);
+        ASSERT_EQ(device.Get()->UnlockRect(*onDevice), lk::plat::gpu::kOk);
+        ASSERT_EQ(DevicePixels(surface).at(2) >> 24, 0u);
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round ? "after the reset" : "first use");
+        clearDeviceTexture();
+        EXPECT_FALSE(lk::graphics::IsTexelOpaque(*texture, 1, 2, -1));
+        EXPECT_TRUE(lk::graphics::IsTexelOpaque(*texture, 2, 2, -1));
+        EXPECT_TRUE(lk::graphics::IsTexelOpaque(*texture, 3, 0, -1));
+        // A reset as the renderer makes it: textures released, the device reset, pictures rebuilt.
+        CGraphicsFactory::GetInstance()->ReleaseDeviceTextures();
+        ASSERT_TRUE(device.CreateOrReset(window.get(), 64, 48, false));
+        EXPECT_EQ(CGraphicsFactory::GetInstance()->RestoreAllSurfaces(), lk::res::kOk);
+        EXPECT_NE(surface->GetPixels(), nullptr);
+        // Rebuilt from the kept copy: the source's pixels again.
+        EXPECT_EQ(DevicePixels(surface).at(4 + 2), Expected(2, 1, 5));
+    }
     CGraphicsFactory::DestroyInstance();
     lk::graphics::CD3D9Device::Destroy();
 }

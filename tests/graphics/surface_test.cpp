@@ -28,6 +28,7 @@ public:
         }
         return r;
     }
+    bool KeepSourcePixels(CSurface&) override { return false; }
     void AddVideoMemory(uint32_t bytes) override { videoMemory += bytes; }
     void SubVideoMemory(uint32_t bytes) override { videoMemory -= bytes; }
     void QueueRelease(CSurface& surface) override { released.push_back(&surface); }

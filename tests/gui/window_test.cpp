@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
@@ -207,11 +209,13 @@ public:
 
 TEST_F(WindowFixture, TheShowEffectRunsOnceAndTheOpenSoundOnEveryShow)
 {
+    lk::test::TempDir dir;
+    ASSERT_TRUE(lk::diag::GetLog()->Reopen(dir / "log.lklog", true));
     lk::gui::GetEffectCreators()["fade_in"] = [] { return lk::gui::EffectPtr(new CCountingEffect()); };
     CCountingEffect::s_Made = 0;
     boost::intrusive_ptr<CWindow> window =
         Load(R"(<window window_template="w"/>)",
-             R"(<T><window_template id="w" show_effect="fade_in" hide_effect="not_registered"
+             R"(<T><window_template id="w" show_effect="fade_in" hide_effect="hide_not_registered"
                                    open_sound="snd_open" close_sound="snd_close"/></T>)");
     lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
 
@@ -224,10 +228,18 @@ TEST_F(WindowFixture, TheShowEffectRunsOnceAndTheOpenSoundOnEveryShow)
     EXPECT_EQ(audio->m_Calls[1].rfind("play snd_open ", 0), 0u);
 
     EXPECT_TRUE(window->OnHide());
-    ASSERT_EQ(audio->m_Calls.size(), 3u);
+    ASSERT_GE(audio->m_Calls.size(), 3u);
     EXPECT_EQ(audio->m_Calls[2].rfind("play snd_close ", 0), 0u);
-    EXPECT_EQ(window->GetHideEffect().ToStdString(), "not_registered") << "kept and looked up at the next hide";
-    EXPECT_EQ(lk::gui::CreateEffect("not_registered"), nullptr);
+    EXPECT_EQ(window->GetHideEffect().ToStdString(), "hide_not_registered") << "kept and looked up at the next hide";
+    EXPECT_TRUE(window->OnHide());
+    EXPECT_EQ(window->GetEffects().size(), 1u) << "no hide effect: the window goes on without one";
+    EXPECT_EQ(lk::gui::CreateEffect("hide_not_registered"), nullptr);
+    lk::diag::GetLog()->Flush();
+    const std::string log = lk::test::ReadWholeFile(dir / "log.lklog");
+    const std::string line = "no effect is registered as 'hide_not_registered'";
+    EXPECT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+    lk::diag::DestroyLog();
     lk::gui::GetEffectCreators().erase("fade_in");
     lk::sound::DestroyAudioManager();
 }

@@ -1,7 +1,9 @@
 // Clip and video objects: restoring a saved playing state (a clip settled at the end of its one-shot tracks, a
 // one-shot video on its last frame), the playing bit in the saved flags, hit tests, and missing assets.
+#include <cmath>
 #include <cstring>
 
+#include "graphics/graphics_factory.h"
 #include "graphics/video/video.h"
 #include "qe/clip_object.h"
 #include "qe/quest_state.h"
@@ -169,6 +171,8 @@ protected:
     void SetUp() override
     {
         SceneObjectsTest::SetUp();
+        // Where the video's frame surface comes from.
+        lk::res::CGraphicsFactory::CreateInstance();
         lk::tools::SWebMClip clip;
         clip.times = lk::tools::EvenTimes(20, 100);
         clip.keyEvery = 10;
@@ -183,6 +187,12 @@ protected:
         lk::res::CXmlAssetDesc* desc = videos->CreateAssetDesc("film", "en", "Video");
         desc->SetFile0("film.webm");
         ASSERT_EQ(videos->OnNewResource(desc, std::move(data)), lk::res::kOk);
+    }
+    void TearDown() override
+    {
+        lk::res::CVideosFactory::DestroyInstance();
+        lk::res::CGraphicsFactory::DestroyInstance();
+        SceneObjectsTest::TearDown();
     }
     std::unique_ptr<CVideoObject> Video(const std::string& attributes)
     {
@@ -243,6 +253,58 @@ TEST_F(VideoObjectTest, AFlippedVideoIsHitWhereAnUnflippedOneIs)
     EXPECT_FALSE(Hit(*plain, 82, 50));
     plain->SetSize(128, 96);
     EXPECT_TRUE(Hit(*plain, 113, 97)) << "sized twice: still inside";
+}
+
+TEST_F(VideoObjectTest, AMirroredOrTurnedVideoDrawsItsSizeAboutItsCentre)
+{
+    std::unique_ptr<CVideoObject> plain = Video("");
+    ASSERT_TRUE(plain->LoadAssets());
+    const std::vector<lk::plat::gpu::Vertex> straight =
+        Frame([&](lk::graphics::CRenderer& r) { plain->DrawObject(r); });
+    ASSERT_FALSE(straight.empty());
+    float cx = 0.0f, cy = 0.0f;
+    for (const auto& vertex : straight)
+    {
+        cx += vertex.x / static_cast<float>(straight.size());
+        cy += vertex.y / static_cast<float>(straight.size());
+    }
+    const struct
+    {
+        const char* attributes;
+        float angle;
+        bool flipH, flipV;
+    } cases[] = {
+        {"", 0.0f, false, false},
+        {R"(flip_h="true")", 0.0f, true, false},
+        {R"(flip_v="true")", 0.5f, false, true},
+        {"", -1.2f, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + " angle " + std::to_string(c.angle));
+        std::unique_ptr<CVideoObject> video = Video(c.attributes);
+        video->SetAngle(c.angle);
+        ASSERT_TRUE(video->LoadAssets());
+        const std::vector<lk::plat::gpu::Vertex> drawn =
+            Frame([&](lk::graphics::CRenderer& r) { video->DrawObject(r); });
+        ASSERT_EQ(drawn.size(), straight.size());
+        // Turned back about the centre, every corner sits half the size away; a mirrored axis runs its texture
+        // coordinates the other way.
+        float uLeft = 0.0f, uRight = 0.0f, vTop = 0.0f, vBottom = 0.0f;
+        for (const auto& vertex : drawn)
+        {
+            const float dx = vertex.x - cx;
+            const float dy = vertex.y - cy;
+            const float lx = dx * std::cos(c.angle) + dy * std::sin(c.angle);
+            const float ly = dy * std::cos(c.angle) - dx * std::sin(c.angle);
+            EXPECT_NEAR(std::fabs(lx), 32.0f, 0.01f);
+            EXPECT_NEAR(std::fabs(ly), 24.0f, 0.01f);
+            (lx < 0.0f ? uLeft : uRight) = vertex.u;
+            (ly < 0.0f ? vTop : vBottom) = vertex.v;
+        }
+        EXPECT_EQ(uLeft > uRight, c.flipH);
+        EXPECT_EQ(vTop > vBottom, c.flipV);
+    }
 }
 
 TEST_F(VideoObjectTest, AMissingVideoCompletesAtOnceAndIsNeverDrawnNorHit)

@@ -115,7 +115,15 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"slider_track", "Image", 1},
                           {"slider_thumb", "Image", 1},
                           {"combo_button", "Image", 1},
-                          {"options_gui", "Gui", 1}};
+                          {"tab_button", "Image", 1},
+                          {"tab_back", "Image", 1},
+                          {"table_lines", "Image", 1},
+                          {"table_cell", "Image", 1},
+                          {"table_title", "Image", 1},
+                          {"table_selection", "Image", 1},
+                          {"options_gui", "Gui", 1},
+                          {"leaf", "Image", 1},
+                          {"snd_click", "Sound", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

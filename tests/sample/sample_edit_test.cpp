@@ -47,16 +47,19 @@ TEST_F(SampleEditTest, ThePlayersNameIsTypedIntoTheDialog)
             return true;
         };
         app.m_Script = {
-            // A press on a panel of the overview page opens the dialog once its widgets are ready.
+            // A press on a panel of the overview page opens the dialog once its widgets are ready and the page's
+            // window has grown in.
             [](App& a) {
                 const lk::gui::WindowPtr main = a.GetMainWindow();
-                const lk::gui::WidgetPtr panel = main ? main->FindChild("left", true) : nullptr;
+                const lk::gui::WidgetPtr panel = main && !main->IsDisabled() ? main->FindChild("left", true) : nullptr;
                 if (panel)
                     a.Click(a.WindowPoint(*panel));
                 return panel != nullptr;
             },
+            // The dialog takes input once it has grown in.
             [](App& a) {
-                if (const auto box = NameBox(a))
+                const auto box = NameBox(a);
+                if (box && !a.GetMainWindow()->GetModalWindow()->IsDisabled())
                 {
                     a.Click(a.WindowPoint(*box));
                     return true;

@@ -13,6 +13,7 @@
 
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "qe/actions/action.h"
 #include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
 #include "misc/imagelib/image_data.h"
@@ -89,6 +90,8 @@ void SampleFrameTest::CompareFrames(const char16_t* page, const char* referenceN
         lk::test::PinLoadedModules();
         if (page != nullptr)
             app.ShowPage(app.FindPage(page));
+        // The clock stands still here: windows that grow in are moved to the end of their effect by hand.
+        qe::actions::GetActionsClock()->Advance(600);
         for (int frame = 0; frame < 3; ++frame)
         {
             app.Update();

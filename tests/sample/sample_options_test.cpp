@@ -1,6 +1,7 @@
-// The sample's options page played through the shell's message path (the volumes follow the sliders, the combo
-// box chooses the strings' language, the list of pages turns to the one chosen), and a copy of its combo box, with
-// the page's font, driven in both routing passes under a recording window.
+// The sample's options page played through the shell's message path (the volumes follow the sliders, a double
+// click on the sound table plays a sound and shows its duration, the tabs turn to the combo box that chooses the
+// strings' language and to the list of pages that turns to the one chosen), and a copy of its combo box, with the
+// page's font, driven in both routing passes under a recording window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include "gui/gui_test_widgets.h"
 #include "gui/layout_box.h"
 #include "gui/widgets/combobox_widget.h"
+#include "gui/widgets/label_widget.h"
 #include "gui/widgets/list_widget.h"
 #include "gui/widgets/slider_widget.h"
+#include "gui/widgets/tab_widget.h"
+#include "gui/widgets/table_widget.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample_folder_fixture.h"
@@ -27,6 +31,8 @@ using lk::gui::CBaseWidget;
 using lk::gui::CComboBoxWidget;
 using lk::gui::CListWidget;
 using lk::gui::CSliderWidget;
+using lk::gui::CTableWidget;
+using lk::gui::CTabWidget;
 using lk::test::CScriptedApplication;
 using App = CScriptedApplication;
 
@@ -41,6 +47,12 @@ SDL_Point LinePoint(const App& app, const CListWidget& list, int32_t line)
 {
     const float y = list.GetLine(line)->GetPosition().y + list.GetPitch() / 2.0f;
     return app.WindowPoint(list, {0.3f, y / list.GetSize().y});
+}
+
+// A click on the tab's button.
+void ClickTab(const App& app, int32_t tab)
+{
+    app.Click(app.WindowPoint(*Find<CTabWidget>(app, "options_tabs")->GetTabButton(tab)));
 }
 
 float GroupVolume(const char* group)
@@ -77,6 +89,9 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     bool closed = false;
     size_t page = 0;
     size_t widgets = 1;
+    int32_t soundRow = -1;
+    std::u16string duration;
+    int32_t tabBeforeLanguage = -1;
     {
         App app;
         app.m_Script = {
@@ -93,6 +108,18 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
                 musicValue = Find<CSliderWidget>(a, "music_slider")->GetValue();
                 soundVolume = GroupVolume("sound");
                 musicVolume = GroupVolume("music");
+                // The sound table's second body row: the chime.
+                a.DoubleClick(a.WindowPoint(*Find<CTableWidget>(a, "sounds_table")->GetCellWidget(2, 0)));
+                return true;
+            },
+            [&](App& a) {
+                soundRow = Find<CTableWidget>(a, "sounds_table")->GetSelectedRow();
+                duration = Find<lk::gui::CLabelWidget>(a, "duration_chime")->GetText();
+                tabBeforeLanguage = Find<CTabWidget>(a, "options_tabs")->GetSelectedTab();
+                ClickTab(a, 1);
+                return true;
+            },
+            [&](App& a) {
                 const auto combo = Find<CComboBoxWidget>(a, "language_combo");
                 a.Click(a.WindowPoint(*combo->GetButton()));
                 return true;
@@ -121,6 +148,10 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
                 language = lk::res::CStringsFactory::GetInstance()->GetLanguage().c_str();
                 shown = combo->GetText();
                 closed = !combo->IsListOpen();
+                ClickTab(a, 2);
+                return true;
+            },
+            [&](App& a) {
                 const auto pages = Find<CListWidget>(a, "pages_list");
                 a.Click(LinePoint(a, *pages, pages->FindLine(u"Widgets")));
                 return true;
@@ -139,6 +170,10 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     EXPECT_FLOAT_EQ(soundVolume, soundValue * 100.0f);
     EXPECT_NEAR(musicValue, 0.5f, 0.05f);
     EXPECT_FLOAT_EQ(musicVolume, musicValue * 100.0f);
+    EXPECT_EQ(tabBeforeLanguage, 0) << "the page opens on its sound tab";
+    EXPECT_EQ(soundRow, 2);
+    EXPECT_EQ(duration.size(), 6u) << "\"1.60 s\" or the like once the chime has played";
+    EXPECT_EQ(duration.substr(duration.size() - 2), u" s");
     EXPECT_TRUE(opened);
     EXPECT_EQ(language, "de");
     EXPECT_EQ(shown, u"Deutsch");
@@ -289,6 +324,42 @@ TEST_F(SampleOptionsTest, AListLoadsItsLinesFontAndScrollBarFromItsTemplate)
             EXPECT_NE(list->GetLine(4)->GetTextFlags(), list->GetLine(0)->GetTextFlags());
             EXPECT_FALSE(list->GetScrollBar()->IsHidden()) << "five lines do not";
             EXPECT_EQ(list->GetScrollBar()->GetPageSize(), 4.0f);
+            window.reset();
+            return true;
+        }};
+        ASSERT_TRUE(app.PlayOnPage(u"Options"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+}
+
+TEST_F(SampleOptionsTest, TabButtonsTakeTheirCaptionsWidthsAndOverlap)
+{
+    lk::test::Journal journal;
+    {
+        App app;
+        app.m_Script = {[&](App& a) {
+            if (!Find<CTabWidget>(a, "options_tabs"))
+                return false;
+            // Buttons without a picture are as wide as their captions in the sample's font.
+            lk::test::TemplateDocs docs(
+                R"(<tab_widget id="tw" tab_template="t"><tabs><tab caption="A"/><tab caption="Language"/>
+                       <tab caption="Pages and more"/></tabs></tab_widget>)",
+                R"(<T><label_template id="l" font="sample_font"/><button_template id="b" label_template="l"/>
+                   <tab_template id="t" button_template="b" tab_offset_left="10" tab_space="6"/></T>)");
+            boost::intrusive_ptr<lk::test::CRecordingWindow> window(new lk::test::CRecordingWindow(&journal, "w"));
+            boost::intrusive_ptr<CTabWidget> tabs(new CTabWidget());
+            window->AddChild(tabs);
+            EXPECT_TRUE(tabs->LoadFromTemplate(docs.Element(), &docs.context));
+            float x = 10.0f;
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const auto button = tabs->GetTabButton(i);
+                EXPECT_EQ(button->GetPosition().x, x) << i;
+                EXPECT_EQ(button->GetLayer(), i == 0 ? -1 : 5 - i) << i;
+                x += button->GetSize().x - 6.0f;
+            }
+            EXPECT_LT(tabs->GetTabButton(0)->GetSize().x, tabs->GetTabButton(1)->GetSize().x);
+            EXPECT_LT(tabs->GetTabButton(1)->GetSize().x, tabs->GetTabButton(2)->GetSize().x);
             window.reset();
             return true;
         }};

@@ -85,15 +85,22 @@ public:
         Button(point, SDL_MOUSEBUTTONDOWN);
         Button(point, SDL_MOUSEBUTTONUP);
     }
+    // A click, then a second press that the shell takes for a double click, and its release.
+    void DoubleClick(SDL_Point point) const
+    {
+        Click(point);
+        Button(point, SDL_MOUSEBUTTONDOWN, 2);
+        Button(point, SDL_MOUSEBUTTONUP, 2);
+    }
     // The left button going down or up at the point.
-    void Button(SDL_Point point, Uint32 type) const
+    void Button(SDL_Point point, Uint32 type, Uint8 clicks = 1) const
     {
         SDL_Event e{};
         e.type = type;
         e.button.windowID = m_Renderer->GetWindow()->GetId();
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
+        e.button.clicks = clicks;
         e.button.x = point.x;
         e.button.y = point.y;
         SDL_PushEvent(&e);

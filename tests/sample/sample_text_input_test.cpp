@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/misc/text.h"
+#include "game/profile/profile.h"
 #include "graphics/fonts/font.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/edit_widget.h"
@@ -15,8 +18,10 @@
 #include "gui/widgets/scroll_widget.h"
 #include "gui/window.h"
 #include "platform/pin_modules.h"
+#include "platform/window/keys.h"
 #include "sample/sample_application.h"
 #include "sample/sample_folder_fixture.h"
+#include "sample/sample_page.h"
 #include "sample/sample_shots.h"
 
 namespace
@@ -126,5 +131,86 @@ TEST_F(SampleTextInputTest, ThePromptStandsBesideAnEmptyBoxAndTheLinesStayInSigh
             << "ink from " << lines.left << " to " << lines.right << ", the line " << widest;
         EXPECT_LE(lines.right, bar);
         app.Shutdown();
+    }
+}
+
+namespace
+{
+// The profile files of the user data folder's saves folder, by name.
+std::vector<std::filesystem::path> ProfileFiles(const std::string& home)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "saves")
+            files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void Type(lk::gui::CEditWidget& edit, const std::u16string& text)
+{
+    edit.SetFocus(&edit);
+    for (const char16_t c : text)
+        static_cast<void>(edit.OnChar(c, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+}
+} // namespace
+
+// The name box refuses what a player name may not hold while the notes take any text; Enter saves a profile of the
+// name with its backup and the page shows it read back, also after a restart, which renames that same profile.
+TEST_F(SampleTextInputTest, EnterInTheNameBoxSavesAProfileThatARestartShows)
+{
+    const std::string home = m_Dir / "home";
+    // The ink of the line under the window: "No profile is saved yet." at the first start.
+    size_t emptyLineInk = 0;
+    for (const char* name : {"Ann a_7", "Bob"})
+    {
+        SCOPED_TRACE(name);
+        const lk::test::CSamplePageSession session(200.0);
+        lk::test::CShotsApplication app;
+        ASSERT_TRUE(app.Init());
+        lk::test::PinLoadedModules();
+        ASSERT_TRUE(app.DrawPage(u"Text input", 1));
+        const lk::gui::WindowPtr window = app.GetMainWindow();
+        ASSERT_TRUE(window);
+        const auto edit = window->FindChildAs<lk::gui::CEditWidget>("line_edit", true);
+        const auto notes = window->FindChildAs<lk::gui::CEditWidget>("notes_edit", true);
+        ASSERT_TRUE(edit && notes);
+        const std::u16string notesBefore = notes->GetText();
+        Type(*notes, u" a, b_c");
+        EXPECT_EQ(notes->GetText().size(), notesBefore.size() + 7) << "the notes keep a filter of their own";
+
+        // A restart shows the profile saved before it, under the window, in a longer line.
+        const lk::misc::FloatVector at = window->GetAbsolutePosition(true);
+        const float below = at.y + window->GetSize().y;
+        const size_t inkBefore =
+            FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels;
+        if (std::string(name) == "Bob")
+            EXPECT_GT(inkBefore, emptyLineInk * 2);
+        else
+            emptyLineInk = inkBefore;
+
+        Type(*edit, lk::Utf8ToWide(name));
+        EXPECT_EQ(edit->GetText(), std::string(name) == "Bob" ? u"Bob" : u"Anna7");
+        CSamplePage* page = app.GetPage(app.FindPage(u"Text input"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->OnKeyDown(lk::plat::VK_RETURN));
+        edit->SetFocus(nullptr);
+        EXPECT_FALSE(page->OnKeyDown(lk::plat::VK_RETURN)) << "Enter elsewhere is the widgets'";
+        app.Update();
+        app.Render();
+        EXPECT_GT(FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels,
+                  emptyLineInk * 2);
+        app.Shutdown();
+
+        const std::vector<std::filesystem::path> files = ProfileFiles(home);
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[1], files[0].string() + ".bp");
+        game::CProfile saved;
+        std::string path;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            if (entry.path().filename() == files[0])
+                path = entry.path().string();
+        ASSERT_TRUE(saved.Load(lk::Utf8ToWide(path)));
+        EXPECT_EQ(saved.GetName(), game::CProfile::NameText(std::string(name) == "Bob" ? u"Bob" : u"Anna7"));
     }
 }

@@ -15,6 +15,7 @@
 #include "misc/imagelib/image_data.h"
 #include "misc/imagelib/image_decoder.h"
 #include "platform/pin_modules.h"
+#include "qe/actions/action.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
@@ -222,8 +223,11 @@ TEST_F(SampleWidgetEffectsTest, TheWidgetsPageGreysWhileItsDialogIsOpen)
         }
         const lk::gui::WindowPtr dialog = page->GetModalWindow();
         ASSERT_NE(dialog, nullptr);
+        // The clock stands still here: the dialog's appear effect is moved to its end by hand.
+        qe::actions::GetActionsClock()->Advance(600);
         app.Update();
         app.Render();
+        EXPECT_FALSE(dialog->IsDisabled()) << "grown in";
         EXPECT_TRUE(IsGrey(at(page, 1, 1))) << std::hex << at(page, 1, 1);
         // Where the dialog stands on the screen, it keeps its own gold rim.
         const lk::misc::FloatVector corner = dialog->GetAbsolutePosition(true);

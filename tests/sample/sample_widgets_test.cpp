@@ -70,7 +70,9 @@ public:
             m_ButtonAt = button->GetAbsolutePosition(true);
             m_ButtonSize = button->GetSize();
         }
-        const lk::gui::WidgetPtr ok = top && top != main ? top->FindChild("dialog_ok", true) : nullptr;
+        // Once it has grown in (it takes no input before).
+        const bool grown = top && top != main && !top->IsDisabled();
+        const lk::gui::WidgetPtr ok = grown ? top->FindChild("dialog_ok", true) : nullptr;
         if (!ok || !m_DialogShot.empty())
             return;
         EXPECT_TRUE(renderer.TakeScreenshot(m_DialogShot, m_ShotWidth, m_ShotHeight));
@@ -118,8 +120,8 @@ public:
             Click(main->FindChild("dialog_button", true));
             break;
         case 2:
-            // The dialog is made step by step: wait for it.
-            if (top == main)
+            // The dialog is made step by step, then grows in: wait for it.
+            if (top == main || top->IsDisabled())
                 return;
             m_DialogShown = true;
             Click(top->FindChild("dialog_ok", true));

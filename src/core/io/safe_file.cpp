@@ -146,11 +146,9 @@ bool CSafeFileWriter::Write(const void* data, size_t size)
     return true;
 }
 
-namespace
-{
 // The rename lives in the folder's entry list: without syncing the folder, a crash right after a commit could
 // bring the old file back.
-void SyncFolderOf(const std::string& path)
+void CSafeFileWriter::SyncFolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
@@ -160,16 +158,15 @@ void SyncFolderOf(const std::string& path)
     static_cast<void>(::fsync(fd));
     ::close(fd);
 }
-} // namespace
 
-bool CSafeFileWriter::Commit()
+bool CSafeFileWriter::Commit(Sync sync)
 {
     if (m_Fd < 0 || m_Error != 0)
     {
         Abort();
         return false;
     }
-    if (::fsync(m_Fd) != 0)
+    if (sync != Sync::kNone && ::fsync(m_Fd) != 0)
     {
         Fail();
         Abort();
@@ -190,7 +187,8 @@ bool CSafeFileWriter::Commit()
         return false;
     }
     m_Temp.clear();
-    SyncFolderOf(m_Target);
+    if (sync == Sync::kFull)
+        SyncFolderOf(m_Target);
     return true;
 }
 

@@ -21,8 +21,19 @@ public:
     [[nodiscard]] bool Open(const std::string& pathUtf8);
     // Writes all bytes; false on any error, after which Commit fails too.
     [[nodiscard]] bool Write(const void* data, size_t size);
+    // How much of a commit is on the disk when it returns. kFull: the data and the folder's new entry. kFileOnly:
+    // the data; the caller syncs the folder once after several commits there (SyncFolderOf). kNone: neither, for
+    // a copy whose loss costs nothing, such as a backup written right after its synced original.
+    enum class Sync
+    {
+        kFull,
+        kFileOnly,
+        kNone,
+    };
     // Flushes, closes and renames over the target; on any failure removes the temporary file.
-    [[nodiscard]] bool Commit();
+    [[nodiscard]] bool Commit(Sync sync = Sync::kFull);
+    // Syncs the entry list of the folder that holds the path.
+    static void SyncFolderOf(const std::string& path);
     // Drops the temporary file.
     void Abort();
 

@@ -12,7 +12,9 @@
 #include "core/system/system_info.h"
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
+#include "game/common/game_functions.h"
 #include "game/frontend/intro_window.h"
+#include "game/registration.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/gestures.h"
@@ -49,9 +51,7 @@ constexpr int32_t kSystemGestureKinds = 7;
 
 bool IsNameCharacter(char16_t c)
 {
-    const std::locale& locale = lk::core::GetUserLocale();
-    const auto wide = static_cast<wchar_t>(c);
-    return c == u'-' || std::isdigit(wide, locale) || std::tolower(wide, locale) != std::toupper(wide, locale);
+    return c == u'-' || std::isdigit(static_cast<wchar_t>(c), lk::core::GetUserLocale()) || ToLower(c) != ToUpper(c);
 }
 
 lk::String<char, 88> GetProfileForLanguage(const std::string& language)
@@ -117,6 +117,7 @@ bool CGameApplication::Init()
         LK_LOG("game", 2, "start: the engine did not start");
         return false;
     }
+    RegisterGame();
 
     // The profiles and their "settings.xml" are not part of the game yet: the start is windowed.
     LK_LOG("game", 1, "start: profiles");

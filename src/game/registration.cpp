@@ -1,0 +1,18 @@
+#include "game/registration.h"
+
+#include "game/app/base_game_window.h"
+#include "game/app/layout.h"
+
+namespace game
+{
+void RegisterGame()
+{
+    RegisterLayoutWidgetType();
+    RegisterGameWindowTypes();
+}
+
+void UnregisterGame()
+{
+    // The widget types hold no resources: templates loaded later still find them.
+}
+} // namespace game

@@ -1,0 +1,271 @@
+#include "game/scene/quest_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/scene/scene_events.h"
+#include "graphics/renderer.h"
+#include "gui/widget_types.h"
+#include "qe/level.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+#include "sound/audio_manager.h"
+
+namespace game
+{
+namespace
+{
+// Behind an open miniscene the main scene is dimmed.
+const lk::misc::Color kDim(0, 0, 0, 150);
+
+// The camera shows the scene whole at the one scale, from its top left corner.
+void FitCamera(lk::misc::CViewController& camera, float scale)
+{
+    camera.m_MinScaleX = camera.m_MinScaleY = scale;
+    camera.m_MaxScaleX = camera.m_MaxScaleY = scale;
+    camera.m_ScaleType = lk::misc::CViewController::SCALE_FILL;
+    camera.ApplyScaleType(true);
+}
+} // namespace
+
+CQuestView::CQuestView()
+    : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+{
+    SceneViewProxy::GetInstance().SetProvider(this);
+}
+
+CQuestView::~CQuestView()
+{
+    if (SceneViewProxy::GetInstance().GetProvider() == this)
+        SceneViewProxy::GetInstance().SetProvider(nullptr);
+    // The views close their scenes before the level that owns them goes.
+    m_Miniscenes.clear();
+    m_MainView.SetScene(nullptr);
+    m_Level.reset();
+}
+
+lk::gui::WidgetPtr CQuestView::Clone() const
+{
+    // A level belongs to one view: a copy starts empty.
+    auto* copy = new CQuestView();
+    copy->SetSize(GetSize().x, GetSize().y);
+    copy->m_BaseScale = m_BaseScale;
+    return copy;
+}
+
+void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
+{
+    if (level.get() == m_Level.get())
+        return;
+    // Views still showing scenes of the old level let them go first.
+    const auto ofOld = [this](const qe::CScene* scene) { return scene && scene->GetLevel() == m_Level.get(); };
+    while (!m_Miniscenes.empty() && ofOld(m_Miniscenes.back()->GetScene()))
+        CloseTopMiniscene();
+    if (m_Level && ofOld(m_MainView.GetScene()))
+        m_MainView.SetScene(nullptr);
+    m_Level = std::move(level);
+}
+
+void CQuestView::OpenScene(qe::CScene* scene, bool /*atOnce*/)
+{
+    if (!scene)
+        return;
+    if (scene->HasFlag(qe::kSceneMiniscene))
+        OpenMiniscene(scene);
+    else
+        ChangeMainScene(scene);
+}
+
+void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
+{
+    if (m_Level)
+        OpenScene(m_Level->FindScene(id), atOnce);
+}
+
+void CQuestView::CloseCurrentScene(bool /*atOnce*/)
+{
+    if (!m_Miniscenes.empty())
+        CloseTopMiniscene();
+    else if (m_MainView.GetScene())
+        ChangeMainScene(nullptr);
+}
+
+void CQuestView::CloseAllMiniscenes(bool /*atOnce*/, bool withSound)
+{
+    for (size_t n = m_Miniscenes.size(); n > 0; --n)
+        CloseTopMiniscene();
+    if (withSound)
+        lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2, 0);
+}
+
+qe::CScene* CQuestView::GetCurrentScene() const
+{
+    return m_Miniscenes.empty() ? m_MainView.GetScene() : m_Miniscenes.back()->GetScene();
+}
+
+void CQuestView::ChangeMainScene(qe::CScene* scene)
+{
+    if (m_MainView.GetScene())
+    {
+        FireSceneEvent(SceneClosingEvent(), m_MainView);
+        FireSceneEvent(SceneClosedEvent(), m_MainView);
+    }
+    if (!scene)
+    {
+        m_MainView.SetScene(nullptr);
+        return;
+    }
+    m_MainView.SetScene(scene);
+    const auto size = scene->GetSize();
+    const lk::misc::FloatVector view = GetSize();
+    float fit = m_BaseScale;
+    if (size.x > 0 && size.y > 0)
+        fit = std::max({m_BaseScale, view.x / static_cast<float>(size.x), view.y / static_cast<float>(size.y)});
+    FitCamera(m_MainView.GetCamera(), fit);
+    m_MainView.Update();
+    FireSceneEvent(SceneOpeningEvent(), m_MainView);
+    FireSceneEvent(SceneOpenedEvent(), m_MainView);
+}
+
+void CQuestView::OpenMiniscene(qe::CScene* scene)
+{
+    for (const std::unique_ptr<CMiniscene>& open : m_Miniscenes)
+    {
+        if (open->GetScene() == scene)
+            return;
+    }
+    auto miniscene = std::make_unique<CMiniscene>();
+    // The exit the player clicked in the main scene, when the hit analysis names one.
+    if (qe::CScene* main = m_MainView.GetScene())
+    {
+        qe::CSceneObject* exit = nullptr;
+        main->GetHitResult(exit);
+        if (exit)
+            miniscene->m_EntryPoint = exit->GetPosition();
+    }
+    qe::CSceneView& view = miniscene->GetView();
+    view.SetScene(scene);
+    // At the main scene's scale, centred over the view.
+    const float scale = m_MainView.GetScene() ? m_MainView.GetCamera().m_Scale.m_X : 1.0f;
+    const auto size = scene->GetSize();
+    miniscene->m_Size = {static_cast<float>(size.x) * scale, static_cast<float>(size.y) * scale};
+    miniscene->m_Position = {std::floor((GetSize().x - miniscene->m_Size.x) / 2.0f),
+                             std::floor((GetSize().y - miniscene->m_Size.y) / 2.0f)};
+    lk::misc::CViewController& camera = view.GetCamera();
+    camera.m_ViewportWidth = miniscene->m_Size.x;
+    camera.m_ViewportHeight = miniscene->m_Size.y;
+    FitCamera(camera, scale);
+    view.Update();
+    m_Miniscenes.push_back(std::move(miniscene));
+    FireSceneEvent(MinisceneOpeningEvent(), view);
+    FireSceneEvent(MinisceneOpenedEvent(), view);
+}
+
+void CQuestView::CloseTopMiniscene()
+{
+    if (m_Miniscenes.empty())
+        return;
+    std::unique_ptr<CMiniscene> top = std::move(m_Miniscenes.back());
+    m_Miniscenes.pop_back();
+    FireSceneEvent(MinisceneClosingEvent(), top->GetView());
+    FireSceneEvent(MinisceneClosedEvent(), top->GetView());
+    // Destroying the view closes the scene with its videos.
+}
+
+lk::misc::FloatVector CQuestView::SceneToScreenF(const lk::misc::FloatVector& point) const
+{
+    if (m_Miniscenes.empty())
+        return m_MainView.SceneToScreenF(point);
+    const CMiniscene& top = *m_Miniscenes.back();
+    const lk::misc::FloatVector p = top.GetView().SceneToScreenF(point);
+    return {p.x + top.m_Position.x, p.y + top.m_Position.y};
+}
+
+void CQuestView::ScrollToPoint(const lk::misc::FloatVector& scenePoint)
+{
+    if (m_Miniscenes.empty())
+        m_MainView.GetCamera().CenterOn({scenePoint.x, scenePoint.y}, false);
+}
+
+lk::misc::FloatVector CQuestView::ScreenToSceneF(const lk::misc::FloatVector& point) const
+{
+    if (m_Miniscenes.empty())
+        return m_MainView.ScreenToSceneF(point);
+    const CMiniscene& top = *m_Miniscenes.back();
+    return top.GetView().ScreenToSceneF({point.x - top.m_Position.x, point.y - top.m_Position.y});
+}
+
+void CQuestView::SetSize(float width, float height)
+{
+    CWidget::SetSize(width, height);
+    lk::misc::CViewController& camera = m_MainView.GetCamera();
+    camera.m_ViewportWidth = width;
+    camera.m_ViewportHeight = height;
+    camera.m_Changed = true;
+}
+
+qe::CSceneView* CQuestView::ViewAt(lk::misc::IntVector& point)
+{
+    if (m_Miniscenes.empty())
+        return &m_MainView;
+    CMiniscene& top = *m_Miniscenes.back();
+    const float x = static_cast<float>(point.x) - top.m_Position.x;
+    const float y = static_cast<float>(point.y) - top.m_Position.y;
+    if (x < 0.0f || y < 0.0f || x >= top.m_Size.x || y >= top.m_Size.y)
+        return nullptr;
+    point = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
+    return &top.GetView();
+}
+
+bool CQuestView::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass)
+{
+    if (pass == kHitTestPass && HitTest(point))
+    {
+        lk::misc::IntVector local = point;
+        if (qe::CSceneView* view = ViewAt(local); view && view->OnMouseMove(local, qe::LevelText()))
+            return true;
+    }
+    return CWidget::OnMouseMove(point, modifiers, pass);
+}
+
+bool CQuestView::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    if (pass == kHitTestPass && button == 0 && !IsInputLocked() && HitTest(point))
+    {
+        lk::misc::IntVector local = point;
+        if (qe::CSceneView* view = ViewAt(local); view && view->OnClick(local, qe::LevelText()))
+            return true;
+    }
+    return CWidget::OnMouseUp(point, button, modifiers, pass);
+}
+
+void CQuestView::OnUpdate()
+{
+    m_MainView.Update();
+    for (const std::unique_ptr<CMiniscene>& miniscene : m_Miniscenes)
+        miniscene->GetView().Update();
+    CWidget::OnUpdate();
+}
+
+void CQuestView::Draw(lk::graphics::CRenderer& renderer)
+{
+    m_MainView.Render(renderer);
+    if (!m_Miniscenes.empty())
+    {
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector whole[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+        renderer.FillQuad(whole, kDim);
+        CMiniscene& top = *m_Miniscenes.back();
+        renderer.PushTransform();
+        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeTranslation(top.m_Position.x, top.m_Position.y));
+        top.GetView().Render(renderer);
+        renderer.PopTransform();
+    }
+    CWidget::Draw(renderer);
+}
+
+void RegisterQuestViewWidgetType()
+{
+    lk::gui::GetWidgetCreators()["quest_view_widget"] = [] { return lk::gui::WidgetPtr(new CQuestView()); };
+}
+} // namespace game

@@ -1,0 +1,108 @@
+#pragma once
+// The widget in which the player sees and plays the level ("quest_view_widget"): it owns the level, shows the main
+// scene through its own scene view, opens miniscenes over it, and announces every scene change with the scene and
+// miniscene events. This first form changes scenes at once (fades, the miniscene frame and its effects come with
+// the scene-play widgets) and holds its open miniscenes itself.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/misc/float_vector.h"
+#include "core/misc/int_vector.h"
+#include "game/app/scene_view_proxy.h"
+#include "gui/base_widget.h"
+#include "qe/level_data.h"
+#include "qe/scene_view.h"
+
+namespace qe
+{
+class CLevel;
+class CScene;
+} // namespace qe
+
+namespace game
+{
+// While it lives it is the provider of the scene view proxy.
+class CQuestView : public lk::gui::CWidget, public ISceneViewProvider
+{
+public:
+    // An open miniscene: its own view, placed over the main scene at the view's scale.
+    class CMiniscene
+    {
+    public:
+        qe::CScene* GetScene() const { return m_View.GetScene(); }
+        qe::CSceneView& GetView() { return m_View; }
+        const qe::CSceneView& GetView() const { return m_View; }
+
+        // Where, in the coordinates of the scene it lies in, the object it was entered through stands.
+        lk::misc::FloatVector m_EntryPoint{0.0f, 0.0f};
+        // Its top left corner in the quest view and its size there.
+        lk::misc::FloatVector m_Position{0.0f, 0.0f};
+        lk::misc::FloatVector m_Size{0.0f, 0.0f};
+
+    private:
+        qe::CSceneView m_View;
+    };
+
+    CQuestView();
+    ~CQuestView() override;
+    CQuestView(const CQuestView&) = delete;
+    CQuestView& operator=(const CQuestView&) = delete;
+    lk::gui::WidgetPtr Clone() const override;
+
+    // Takes the level over, destroying the one held before (its scenes leave the views first).
+    void SetLevel(std::unique_ptr<qe::CLevel> level);
+    qe::CLevel* GetLevel() const { return m_Level.get(); }
+
+    // A miniscene (scene flag 2) opens over the current scene; any other scene replaces the main scene.
+    void OpenScene(qe::CScene* scene, bool atOnce);
+    // Nothing without a level or when it has no scene of the id.
+    void OpenSceneByName(const qe::LevelText& id, bool atOnce);
+    // The top miniscene closes, else the main scene is left.
+    void CloseCurrentScene(bool atOnce);
+    // Every open miniscene closes; then, when asked, the sound "gui_window_open_close" plays.
+    void CloseAllMiniscenes(bool atOnce, bool withSound);
+    // The scene of the top miniscene, else the main scene (or none).
+    qe::CScene* GetCurrentScene() const;
+    qe::CSceneView& GetMainSceneView() { return m_MainView; }
+    bool IsInputLocked() const { return false; }
+    // Open miniscenes, bottom first.
+    const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
+
+    // The smallest scale of the main camera: a scene is shown at the larger of it and the scale that covers the
+    // view.
+    void SetBaseScale(float scale) { m_BaseScale = scale; }
+    float GetBaseScale() const { return m_BaseScale; }
+
+    // Between the quest view's coordinates and the current scene's.
+    lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) const;
+    lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) const;
+    // The proxy's face of the same conversions, and a smooth scroll of the main scene to the point, which waits
+    // while a miniscene is open.
+    lk::misc::FloatVector SceneToScreen(const lk::misc::FloatVector& point) override { return SceneToScreenF(point); }
+    lk::misc::FloatVector ScreenToScene(const lk::misc::FloatVector& point) override { return ScreenToSceneF(point); }
+    void ScrollToPoint(const lk::misc::FloatVector& scenePoint) override;
+
+    void SetSize(float width, float height) override;
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    void Draw(lk::graphics::CRenderer& renderer) override;
+    void OnUpdate() override;
+
+private:
+    void ChangeMainScene(qe::CScene* scene);
+    void OpenMiniscene(qe::CScene* scene);
+    void CloseTopMiniscene();
+    // The view whose scene takes input at the point (in the quest view's coordinates), with the point made local
+    // to it; null when the point falls outside the top miniscene.
+    qe::CSceneView* ViewAt(lk::misc::IntVector& point);
+
+    std::unique_ptr<qe::CLevel> m_Level;
+    qe::CSceneView m_MainView;
+    std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
+    float m_BaseScale = 1.0f;
+};
+
+// Puts "quest_view_widget" into the widget creators.
+void RegisterQuestViewWidgetType();
+} // namespace game

@@ -1,0 +1,105 @@
+#pragma once
+// The game's timed widget effects. An effect runs on the clock "qe_actions" for its duration, eased or not, and
+// moves five pairs of values from their start to their end: an offset (pixels), a scale pivot (fractions of the
+// widget's size), a scale, an alpha and a shade (the opacity of a black layer over the whole screen behind the
+// widget). At its end it calls its finish callback once; a persistent effect then stays attached at its end values
+// (until its widget's effects are replaced), any other is marked finished and dropped by its widget.
+#include <cstdint>
+#include <functional>
+
+#include <boost/smart_ptr/intrusive_ptr.hpp>
+
+#include "core/misc/float_vector.h"
+#include "core/misc/matrix3x3.h"
+#include "game/widgets/easing.h"
+#include "gui/effect.h"
+
+namespace lk::core
+{
+class CTimeLine;
+}
+
+namespace game
+{
+class CBaseGUIEffect : public lk::gui::CEffect
+{
+public:
+    CBaseGUIEffect(lk::misc::FloatVector offsetStart, lk::misc::FloatVector offsetEnd, lk::misc::FloatVector pivotStart,
+                   lk::misc::FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart, float alphaEnd,
+                   float duration, float shadeStart, float shadeEnd, bool persistent);
+
+    // Takes the clock (first time) and starts the effect at the clock's time.
+    void OnAttach(lk::gui::CBaseWidget& widget) override;
+    // Progress from the clock; the end calls the finish callback.
+    void Update(lk::gui::CBaseWidget& widget) override;
+    void PreRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+    void PostRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+    // Not copied with a widget.
+    lk::gui::EffectPtr Clone() const override { return nullptr; }
+
+    // Between the pushes and pops of the renderer's transform and colour around the widget's drawing.
+    virtual void ApplyBegin(lk::gui::CBaseWidget& /*widget*/, lk::graphics::CRenderer& /*renderer*/) {}
+    virtual void ApplyEnd(lk::gui::CBaseWidget& /*widget*/, lk::graphics::CRenderer& /*renderer*/) {}
+    // Swaps the start and end of every pair: the close effect of a show effect.
+    virtual CBaseGUIEffect& Reverse();
+
+    // Ends the effect now, at its end values, as its last update would.
+    void Complete();
+
+    float GetProgress() const { return m_Progress; }
+    bool IsDone() const { return m_Done; }
+    // lerp(start, end) with the current progress.
+    float Lerp(float start, float end) const { return start + (end - start) * m_Progress; }
+
+    // Set by the users after construction.
+    std::function<void()> m_FinishCallback;
+    Easing m_Easing;
+    float m_Duration;
+    lk::misc::FloatVector m_OffsetStart;
+    lk::misc::FloatVector m_OffsetEnd;
+    lk::misc::FloatVector m_PivotStart;
+    lk::misc::FloatVector m_PivotEnd;
+    float m_ScaleStart;
+    float m_ScaleEnd;
+    float m_AlphaStart;
+    float m_AlphaEnd;
+    float m_ShadeStart;
+    float m_ShadeEnd;
+    bool m_Persistent;
+
+protected:
+    // Once the end is reached nothing changes any more.
+    void SetProgress(float progress, float elapsed);
+
+private:
+    int32_t m_StartTime = 0;
+    float m_Progress = 0.0f;
+    bool m_Done = false;
+    lk::core::CTimeLine* m_Clock = nullptr;
+    lk::gui::CBaseWidget* m_Widget = nullptr;
+    // Between a PreRender that pushed and its PostRender.
+    bool m_Pushed = false;
+};
+
+using GUIEffectPtr = boost::intrusive_ptr<CBaseGUIEffect>;
+
+// Draws the widget moved by the offset and scaled about the pivot, with its alpha, over a black layer of the
+// shade's opacity that covers the screen.
+class CActionEffect : public CBaseGUIEffect
+{
+public:
+    using CBaseGUIEffect::CBaseGUIEffect;
+    void ApplyBegin(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+};
+
+// The show effect of game windows: grows from nothing about the widget's centre while it fades in, over a screen
+// that darkens to 70 percent, in 600 ms; persistent, so the screen behind stays dark.
+class CWindowAppearEffect : public CActionEffect
+{
+public:
+    CWindowAppearEffect();
+};
+
+// The transform that turns by the angle (radians) about the point.
+lk::misc::Matrix3x3 RotationAboutPoint(float angle, float x, float y);
+} // namespace game

@@ -1,0 +1,211 @@
+// The game's widget effects on the "qe_actions" clock driven by hand: easing values, progress and its end,
+// reversing, persistence, and what an effect does to the drawing of its widget.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/time/time_system.h"
+#include "game/widgets/easing.h"
+#include "game/widgets/gui_effects.h"
+#include "gui/widgets/gui_draw_fixture.h"
+#include "qe/actions/action.h"
+
+using game::CActionEffect;
+using game::CBaseGUIEffect;
+using game::CWindowAppearEffect;
+using game::GUIEffectPtr;
+using lk::misc::Color;
+using lk::misc::FloatVector;
+
+namespace
+{
+class GuiEffectsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { lk::core::ResetTimeSystem(); }
+    void TearDown() override { lk::core::ResetTimeSystem(); }
+    static void Advance(int32_t ms) { qe::actions::GetActionsClock()->Advance(ms); }
+};
+
+// Alpha 0 to 1 over the duration, nothing else moving.
+GUIEffectPtr Fade(float duration, bool persistent = false)
+{
+    return new CActionEffect({0, 0}, {0, 0}, {0, 0}, {0, 0}, 1.0f, 1.0f, 0.0f, 1.0f, duration, 0.0f, 0.0f, persistent);
+}
+} // namespace
+
+TEST(Easing, CurvesEndOneMillisecondShortAndGiveOneForNoDuration)
+{
+    struct Case
+    {
+        float (*curve)(float, float);
+        float t;
+        float d;
+        float expected;
+    };
+    const Case cases[] = {
+        {game::EaseQuadIn, 0.5f, 1000.0f, 0.249f},    {game::EaseQuadOut, 0.5f, 1000.0f, 0.749f},
+        {game::EaseQuadOut, 1.0f, 1000.0f, 0.999f},   {game::EaseQuadOut, 0.3f, 0.0f, 1.0f},
+        {game::EaseQuintIn, 0.5f, 1000.0f, 0.03025f}, {game::EaseQuintOut, 0.5f, 1000.0f, 0.96775f},
+        {game::EaseQuintIn, 0.0f, 500.0f, -0.002f},   {game::EaseQuintOut, 0.9f, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.curve(c.t, c.d), c.expected, 1e-6f) << c.t << " " << c.d;
+}
+
+TEST(GuiEffects, RotationAboutPointKeepsThePointAndTurnsTheRest)
+{
+    const lk::misc::Matrix3x3 m = game::RotationAboutPoint(std::numbers::pi_v<float> / 2.0f, 10.0f, 20.0f);
+    auto apply = [&](float x, float y) {
+        return FloatVector{x * m.m11 + y * m.m21 + m.m31, x * m.m12 + y * m.m22 + m.m32};
+    };
+    const FloatVector centre = apply(10.0f, 20.0f);
+    EXPECT_NEAR(centre.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 20.0f, 1e-4f);
+    // +x turns towards +y.
+    const FloatVector right = apply(20.0f, 20.0f);
+    EXPECT_NEAR(right.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(right.y, 30.0f, 1e-4f);
+}
+
+TEST_F(GuiEffectsTest, ProgressFollowsTheClockAndTheEaseAndEndsOnce)
+{
+    struct Case
+    {
+        game::Easing easing;
+        float at300;
+    };
+    const Case cases[] = {{nullptr, 0.5f}, {game::EaseQuadOut, 0.75f - 1.0f / 600.0f}};
+    for (const Case& c : cases)
+    {
+        const lk::gui::WidgetPtr widget(new lk::gui::CWidget());
+        GUIEffectPtr effect = Fade(600.0f);
+        effect->m_Easing = c.easing;
+        int calls = 0;
+        effect->m_FinishCallback = [&] { ++calls; };
+        Advance(1000); // the start is the clock's time at attachment
+        widget->AddEffect(effect);
+        Advance(300);
+        widget->UpdateTree();
+        EXPECT_NEAR(effect->GetProgress(), c.at300, 1e-5f);
+        EXPECT_NEAR(effect->Lerp(0.0f, 1.0f), c.at300, 1e-5f);
+        Advance(299);
+        widget->UpdateTree();
+        EXPECT_EQ(calls, 0);
+        Advance(1);
+        widget->UpdateTree();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(effect->GetProgress(), 1.0f) << "the end is exactly 1 whatever the ease";
+        EXPECT_TRUE(effect->IsFinished());
+        ASSERT_EQ(widget->GetEffects().size(), 1u);
+        Advance(100);
+        widget->UpdateTree();
+        EXPECT_TRUE(widget->GetEffects().empty()) << "a finished effect leaves at the next update";
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST_F(GuiEffectsTest, PersistentEffectStaysAtItsEndAndZeroDurationEndsAtTheFirstUpdate)
+{
+    const lk::gui::WidgetPtr widget(new lk::gui::CWidget());
+    GUIEffectPtr appear(new CWindowAppearEffect());
+    int calls = 0;
+    appear->m_FinishCallback = [&] { ++calls; };
+    widget->AddEffect(appear);
+    for (int i = 0; i < 4; ++i)
+    {
+        Advance(300);
+        widget->UpdateTree();
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(appear->IsDone());
+    EXPECT_FALSE(appear->IsFinished());
+    ASSERT_EQ(widget->GetEffects().size(), 1u);
+    EXPECT_EQ(appear->Lerp(appear->m_ShadeStart, appear->m_ShadeEnd), 0.7f);
+
+    GUIEffectPtr instant = Fade(0.0f);
+    widget->AddEffect(instant);
+    widget->UpdateTree();
+    EXPECT_TRUE(instant->IsFinished());
+    EXPECT_EQ(instant->GetProgress(), 1.0f);
+}
+
+TEST(GuiEffects, ReverseSwapsEveryPairAndTwiceGivesTheFirstValues)
+{
+    CBaseGUIEffect effect({1, 2}, {3, 4}, {0.1f, 0.2f}, {0.3f, 0.4f}, 0.5f, 1.5f, 0.25f, 0.75f, 100.0f, 0.1f, 0.9f,
+                          true);
+    effect.AddRef(); // held as the widgets hold effects, so that the test's own object is not deleted
+    CBaseGUIEffect& same = effect.Reverse();
+    EXPECT_EQ(&same, &effect);
+    EXPECT_EQ(effect.m_OffsetStart, (FloatVector{3, 4}));
+    EXPECT_EQ(effect.m_OffsetEnd, (FloatVector{1, 2}));
+    EXPECT_EQ(effect.m_PivotStart, (FloatVector{0.3f, 0.4f}));
+    EXPECT_EQ(effect.m_PivotEnd, (FloatVector{0.1f, 0.2f}));
+    EXPECT_EQ(effect.m_ScaleStart, 1.5f);
+    EXPECT_EQ(effect.m_ScaleEnd, 0.5f);
+    EXPECT_EQ(effect.m_AlphaStart, 0.75f);
+    EXPECT_EQ(effect.m_AlphaEnd, 0.25f);
+    EXPECT_EQ(effect.m_ShadeStart, 0.9f);
+    EXPECT_EQ(effect.m_ShadeEnd, 0.1f);
+    EXPECT_EQ(effect.m_Duration, 100.0f);
+    EXPECT_TRUE(effect.m_Persistent);
+    effect.Reverse();
+    EXPECT_EQ(effect.m_OffsetStart, (FloatVector{1, 2}));
+    EXPECT_EQ(effect.m_ShadeEnd, 0.9f);
+}
+
+namespace
+{
+class GuiEffectsDrawTest : public lk::test::WidgetDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        lk::test::WidgetDrawTest::SetUp();
+        lk::core::ResetTimeSystem();
+    }
+    void TearDown() override
+    {
+        lk::core::ResetTimeSystem();
+        lk::test::WidgetDrawTest::TearDown();
+    }
+    // The vertices of one frame of colour, ARGB.
+    std::vector<lk::plat::gpu::Vertex> OfColour(lk::gui::CBaseWidget& widget, uint32_t argb)
+    {
+        std::vector<lk::plat::gpu::Vertex> out;
+        for (const auto& v : DrawnVertices(widget))
+            if (v.diffuse == argb)
+                out.push_back(v);
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(GuiEffectsDrawTest, AlphaScaleAndShadeApplyWhileTheWidgetDraws)
+{
+    // A white 100 x 60 box at (100, 100) on a 400 x 300 screen.
+    const lk::gui::WidgetPtr box(new lk::test::CBoxWidget(100, 100, 100, 60, Color(255, 255, 255, 255)));
+    GUIEffectPtr fade = Fade(600.0f);
+    box->AddEffect(fade);
+    qe::actions::GetActionsClock()->Advance(300);
+    box->UpdateTree();
+    EXPECT_EQ(OfColour(*box, 0x7FFFFFFFu).size(), DrawnVertices(*box).size()) << "half way: alpha 127";
+
+    // The appear effect half way: half the size about the centre, the screen behind a third dark.
+    GUIEffectPtr appear(new CWindowAppearEffect());
+    appear->m_Duration = 1000.0f;
+    box->ClearEffects();
+    box->AddEffect(appear);
+    qe::actions::GetActionsClock()->Advance(500);
+    box->UpdateTree();
+    EXPECT_EQ(BoundsOf(OfColour(*box, 0x7FFFFFFFu)), (Bounds{124.5f, 114.5f, 174.5f, 144.5f}));
+    EXPECT_EQ(BoundsOf(OfColour(*box, 0x59000000u)), (Bounds{-0.5f, -0.5f, 399.5f, 299.5f}));
+
+    // After its end it stays: full size, full alpha, 70 percent black behind.
+    qe::actions::GetActionsClock()->Advance(600);
+    box->UpdateTree();
+    EXPECT_EQ(BoundsOf(OfColour(*box, 0xFFFFFFFFu)), (Bounds{99.5f, 99.5f, 199.5f, 159.5f}));
+    EXPECT_EQ(BoundsOf(OfColour(*box, 0xB2000000u)), (Bounds{-0.5f, -0.5f, 399.5f, 299.5f}));
+}

@@ -1,0 +1,134 @@
+// The quest view: it owns the level, opens main scenes and miniscenes, and announces each change with the scene
+// and miniscene events, general subscribers first, then those of the scene's id.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/fs/file_data.h"
+#include "core/fs/temp_tree.h"
+#include "game/scene/quest_view.h"
+#include "game/scene/scene_events.h"
+#include "gui/widget_types.h"
+#include "qe/level.h"
+#include "qe/level_compiler.h"
+#include "qe/scene.h"
+#include "res/resource_manager.h"
+
+namespace
+{
+using qe::LevelText;
+
+class QuestViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        const std::filesystem::path folder = m_Dir.Path();
+        std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="b"/>)"
+                                            << R"(<scene id="m"/></scenes></level>)";
+        std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" flags="1" size="800 600"><objects/></scene>)";
+        std::ofstream(folder / "b.xml") << decl << R"(<scene id="b" size="800 600"><objects/></scene>)";
+        std::ofstream(folder / "m.xml") << decl << R"(<scene id="m" flags="2" size="200 100"><objects/></scene>)";
+        qe::CLevelCompiler compiler;
+        ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
+            << compiler.GetError();
+        auto level = std::make_unique<qe::CLevel>();
+        ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        m_View = new game::CQuestView();
+        m_View->SetSize(400.0f, 300.0f);
+        m_View->SetBaseScale(0.25f);
+        m_View->SetLevel(std::move(level));
+
+        const auto record = [this](const char* name) {
+            return [this, name](const qe::CSceneView& view) {
+                m_Events.push_back(std::string(name) + " " + view.GetScene()->GetId().c_str());
+            };
+        };
+        m_Listener.Listen(game::SceneOpeningEvent(), record("opening"));
+        m_Listener.Listen(game::SceneOpenedEvent(), record("opened"));
+        m_Listener.Listen(game::SceneClosingEvent(), record("closing"));
+        m_Listener.Listen(game::SceneClosedEvent(), record("closed"));
+        m_Listener.Listen(game::MinisceneOpeningEvent(), record("mini opening"));
+        m_Listener.Listen(game::MinisceneOpenedEvent(), record("mini opened"));
+        m_Listener.Listen(game::MinisceneClosingEvent(), record("mini closing"));
+        m_Listener.Listen(game::MinisceneClosedEvent(), record("mini closed"));
+        m_Listener.Listen(game::SceneOpeningEvent().Child(LevelText("b")), record("own opening"));
+    }
+    void TearDown() override
+    {
+        m_View.reset();
+        lk::fs::ReleaseFileData(&m_Data);
+        lk::res::CResourceManager::DestroyInstance();
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> events;
+        events.swap(m_Events);
+        return events;
+    }
+    std::string Current() const
+    {
+        const qe::CScene* scene = m_View->GetCurrentScene();
+        return scene ? scene->GetId().c_str() : "none";
+    }
+
+    lk::test::TempDir m_Dir;
+    lk::fs::FileData m_Data;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+    game::Listener m_Listener;
+    std::vector<std::string> m_Events;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
+{
+    m_View->OpenSceneByName(LevelText("a"), false);
+    EXPECT_EQ(Take(), (Events{"opening a", "opened a"})) << "the first scene closes nothing";
+    EXPECT_EQ(Current(), "a");
+    m_View->OpenSceneByName(LevelText("b"), false);
+    EXPECT_EQ(Take(), (Events{"closing a", "closed a", "opening b", "own opening b", "opened b"}));
+    EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("a"))->IsOpen());
+
+    m_View->OpenSceneByName(LevelText("m"), false);
+    EXPECT_EQ(Take(), (Events{"mini opening m", "mini opened m"}));
+    EXPECT_EQ(Current(), "m");
+    EXPECT_EQ(m_View->GetMainSceneView().GetScene()->GetId(), LevelText("b")) << "the main scene stays";
+    m_View->OpenSceneByName(LevelText("m"), false);
+    EXPECT_TRUE(Take().empty()) << "an open miniscene does not open again";
+    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
+    EXPECT_EQ(m_View->GetMiniscenes()[0]->m_Size, (lk::misc::FloatVector{100.0f, 50.0f}))
+        << "at the main scene's scale: 400 / 800";
+
+    m_View->CloseCurrentScene(false);
+    EXPECT_EQ(Take(), (Events{"mini closing m", "mini closed m"}));
+    EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("m"))->IsOpen());
+    m_View->CloseCurrentScene(false);
+    EXPECT_EQ(Take(), (Events{"closing b", "closed b"}));
+    EXPECT_EQ(Current(), "none");
+
+    m_View->OpenSceneByName(LevelText("nowhere"), false);
+    m_View->OpenScene(nullptr, false);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegistered)
+{
+    m_View->OpenSceneByName(LevelText("a"), true);
+    m_View->OpenSceneByName(LevelText("m"), true);
+    Take();
+    m_View->CloseAllMiniscenes(true, false);
+    EXPECT_EQ(Take(), (Events{"mini closing m", "mini closed m"}));
+    EXPECT_EQ(Current(), "a");
+    EXPECT_FALSE(m_View->GetMainSceneView().OnClick({5, 5}, LevelText())) << "nothing in the scene takes clicks";
+
+    game::RegisterQuestViewWidgetType();
+    const auto creator = lk::gui::GetWidgetCreators().find("quest_view_widget");
+    ASSERT_NE(creator, lk::gui::GetWidgetCreators().end());
+    EXPECT_NE(dynamic_cast<game::CQuestView*>(creator->second().get()), nullptr);
+}
+} // namespace
