@@ -226,7 +226,7 @@ public:
         const qe::CSceneObject* target = m_HintScene->FindHintTarget(&nothing, false);
         if (target == nullptr)
             return m_HintScene->GetLevel() && m_HintScene->GetLevel()->IsScriptBusy() ? "No hint while the scripts run"
-                                                                                     : "No hint: nothing to do";
+                                                                                      : "No hint: nothing to do";
         m_HintObject = target->GetId().c_str();
         return "Hint: " + m_HintObject;
     }

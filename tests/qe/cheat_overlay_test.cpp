@@ -1,7 +1,8 @@
 // The script cheat overlay on small compiled levels drawn on the recording device: squares 27 apart on one object,
 // white for available blocks and red for the others, moving when a block becomes available; a click on a square
 // runs its block whether it is ready or not; nothing drawn or clickable while off; a missing object's square at the
-// scene origin with its message; the hover test without the tooltip font.
+// scene origin with its message; the hover test without the tooltip font; a block whose commands still run is not
+// started again.
 #include "graphics/graphics_fixture.h"
 #include "qe/script_fixture.h"
 
@@ -14,8 +15,8 @@ using scripts::CCheat;
 
 std::string Use(const std::string& id, const std::string& object, const std::string& inner = "")
 {
-    return "<action_block guid=\"" + id + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"\">" +
-           inner + "<correct_commands><note text=\"" + id + "\"/></correct_commands></action_block>";
+    return "<action_block guid=\"" + id + "\" id=\"" + id + "\" object=\"" + object + "\" active_object=\"\">" + inner +
+           "<correct_commands><note text=\"" + id + "\"/></correct_commands></action_block>";
 }
 
 class CheatOverlayTest : public ScriptRuntimeTest
@@ -82,8 +83,8 @@ protected:
     {
         Strings squares;
         for (const CCheat& entry : entries)
-            squares.push_back(std::string(entry.GetBlock()->GetId().c_str()) + " " +
-                              std::to_string(entry.GetLeft()) + "," + std::to_string(entry.GetTop()));
+            squares.push_back(std::string(entry.GetBlock()->GetId().c_str()) + " " + std::to_string(entry.GetLeft()) +
+                              "," + std::to_string(entry.GetTop()));
         return squares;
     }
 
@@ -98,8 +99,10 @@ TEST_F(CheatOverlayTest, SquaresStand27ApartOnOneObjectAndMoveWhenTheirBlockBeco
 {
     // Object 1 (x 20..30, y 0..10, centre 25, 5) carries six blocks; "late" waits for "first"; "lost" names no
     // object.
-    const std::string s = Use("first", "b") + Use("late", "b", "<condition_inputs><input guid=\"first\"/>"
-                                                             "</condition_inputs>") +
+    const std::string s = Use("first", "b") +
+                          Use("late", "b",
+                              "<condition_inputs><input guid=\"first\"/>"
+                              "</condition_inputs>") +
                           Use("third", "b") + Use("fourth", "b") + Use("fifth", "b") + Use("sixth", "b") +
                           Use("lost", "nothing_here") + Use("plain", "a");
     ASSERT_NE(BuildLevel({{"s", "1", {"a", "b"}, s, "1"}}), nullptr);
@@ -160,5 +163,22 @@ TEST_F(CheatOverlayTest, SquaresAreDrawnAndClickedOnlyWhileOnAndRunTheirBlockRea
     EXPECT_FALSE(scene.HitTestCheat({5, 5}));
     EXPECT_TRUE(TakeNotes().empty());
     EXPECT_TRUE(Colours(scene).empty());
+}
+
+TEST_F(CheatOverlayTest, ASquareWhoseBlockStillRunsDoesNotStartItAgain)
+{
+    const std::string s = "<action_block guid=\"A1\" id=\"slow\" object=\"a\" active_object=\"\"><correct_commands>"
+                          "<wait frames=\"2\"/></correct_commands></action_block>";
+    ASSERT_NE(BuildLevel({{"s", "1", {"a"}, s, "1"}}), nullptr);
+    Level().StartScripts();
+    Level().SetCheatOverlayVisible(true);
+    CScene& scene = SceneOf("s");
+    EXPECT_TRUE(scene.HitTestCheat({5, 5}));
+    EXPECT_TRUE(scene.HitTestCheat({5, 5})) << "the square is hit";
+    EXPECT_EQ(Script().GetBusyCount(), 1) << "one list runs";
+    Level().Update();
+    Level().Update();
+    EXPECT_FALSE(Script().IsBusy()) << "the level becomes idle when it ends";
+    EXPECT_EQ(Completions("slow"), 1u);
 }
 } // namespace qe::test

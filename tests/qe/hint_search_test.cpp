@@ -27,8 +27,7 @@ std::string Use(const std::string& guid, const std::string& object, const std::s
         {"guid", guid}, {"id", guid}, {"object", object}, {"active_object", item}};
     if (ignoredByHint)
         attributes.emplace_back("ignored_by_hint", "true");
-    return El("action_block", attributes,
-              inner + "<correct_commands><note text=\"" + guid + "\"/></correct_commands>");
+    return El("action_block", attributes, inner + "<correct_commands><note text=\"" + guid + "\"/></correct_commands>");
 }
 std::string Exit(const std::string& guid, const std::string& object, const std::string& scene)
 {
@@ -38,6 +37,18 @@ std::string WaitsFor(const std::string& guid)
 {
     return "<condition_inputs><input guid=\"" + guid + "\"/></condition_inputs>";
 }
+// A minigame whose hint, for nothing held, is the object "piece" of its scene.
+class CHintingMinigame : public CMinigameBase
+{
+public:
+    void Start() override {}
+    CSceneObject* GetHintObject(const LevelText& heldItem) override
+    {
+        return heldItem.IsEmpty() && GetScene() != nullptr ? GetScene()->FindObject(LevelText("piece")) : nullptr;
+    }
+    void Skip() override { NotifyFinished(); }
+};
+
 // The centre of the n-th object of the fixture's row of 10 x 10 squares.
 lk::misc::IntVector At(int n)
 {
@@ -71,21 +82,21 @@ TEST_F(ScriptRuntimeTest, ClickAnalysisNamesWhatAClickWouldDoWithTheItemHeld)
         const char* hit;
         const char* target;
     } cases[] = {
-        {0, "X", 2, "a", ""},        // the held item fits one of the two blocks
-        {0, "Y", 2, "a", ""},        // and the other
-        {0, "", 1, "a", ""},         // nothing held over blocks that need items
-        {0, "Q", 1, "a", ""},        // another item
-        {1, "X", 1, "b", ""},        // an item held: the block needing another item wins over the one needing none
-        {1, "", 3, "b", ""},         // nothing held: the block needing nothing wins at once
-        {1, "Y", 2, "b", ""},        // the fitting item wins over everything
-        {2, "", 1, "c", ""},         // the only block needs an item
-        {3, "", 3, "d", ""},         // ignored by hints, still counted for the cursor
-        {3, "X", 3, "d", ""},        // nothing else taken: a block needing nothing
-        {4, "", 0, "none", ""},      // its block is not available
-        {5, "X", 4, "x", "t"},       // an exit
-        {6, "", 5, "m", "mini"},     // an exit to a miniscene
-        {7, "", 4, "g", ""},         // an exit whose scene is missing: no target
-        {8, "", 0, "none", ""},      // an object without blocks
+        {0, "X", 2, "a", ""},    // the held item fits one of the two blocks
+        {0, "Y", 2, "a", ""},    // and the other
+        {0, "", 1, "a", ""},     // nothing held over blocks that need items
+        {0, "Q", 1, "a", ""},    // another item
+        {1, "X", 1, "b", ""},    // an item held: the block needing another item wins over the one needing none
+        {1, "", 3, "b", ""},     // nothing held: the block needing nothing wins at once
+        {1, "Y", 2, "b", ""},    // the fitting item wins over everything
+        {2, "", 1, "c", ""},     // the only block needs an item
+        {3, "", 3, "d", ""},     // ignored by hints, still counted for the cursor
+        {3, "X", 3, "d", ""},    // nothing else taken: a block needing nothing
+        {4, "", 0, "none", ""},  // its block is not available
+        {5, "X", 4, "x", "t"},   // an exit
+        {6, "", 5, "m", "mini"}, // an exit to a miniscene
+        {7, "", 4, "g", ""},     // an exit whose scene is missing: no target
+        {8, "", 0, "none", ""},  // an object without blocks
     };
     for (const auto& c : cases)
     {
@@ -166,11 +177,37 @@ TEST_F(ScriptRuntimeTest, NoHintWhileBusyAndNoneAtABlockIgnoredByHints)
     EXPECT_EQ(scene.FindHintTarget(&nothing, false), nullptr) << "only the ignored block needs nothing now";
 }
 
+TEST_F(ScriptRuntimeTest, WithoutAnActionTheHintAsksTheMinigamesThatHintsDoNotIgnore)
+{
+    std::vector<std::unique_ptr<CHintingMinigame>> games;
+    scripts::GetMinigameFactory()->Register(LevelText("board"), [&games](const LevelText&) {
+        return games.emplace_back(std::make_unique<CHintingMinigame>()).get();
+    });
+    // "skipped" is ignored by hints; "board" waits for the event "go".
+    const std::string s =
+        El("minigame_block", {{"guid", "M1"}, {"id", "skipped"}, {"minigame", "board"}, {"ignored_by_hint", "true"}}) +
+        El("minigame_block", {{"guid", "M2"}, {"id", "board"}, {"minigame", "board"}},
+           "<unblock_inputs><input guid=\"E1\"/></unblock_inputs>") +
+        El("external_event_block", {{"guid", "E1"}, {"id", "go"}},
+           "<arguments><argument key=\"go\" value=\"1\"/></arguments>") +
+        Use("A1", "y", "Y");
+    ASSERT_NE(BuildLevel({{"s", "1", {"piece", "y"}, s, "1"}}), nullptr);
+    Level().StartScripts();
+    CScene& scene = SceneOf("s");
+    const LevelText nothing, y("Y");
+    EXPECT_EQ(scene.GetAvailableMinigameBlockCount(), 1);
+    EXPECT_EQ(scene.FindHintTarget(&nothing, true), nullptr) << "only the ignored minigame is there";
+    Level().PostScriptEvent({{LevelText("go"), LevelText("1")}});
+    EXPECT_EQ(scene.GetAvailableMinigameBlockCount(), 2);
+    EXPECT_EQ(IdOf(scene.FindHintTarget(&nothing, true)), "piece");
+    EXPECT_EQ(IdOf(scene.FindHintTarget(&y, true)), "y") << "an action block comes before the minigames";
+}
+
 TEST_F(ScriptRuntimeTest, ExitListsGiveTheFirstBlocksTargetsOrObjectsAndNothingWhenATargetIsMissing)
 {
     // Two exits to t, one to the miniscene, one without an object.
-    const std::string s = Exit("X1", "x1", "t") + Exit("X2", "x2", "t") + Exit("X3", "xm", "mini") +
-                          Exit("X4", "", "t");
+    const std::string s =
+        Exit("X1", "x1", "t") + Exit("X2", "x2", "t") + Exit("X3", "xm", "mini") + Exit("X4", "", "t");
     ASSERT_NE(BuildLevel({{"s", "1", {"x1", "x2", "xm"}, s, "1"},
                           {"t", "2", {"bad"}, Exit("T1", "bad", "gone") + Exit("T2", "bad", "s")},
                           {"mini", "3", {}, "", "2"}}),

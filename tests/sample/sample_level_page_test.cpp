@@ -211,8 +211,7 @@ TEST(SampleLevelPage, NamesWhatAClickWouldDoAndWhereTheHintPoints)
     EXPECT_EQ(DescribeClick(scene, {150, 200}), "3: use door");
     EXPECT_EQ(DescribeClick(scene, {1290, 320}), "4: exit_b goes to scene_b");
     EXPECT_EQ(DescribeClick(scene, {683, 700}), "") << "the backdrop has no block";
-    EXPECT_EQ(DescribeClick(*level->FindScene(qe::LevelText("scene_b")), {600, 500}),
-              "5: chest opens mini_chest");
+    EXPECT_EQ(DescribeClick(*level->FindScene(qe::LevelText("scene_b")), {600, 500}), "5: chest opens mini_chest");
     const qe::LevelText nothing;
     const qe::CSceneObject* hint = scene.FindHintTarget(&nothing, false);
     EXPECT_EQ(hint ? std::string(hint->GetId().c_str()) : "none", "door");

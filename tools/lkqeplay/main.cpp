@@ -214,15 +214,16 @@ int main(int argc, char** argv)
                 std::string object, held;
                 words >> object >> held;
                 qe::CScene* scene = shown.Top();
-                qe::CSceneObject* target = scene != nullptr ? scene->FindObject(qe::LevelText(object.c_str()))
-                                                            : nullptr;
+                qe::CSceneObject* target =
+                    scene != nullptr ? scene->FindObject(qe::LevelText(object.c_str())) : nullptr;
                 if (target == nullptr)
                 {
                     std::fprintf(stderr, "lkqeplay: line %d: no object '%s' in the scene shown ('%s'); skipped\n",
                                  number, object.c_str(), scene != nullptr ? scene->GetId().c_str() : "none");
                     continue;
                 }
-                if (scene->GetScript() == nullptr || !scene->GetScript()->OnObjectClick(target, qe::LevelText(held.c_str())))
+                if (scene->GetScript() == nullptr ||
+                    !scene->GetScript()->OnObjectClick(target, qe::LevelText(held.c_str())))
                     LK_LOG("qe", 1, "lkqeplay: the click on '%s' was not taken", object.c_str());
                 if (!RunUntilIdle(*level))
                 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/diag/log.h"
 #include "core/diag/message_box.h"
 #include "core/misc/text.h"
 #include "graphics/fonts/font.h"
@@ -115,10 +116,10 @@ void CCheatOverlay::DrawList(lk::graphics::CRenderer& renderer, const std::vecto
         const auto left = static_cast<float>(entry.m_Left);
         const auto top = static_cast<float>(entry.m_Top);
         const auto size = static_cast<float>(CCheat::kSize);
-        const lk::misc::FloatVector quad[4] = {{left, top}, {left + size, top}, {left + size, top + size},
-                                               {left, top + size}};
-        renderer.FillQuad(quad, entry.m_Available ? lk::misc::Color(255, 255, 255, 255)
-                                                  : lk::misc::Color(200, 0, 0, 255));
+        const lk::misc::FloatVector quad[4] = {
+            {left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
+        renderer.FillQuad(quad,
+                          entry.m_Available ? lk::misc::Color(255, 255, 255, 255) : lk::misc::Color(200, 0, 0, 255));
         const float rect[4] = {left, top, size, size};
         renderer.DrawRectFrame(rect, lk::misc::Color(0, 0, 0, 255));
     }
@@ -180,6 +181,14 @@ bool CCheatOverlay::Click(const lk::misc::IntVector& point)
                 continue;
             // The block's report moves its entry: nothing of the lists is used after it.
             CBlockBase* block = entry.GetBlock();
+            // Started again, a running list would be dropped with the busy count it holds: the level would refuse
+            // every click for ever.
+            if (block->IsRunning())
+            {
+                LK_LOG("script", 2, "cheat overlay: block '%s' still runs its commands; not started again",
+                       block->GetId().c_str());
+                return true;
+            }
             m_Script->ExecuteBlock(block);
             return true;
         }

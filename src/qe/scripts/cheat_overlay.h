@@ -79,7 +79,8 @@ public:
     void Draw(lk::graphics::CRenderer& renderer);
     // While on and with the tooltip font: marks the entries hovered up to the first hit, which places its tooltip.
     bool HoverTest(const lk::misc::IntVector& point);
-    // While on: the block of the first square holding the point runs; true when one did.
+    // While on: the block of the first square holding the point runs (unless its commands still run); true when a
+    // square holds the point.
     bool Click(const lk::misc::IntVector& point);
 
     // Each sorted by block identity.

@@ -203,9 +203,8 @@ void CSceneScript::SetMinigameBlockAvailable(CMinigameBlock* block, bool availab
 {
     m_Graph.SetMinigameBlockAvailable(block, available);
     if (m_Scene != nullptr)
-        m_Cheat.SetMinigameCheat(block, available && block->GetMinigame() != nullptr
-                                            ? block->GetMinigame()->GetCheatObject()
-                                            : nullptr);
+        m_Cheat.SetMinigameCheat(
+            block, available && block->GetMinigame() != nullptr ? block->GetMinigame()->GetCheatObject() : nullptr);
 }
 
 void CSceneScript::SaveState(CSceneScriptState& state) const
