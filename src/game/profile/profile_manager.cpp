@@ -144,8 +144,14 @@ void CProfileManager::Load()
 {
     SelectProfile(nullptr);
     m_Profiles.clear();
-    if (m_SavesFolder.empty())
-        return;
+    if (!m_SavesFolder.empty())
+        LoadFolder();
+    if (m_InstallationUid.empty())
+        m_InstallationUid = NewUid();
+}
+
+void CProfileManager::LoadFolder()
+{
     for (const lk::fs::FileEntry& entry :
          lk::fs::GetFileManager()->FindFiles(lk::fs::CPath(m_SavesFolder), u"*.prf", false, true))
     {
@@ -162,37 +168,39 @@ void CProfileManager::Load()
         m_ProfileCorrupted = true;
     }
 
-    lk::core::CSettings settings;
     const std::u16string settingsPath = SettingsPath(m_SavesFolder);
-    const lk::core::CSettingsGroup* root = nullptr;
     if (FileExists(settingsPath))
     {
         const marshal::CDataBuffer bytes(settingsPath);
-        if (bytes.GetData() && settings.LoadXmlBuffer(bytes.GetData(), bytes.GetSize()))
-            root = settings.FindFirstGroup();
-        if (!root)
+        if (!bytes.GetData() || !ReadSettings(bytes.GetData(), bytes.GetSize()))
             LK_LOG("SAVES", 3, "'%s' cannot be read: it is written anew at the next save",
                    Narrow(settingsPath).c_str());
     }
-    if (root)
+}
+
+bool CProfileManager::ReadSettings(const void* data, size_t size)
+{
+    lk::core::CSettings settings;
+    const lk::core::CSettingsGroup* root =
+        settings.LoadXmlBuffer(data, size) ? settings.FindFirstGroup() : nullptr;
+    if (!root)
+        return false;
+    if (root->HasValue(lk::core::SettingsName("fullscreen")))
+        m_Fullscreen = root->GetValue(lk::core::SettingsName("fullscreen")) == "true";
+    // Compared with the profiles' uids only: it never names a file.
+    const std::string& current = root->GetValue(lk::core::SettingsName("current_profile_uid"));
+    ProfilePtr chosen = m_Profiles.empty() ? nullptr : m_Profiles.front();
+    if (current.size() == 8)
     {
-        if (root->HasValue(lk::core::SettingsName("fullscreen")))
-            m_Fullscreen = root->GetValue(lk::core::SettingsName("fullscreen")) == "true";
-        const std::string& current = root->GetValue(lk::core::SettingsName("current_profile_uid"));
-        ProfilePtr chosen = m_Profiles.empty() ? nullptr : m_Profiles.front();
-        if (current.size() == 8)
-        {
-            const auto found = std::find_if(m_Profiles.begin(), m_Profiles.end(),
-                                            [&](const ProfilePtr& p) { return current == p->GetUid(); });
-            if (found != m_Profiles.end())
-                chosen = *found;
-        }
-        if (chosen)
-            SelectProfile(chosen);
-        m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+        const auto found = std::find_if(m_Profiles.begin(), m_Profiles.end(),
+                                        [&](const ProfilePtr& p) { return current == p->GetUid(); });
+        if (found != m_Profiles.end())
+            chosen = *found;
     }
-    if (m_InstallationUid.empty())
-        m_InstallationUid = NewUid();
+    if (chosen)
+        SelectProfile(chosen);
+    m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+    return true;
 }
 
 CProfileManager::ProfilePtr CProfileManager::CreateProfile(const std::u16string& name)
