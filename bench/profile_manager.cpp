@@ -88,10 +88,11 @@ int main()
                 return false;
         return true;
     };
+    // Load starts over on each call: the list is emptied and read again.
+    game::CProfileManager& loader = game::CProfileManager::CreateInstance(saves);
     const auto load = [&] {
-        game::CProfileManager& manager = game::CProfileManager::CreateInstance(saves);
-        manager.Load();
-        return manager.GetProfileCount() == game::CProfileManager::kMaxProfiles && manager.GetCurrentProfile();
+        loader.Load();
+        return loader.GetProfileCount() == game::CProfileManager::kMaxProfiles && loader.GetCurrentProfile();
     };
     std::vector<double> loads;
     std::vector<double> reads;
@@ -120,7 +121,12 @@ int main()
                 return false;
         return true;
     };
+    // Every profile changes before each save, so that each one is written.
+    int32_t chapter = 0;
     const auto saveAll = [&] {
+        ++chapter;
+        for (const game::CProfileManager::ProfilePtr& profile : manager.GetProfiles())
+            profile->SetCurrentChapter(chapter);
         manager.SaveAllNow();
         return true;
     };

@@ -58,18 +58,35 @@ struct PreparedSave
     std::weak_ptr<CProfile> m_Profile;
 };
 
-// Runs on the worker: writes the texts, then posts the "modified" events to the main thread.
-void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves)
+// Every profile's text, then the settings' when there is one, with one sync of the folder's entries at the end:
+// a save of every profile costs about one synced write per file.
+void WriteEverything(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath,
+                     const std::string& settingsText)
 {
     for (const PreparedSave& save : saves)
-        static_cast<void>(CProfile::WriteSave(save.m_Job));
-    tasks.PostToMain([saves] {
-        for (const PreparedSave& save : saves)
-        {
-            if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
-                ProfileEvents::Modified().Fire(profile.get());
-        }
-    });
+        static_cast<void>(CProfile::WriteSave(save.m_Job, false));
+    if (!settingsPath.empty() && !settingsText.empty())
+        static_cast<void>(WriteReplacing(settingsPath, settingsText, false));
+    const std::u16string& any = saves.empty() ? settingsPath : saves.front().m_Job.m_Path;
+    if (!any.empty())
+        SyncFolderOf(any);
+}
+
+void TellModified(const std::vector<PreparedSave>& saves)
+{
+    for (const PreparedSave& save : saves)
+    {
+        if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
+            ProfileEvents::Modified().Fire(profile.get());
+    }
+}
+
+// Runs on the worker: writes, then tells the main thread.
+void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves,
+                       const std::u16string& settingsPath = std::u16string(), const std::string& settingsText = {})
+{
+    WriteEverything(saves, settingsPath, settingsText);
+    tasks.PostToMain([saves] { TellModified(saves); });
 }
 
 // The path with the suffix; empty for no path.
@@ -403,24 +420,22 @@ void CProfileManager::SaveAll(bool inBackground)
 {
     if (m_Profiles.empty())
         return;
-    CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
-    if (!tasks)
-    {
-        for (const ProfilePtr& profile : m_Profiles)
-            static_cast<void>(SaveProfile(*profile));
-        static_cast<void>(SaveSettings());
-        return;
-    }
     std::vector<PreparedSave> saves;
     for (const ProfilePtr& profile : m_Profiles)
     {
         profile->SetInstallationUid(m_InstallationUid);
         saves.push_back({profile->PrepareSave(ProfilePath(m_SavesFolder, profile->GetUid())), profile});
     }
+    CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
+    if (!tasks)
+    {
+        WriteEverything(saves, SettingsPath(m_SavesFolder), MakeSettingsText());
+        TellModified(saves);
+        return;
+    }
     tasks->Push(
         [tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder), text = MakeSettingsText()] {
-            WriteInBackground(*tasks, saves);
-            static_cast<void>(gamestate::WriteTextFile(path, text));
+            WriteInBackground(*tasks, saves, path, text);
         },
         1);
 }
@@ -455,7 +470,7 @@ bool CProfileManager::SaveSettings()
     const std::u16string path = SettingsPath(m_SavesFolder);
     const std::string text = MakeSettingsText();
     // Through a whole-file replace: a cut write never leaves half a settings file.
-    return !path.empty() && !text.empty() && gamestate::WriteTextFile(path, text);
+    return !text.empty() && WriteReplacing(path, text);
 }
 
 std::u16string CProfileManager::UidPath(const std::u16string& folder, std::string_view uid)
