@@ -64,7 +64,11 @@ void WriteEverything(const std::vector<PreparedSave>& saves, const std::u16strin
                      const std::string& settingsText)
 {
     for (const PreparedSave& save : saves)
-        static_cast<void>(CProfile::WriteSave(save.m_Job, false));
+    {
+        // A profile deleted (and let go) while its save waited is not written back.
+        if (!save.m_Profile.expired())
+            static_cast<void>(CProfile::WriteSave(save.m_Job, false));
+    }
     if (!settingsPath.empty() && !settingsText.empty())
         static_cast<void>(WriteReplacing(settingsPath, settingsText, false));
     const std::u16string& any = saves.empty() ? settingsPath : saves.front().m_Job.m_Path;

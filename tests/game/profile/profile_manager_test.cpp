@@ -305,6 +305,24 @@ TEST_F(ProfileManagerTest, BackgroundSavesTellModifiedOnTheMainThreadAtThePoll)
     EXPECT_EQ(back.GetOptions().m_SoundVolume, 35);
 }
 
+TEST_F(ProfileManagerTest, APendingSaveOfADeletedProfileWritesNothing)
+{
+    std::optional<game::CBackgroundTaskThread> tasks;
+    tasks.emplace();
+    CProfileManager& manager = Fresh();
+    CProfileManager::ProfilePtr ann = manager.CreateProfile(u"Ann");
+    const std::string file = Saves() + "/" + ann->GetUid() + ".prf";
+    // While the test holds the task lock the worker cannot run the save it took.
+    tasks->RunLocked([&] {
+        manager.SaveProfileInBackground(ann);
+        manager.DeleteProfile(ann);
+        ann.reset();
+    });
+    tasks.reset();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".bp"));
+}
+
 TEST_F(ProfileManagerTest, PathsAndDeletionStayWithTheUidAndItsKinds)
 {
     CProfileManager& manager = Fresh();
