@@ -98,7 +98,8 @@ int main()
     std::vector<double> reads;
     for (int i = 0; i < kRuns; ++i)
     {
-        const bool ok = i % 2 ? Timed(load, loads) && Timed(readBare, reads) : Timed(readBare, reads) && Timed(load, loads);
+        const bool ok =
+            i % 2 ? Timed(load, loads) && Timed(readBare, reads) : Timed(readBare, reads) && Timed(load, loads);
         if (!ok)
             return 1;
     }
@@ -134,8 +135,8 @@ int main()
     std::vector<double> writes;
     for (int i = 0; i < kRuns; ++i)
     {
-        const bool ok =
-            i % 2 ? Timed(saveAll, savesAll) && Timed(writeBare, writes) : Timed(writeBare, writes) && Timed(saveAll, savesAll);
+        const bool ok = i % 2 ? Timed(saveAll, savesAll) && Timed(writeBare, writes)
+                              : Timed(writeBare, writes) && Timed(saveAll, savesAll);
         if (!ok)
             return 1;
     }

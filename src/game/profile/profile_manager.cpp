@@ -128,8 +128,8 @@ CProfileManager& CProfileManager::GetInstance()
         const lk::fs::CPath user = lk::fs::GetFileManager()->GetUserDataFolder();
         if (user.IsEmpty())
             LK_LOG("SAVES", 3, "there is no user data folder: profiles and settings are not kept");
-        g_Instance = std::make_unique<CProfileManager>(user.IsEmpty() ? std::u16string()
-                                                                      : user.GetSlashed() + u"/saves");
+        g_Instance =
+            std::make_unique<CProfileManager>(user.IsEmpty() ? std::u16string() : user.GetSlashed() + u"/saves");
     }
     return *g_Instance;
 }
@@ -202,8 +202,7 @@ void CProfileManager::LoadFolder()
 bool CProfileManager::ReadSettings(const void* data, size_t size)
 {
     lk::core::CSettings settings;
-    const lk::core::CSettingsGroup* root =
-        settings.LoadXmlBuffer(data, size) ? settings.FindFirstGroup() : nullptr;
+    const lk::core::CSettingsGroup* root = settings.LoadXmlBuffer(data, size) ? settings.FindFirstGroup() : nullptr;
     if (!root)
         return false;
     if (root->HasValue(lk::core::SettingsName("fullscreen")))
@@ -437,11 +436,9 @@ void CProfileManager::SaveAll(bool inBackground)
         TellModified(saves);
         return;
     }
-    tasks->Push(
-        [tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder), text = MakeSettingsText()] {
-            WriteInBackground(*tasks, saves, path, text);
-        },
-        1);
+    tasks->Push([tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder),
+                 text = MakeSettingsText()] { WriteInBackground(*tasks, saves, path, text); },
+                1);
 }
 
 void CProfileManager::ClearAll()
@@ -523,12 +520,11 @@ std::set<std::string>& CProfileManager::GetSaveFileKinds()
 
 bool CProfileManager::AddSaveFileKind(const std::string& kind)
 {
-    const bool plain = !kind.empty() && kind.front() != '.' && kind.back() != '.' &&
-                       kind.find("..") == std::string::npos &&
-                       std::all_of(kind.begin(), kind.end(), [](char c) {
-                           return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                                  (c >= 'A' && c <= 'Z');
-                       });
+    const bool plain =
+        !kind.empty() && kind.front() != '.' && kind.back() != '.' && kind.find("..") == std::string::npos &&
+        std::all_of(kind.begin(), kind.end(), [](char c) {
+            return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
     if (!plain)
     {
         LK_LOG("SAVES", 3, "'%s' is no save-file kind", kind.c_str());
