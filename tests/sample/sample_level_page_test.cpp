@@ -1,5 +1,6 @@
-// The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind, and
-// the log line of a level or a script whose scene file is broken; a click on the start scene names the front object
+// The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind (from
+// its folder, or from the registry's description of its XML or its bindump), and the log line of a level or a script
+// whose scene file is broken; a click on the start scene names the front object
 // hit.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "qe/level_description.h"
 #include "qe/scene.h"
 #include "sample/sample_level_page.h"
 
@@ -25,6 +27,18 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
         u"Blocks: 1 auto action, 1 scene, 1 cycle",
     };
     EXPECT_EQ(MakeLevelOutline(lk::fs::CPath::FromNarrow(demo)), expected);
+
+    // The registry's descriptions give the same outline, compiled from the XML or read from the bindump.
+    qe::CLevelDescription compiled;
+    ASSERT_TRUE(compiled.LoadFromPath(lk::fs::CPath::FromNarrow(demo + "/level.xml")));
+    EXPECT_EQ(MakeLevelOutline(compiled), expected);
+    lk::test::TempDir dumps;
+    lk::test::WriteWholeFile(dumps / "_b_level_demo.xml",
+                             lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
+                                 lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
+    qe::CLevelDescription read;
+    ASSERT_TRUE(read.LoadFromPath(lk::fs::CPath::FromNarrow(std::string(dumps / "_b_level_demo.xml"))));
+    EXPECT_EQ(MakeLevelOutline(read), expected);
 
     lk::test::TempDir broken;
     std::filesystem::copy(demo, broken.Path(), std::filesystem::copy_options::recursive);

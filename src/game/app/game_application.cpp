@@ -22,6 +22,7 @@
 #include "gui/gui_factory.h"
 #include "gui/widget_manager.h"
 #include "gui/widgets/edit_widget.h"
+#include "qe/level_registry.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
@@ -161,8 +162,11 @@ bool CGameApplication::Init()
     LK_LOG("game", 1, "start: properties");
     LoadProperties();
 
-    // Levels, the default profile and the game sounds come with the parts of the game that own them.
     LK_LOG("game", 1, "start: levels");
+    qe::CLevelRegistry::Create();
+    qe::CLevelRegistry::GetInstance()->ScanLevels(false);
+
+    // The default profile and the game sounds come with the parts of the game that own them.
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
@@ -191,6 +195,7 @@ void CGameApplication::Shutdown()
         window->AddFlags(lk::gui::CBaseWidget::kClosed);
         m_WidgetManager->Update();
     }
+    qe::CLevelRegistry::Destroy();
     m_Packages.reset();
     lk::gui::CCursorManager::Instance().Reload();
     CApplication::Shutdown();
