@@ -59,21 +59,39 @@ struct PreparedSave
 };
 
 // Every profile's text, then the settings' when there is one, with one sync of the folder's entries at the end:
-// a save of every profile costs about one synced write per file.
-void WriteEverything(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath,
-                     const std::string& settingsText)
+// a save of every profile costs about one synced write per file. With `onlyHeld`, a profile deleted (and let go)
+// while its save waited is not written back. True when every file was written.
+bool WriteEverything(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath,
+                     const std::string& settingsText, bool onlyHeld)
 {
+    bool written = true;
     for (const PreparedSave& save : saves)
     {
-        // A profile deleted (and let go) while its save waited is not written back.
-        if (!save.m_Profile.expired())
-            static_cast<void>(CProfile::WriteSave(save.m_Job, false));
+        if (!onlyHeld || !save.m_Profile.expired())
+            written = CProfile::WriteSave(save.m_Job, false) && written;
     }
     if (!settingsPath.empty() && !settingsText.empty())
-        static_cast<void>(WriteReplacing(settingsPath, settingsText, false));
+        written = WriteReplacing(settingsPath, settingsText, false) && written;
     const std::u16string& any = saves.empty() ? settingsPath : saves.front().m_Job.m_Path;
     if (!any.empty())
         SyncFolderOf(any);
+    return written;
+}
+
+// The same on the calling thread, under the task lock, so that a background save of the same files never
+// interleaves with it (a file and its backup could otherwise end up from two different saves). The worker holds
+// the lock already.
+bool WriteNow(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath = std::u16string(),
+              const std::string& settingsText = {})
+{
+    bool written = false;
+    const auto write = [&] { written = WriteEverything(saves, settingsPath, settingsText, false); };
+    CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance();
+    if (tasks && !tasks->IsWorker())
+        tasks->RunLocked(write);
+    else
+        write();
+    return written;
 }
 
 void TellModified(const std::vector<PreparedSave>& saves)
@@ -89,7 +107,7 @@ void TellModified(const std::vector<PreparedSave>& saves)
 void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves,
                        const std::u16string& settingsPath = std::u16string(), const std::string& settingsText = {})
 {
-    WriteEverything(saves, settingsPath, settingsText);
+    static_cast<void>(WriteEverything(saves, settingsPath, settingsText, true));
     tasks.PostToMain([saves] { TellModified(saves); });
 }
 
@@ -390,7 +408,9 @@ Event<bool>& CProfileManager::GetFullscreenEvent()
 bool CProfileManager::SaveProfile(CProfile& profile)
 {
     profile.SetInstallationUid(m_InstallationUid);
-    return profile.Save(ProfilePath(m_SavesFolder, profile.GetUid()));
+    const bool written = WriteNow({{profile.PrepareSave(ProfilePath(m_SavesFolder, profile.GetUid())), {}}});
+    ProfileEvents::Modified().Fire(&profile);
+    return written;
 }
 
 bool CProfileManager::SaveCurrentProfile(bool inBackground)
@@ -432,7 +452,7 @@ void CProfileManager::SaveAll(bool inBackground)
     CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
     if (!tasks)
     {
-        WriteEverything(saves, SettingsPath(m_SavesFolder), MakeSettingsText());
+        static_cast<void>(WriteNow(saves, SettingsPath(m_SavesFolder), MakeSettingsText()));
         TellModified(saves);
         return;
     }
@@ -471,7 +491,7 @@ bool CProfileManager::SaveSettings()
     const std::u16string path = SettingsPath(m_SavesFolder);
     const std::string text = MakeSettingsText();
     // Through a whole-file replace: a cut write never leaves half a settings file.
-    return !text.empty() && WriteReplacing(path, text);
+    return !path.empty() && !text.empty() && WriteNow({}, path, text);
 }
 
 std::u16string CProfileManager::UidPath(const std::u16string& folder, std::string_view uid)

@@ -313,14 +313,19 @@ TEST_F(ProfileManagerTest, APendingSaveOfADeletedProfileWritesNothing)
     CProfileManager::ProfilePtr ann = manager.CreateProfile(u"Ann");
     const std::string file = Saves() + "/" + ann->GetUid() + ".prf";
     // While the test holds the task lock the worker cannot run the save it took.
+    CProfileManager::ProfilePtr bob;
     tasks->RunLocked([&] {
         manager.SaveProfileInBackground(ann);
         manager.DeleteProfile(ann);
         ann.reset();
+        // A save at once takes the task lock again on the thread that holds it.
+        bob = manager.CreateProfile(u"Bob");
     });
     tasks.reset();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(file + ".bp"));
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(fs::exists(Saves() + "/" + bob->GetUid() + ".prf"));
 }
 
 TEST_F(ProfileManagerTest, PathsAndDeletionStayWithTheUidAndItsKinds)
