@@ -354,6 +354,9 @@ public:
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
+        // The game's cursors are pictures: drawn by the game while the page shows, as a player's custom cursors are.
+        m_WasSoftwareCursor = lk::gui::CCursorManager::Instance().IsSoftwareCursor();
+        lk::gui::CCursorManager::Instance().SetSoftwareCursor(true);
         m_Cursors->SetQuestView(m_View.get());
         m_View->SetCursors(m_Cursors.get());
         m_Music = std::make_unique<game::CSceneMusic>();
@@ -379,7 +382,10 @@ public:
         m_Music.reset();
         m_View->SetCursors(nullptr);
         if (m_Cursors)
+        {
             m_Cursors->SetPointer();
+            lk::gui::CCursorManager::Instance().SetSoftwareCursor(m_WasSoftwareCursor);
+        }
         m_Cursors.reset();
     }
 
@@ -500,6 +506,7 @@ private:
     game::Listener m_Listener;
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
+    bool m_WasSoftwareCursor = false;
 };
 } // namespace
 

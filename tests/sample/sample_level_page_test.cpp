@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "game/app/game_sounds.h"
+#include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
 #include "gui/cursor_manager.h"
 #include "qe/scene.h"
@@ -117,6 +119,7 @@ game::CQuestView* FindQuestView(const lk::test::CScriptedApplication& app)
 
 // The page plays the level's scene music from properties/scene_music.xml: scene_a's loop, scene_b's with a fade, the
 // miniscene keeping it; leaving the page fades it out. Pointer moves over the scene let the game's cursors choose.
+// The game's sounds come from the sample's table.
 TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
 {
     lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
@@ -148,6 +151,12 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
                     handleA = calls[0].substr(std::string("play music_loop -> ").size());
                 }
                 a.Move(a.WindowPoint(*view, {0.15f, 0.3f}));
+                // The game's sounds were made at start-up from the sample's table.
+                EXPECT_EQ(game::CGameSounds::GetInstance().GetSounds().size(), 13u);
+                game::HintApplyEvent().Fire();
+                EXPECT_EQ(audio->m_Calls.size(), 1u);
+                EXPECT_EQ(audio->m_Calls.empty() ? "" : audio->m_Calls[0].substr(0, 11), "play click ");
+                audio->m_Calls.clear();
                 return true;
             },
             [&](lk::test::CScriptedApplication& a) -> bool {
