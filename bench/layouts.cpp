@@ -1,12 +1,14 @@
 // 200 game layouts showing and hiding with the window appear effect, every one in a transition in every frame (a
 // show grows it in over a darkening screen, a hide shrinks it away again; each starts when the one before ended),
 // beside the same 200 widgets drawn without effects; the layouts run a second time without the effect's screen
-// shade (a full-screen layer per panel, which is fill work of the device, not of the layouts). OpenGL on the
-// offscreen driver (or the display), one run; prints the main thread's CPU microseconds per frame and the ratios.
-// Goal: at most 1.5x.
+// shade (a full-screen layer per panel, which is fill work of the device, not of the layouts), and a third time as
+// game windows (the base of the game's menus and dialogs), also without the shade. OpenGL on the offscreen driver
+// (or the display), one run; prints the main thread's CPU microseconds per frame and the ratios.
+// Goal: at most 1.5x, for the layouts and for the game windows.
 #include <cstdio>
 #include <vector>
 
+#include "game/app/base_game_window.h"
 #include "game/app/layout.h"
 #include "game/widgets/easing.h"
 #include "game/widgets/gui_effects.h"
@@ -37,7 +39,7 @@ public:
     }
 };
 
-class CPanel : public CFilled<game::CLayoutWidget>
+template <class Layout> class CPanel : public CFilled<Layout>
 {
 public:
     // Shows and hides in turn, each transition starting when the one before ended.
@@ -51,12 +53,12 @@ public:
         {
             effect->Reverse();
             effect->m_FinishCallback = [this] { m_Due = true; };
-            Hide(effect);
+            this->Hide(effect);
         }
         else
         {
             effect->m_FinishCallback = [this] { m_Due = true; };
-            Show(effect);
+            this->Show(effect);
         }
         m_Showing = !m_Showing;
         m_Due = false;
@@ -101,41 +103,43 @@ int main()
     const double plainUs = lk::bench::WidgetUsPerFrame(renderer, *plain, kFrames, [](int) {});
 
     // The layouts run twice: with the appear effect as it is, and without its screen shade (each panel's own
-    // full-screen layer, which costs fill rather than work of the layouts).
-    double layoutUs[2] = {0.0, 0.0};
-    int transitions[2] = {0, 0};
-    for (int run = 0; run < 2; ++run)
-    {
-        std::vector<CPanel*> panels;
-        const lk::gui::WidgetPtr layouts = Board<CPanel>(&panels);
+    // full-screen layer, which costs fill rather than work of the layouts); then the game windows, without the shade too.
+    const auto run = [&]<class Panel>(bool shade, int& transitions) {
+        std::vector<Panel*> panels;
+        const lk::gui::WidgetPtr layouts = Board<Panel>(&panels);
         // Staggered, so that transitions start and end in every frame.
         for (size_t i = 0; i < panels.size(); ++i)
         {
-            panels[i]->m_Shade = run == 0;
+            panels[i]->m_Shade = shade;
             clock->Advance(static_cast<int32_t>(i % 37));
             panels[i]->Next();
         }
-        layoutUs[run] = lk::bench::WidgetUsPerFrame(renderer, *layouts, kFrames, [&](int) {
+        return lk::bench::WidgetUsPerFrame(renderer, *layouts, kFrames, [&](int) {
             clock->Advance(kStepMs);
-            for (CPanel* panel : panels)
+            for (Panel* panel : panels)
             {
                 if (panel->m_Due)
                 {
                     panel->Next();
-                    ++transitions[run];
+                    ++transitions;
                 }
             }
         });
-    }
-    if (plainUs < 0.0 || layoutUs[0] < 0.0 || layoutUs[1] < 0.0)
+    };
+    int transitions[3] = {0, 0, 0};
+    const double layoutUs[3] = {run.operator()<CPanel<game::CLayoutWidget>>(true, transitions[0]),
+                                run.operator()<CPanel<game::CLayoutWidget>>(false, transitions[1]),
+                                run.operator()<CPanel<game::CBaseGameWindow>>(false, transitions[2])};
+    if (plainUs < 0.0 || layoutUs[0] < 0.0 || layoutUs[1] < 0.0 || layoutUs[2] < 0.0)
     {
         std::fprintf(stderr, "layouts: a frame could not be drawn\n");
         return 1;
     }
     std::printf("layouts: us per frame (update and draw) of %d panels: plain widgets %.1f; layouts showing and hiding "
                 "with the appear effect %.1f (%d transitions started), %.2fx (goal at most 1.5x); the same without "
-                "the effect's screen shade %.1f (%d transitions), %.2fx\n",
+                "the effect's screen shade %.1f (%d transitions), %.2fx; game windows without the shade %.1f "
+                "(%d transitions), %.2fx (goal at most 1.5x)\n",
                 kLayouts, plainUs, layoutUs[0], transitions[0], layoutUs[0] / plainUs, layoutUs[1], transitions[1],
-                layoutUs[1] / plainUs);
+                layoutUs[1] / plainUs, layoutUs[2], transitions[2], layoutUs[2] / plainUs);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "game/registration.h"
 
+#include "game/app/base_game_window.h"
 #include "game/app/layout.h"
 
 namespace game
@@ -7,6 +8,7 @@ namespace game
 void RegisterGame()
 {
     RegisterLayoutWidgetType();
+    RegisterGameWindowTypes();
 }
 
 void UnregisterGame()

@@ -45,6 +45,18 @@ template <class T> std::unique_ptr<CSceneObject> CreateKind(CScene* scene, const
     return std::make_unique<T>(scene);
 }
 
+// A group whose record names a child that could not be built, at any depth.
+bool MissesChild(const CSceneObject& object)
+{
+    const auto* group = dynamic_cast<const CGroupObject*>(&object);
+    if (!group || !object.HasRecord())
+        return false;
+    if (group->GetChildCount() != object.GetRecord().GetChildCount())
+        return true;
+    return std::any_of(group->GetObjects().begin(), group->GetObjects().end(),
+                       [](const std::unique_ptr<CSceneObject>& child) { return MissesChild(*child); });
+}
+
 LevelText ToText(std::string_view text)
 {
     LevelText out;
@@ -104,10 +116,10 @@ bool CScene::InitFromData(const CSceneDataView& record, CLevel* level)
     {
         const CObjectView at = cursor;
         std::unique_ptr<CSceneObject> object = CreateObject(cursor);
-        if (!object)
+        if (!object || MissesChild(*object))
         {
-            LK_LOG("qe", 3, "scene '%s': object %u ('%s') has no known kind (%u); the scene is rejected", m_Id.c_str(),
-                   i, std::string(at.GetId().GetText()).c_str(), at.GetKind());
+            LK_LOG("qe", 3, "scene '%s': object %u ('%s') is or holds a record of no known kind; the scene is rejected",
+                   m_Id.c_str(), i, std::string(at.GetId().GetText()).c_str());
             m_Prototypes.clear();
             m_Objects.clear();
             return false;
@@ -498,24 +510,21 @@ void CScene::Render(lk::graphics::CRenderer& renderer)
     m_ActiveEffect = nullptr;
 }
 
-bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& heldItem)
+// Without a script only the objects' own handlers react, as they do for a level whose script data has no record
+// of it; the scene script's object click and hover, which take the held item, follow the handlers once scripts
+// run.
+bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
 {
-    // Without a script only the objects' own handlers can react.
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
-        if (!object->HitTest(point))
-            continue;
-        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
+        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
             return true;
-        // The scene script's object click and the needed-item hook join here with the script runtime.
-        (void)heldItem;
     }
     return false;
 }
 
-bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& heldItem)
+bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
 {
-    (void)heldItem;
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
         if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))

@@ -1,18 +1,23 @@
 #pragma once
-// A window of the sample that behaves as the game's windows do: it grows in from its centre while the screen behind
-// it darkens, and shrinks and fades away again (the screen brightening) when it is closed.
-#include "game/app/layout.h"
-#include "game/widgets/easing.h"
-#include "game/widgets/gui_effects.h"
+// A window of the sample that is a game window: shown over another window it grows in from its centre while the
+// screen behind it darkens, queues the windows shown over it, and closes on Escape, shrinking away. Shown as a
+// page's main window, it stays: the page plays its growing in, without the darkening that a game window's show
+// brings (it would darken the page itself), Escape does not close it (pages are turned with PageUp and PageDown),
+// and the page's music counts as the window's own, so a window with its own music pauses it.
+#include <cstdint>
 
-class CSampleLayoutWindow : public game::CLayout<lk::gui::CWindow>
+#include "game/app/base_game_window.h"
+
+class CSampleLayoutWindow : public game::CBaseGameWindow
 {
 public:
-    game::GUIEffectPtr CreateDefaultShowEffect() override
+    void OnShow() override
     {
-        game::GUIEffectPtr effect(new game::CWindowAppearEffect());
-        effect->m_Duration = static_cast<float>(m_FadeIn);
-        effect->m_Easing = game::EaseQuintOut;
-        return effect;
+        if (GetOwner())
+            CBaseGameWindow::OnShow();
+        else
+            lk::gui::CWindow::OnShow();
     }
+    int32_t Close() override { return GetOwner() ? CBaseGameWindow::Close() : 0; }
+    void SetMusicHandle(uint32_t handle) { m_MusicHandle = handle; }
 };

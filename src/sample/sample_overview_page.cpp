@@ -5,10 +5,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/diag/log.h"
+#include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game/app/generic_dialogs.h"
+#include "game/frontend/generic_dialog.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"
 #include "graphics/render_effects_registry.h"
@@ -64,8 +68,11 @@ private:
     bool m_Hover = false;
 };
 
-// A window of the sample's GUI templates; a press on a panel opens the dialog, which grows in over the darkened
-// page and whose own panel closes it again, and the music button fades the page's music.
+// A window of the sample's GUI templates. Its panels open dialogs over the darkened page: the left one a dialog of
+// its own that asks for the player's name (its own panel closes it again), the middle one the game's generic
+// "ok_cancel" message box, the top one three message boxes asked for at once, which appear in turn, and the bottom
+// one a yes/no question. The music button fades the page's music; the tune button opens a window with a tune of its
+// own, which pauses the page's music until the window closes. Every dialog also closes on Escape.
 class CSampleWindow : public CSampleLayoutWindow
 {
 public:
@@ -74,19 +81,27 @@ public:
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override
     {
         LK_LOG("game", 1, "%s: %s", sender->GetId().c_str(), name.c_str());
-        if (sender->GetId() == lk::String<char, 88>("music_fade"))
+        const lk::String<char, 88>& id = sender->GetId();
+        if (id == lk::String<char, 88>("music_fade"))
         {
             if (name == "pressed" && m_OnMusicFade)
                 m_OnMusicFade();
         }
-        else if (sender->GetId() == lk::String<char, 88>("dialog_ok"))
+        else if (id == lk::String<char, 88>("dialog_ok"))
         {
             // Closed at the end of its close effect; the owner's next update then lets it go.
-            if (!IsDisabled())
-                Close();
+            static_cast<void>(Close());
         }
-        else if (name == "pressed" && !GetModalWindow())
-            OpenDialog();
+        else if (name != "pressed" || GetModalWindow())
+            return;
+        else if (id == lk::String<char, 88>("left"))
+            OpenNameDialog();
+        else if (id == lk::String<char, 88>("middle"))
+            ShowModal(AskToLightTheLantern());
+        else if (id == lk::String<char, 88>("top"))
+            ShowThreeAtOnce();
+        else if (id == lk::String<char, 88>("bottom"))
+            ShowModal(AskToRest());
     }
 
 private:
@@ -100,8 +115,6 @@ private:
         {
             window->UpdateLayout();
             m_Owner->ShowModal(window);
-            if (auto* dialog = dynamic_cast<CSampleWindow*>(window.get()))
-                dialog->Show();
         }
         void OnRequestCancelled(lk::res::GuiWindowPtr) override {}
 
@@ -109,7 +122,7 @@ private:
         CSampleWindow* m_Owner;
     };
 
-    void OpenDialog()
+    void OpenNameDialog()
     {
         lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
         if (!factory)
@@ -119,6 +132,47 @@ private:
         static_cast<void>(factory->CreateWindowAsync("sample_dialog", new CSampleWindow(), m_Opener));
     }
 
+    // The player's answers go to the log.
+    static void Answer(const char* text) { LK_LOG("game", 1, "the dialog's answer: %s", text); }
+
+    static lk::gui::WindowPtr AskToLightTheLantern()
+    {
+        game::CGenericDialog* dialog = game::CreateGenericDialog(game::CGenericDialog::kOkCancel);
+        if (!dialog)
+            return nullptr;
+        dialog->SetText(kLightStringId).OnOk([] { Answer("light the lantern"); }).OnCancel([] {
+            Answer("leave it dark");
+        });
+        return dialog;
+    }
+
+    static lk::gui::WindowPtr AskToRest()
+    {
+        game::CGenericDialog* dialog = game::CreateGenericDialog(game::CGenericDialog::kYesNo);
+        if (!dialog)
+            return nullptr;
+        dialog->SetText(u"Rest by the fire until dawn?").OnYes([] { Answer("yes"); }).OnNo([] { Answer("no"); });
+        return dialog;
+    }
+
+    // Asked for in one go: the first shows, the others wait in this window's queue and follow it.
+    void ShowThreeAtOnce()
+    {
+        const char16_t* const messages[3] = {u"A draught moves the candle flames.",
+                                             u"Somewhere below, a door creaks open.", u"The keep falls silent again."};
+        for (int i = 0; i < 3; ++i)
+        {
+            game::CGenericDialog* dialog = game::CreateTitledGenericDialog(game::CGenericDialog::kOk);
+            if (!dialog)
+                return;
+            const std::string title = "Notice " + std::to_string(i + 1) + " of 3";
+            dialog->SetTitle(lk::Utf8ToWide(title)).SetText(messages[i]);
+            ShowModal(dialog);
+        }
+    }
+
+    // "Light the lantern in the hall?" in the strings of each language.
+    static constexpr int32_t kLightStringId = 30;
     std::shared_ptr<CDialogOpener> m_Opener;
 };
 } // namespace
@@ -140,6 +194,8 @@ public:
         lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
         if (!audio->IsPlaying(m_Music))
             m_Music = audio->PlaySound("music_loop", -2, -2, -2, -2, -2);
+        if (m_Window)
+            m_Window->SetMusicHandle(m_Music);
         if (!audio->IsPlaying(m_Ambience))
             m_Ambience = audio->PlaySound("ambience", -2, -2, -2, -2, -2);
         // The page's window grows in each time, without darkening the page it belongs to. As the main window it is
@@ -160,6 +216,8 @@ public:
         static_cast<void>(audio->StopSound(m_Ambience, 0.0f));
         m_Music = 0;
         m_Ambience = 0;
+        if (m_Window)
+            m_Window->SetMusicHandle(0);
     }
     // Out over a second, then back to the asset's volume over the next one; a press during the fade starts over
     // from where the volume is.

@@ -9,10 +9,12 @@
 #include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "game/app/background_task_thread.h"
+#include "game/app/base_game_window.h"
 #include "game/app/events.h"
 #include "game/app/signal_hub.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
+#include "gui/gui_renderer.h"
 #include "gui/shader_effect.h"
 #include "gui/widgets/button_widget.h"
 #include "gui/widgets/checkbox_widget.h"
@@ -20,20 +22,32 @@
 #include "gui/window.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
-#include "sample/sample_layout_window.h"
 
 namespace
 {
-// A modal window that grows in over the darkened page and closes itself, shrinking away, when one of its widgets is
-// pressed.
-class CClosingDialog : public CSampleLayoutWindow
+// A modal game window that grows in over the darkened page and closes itself, shrinking away, when one of its
+// widgets is pressed or on Escape. It stands in the middle of the screen: the page's window, its owner, stands
+// elsewhere.
+class CClosingDialog : public game::CBaseGameWindow
 {
 public:
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* /*sender*/) override
     {
         // Closed at the end of its close effect; the owner's next update then lets it go.
-        if (name == "pressed" && !IsDisabled())
-            Close();
+        if (name == "pressed")
+            static_cast<void>(Close());
+    }
+    void Center() override
+    {
+        UpdateLayoutEx(true);
+        const lk::misc::IntVector screen = lk::gui::GetGuiSourceSize();
+        const lk::gui::CBaseWindow* owner = GetOwner();
+        if (!owner || screen.x <= 0)
+            return;
+        const lk::misc::FloatVector size = GetSize();
+        const lk::misc::FloatVector at = owner->GetAbsolutePosition(true);
+        SetPositionXY(std::floor((static_cast<float>(screen.x) - size.x) / 2.0f) - at.x,
+                      std::floor((static_cast<float>(screen.y) - size.y) / 2.0f) - at.y);
     }
 };
 
@@ -109,10 +123,7 @@ private:
             const lk::gui::WindowPtr& page = m_Page->m_Window;
             if (!page)
                 return;
-            m_Page->CentreOnScreen(*window);
             page->ShowModal(window);
-            if (auto* dialog = dynamic_cast<CClosingDialog*>(window.get()))
-                dialog->Show();
             for (const lk::gui::WidgetPtr& widget : page->GetChildren())
                 widget->AddEffect(new CGreyUnderDialog(page.get()));
         }
@@ -129,9 +140,6 @@ private:
     // Sets the texts that name strings again, so that they follow the strings' language.
     void Relocalize();
     void OpenDialog();
-    // The layout places the dialog for the overview's window, relative to its owner; over this page, whose
-    // window stands elsewhere, that place is off the screen: the dialog is centred on the screen instead.
-    void CentreOnScreen(lk::gui::CWindow& dialog) const;
 
     CSampleApplication* m_App = nullptr;
     lk::gui::WindowPtr m_Window;
@@ -267,17 +275,6 @@ void CWidgetsPage::Relocalize()
         else if (auto* box = dynamic_cast<lk::gui::CCheckboxWidget*>(widget.get()))
             box->SetText(entry.text);
     }
-}
-
-void CWidgetsPage::CentreOnScreen(lk::gui::CWindow& dialog) const
-{
-    if (!m_App->m_Renderer)
-        return;
-    const lk::misc::IntVector screen = m_App->m_Renderer->GetSourceSize();
-    const lk::misc::FloatVector size = dialog.GetSize();
-    const lk::misc::FloatVector owner = m_Window->GetAbsolutePosition(true);
-    dialog.SetPositionXY(std::floor((static_cast<float>(screen.x) - size.x) / 2.0f) - owner.x,
-                         std::floor((static_cast<float>(screen.y) - size.y) / 2.0f) - owner.y);
 }
 
 void CWidgetsPage::OpenDialog()

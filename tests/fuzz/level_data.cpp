@@ -1,12 +1,16 @@
 // libFuzzer target: compiled level data that the validation pass accepts can be walked by the views, every record,
-// text and label of it, without a read outside the data.
+// text and label of it, without a read outside the data, and a level builds from it: every scene with its objects
+// and their copies, which then take a frame's update, lookups and a click.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "qe/level.h"
 #include "qe/level_reader.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
 #include "view_walk.h"
 
 namespace
@@ -94,6 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         walk.Text(scene.GetId());
         walk.Text(scene.GetPackages());
         walk.Objects(scene.GetFirstObject(), scene.GetObjectCount());
+    }
+    qe::CLevel built;
+    if (!built.Load(level, nullptr, nullptr, nullptr))
+        return 0;
+    for (const std::unique_ptr<qe::CScene>& builtScene : built.GetScenes())
+    {
+        builtScene->ApplyObjectChanges();
+        for (const std::unique_ptr<qe::CSceneObject>& object : builtScene->GetObjects())
+            walk.sum = walk.sum + (builtScene->FindObject(object->GetId()) ? 1u : 0u);
+        walk.sum = walk.sum + (builtScene->OnClick({1, 1}, qe::LevelText()) ? 1u : 0u);
     }
     return 0;
 }

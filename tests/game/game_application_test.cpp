@@ -15,6 +15,7 @@
 #include "core/mt/thread_pool.h"
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
+#include "game/app/base_game_window.h"
 #include "game/app/signal_hub.h"
 #include "game/frontend/intro_window.h"
 #include "graphics/renderer.h"
@@ -69,12 +70,12 @@ struct GameApplicationTest : lk::test::EngineFoldersTest
         ASSERT_TRUE(lk::fs::GetFileManager()->SetWorkingFolder(lk::fs::CPath::FromNarrow(m_Dir / "work")));
         Describe("en");
     }
-    void Describe(const std::string& language)
+    void Describe(const std::string& language, int debug = 0)
     {
         lk::test::WriteWholeFile(
             m_Dir / "work/game.xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings company=\"Test\" product=\"Game\" language=\"" +
-                language +
+                language + "\" debug=\"" + std::to_string(debug) +
                 "\" live=\"false\"><resources_profiles default=\"cp\" live=\"false\">"
                 "<profile id=\"cp\" lang=\"en\"/></resources_profiles></settings>");
         lk::core::DestroyGameDescription();
@@ -217,6 +218,42 @@ TEST_F(GameApplicationTest, WindowedModesTakeTheCurrentDisplayModeSize)
     journal.clear();
     static_cast<void>(app.ChangeScreenMode(false, false, 800, 600));
     EXPECT_EQ(journal.front(), "SetWindowMode(0,0,1366x768)");
+}
+
+// With debug on, a game window's developer keys switch the display modes and the letterbox and read the property
+// files again.
+TEST_F(GameApplicationTest, GameWindowDeveloperKeysReachTheApplication)
+{
+    Describe("en", 1);
+    WriteProperty("constants.xml", "<Constants value=\"1\"/>");
+    CTestGameApplication app(&journal);
+    ASSERT_TRUE(app.Init());
+    const boost::intrusive_ptr<game::CBaseGameWindow> window(new game::CBaseGameWindow());
+    const auto press = [&](char key) { return window->OnKeyDown(key, 0, 0, lk::gui::CBaseWidget::kHitTestPass); };
+    game::CDisplayModes& modes = app.GetDisplayModes();
+    const int32_t mode = modes.GetCurrentIndex();
+    EXPECT_TRUE(press('E'));
+    EXPECT_NE(modes.GetCurrentIndex(), mode);
+    EXPECT_TRUE(press('W'));
+    EXPECT_EQ(modes.GetCurrentIndex(), mode);
+    const bool keepAspect = modes.IsKeepAspect();
+    EXPECT_TRUE(press('R'));
+    EXPECT_NE(modes.IsKeepAspect(), keepAspect);
+
+    WriteProperty("constants.xml", "<Constants value=\"2\"/>");
+    EXPECT_TRUE(press('G'));
+    const lk::core::CSettings& settings = lk::core::GetGameDescription()->GetSettings();
+    size_t constants = 0;
+    for (const auto& group : settings.GetChildren())
+    {
+        if (group->GetName() == lk::core::SettingsName("Constants"))
+        {
+            ++constants;
+            EXPECT_EQ(group->GetValue(lk::core::SettingsName("value")), "2");
+        }
+    }
+    EXPECT_EQ(constants, 1u) << "the old tree is cleared first";
+    app.Shutdown();
 }
 
 TEST_F(GameApplicationTest, GameTimerIsTheTimeLineNamedGame)

@@ -40,7 +40,13 @@ class CProbeArea : public CAreaObject
 public:
     CProbeArea(CScene* scene, Events* events) : CAreaObject(scene), m_Events(events) {}
     std::unique_ptr<CSceneObject> Clone() const override { return std::make_unique<CProbeArea>(*this); }
-    void Render(lk::graphics::CRenderer&) override { m_Events->push_back("draw " + std::string(GetId().c_str())); }
+    // Drawn at another scale than 1, the scale is part of the record.
+    void Render(lk::graphics::CRenderer& renderer) override
+    {
+        const float scale = renderer.GetTransform().m11;
+        m_Events->push_back("draw " + std::string(GetId().c_str()) +
+                            (scale != 1.0f ? " x" + std::to_string(static_cast<int>(scale)) : ""));
+    }
     bool HandleClick(const lk::misc::IntVector&) override
     {
         m_Events->push_back("click " + std::string(GetId().c_str()));

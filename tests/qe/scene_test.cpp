@@ -257,15 +257,20 @@ TEST_F(SceneTest, VisitsStopAtTwoAndTravelWithTheSavedState)
 
 TEST_F(SceneTest, AnObjectRecordOfNoKnownKindRejectsItsSceneAndTheLevel)
 {
-    ASSERT_TRUE(BuildLevel({{"s", kScene, Probe("a", 0, 0) + Probe("b", 0, 0)}}));
-    // The second object's kind field, past the first object and its points.
-    lk::fs::FileData& data = m_Data.back();
-    const qe::CObjectView second = qe::CLevelView(data.data).GetFirstScene().GetFirstObject().GetNext();
-    lk::misc::PutU32(const_cast<uint8_t*>(second.GetRecord()) + 208, qe::kObjectOther);
-    EXPECT_FALSE(Load(data.data));
-    EXPECT_TRUE(m_Level->GetScenes().empty());
-    EXPECT_NE(Log().find("scene 's': object 1 ('b') has no known kind (0); the scene is rejected"), std::string::npos);
-    EXPECT_NE(Log().find("level 'l': scene 's' is rejected; the level does not load"), std::string::npos);
+    // The kind field of the second object, then of a group's child: either rejects the scene.
+    for (const bool inGroup : {false, true})
+    {
+        ASSERT_TRUE(BuildLevel({{"s", kScene, Probe("a", 0, 0) + "<group id=\"b\">" + Probe("c", 0, 0) + "</group>"}}));
+        lk::fs::FileData& data = m_Data.back();
+        const qe::CObjectView second = qe::CLevelView(data.data).GetFirstScene().GetFirstObject().GetNext();
+        const qe::CObjectView patched = inGroup ? second.GetFirstChild() : second;
+        lk::misc::PutU32(const_cast<uint8_t*>(patched.GetRecord()) + 208, qe::kObjectOther);
+        EXPECT_FALSE(Load(data.data)) << inGroup;
+        EXPECT_TRUE(m_Level->GetScenes().empty());
+        EXPECT_EQ(CountInLog("scene 's': object 1 ('b') is or holds a record of no known kind; the scene is rejected"),
+                  inGroup ? 2u : 1u);
+        EXPECT_EQ(CountInLog("level 'l': scene 's' is rejected; the level does not load"), inGroup ? 2u : 1u);
+    }
 }
 TEST_F(SceneTest, AssetsLoadStepByStepInTheBackgroundAndCollectingLeavesThemUnloaded)
 {

@@ -53,4 +53,22 @@ TEST_F(SceneTest, AMinisceneKeepsTheMainScenesVideosAndLeavingItReleasesItsOwn)
     EXPECT_FALSE(view.OnClick({5, 5}, LevelText()));
     EXPECT_FALSE(view.OnMouseMove({5, 5}, LevelText()));
 }
+TEST_F(SceneTest, TheViewDrawsItsSceneThroughItsMatrixInsideItsEffect)
+{
+    ASSERT_TRUE(BuildLevel({{"s", R"(flags="1" size="100 100")", Probe("a", 0, 0)}}));
+    qe::CSceneView view;
+    Frame([&](lk::graphics::CRenderer& r) { view.Render(r); });
+    EXPECT_TRUE(m_Events.empty()) << "nothing without a scene";
+    view.SetScene(&Scene("s"));
+    view.SetRenderEffect(std::make_unique<qe::test::CProbeEffect>(&m_Events, "view"));
+    view.GetCamera().m_Scale.m_X = 2.0f;
+    view.GetCamera().m_Changed = true;
+    view.Update();
+    Frame([&](lk::graphics::CRenderer& r) {
+        view.Render(r);
+        EXPECT_EQ(r.GetStateStack().m_Transform.GetTop(), 0) << "the transform comes back";
+    });
+    EXPECT_EQ(m_Events, (qe::test::Events{"begin view", "draw a x2", "end view"}));
+}
+
 } // namespace

@@ -27,6 +27,8 @@ enum EngineKey : int32_t
     kKeySlash = 10027,
     kKeyMinus = 10029,
     kKeyPlus = 10030,
+    // The back key of devices that have one; no key of this platform sends it.
+    kKeyBack = 10031,
 };
 
 // Digits and capital letters keep their codes; every key the engine does not know gives 0.
