@@ -31,8 +31,8 @@
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
 #include "sample/sample_application.h"
-#include "sound/audio_manager.h"
 #include "sample/sample_level_play.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
@@ -416,10 +416,10 @@ public:
         std::vector<std::u16string> lines{m_Status};
         if (m_Music)
         {
-            const std::string music = m_Music->GetCurrentMusicId().empty() ? std::string("none")
-                                                                            : m_Music->GetCurrentMusicId().c_str();
-            lines.push_back(lk::Utf8ToWide("Music: " + music + "; cursor: " +
-                                           CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
+            const std::string music =
+                m_Music->GetCurrentMusicId().empty() ? std::string("none") : m_Music->GetCurrentMusicId().c_str();
+            lines.push_back(lk::Utf8ToWide("Music: " + music +
+                                           "; cursor: " + CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
         }
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
