@@ -128,8 +128,15 @@ public:
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
     {
         const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
-        if (m_Cursors && pass == kHitTestPass && HitTest(point))
-            m_Cursors->Choose(GetCurrentScene());
+        qe::CScene* scene = GetCurrentScene();
+        if (m_Cursors && scene && pass == kHitTestPass && HitTest(point))
+        {
+            // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
+            const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+            static_cast<void>(
+                scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+            m_Cursors->Choose(scene);
+        }
         return taken;
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
