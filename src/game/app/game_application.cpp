@@ -15,6 +15,7 @@
 #include "game/app/game_sounds.h"
 #include "game/common/game_functions.h"
 #include "game/frontend/intro_window.h"
+#include "game/profile/profile_manager.h"
 #include "game/registration.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
@@ -23,6 +24,7 @@
 #include "gui/widget_manager.h"
 #include "gui/widgets/edit_widget.h"
 #include "res/resource_manager.h"
+#include "res/strings_factory.h"
 
 namespace game
 {
@@ -120,9 +122,10 @@ bool CGameApplication::Init()
     }
     RegisterGame();
 
-    // The profiles and their "settings.xml" are not part of the game yet: the start is windowed.
     LK_LOG("game", 1, "start: profiles");
-    const bool fullscreen = false;
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    profiles.Load();
+    const bool fullscreen = profiles.IsFullscreen();
 
     int32_t desktopWidth = 0;
     int32_t desktopHeight = 0;
@@ -134,7 +137,14 @@ bool CGameApplication::Init()
     }
     const float aspect = static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight);
     const lk::misc::IntVector start{static_cast<int32_t>(static_cast<float>(kDesignSize.y) * aspect), kDesignSize.y};
-    static_cast<void>(m_DisplayModes.Init(fullscreen, true, start));
+    if (!m_DisplayModes.Init(fullscreen, true, start) && fullscreen)
+    {
+        // A machine without full-screen modes (a headless display) still shows the game, in a window; the
+        // settings keep that choice.
+        LK_LOG("game", 2, "start: no full-screen mode here; the game starts in a window");
+        m_DisplayModes.SetFullscreen(false);
+        profiles.SetFullscreen(false);
+    }
     const lk::misc::IntVector render = m_DisplayModes.GetRenderSize();
     LK_LOG("game", 1, "start: display mode %i, %ix%i drawn at %ix%i, on a %ix%i desktop",
            m_DisplayModes.GetCurrentIndex(), start.x, start.y, render.x, render.y, desktopWidth, desktopHeight);
@@ -157,6 +167,8 @@ bool CGameApplication::Init()
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
+    if (profiles.GetProfileCount() == 0)
+        CreateDefaultProfile();
     LK_LOG("game", 1, "start: font");
     m_DisplayModes.SetFont("font_hog_35");
     LK_LOG("game", 1, "start: game sounds");
@@ -175,6 +187,8 @@ void CGameApplication::Shutdown()
         return;
     // What the worker still holds is written while the folders and the services are there.
     m_Tasks.reset();
+    // The profiles belong to this run; a next application (a test's restart) reads them afresh.
+    CProfileManager::DestroyInstance();
     if (lk::gui::WindowPtr window = GetMainWindow())
     {
         window->AddFlags(lk::gui::CBaseWidget::kClosed);
@@ -185,9 +199,24 @@ void CGameApplication::Shutdown()
     CApplication::Shutdown();
 }
 
+void CGameApplication::CreateDefaultProfile()
+{
+    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
+    const char16_t* text = strings ? strings->GetString(kDefaultProfileNameId) : nullptr;
+    std::u16string name = text ? text : u"";
+    if (name.empty())
+    {
+        LK_LOG("game", 2, "string %i, the default player's name, is missing", kDefaultProfileNameId);
+        name = u"Player";
+    }
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    profiles.SelectProfile(profiles.CreateProfile(name));
+    static_cast<void>(profiles.SaveSettings());
+}
+
 void CGameApplication::OnQuit()
 {
-    // Saving the profiles and "settings.xml" belongs here once the game has them.
+    CProfileManager::GetInstance().SaveAll(false);
 }
 
 bool CGameApplication::ChangeScreenMode(bool fullscreen, bool flag, int32_t width, int32_t height)
@@ -204,6 +233,7 @@ bool CGameApplication::ChangeScreenMode(bool fullscreen, bool flag, int32_t widt
 void CGameApplication::OnScreenModeChanged(bool fullscreen, bool /*flag*/, int32_t /*width*/, int32_t /*height*/)
 {
     m_DisplayModes.SetFullscreen(fullscreen);
+    CProfileManager::GetInstance().SetFullscreen(fullscreen);
 }
 
 void CGameApplication::OnRunningChanged(bool running)
