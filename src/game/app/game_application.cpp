@@ -162,7 +162,7 @@ bool CGameApplication::Init()
     LK_LOG("game", 1, "start: properties");
     LoadProperties();
 
-    // Levels and the default profile come with the parts of the game that own them.
+    // Levels come with the level registry.
     LK_LOG("game", 1, "start: levels");
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
