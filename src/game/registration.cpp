@@ -2,6 +2,7 @@
 
 #include "game/app/base_game_window.h"
 #include "game/app/layout.h"
+#include "game/hud/hud.h"
 
 namespace game
 {
@@ -9,6 +10,7 @@ void RegisterGame()
 {
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
+    RegisterHudWidgetType();
 }
 
 void UnregisterGame()
