@@ -1,12 +1,17 @@
 #include "qe/level.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/diag/log.h"
+#include "core/time/time_system.h"
 #include "qe/area_object.h"
 #include "qe/clip_object.h"
 #include "qe/group_object.h"
 #include "qe/image_object.h"
+#include "qe/level_description.h"
+#include "qe/quest_state.h"
+#include "qe/savable_state.h"
 #include "qe/scene.h"
 #include "qe/video_object.h"
 #include "res/package.h"
@@ -14,17 +19,27 @@
 
 namespace qe
 {
-CLevel::CLevel(CSavableState* listener, int32_t preloadLimit) : m_Listener(listener), m_PreloadLimit(preloadLimit) {}
+CLevel::CLevel(CSavableState* listener, int32_t preloadLimit) : m_Listener(listener), m_PreloadLimit(preloadLimit)
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    m_Clock = time->CreateTimeLine(lk::core::TimeLineName(), time->GetRoot());
+}
 
 CLevel::~CLevel()
 {
+    m_PreloadQueue.clear();
     // The placeholders belong to the start scene: they go first.
     m_Placeholders = Placeholders();
     m_Scenes.clear();
+    m_PackageList.reset();
+    // A time system replaced meanwhile (tests) took the clock with it.
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    if (m_Clock != nullptr && time->HasTimeLine(m_Clock))
+        time->DestroyTimeLine(m_Clock);
 }
 
 bool CLevel::Load(const CLevelView& data, void* /*scriptContext*/, CSavableState* listener,
-                  CLevelDescription* /*description*/)
+                  CLevelDescription* description)
 {
     const std::string_view id = data.GetId().GetText();
     m_Id.AssignCount(id.data(), id.size());
@@ -55,9 +70,14 @@ bool CLevel::Load(const CLevelView& data, void* /*scriptContext*/, CSavableState
             m_Scenes.clear();
             return false;
         }
+        scene->SetClock(m_Clock);
         m_Scenes.push_back(std::move(scene));
     }
-    // The level script is built here once the script runtime exists.
+    // The script runtime builds the level script from this record; a level without one loads and its script
+    // steps do nothing.
+    m_ScriptRecord = description != nullptr ? description->FindScriptRecord(m_Id) : nullptr;
+    if (description != nullptr && m_ScriptRecord == nullptr)
+        LK_LOG("qe", 1, "level '%s' has no script", m_Id.c_str());
     m_Listener = listener;
 
     if (CScene* start = GetStartScene())
@@ -79,6 +99,162 @@ CScene* CLevel::FindScene(const LevelText& id) const
             return scene.get();
     }
     return nullptr;
+}
+
+CScene* CLevel::FindSceneByGuid(uint64_t guid) const
+{
+    for (const std::unique_ptr<CScene>& scene : m_Scenes)
+    {
+        if (scene->GetGuid() == guid)
+            return scene.get();
+    }
+    return nullptr;
+}
+
+CSceneObject* CLevel::FindObjectByPath(std::string_view path) const
+{
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos)
+        return nullptr;
+    LevelText sceneId;
+    sceneId.AssignCount(path.data(), slash);
+    CScene* scene = FindScene(sceneId);
+    if (scene == nullptr)
+        return nullptr;
+    LevelText objectId;
+    objectId.AssignCount(path.data() + slash + 1, path.size() - slash - 1);
+    return scene->FindObject(objectId);
+}
+
+void CLevel::PauseClock(bool pause)
+{
+    if (m_Clock != nullptr)
+        m_Clock->Pause(pause);
+}
+
+void CLevel::Update()
+{
+    // The level script's update comes first here once the script runtime exists.
+    for (auto it = m_PreloadQueue.begin(); it != m_PreloadQueue.end();)
+    {
+        CScene* scene = *it;
+        if (scene->IsOpen())
+        {
+            it = m_PreloadQueue.erase(it);
+            continue;
+        }
+        scene->LoadAssetsStep();
+        ++it;
+    }
+}
+
+void CLevel::StartScripts() {}
+
+void CLevel::PostScriptEvent(const scripts::ScriptEvent& /*event*/) {}
+
+bool CLevel::IsScriptBusy() const
+{
+    return false;
+}
+
+void CLevel::NotifyScriptIdle()
+{
+    if (m_Listener != nullptr)
+        static_cast<void>(m_Listener->CaptureState());
+}
+
+void CLevel::SetCheatOverlayVisible(bool visible)
+{
+    for (const std::unique_ptr<CScene>& scene : m_Scenes)
+        scene->SetCheatOverlayVisible(visible);
+}
+
+void CLevel::SaveState(CLevelState& state) const
+{
+    state.m_LevelId = m_Id;
+    for (const std::unique_ptr<CScene>& scene : m_Scenes)
+    {
+        const auto guid = static_cast<long long>(scene->GetGuid());
+        CSceneState* entry = state.FindSceneState(guid);
+        scene->SaveState(entry != nullptr ? *entry : state.AddSceneState(guid));
+    }
+    SaveScriptState(state.m_LevelScriptState);
+}
+
+bool CLevel::LoadState(const CLevelState& state)
+{
+    // The state's lookups find entries without changing them.
+    auto& entries = const_cast<CLevelState&>(state);
+    for (const std::unique_ptr<CScene>& scene : m_Scenes)
+    {
+        if (const CSceneState* entry = entries.FindSceneState(static_cast<long long>(scene->GetGuid())))
+            static_cast<void>(scene->LoadState(*entry));
+    }
+    return LoadScriptState(state.m_LevelScriptState);
+}
+
+void CLevel::SaveScriptState(CLevelScriptState& /*state*/) const {}
+
+bool CLevel::LoadScriptState(const CLevelScriptState& /*state*/)
+{
+    return true;
+}
+
+uint32_t CLevel::CollectDependencies(LevelDependencies& out, const LevelText& sceneId)
+{
+    if (m_Scenes.empty())
+        return 0;
+    if (!sceneId.IsEmpty())
+    {
+        CScene* scene = FindScene(sceneId);
+        if (scene == nullptr)
+            return 0x80000000;
+        return scene->CollectDependencies(out[sceneId], {});
+    }
+    for (const std::unique_ptr<CScene>& scene : m_Scenes)
+    {
+        if (scene->CollectDependencies(out[scene->GetId()], {}) != lk::res::kOk)
+            return 0x80000000;
+    }
+    return 0;
+}
+
+void CLevel::RequestSceneLoad(CScene* scene, bool load)
+{
+    if (scene == nullptr)
+        return;
+    const auto queued = std::find(m_PreloadQueue.begin(), m_PreloadQueue.end(), scene);
+    if (!load)
+    {
+        if (scene->GetLoadedList() == nullptr || queued == m_PreloadQueue.end())
+            return;
+        if (!scene->IsOpen())
+            scene->LoadPackages(false);
+        m_PreloadQueue.erase(queued);
+        return;
+    }
+    if (!scene->IsOpen() && scene->GetLoadedList() == nullptr)
+    {
+        scene->LoadPackages(true);
+        m_PreloadQueue.push_back(scene);
+    }
+    while (m_PreloadQueue.size() > static_cast<size_t>(std::max(m_PreloadLimit, 0)))
+    {
+        CScene* oldest = m_PreloadQueue.front();
+        if (!oldest->IsOpen())
+            oldest->LoadPackages(false);
+        m_PreloadQueue.pop_front();
+    }
+}
+
+void CLevel::RequestSceneLoadById(const LevelText& id, bool load)
+{
+    RequestSceneLoad(FindScene(id), load);
+}
+
+void CLevel::RequestSceneLoadByGuid(uint64_t guid, bool load)
+{
+    RequestSceneLoad(FindSceneByGuid(guid), load);
 }
 
 CScene* CLevel::GetStartScene() const

@@ -26,7 +26,9 @@
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/level_reader.h"
+#include "qe/level_registry.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
@@ -36,7 +38,7 @@
 
 namespace
 {
-constexpr const char16_t* kLevelFolder = u"levels/demo";
+const qe::LevelText kLevelId("demo");
 
 // Objects of each kind in a scene, group children included.
 std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
@@ -280,31 +282,32 @@ private:
 class CLevelPage : public CSamplePage
 {
 public:
-    ~CLevelPage() override
-    {
-        DropLevel();
-        lk::fs::ReleaseFileData(&m_Data);
-    }
+    ~CLevelPage() override { DropLevel(); }
 
     std::u16string GetTitle() const override { return u"Level"; }
 
     void Init(CSampleApplication& app) override
     {
         m_Font = app.GetFont();
-        m_Lines = MakeLevelOutline(lk::fs::CPath(kLevelFolder));
-        std::string error;
-        if (!CompileLevel(lk::fs::CPath(kLevelFolder), m_Data, error))
+        // The level comes from the registry the game filled at start-up: compiled from its XML in a live game
+        // folder, read from its bindump in a packed one.
+        qe::CLevelRegistry* registry = qe::CLevelRegistry::GetInstance();
+        const qe::CLevelDescription* description = registry ? registry->FindDescription(kLevelId) : nullptr;
+        if (description == nullptr)
+        {
+            LK_LOG("game", 3, "level page: the level '%s' is not registered", kLevelId.c_str());
+            m_Lines = {u"The level \"demo\" is not registered: see the log"};
             return;
-        qe::RegisterMaskObjectTypes(false);
-        auto level = std::make_unique<qe::CLevel>();
-        if (!level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr))
+        }
+        m_Lines = MakeLevelOutline(*description);
+        m_Source = u"Level \"demo\" from " + lk::Utf8ToWide(description->GetSource());
+        LK_LOG("game", 1, "level page: level '%s' from '%s'", kLevelId.c_str(), description->GetSource().c_str());
+        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, nullptr);
+        if (!level)
         {
             m_Status = u"The demo level does not load: see the log";
             return;
         }
-        // Images animate on the engine's clock until levels have their own.
-        for (const std::unique_ptr<qe::CScene>& scene : level->GetScenes())
-            scene->SetClock(lk::core::GetTimeSystem()->GetRoot());
         m_Window = new lk::gui::CWindow();
         m_View = new CPageQuestView([this](const std::string& text) {
             LK_LOG("game", 1, "level page: %s", text.c_str());
@@ -323,7 +326,7 @@ public:
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
         std::string playError;
-        if (m_Play.LoadCommands(lk::fs::CPath(kLevelFolder), playError))
+        if (m_Play.LoadCommands(*description, playError))
             AddButton(u"Door commands", [this] { RunDoorCommands(); });
         else
             LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
@@ -421,6 +424,8 @@ public:
         // The status line, then what the outline says of the scene shown.
         const auto top = static_cast<int32_t>(buttonsY + kButtonHeight) + 12;
         std::vector<std::u16string> lines{m_Status};
+        if (!m_Source.empty())
+            lines.push_back(m_Source);
         if (m_Music)
         {
             const std::string music =
@@ -503,7 +508,7 @@ private:
     std::vector<std::u16string> m_Lines;
     std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
     std::vector<std::string> m_Events;
-    lk::fs::FileData m_Data;
+    std::u16string m_Source;
     qe::LevelText m_MainScene{"scene_a"};
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<CPageQuestView> m_View;
@@ -544,19 +549,39 @@ const qe::CSceneObject* FindFrontObject(const std::vector<std::unique_ptr<qe::CS
     return nullptr;
 }
 
+namespace
+{
+// The level line, then per scene its line and, with a script record, the line of its blocks.
+std::vector<std::u16string> OutlineLevel(const uint8_t* data, const uint8_t* scriptLevel)
+{
+    std::vector<std::u16string> lines;
+    const qe::CLevelView level(data);
+    lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
+                                   std::string(level.GetPackages().GetText()) +
+                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
+                                   std::to_string(level.GetDataSize()) + " bytes of level data"));
+    // The script's scene records follow the level's scenes.
+    qe::CSceneScriptView sceneScript(scriptLevel ? qe::CScriptLevelView(scriptLevel).GetFirstScene().GetRecord()
+                                                 : nullptr);
+    auto scene = level.GetFirstScene();
+    for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
+    {
+        lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
+        if (scriptLevel == nullptr)
+            continue;
+        lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
+        sceneScript = sceneScript.GetNext();
+    }
+    return lines;
+}
+} // namespace
+
 std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
 {
     lk::fs::FileData data;
     std::string error;
     if (!CompileLevel(folder, data, error))
         return {lk::Utf8ToWide(error)};
-    std::vector<std::u16string> lines;
-    const qe::CLevelView level(data.data);
-    lines.push_back(lk::Utf8ToWide("Level \"" + std::string(level.GetId().GetText()) + "\" of packages \"" +
-                                   std::string(level.GetPackages().GetText()) +
-                                   "\": " + std::to_string(level.GetSceneCount()) + " scenes in " +
-                                   std::to_string(level.GetDataSize()) + " bytes of level data"));
-    // The script's scene records follow the level's scenes.
     qe::CLevelCompiler compiler;
     lk::fs::FileData script;
     std::string scriptError;
@@ -565,22 +590,20 @@ std::vector<std::u16string> MakeLevelOutline(const lk::fs::CPath& folder)
     else if (qe::ValidateScriptData(script.data, script.size, folder.GetNarrow().c_str(), &scriptError) == 0)
         scriptError.clear();
     const bool scripts = script.data != nullptr && scriptError.empty();
-    qe::CSceneScriptView sceneScript(scripts ? qe::CScriptLevelView(script.data + 4).GetFirstScene().GetRecord()
-                                             : nullptr);
-    auto scene = level.GetFirstScene();
-    for (uint32_t i = 0; i < level.GetSceneCount(); ++i, scene = scene.GetNext())
-    {
-        lines.push_back(lk::Utf8ToWide(SceneLine(scene)));
-        if (!scripts)
-            continue;
-        lines.push_back(lk::Utf8ToWide(BlocksLine(sceneScript)));
-        sceneScript = sceneScript.GetNext();
-    }
+    std::vector<std::u16string> lines = OutlineLevel(data.data, scripts ? script.data + 4 : nullptr);
     if (!scriptError.empty())
         lines.push_back(lk::Utf8ToWide(scriptError));
     lk::fs::ReleaseFileData(&script);
     lk::fs::ReleaseFileData(&data);
     return lines;
+}
+
+std::vector<std::u16string> MakeLevelOutline(const qe::CLevelDescription& description)
+{
+    const qe::LevelText* id = description.GetLevelId();
+    if (id == nullptr)
+        return {};
+    return OutlineLevel(description.GetLevelData().data, description.FindScriptRecord(*id));
 }
 
 std::unique_ptr<CSamplePage> MakeLevelPage()

@@ -11,7 +11,7 @@
 #include "qe/actions/group_actions.h"
 #include "qe/actions/move_action.h"
 #include "qe/image_object.h"
-#include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/scene.h"
 #include "qe/script_reader.h"
 #include "qe/scripts/command_factory.h"
@@ -38,21 +38,15 @@ std::vector<uint8_t> MakeSequenceRecord(const std::vector<qe::CCommandView>& chi
 
 CLevelPagePlay::~CLevelPagePlay() = default;
 
-bool CLevelPagePlay::LoadCommands(const lk::fs::CPath& folder, std::string& error)
+bool CLevelPagePlay::LoadCommands(const qe::CLevelDescription& level, std::string& error)
 {
-    qe::CLevelCompiler compiler;
-    lk::fs::FileData script;
-    if (compiler.CompileScriptFolder(folder, script) != 0)
+    const uint8_t* record = level.GetLevelId() ? level.FindScriptRecord(*level.GetLevelId()) : nullptr;
+    if (record == nullptr)
     {
-        error = compiler.GetError();
+        error = "the level has no script";
         return false;
     }
-    if (qe::ValidateScriptData(script.data, script.size, folder.GetNarrow().c_str(), &error) != 0)
-    {
-        lk::fs::ReleaseFileData(&script);
-        return false;
-    }
-    const qe::CSceneScriptView scene = qe::CScriptLevelView(script.data + 4).GetFirstScene();
+    const qe::CSceneScriptView scene = qe::CScriptLevelView(record).GetFirstScene();
     std::vector<qe::CCommandView> trees;
     for (const char* id : {"open_door", "use_key"})
     {
@@ -64,11 +58,12 @@ bool CLevelPagePlay::LoadCommands(const lk::fs::CPath& folder, std::string& erro
         }
     }
     if (trees.size() != 2)
+    {
         error = "the first scene's script has no correct commands of \"open_door\" and \"use_key\"";
-    else
-        m_Tree = MakeSequenceRecord(trees);
-    lk::fs::ReleaseFileData(&script);
-    return trees.size() == 2;
+        return false;
+    }
+    m_Tree = MakeSequenceRecord(trees);
+    return true;
 }
 
 bool CLevelPagePlay::RunCommands(qe::CScene* scene)

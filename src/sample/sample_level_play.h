@@ -19,6 +19,7 @@ class CBaseWidget;
 }
 namespace qe
 {
+class CLevelDescription;
 class CScene;
 class CSceneObject;
 } // namespace qe
@@ -34,9 +35,9 @@ public:
     CLevelPagePlay(const CLevelPagePlay&) = delete;
     CLevelPagePlay& operator=(const CLevelPagePlay&) = delete;
 
-    // The correct commands of the first scene's action blocks "open_door" and "use_key", from the level folder's
-    // compiled script; false with the reason.
-    bool LoadCommands(const lk::fs::CPath& folder, std::string& error);
+    // The correct commands of the first scene's action blocks "open_door" and "use_key", from the level's script
+    // data; false with the reason.
+    bool LoadCommands(const qe::CLevelDescription& level, std::string& error);
     // Starts the commands on the scene unless they are running; false when they are, or were not loaded.
     bool RunCommands(qe::CScene* scene);
     bool IsRunning() const { return m_Command != nullptr; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "graphics/renderer.h"
 #include "gui/widget_manager.h"
 #include "platform/window/messages.h"
+#include "qe/level_description.h"
+#include "qe/level_registry.h"
 
 namespace
 {
@@ -161,6 +164,22 @@ TEST_F(GameApplicationTest, StartOnAWideDesktop)
     EXPECT_NE(dynamic_cast<game::CIntroWindow*>(app.GetMainWindow().get()), nullptr);
     app.Shutdown();
     EXPECT_TRUE(app.IsShutDown());
+}
+
+// Step 12 makes the level registry and fills it from the game folder's levels; the shutdown destroys it.
+TEST_F(GameApplicationTest, StartUpRegistersTheLevelsAndShutdownDropsThem)
+{
+    std::filesystem::create_directories(m_Dir / "work/levels");
+    std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo", m_Dir / "work/levels/demo");
+    CTestGameApplication app(&journal);
+    ASSERT_TRUE(app.Init());
+    qe::CLevelRegistry* registry = qe::CLevelRegistry::GetInstance();
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(registry->GetDescriptions().size(), 1u);
+    EXPECT_NE(registry->FindDescription(qe::LevelText("demo")), nullptr);
+    EXPECT_NE(lk::core::GetTimeSystem()->FindTimeLine(lk::core::TimeLineName("qe_actions")), nullptr);
+    app.Shutdown();
+    EXPECT_EQ(qe::CLevelRegistry::GetInstance(), nullptr);
 }
 
 TEST_F(GameApplicationTest, A4To3DesktopFindsItsMode)

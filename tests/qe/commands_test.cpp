@@ -89,12 +89,15 @@ protected:
         Write("t.xml",
               R"(<scene id="t"><objects><area id="key" guid="9"><point offset="0 0"/></area></objects></scene>)");
         ASSERT_EQ(Compile(), 0u);
-        ASSERT_TRUE(m_Level.Load(Level(), nullptr, nullptr, nullptr));
-        m_Scene = m_Level.FindScene(LevelText("s"));
+        // Made after the reset: the level's clock lives in the time system of the test.
+        m_Level = std::make_unique<CLevel>();
+        ASSERT_TRUE(m_Level->Load(Level(), nullptr, nullptr, nullptr));
+        m_Scene = m_Level->FindScene(LevelText("s"));
         ASSERT_NE(m_Scene, nullptr);
     }
     void TearDown() override
     {
+        m_Level.reset();
         lk::diag::SetMessageBoxHandler(m_PreviousHandler);
         lk::sound::DestroyAudioManager();
         ResetCommandFactory();
@@ -114,7 +117,7 @@ protected:
     }
     CSceneObject* Object(const char* id) { return m_Scene->FindObject(LevelText(id)); }
 
-    CLevel m_Level;
+    std::unique_ptr<CLevel> m_Level;
     CScene* m_Scene = nullptr;
     int m_Context = 0;
     std::vector<std::unique_ptr<Bytes>> m_Records;
@@ -283,7 +286,7 @@ TEST_F(CommandsTest, CommandsAndScenesSplitObjectPathsByTheirOwnRules)
     EXPECT_EQ(groupChild->GetId(), LevelText("b.c"));
     EXPECT_EQ(sceneChild->GetId(), LevelText("c"));
 
-    CScene* other = m_Level.FindScene(LevelText("t"));
+    CScene* other = m_Level->FindScene(LevelText("t"));
     EXPECT_EQ(command.FindObject("t/key"), other->FindObject(LevelText("key")));
     EXPECT_EQ(command.FindObject("key"), Object("key"));
     for (const char* missing : {"u/key", "key.c", "a.c", "ghost", "t/a.b.c", ""})

@@ -1,6 +1,7 @@
-// The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind, and
-// the log line of a level or a script whose scene file is broken; a click on the start scene names the front object
-// hit; the scenes' music played on the page.
+// The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind (from
+// its folder, or from the registry's description of its XML or its bindump), and the log line of a level or a script
+// whose scene file is broken; a click on the start scene names the front object hit; the scenes' music played on the
+// page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
 #include "gui/cursor_manager.h"
+#include "qe/level_description.h"
 #include "qe/scene.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
@@ -35,6 +37,19 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
         u"Blocks: 1 auto action, 1 scene, 1 cycle",
     };
     EXPECT_EQ(MakeLevelOutline(lk::fs::CPath::FromNarrow(demo)), expected);
+
+    // The registry's descriptions give the same outline, compiled from the XML or read from the bindump.
+    qe::CLevelDescription compiled;
+    ASSERT_TRUE(compiled.LoadFromPath(lk::fs::CPath::FromNarrow(demo + "/level.xml")));
+    EXPECT_EQ(MakeLevelOutline(compiled), expected);
+    lk::test::TempDir dumps;
+    lk::test::WriteWholeFile(
+        dumps / "_b_level_demo.xml",
+        lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
+            lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
+    qe::CLevelDescription read;
+    ASSERT_TRUE(read.LoadFromPath(lk::fs::CPath::FromNarrow(std::string(dumps / "_b_level_demo.xml"))));
+    EXPECT_EQ(MakeLevelOutline(read), expected);
 
     lk::test::TempDir broken;
     std::filesystem::copy(demo, broken.Path(), std::filesystem::copy_options::recursive);

@@ -2,6 +2,7 @@
 // (the key fades out, the click, a pause, the key back), the falling leaf, and the title's slide.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/fs/file_data.h"
@@ -9,6 +10,7 @@
 #include "gui/base_widget.h"
 #include "qe/actions/action.h"
 #include "qe/level.h"
+#include "qe/level_description.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "qe/script_reader.h"
@@ -27,29 +29,32 @@ protected:
     {
         lk::core::ResetTimeSystem();
         m_Audio = lk::test::CRecordingAudioManager::Install();
-        std::string error;
-        ASSERT_TRUE(CompileLevel(lk::fs::CPath::FromNarrow(kDemo), m_Data, error)) << error;
-        ASSERT_TRUE(m_Level.Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
-        m_Scene = m_Level.FindScene(qe::LevelText("scene_a"));
+        // The level and its clock are made in the time system of the test.
+        ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
+        m_Level = m_Description.CreateLevel(nullptr, nullptr);
+        ASSERT_NE(m_Level, nullptr);
+        m_Scene = m_Level->FindScene(qe::LevelText("scene_a"));
         ASSERT_NE(m_Scene, nullptr);
     }
     void TearDown() override
     {
         m_Play.Stop();
         lk::sound::DestroyAudioManager();
-        lk::fs::ReleaseFileData(&m_Data);
+        m_Level.reset();
     }
     void Frame(int32_t ms)
     {
         lk::core::GetTimeSystem()->m_FrameDelta = ms;
         qe::actions::GetActionsClock()->m_Time += ms;
+        // Actions on scene objects run on their level's clock.
+        m_Level->GetClock()->m_Time += ms;
         m_Play.Update();
         m_Scene->ApplyObjectChanges();
     }
 
     lk::test::CRecordingAudioManager* m_Audio = nullptr;
-    lk::fs::FileData m_Data;
-    qe::CLevel m_Level;
+    qe::CLevelDescription m_Description;
+    std::unique_ptr<qe::CLevel> m_Level;
     qe::CScene* m_Scene = nullptr;
     CLevelPagePlay m_Play;
 };
@@ -58,7 +63,7 @@ protected:
 TEST_F(SampleLevelPlay, TheDoorCommandsFadeTheKeyOutClickPauseAndBringItBack)
 {
     std::string error;
-    ASSERT_TRUE(m_Play.LoadCommands(lk::fs::CPath::FromNarrow(kDemo), error)) << error;
+    ASSERT_TRUE(m_Play.LoadCommands(m_Description, error)) << error;
     qe::CSceneObject* key = m_Scene->FindObject(qe::LevelText("key"));
     ASSERT_NE(key, nullptr);
 

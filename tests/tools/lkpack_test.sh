@@ -5,13 +5,8 @@ set -u
 LKPACK="$1"
 SAMPLE="$2"
 LKVIDEOGEN="$3"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tool_test_env.sh
+source "$(dirname "$0")/tool_test_env.sh"
 
 "$LKPACK" >"$WORK/out" 2>"$WORK/err"
 [ $? -eq 2 ] || fail "no arguments: exit code 2 expected"

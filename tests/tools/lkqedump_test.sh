@@ -5,17 +5,10 @@
 set -u
 LKQEDUMP="$1"
 SOURCE="$2"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=tool_test_env.sh
+source "$(dirname "$0")/tool_test_env.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-
-"$LKQEDUMP" >/dev/null 2>"$WORK/err"
-[ $? -eq 2 ] || fail "no arguments: exit code 2 expected"
-grep -q "^usage: lkqedump" "$WORK/err" || fail "no usage text"
+expect_usage "$LKQEDUMP"
 
 "$LKQEDUMP" -o "$WORK/demo.qst" -s "$WORK/demo.qsc" "$SOURCE/data/sample/levels/demo" >"$WORK/out" ||
     fail "the sample level does not compile"

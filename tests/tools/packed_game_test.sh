@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A game maker's round: the sample packed by lkpack into one game.pack runs in packed mode with its XML data gone,
-# in English and in Russian. The game must find "main_package" in the pack, play the video page from the videos'
+# A game maker's round: the sample packed by lkpack into one game.pack, its levels written as bindumps by lkqebindump,
+# runs in packed mode with its XML data gone, in English and in Russian. The game must find "main_package" in the pack, play the video page from the videos'
 # package and run without errors until SIGTERM ends it in order.
 set -u
 LKPACK="$1"
 GAME="$2"
-export LKGAMEPACK="$3"
+export LKGAMEPACK="$3" LKQEBINDUMP="$4"
 WORK="$(mktemp -d)"
 trap 'kill -9 ${RUN:-} 2>/dev/null; rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEODRIVER=offscreen
@@ -23,6 +23,8 @@ bash "$(dirname "$0")/../../scripts/layout-packed-game.sh" "$WORK/build" "$WORK/
 grep -q 'live="false"' "$WORK/game/game.xml" || fail "the sample's description has no live flag to turn off"
 [ ! -e "$WORK/game/assets" ] || fail "the XML assets are still there"
 [ ! -e "$WORK/game/packages" ] || fail "the packages lie beside the pack"
+[ -f "$WORK/game/levels/_b_level_demo.xml" ] || fail "no bindump of the demo level"
+[ ! -e "$WORK/game/levels/demo" ] || fail "the level's XML is still there"
 head -c 4 "$WORK/game/game.pack" | od -An -tx1 | grep -q "4c 4b 50 02" || fail "no game.pack written"
 for package in main_package video_package; do
     grep -aq "packages/$package.pkg" <(tr -d '\0' <"$WORK/game/game.pack") || fail "$package is not in the pack"
@@ -52,6 +54,8 @@ for language in en ru; do
     # Folders without packs are reported by the pack scan; every other error is a failure of the packed run.
     errors="$(grep '\]\[3\]: ' "$LOG" | grep -v 'FindFirstFileW for path and mask')"
     [ -z "$errors" ] || fail "$language: errors in the packed run: $errors"
+    grep -q "level 'demo' from the bindump '\./levels/_b_level_demo.xml'" "$LOG" ||
+        fail "$language: the level was not read from its bindump: $(grep "qe" "$LOG")"
     grep -q "video page: playing 2 of 2 videos" "$LOG" ||
         fail "$language: the video page lacks its videos: $(grep "video page" "$LOG")"
 done

@@ -23,6 +23,7 @@
 #include "gui/gui_factory.h"
 #include "gui/widget_manager.h"
 #include "gui/widgets/edit_widget.h"
+#include "qe/level_registry.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 
@@ -162,8 +163,10 @@ bool CGameApplication::Init()
     LK_LOG("game", 1, "start: properties");
     LoadProperties();
 
-    // Levels come with the level registry.
     LK_LOG("game", 1, "start: levels");
+    qe::CLevelRegistry::Create();
+    qe::CLevelRegistry::GetInstance()->ScanLevels(false);
+
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
@@ -194,6 +197,7 @@ void CGameApplication::Shutdown()
         window->AddFlags(lk::gui::CBaseWidget::kClosed);
         m_WidgetManager->Update();
     }
+    qe::CLevelRegistry::Destroy();
     m_Packages.reset();
     lk::gui::CCursorManager::Instance().Reload();
     CApplication::Shutdown();

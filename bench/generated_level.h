@@ -1,0 +1,141 @@
+#pragma once
+// A generated level for the quest engine's benchmarks: 100 scenes of 100 objects each (areas with points and
+// properties, images, clips, videos and groups) and 20 script blocks each (2,000 blocks of every kind, with command
+// trees), written as a level folder.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace lk::bench
+{
+inline constexpr int kScenes = 100;
+inline constexpr int kObjects = 100;
+inline constexpr int kBlocks = 20;
+
+// One of the scene's blocks; every kind comes up, the click blocks most often.
+inline std::string BlockText(int s, int b)
+{
+    const std::string n = std::to_string(s * kBlocks + b);
+    const std::string common = " guid=\"k" + n + "\" id=\"block_" + n + "\"";
+    const std::string input = "<input guid=\"k" + std::to_string(s * kBlocks + (b + 1) % kBlocks) + "\"/>";
+    const std::string sequence = "<sequence><hide object=\"object_" + std::to_string(b) +
+                                 "\" fade=\"300\"/><play_sound sound=\"snd_click\"/><sleep time=\"200\"/>"
+                                 "<say text=\"found\"><line who=\"hero\" mood=\"glad\"/></say></sequence>";
+    switch (b % 10)
+    {
+    case 0:
+    case 1:
+    case 2:
+        return "      <action_block" + common + " object=\"object_" + std::to_string(b) +
+               "\" active_object=\"\">\n        <condition_inputs>" + input +
+               "</condition_inputs>\n"
+               "        <correct_commands>" +
+               sequence +
+               "</correct_commands>\n"
+               "        <incorrect_commands><play_sound sound=\"snd_wrong\"/></incorrect_commands>\n"
+               "        <commands active_object=\"key\"><show object=\"door\"/></commands>\n      </action_block>\n";
+    case 3:
+        return "      <environment_block" + common + " object=\"object_5\"><unblock_inputs>" + input +
+               "</unblock_inputs>\n        <commands active_object=\"\">" + sequence +
+               "</commands>\n      </environment_block>\n";
+    case 4:
+        return "      <auto_action_block" + common + "><commands><parallel>" + sequence +
+               "<play_sound sound=\"snd_music\"/></parallel></commands><unblock_inputs>" + input +
+               "</unblock_inputs></auto_action_block>\n";
+    case 5:
+        return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" +
+               std::to_string((s + 1) % kScenes) + "\"><unblock_inputs>" + input +
+               "</unblock_inputs><preopen_commands>" + sequence +
+               "</preopen_commands><postopen_commands><sleep time=\"100\"/></postopen_commands></scene_block>\n";
+    case 6:
+        return "      <minigame_block" + common +
+               " minigame=\"chest_puzzle\" ignored_by_hint=\"true\">"
+               "<arguments><a key=\"pieces\" value=\"4\"/><a key=\"time\" value=\"60\"/></arguments>"
+               "<condition_inputs>" +
+               input + "</condition_inputs><commands>" + sequence + "</commands></minigame_block>\n";
+    case 7:
+        return "      <scene_event_block" + common + " event=\"open\"><commands>" + sequence +
+               "</commands></scene_event_block>\n";
+    case 8:
+        return "      <or_block" + common + "><inputs>" + input + input + "</inputs></or_block>\n";
+    default:
+        return "      <external_event_block" + common +
+               "><arguments><a key=\"minigame\" value=\"chest\"/>"
+               "</arguments><unblock_inputs>" +
+               input + "</unblock_inputs></external_event_block>\n";
+    }
+}
+
+inline std::string SceneText(int s)
+{
+    const std::string id = "scene_" + std::to_string(s);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scene id=\"" + id + "\" guid=\"s" +
+                      std::to_string(s) + "\" flags=\"" + (s == 0 ? "1" : "0") +
+                      "\" size=\"1366 768\" work_area=\"0 0 1366 768\" packages=\"main_package scene_package\">\n"
+                      "  <objects>\n";
+    for (int o = 0; o < kObjects; ++o)
+    {
+        const std::string n = std::to_string(o);
+        const std::string common = " id=\"object_" + n + "\" guid=\"o" + n + "\"";
+        switch (o % 5)
+        {
+        case 0:
+            xml += "    <area" + common +
+                   " label=\"cursor_right\" object_flags=\"2\">\n"
+                   "      <properties><property key=\"kind\" value=\"door\"/><property key=\"target\" value=\"scene_" +
+                   n +
+                   "\"/></properties>\n"
+                   "      <point offset=\"100 100\"/><point offset=\"200 100\"/><point offset=\"200 300\"/>"
+                   "<point offset=\"100 300\"/>\n    </area>\n";
+            break;
+        case 1:
+            xml += "    <image" + common + " image_id=\"gem_red\" offset=\"" + n +
+                   " 400\" size=\"64 64\" color=\"-1\" angle=\"0.25\" flip_h=\"true\"/>\n";
+            break;
+        case 2:
+            xml += "    <clip" + common + " clip_id=\"sample_clip\" offset=\"900 " + n +
+                   "\" size=\"128 128\" color=\"#200 255 255 255\" use_alpha=\"true\"/>\n";
+            break;
+        case 3:
+            xml += "    <video" + common +
+                   " video_id=\"sample_video\" offset=\"683 250\" size=\"480 272\" "
+                   "color=\"-1\" animation_flags=\"3\"/>\n";
+            break;
+        default:
+            xml += "    <group" + common +
+                   " ctype=\"gem_row\">\n"
+                   "      <image id=\"a\" image_id=\"gem_red\" offset=\"1 2\" size=\"64 64\" color=\"-1\"/>\n"
+                   "      <image id=\"b\" image_id=\"gem_blue\" offset=\"3 4\" size=\"64 64\" color=\"-1\"/>\n"
+                   "    </group>\n";
+            break;
+        }
+    }
+    xml += "  </objects>\n  <scripts>\n";
+    for (int b = 0; b < kBlocks; ++b)
+        xml += BlockText(s, b);
+    return xml + "  </scripts>\n</scene>\n";
+}
+
+// The files of the level, and their bytes.
+inline std::vector<std::string> WriteLevel(const std::filesystem::path& folder, size_t& bytes)
+{
+    std::vector<std::string> texts;
+    std::string level = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<level id=\"bench\" packages=\"main_package\">"
+                        "<scenes>\n";
+    for (int s = 0; s < kScenes; ++s)
+    {
+        level += "  <scene id=\"scene_" + std::to_string(s) + "\"/>\n";
+        texts.push_back(SceneText(s));
+        std::ofstream(folder / ("scene_" + std::to_string(s) + ".xml"), std::ios::binary) << texts.back();
+    }
+    level += "</scenes></level>\n";
+    std::ofstream(folder / "level.xml", std::ios::binary) << level;
+    texts.push_back(level);
+    bytes = 0;
+    for (const std::string& text : texts)
+        bytes += text.size();
+    return texts;
+}
+
+} // namespace lk::bench
