@@ -30,6 +30,7 @@ class CSceneObject;
 
 namespace scripts
 {
+class CLevelScript;
 // An event from outside the scripts: pairs of key and value.
 using ScriptEvent = std::vector<std::pair<LevelText, LevelText>>;
 } // namespace scripts
@@ -92,6 +93,8 @@ public:
     void NotifyScriptIdle();
     // Whether the script data holds a record of this level; without one the script steps do nothing.
     bool HasScript() const { return m_ScriptRecord != nullptr; }
+    // The level script built from that record, or null.
+    scripts::CLevelScript* GetScript() const { return m_Script.get(); }
     void SetCheatOverlayVisible(bool visible);
 
     void SaveState(CLevelState& state) const;
@@ -124,5 +127,6 @@ private:
     int32_t m_PreloadLimit = 5;
     // The level's record in the script data; the script runtime builds the level script from it.
     const uint8_t* m_ScriptRecord = nullptr;
+    std::unique_ptr<scripts::CLevelScript> m_Script;
 };
 } // namespace qe

@@ -13,6 +13,8 @@
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/quest_state.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/scene_script.h"
 #include "qe/video_object.h"
 
 namespace qe
@@ -511,23 +513,45 @@ void CScene::Render(lk::graphics::CRenderer& renderer)
 }
 
 // Without a script only the objects' own handlers react, as they do for a level whose script data has no record
-// of it; the scene script's object click and hover, which take the held item, follow the handlers once scripts
-// run.
-bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
+// of it. With one, an object whose handler does not take the click is offered to the script.
+bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& heldItem)
 {
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
-        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
+        if (!object->HitTest(point))
+            continue;
+        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
             return true;
+        if (m_Script == nullptr)
+            continue;
+        if (m_Script->OnObjectClick(object.get(), heldItem))
+            return true;
+        if (!heldItem.IsEmpty() && NeededItemCallback())
+            ReportNeededItems(*object);
     }
     return false;
 }
 
-bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
+void CScene::ReportNeededItems(const CSceneObject& object) const
+{
+    const LevelText id = object.HasRecord() ? object.GetId() : LevelText();
+    for (uint32_t i = 0; i < m_Script->GetCount(kActionBlock); ++i)
+    {
+        const auto* block = static_cast<const scripts::CActionBlock*>(m_Script->GetBlock(kActionBlock, i));
+        if (block->GetObjectId() == id && block->IsAvailable())
+            NeededItemCallback()(block->GetRequiredItem());
+    }
+}
+
+bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& heldItem)
 {
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
-        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))
+        if (!object->HitTest(point))
+            continue;
+        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))
+            return true;
+        if (m_Script != nullptr && m_Script->OnObjectHover(object.get(), heldItem))
             return true;
     }
     return false;
@@ -589,7 +613,29 @@ int32_t CScene::GetMiniSceneExitObjects(CSceneObject**, int32_t) const
 
 int32_t CScene::GetAvailableActionBlockCount() const
 {
-    return 0;
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockGraph().GetAvailableActions().size()) : 0;
+}
+
+const std::unique_ptr<scripts::CBlockBase>* CScene::GetScriptBlocks() const
+{
+    return m_Script && m_Script->GetBlockCount() != 0 ? m_Script->GetBlocks().data() : nullptr;
+}
+
+int32_t CScene::GetScriptBlockCount() const
+{
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockCount()) : 0;
+}
+
+scripts::CMinigameBlock* CScene::GetFirstAvailableMinigameBlock() const
+{
+    if (!m_Script || m_Script->GetBlockGraph().GetAvailableMinigames().empty())
+        return nullptr;
+    return *m_Script->GetBlockGraph().GetAvailableMinigames().begin();
+}
+
+int32_t CScene::GetAvailableMinigameBlockCount() const
+{
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockGraph().GetAvailableMinigames().size()) : 0;
 }
 
 // Lifecycle ------------------------------------------------------------------------------------------------------
@@ -650,7 +696,8 @@ void CScene::Load()
         LoadAllAssets();
     ForEachVideo([](CVideoObject& video) { video.Start(); });
     m_Open = true;
-    // The scene script hears of the opening here once the script runtime exists.
+    if (m_Script)
+        m_Script->OnSceneEvent(1);
 }
 
 int32_t CScene::Unload(bool releaseVideos)
@@ -681,6 +728,8 @@ int32_t CScene::Unload(bool releaseVideos)
     }
     if (GetLoadedList())
         ReleasePackages();
+    if (m_Script)
+        m_Script->OnSceneEvent(0);
     return 0;
 }
 

@@ -32,6 +32,10 @@
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
+#include "qe/scripts/block_base.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/level_script.h"
+#include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
 #include "sample/sample_level_play.h"
 #include "sound/audio_manager.h"
@@ -101,6 +105,31 @@ std::string BlocksLine(const qe::CSceneScriptView& scene)
         first = false;
     }
     return first ? line + " none" : line;
+}
+
+// What the scene script of the scene shown offers now and what of it is done.
+std::string ScriptLine(const qe::scripts::CSceneScript& script)
+{
+    std::string usable, done;
+    const auto add = [](std::string& list, const qe::LevelText& id) {
+        list += (list.empty() ? "" : ", ") + std::string(id.c_str());
+    };
+    const qe::scripts::CBlockGraph& graph = script.GetBlockGraph();
+    for (const qe::scripts::CActionBlock* block : graph.GetAvailableActions())
+        add(usable, block->GetId());
+    for (const qe::scripts::CSceneBlock* block : graph.GetAvailableScenes())
+        add(usable, block->GetId());
+    for (const std::unique_ptr<qe::scripts::CBlockBase>& block : script.GetBlocks())
+    {
+        const uint32_t kind = block->GetKind();
+        // Bit 0 is "done" for these kinds (locked for the others).
+        const bool ends = kind == qe::kActionBlock || kind == qe::kAutoActionBlock || kind == qe::kMinigameBlock ||
+                          kind == qe::kSceneEventBlock || kind == qe::kOrBlock || kind == qe::kExternalEventBlock;
+        if (ends && block->HasFlag(1))
+            add(done, block->GetId());
+    }
+    return "Script: usable " + (usable.empty() ? std::string("none") : usable) + "; done " +
+           (done.empty() ? std::string("none") : done) + (script.GetLevelScript()->IsBusy() ? " (busy)" : "");
 }
 
 // The quest view across the top of the design area, the buttons under it, then the lines.
@@ -325,12 +354,7 @@ public:
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
-        std::string playError;
-        if (m_Play.LoadCommands(*description, playError))
-            AddButton(u"Door commands", [this] { RunDoorCommands(); });
-        else
-            LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
-        m_Title = new CPageTitle(m_Font, u"Level: scenes, commands, timed actions");
+        m_Title = new CPageTitle(m_Font, u"Level: the scripts play by clicks");
         m_View->AddChild(m_Title);
 
         const auto record = [this](const char* name) {
@@ -409,6 +433,9 @@ public:
                                                 {x0 + kViewWidth + 4, kViewY + kViewHeight + 4},
                                                 {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
+        // The level's scripts take their frame first, as the game window gives it.
+        if (m_View && m_View->GetLevel())
+            m_View->GetLevel()->Update();
         m_Play.Update();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
@@ -424,6 +451,8 @@ public:
         // The status line, then what the outline says of the scene shown.
         const auto top = static_cast<int32_t>(buttonsY + kButtonHeight) + 12;
         std::vector<std::u16string> lines{m_Status};
+        if (m_View && m_View->GetCurrentScene() && m_View->GetCurrentScene()->GetScript())
+            lines.push_back(lk::Utf8ToWide(ScriptLine(*m_View->GetCurrentScene()->GetScript())));
         if (!m_Source.empty())
             lines.push_back(m_Source);
         if (m_Music)
@@ -483,19 +512,6 @@ private:
         m_Buttons.push_back(button);
     }
 
-    // The commands run on scene_a, shown first.
-    void RunDoorCommands()
-    {
-        qe::CScene* scene = m_View->GetLevel()->FindScene(qe::LevelText("scene_a"));
-        if (m_View->GetCurrentScene() != scene)
-        {
-            m_View->CloseAllMiniscenes(true, false);
-            m_View->OpenScene(scene, true);
-        }
-        if (m_Play.RunCommands(scene))
-            m_Status = u"Door commands: hide key (fade 300 ms), play snd_click, sleep 200 ms, show key";
-    }
-
     // The level goes with its scenes' assets before the data it was built from.
     void DropLevel()
     {
@@ -506,7 +522,7 @@ private:
 
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
-    std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
+    std::u16string m_Status = u"Click the door, the exits and the chest: the scene scripts answer";
     std::vector<std::string> m_Events;
     std::u16string m_Source;
     qe::LevelText m_MainScene{"scene_a"};

@@ -34,7 +34,7 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
         u"Scene \"scene_b\", 1366 x 768: 1 group, 2 areas, 3 images, 1 video",
         u"Blocks: 1 environment, 2 scene, 1 minigame, 1 scene event, 1 group, 1 or, 1 external event",
         u"Scene \"mini_chest\" (miniscene), 600 x 400: 1 group, 1 area, 2 images, 1 clip",
-        u"Blocks: 1 auto action, 1 scene, 1 cycle",
+        u"Blocks: 1 action, 1 scene, 1 cycle",
     };
     EXPECT_EQ(MakeLevelOutline(lk::fs::CPath::FromNarrow(demo)), expected);
 
