@@ -88,16 +88,18 @@ int main()
                 return false;
         return true;
     };
+    // Load starts over on each call: the list is emptied and read again.
+    game::CProfileManager& loader = game::CProfileManager::CreateInstance(saves);
     const auto load = [&] {
-        game::CProfileManager& manager = game::CProfileManager::CreateInstance(saves);
-        manager.Load();
-        return manager.GetProfileCount() == game::CProfileManager::kMaxProfiles && manager.GetCurrentProfile();
+        loader.Load();
+        return loader.GetProfileCount() == game::CProfileManager::kMaxProfiles && loader.GetCurrentProfile();
     };
     std::vector<double> loads;
     std::vector<double> reads;
     for (int i = 0; i < kRuns; ++i)
     {
-        const bool ok = i % 2 ? Timed(load, loads) && Timed(readBare, reads) : Timed(readBare, reads) && Timed(load, loads);
+        const bool ok =
+            i % 2 ? Timed(load, loads) && Timed(readBare, reads) : Timed(readBare, reads) && Timed(load, loads);
         if (!ok)
             return 1;
     }
@@ -120,7 +122,12 @@ int main()
                 return false;
         return true;
     };
+    // Every profile changes before each save, so that each one is written.
+    int32_t chapter = 0;
     const auto saveAll = [&] {
+        ++chapter;
+        for (const game::CProfileManager::ProfilePtr& profile : manager.GetProfiles())
+            profile->SetCurrentChapter(chapter);
         manager.SaveAllNow();
         return true;
     };
@@ -128,8 +135,8 @@ int main()
     std::vector<double> writes;
     for (int i = 0; i < kRuns; ++i)
     {
-        const bool ok =
-            i % 2 ? Timed(saveAll, savesAll) && Timed(writeBare, writes) : Timed(writeBare, writes) && Timed(saveAll, savesAll);
+        const bool ok = i % 2 ? Timed(saveAll, savesAll) && Timed(writeBare, writes)
+                              : Timed(writeBare, writes) && Timed(saveAll, savesAll);
         if (!ok)
             return 1;
     }

@@ -36,14 +36,26 @@ bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSa
 }
 } // namespace
 
-bool WriteWithBackup(const std::u16string& path, const std::string& text)
+bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder)
 {
     using Sync = lk::misc::CSafeFileWriter::Sync;
     const std::string target = lk::WideToUtf8(path);
     if (path.empty() || !WriteFile(target, text, Sync::kFileOnly))
         return false;
     static_cast<void>(WriteFile(target + ".bp", text, Sync::kNone));
-    lk::misc::CSafeFileWriter::SyncFolderOf(target);
+    if (syncFolder)
+        lk::misc::CSafeFileWriter::SyncFolderOf(target);
     return true;
+}
+
+bool WriteReplacing(const std::u16string& path, const std::string& text, bool syncFolder)
+{
+    using Sync = lk::misc::CSafeFileWriter::Sync;
+    return !path.empty() && WriteFile(lk::WideToUtf8(path), text, syncFolder ? Sync::kFull : Sync::kFileOnly);
+}
+
+void SyncFolderOf(const std::u16string& path)
+{
+    lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(path));
 }
 } // namespace game
