@@ -3,6 +3,7 @@
 #include "game/app/base_game_window.h"
 #include "game/app/game_save.h"
 #include "game/app/layout.h"
+#include "game/hud/hud.h"
 
 namespace game
 {
@@ -11,6 +12,7 @@ void RegisterGame()
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
     RegisterDamagedSaveKinds();
+    RegisterHudWidgetType();
 }
 
 void UnregisterGame()

@@ -39,8 +39,8 @@
 #include "qe/scripts/level_script.h"
 #include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
-#include "sound/audio_manager.h"
 #include "sample/sample_level_play.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
@@ -175,8 +175,15 @@ public:
         else if (!HitTest(point))
             m_ClickText.clear();
         const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
-        if (m_Cursors && pass == kHitTestPass && HitTest(point))
-            m_Cursors->Choose(GetCurrentScene());
+        qe::CScene* scene = GetCurrentScene();
+        if (m_Cursors && scene && pass == kHitTestPass && HitTest(point))
+        {
+            // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
+            const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+            static_cast<void>(
+                scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+            m_Cursors->Choose(scene);
+        }
         return taken;
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
@@ -483,6 +490,9 @@ public:
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
+        // The game's cursors are pictures: drawn by the game while the page shows, as a player's custom cursors are.
+        m_WasSoftwareCursor = lk::gui::CCursorManager::Instance().IsSoftwareCursor();
+        lk::gui::CCursorManager::Instance().SetSoftwareCursor(true);
         m_Cursors->SetQuestView(m_View.get());
         m_View->SetCursors(m_Cursors.get());
         m_Music = std::make_unique<game::CSceneMusic>();
@@ -508,7 +518,10 @@ public:
         m_Music.reset();
         m_View->SetCursors(nullptr);
         if (m_Cursors)
+        {
             m_Cursors->SetPointer();
+            lk::gui::CCursorManager::Instance().SetSoftwareCursor(m_WasSoftwareCursor);
+        }
         m_Cursors.reset();
     }
 
@@ -546,10 +559,10 @@ public:
             lines.push_back(m_Source);
         if (m_Music)
         {
-            const std::string music = m_Music->GetCurrentMusicId().empty() ? std::string("none")
-                                                                            : m_Music->GetCurrentMusicId().c_str();
-            lines.push_back(lk::Utf8ToWide("Music: " + music + "; cursor: " +
-                                           CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
+            const std::string music =
+                m_Music->GetCurrentMusicId().empty() ? std::string("none") : m_Music->GetCurrentMusicId().c_str();
+            lines.push_back(lk::Utf8ToWide("Music: " + music +
+                                           "; cursor: " + CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
         }
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
@@ -624,6 +637,7 @@ private:
     game::Listener m_Listener;
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
+    bool m_WasSoftwareCursor = false;
 };
 } // namespace
 

@@ -124,6 +124,20 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"table_selection", "Image", 1},
                           {"options_gui", "Gui", 1},
                           {"leaf", "Image", 1},
+                          {"gui_cursors_pointer", "Image", 1},
+                          {"gui_cursors_hand", "Image", 1},
+                          {"gui_cursors_text", "Image", 1},
+                          {"gui_cursors_hourglass", "Image", 1},
+                          {"gui_cursors_pointer_item", "Image", 1},
+                          {"gui_cursors_pointer_gear", "Image", 1},
+                          {"gui_cursors_hand_point", "Image", 1},
+                          {"gui_cursors_hand_fist", "Image", 1},
+                          {"gui_cursors_magnifier", "Image", 1},
+                          {"gui_cursors_magnifier_puzzle", "Image", 1},
+                          {"gui_cursors_arrow_left", "Image", 1},
+                          {"gui_cursors_arrow_right", "Image", 1},
+                          {"gui_cursors_arrow_up", "Image", 1},
+                          {"gui_cursors_arrow_down", "Image", 1},
                           {"snd_click", "Sound", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "game/app/game_sounds.h"
+#include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
 #include "gui/cursor_manager.h"
 #include "qe/level.h"
@@ -42,9 +44,10 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
     ASSERT_TRUE(compiled.LoadFromPath(lk::fs::CPath::FromNarrow(demo + "/level.xml")));
     EXPECT_EQ(MakeLevelOutline(compiled), expected);
     lk::test::TempDir dumps;
-    lk::test::WriteWholeFile(dumps / "_b_level_demo.xml",
-                             lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
-                                 lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
+    lk::test::WriteWholeFile(
+        dumps / "_b_level_demo.xml",
+        lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
+            lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
     qe::CLevelDescription read;
     ASSERT_TRUE(read.LoadFromPath(lk::fs::CPath::FromNarrow(std::string(dumps / "_b_level_demo.xml"))));
     EXPECT_EQ(MakeLevelOutline(read), expected);
@@ -132,6 +135,7 @@ game::CQuestView* FindQuestView(const lk::test::CScriptedApplication& app)
 
 // The page plays the level's scene music from properties/scene_music.xml: scene_a's loop, scene_b's with a fade, the
 // miniscene keeping it; leaving the page fades it out. Pointer moves over the scene let the game's cursors choose.
+// The game's sounds come from the sample's table.
 TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
 {
     lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
@@ -163,6 +167,12 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
                     handleA = calls[0].substr(std::string("play music_loop -> ").size());
                 }
                 a.Move(a.WindowPoint(*view, {0.15f, 0.3f}));
+                // The game's sounds were made at start-up from the sample's table.
+                EXPECT_EQ(game::CGameSounds::GetInstance().GetSounds().size(), 13u);
+                game::HintApplyEvent().Fire();
+                EXPECT_EQ(audio->m_Calls.size(), 1u);
+                EXPECT_EQ(audio->m_Calls.empty() ? "" : audio->m_Calls[0].substr(0, 11), "play click ");
+                audio->m_Calls.clear();
                 return true;
             },
             [&](lk::test::CScriptedApplication& a) -> bool {
