@@ -138,7 +138,8 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui_cursors_arrow_right", "Image", 1},
                           {"gui_cursors_arrow_up", "Image", 1},
                           {"gui_cursors_arrow_down", "Image", 1},
-                          {"snd_click", "Sound", 1}};
+                          {"snd_click", "Sound", 1},
+                          {"click_ring", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
