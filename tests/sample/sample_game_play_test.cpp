@@ -63,8 +63,7 @@ std::vector<Step> IntoPlay()
         },
         [](lk::test::CScriptedApplication& a) {
             game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
-            auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true)
-                             : nullptr;
+            auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true) : nullptr;
             // The menu grows in: its buttons answer once it stands.
             if (!play || menu->IsDisabled())
                 return false;
@@ -112,7 +111,8 @@ TEST_F(SampleGamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
             },
             [&](lk::test::CScriptedApplication& a) {
                 game::CQuestView* view = game::CGameWindow::GetInstance()->GetQuestView();
-                if (view->GetCurrentScene()->GetId() != qe::LevelText("scene_b") || game::CGameWindow::GetInstance()->IsBusy())
+                if (view->GetCurrentScene()->GetId() != qe::LevelText("scene_b") ||
+                    game::CGameWindow::GetInstance()->IsBusy())
                     return false;
                 a.Click(ScenePoint(a, *view, 600.0f, 500.0f));
                 return true;

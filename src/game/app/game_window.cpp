@@ -236,13 +236,27 @@ bool CGameWindow::StartLevel(const qe::LevelText& id)
     return true;
 }
 
-void CGameWindow::StartPendingLevel(void* context, qe::actions::CAction* /*action*/)
+namespace
 {
-    auto* window = static_cast<CGameWindow*>(context);
-    const qe::LevelText id = window->m_NextLevelId;
-    window->m_NextLevelId = qe::LevelText();
-    if (!id.empty() && !window->StartLevel(id))
-        window->ShowMainMenu(false);
+// Finished at its first update, the next frame: the next level starts from its finish, since the list would run a
+// callback only at the update after.
+class CNextLevelAction : public qe::actions::CDelayAction
+{
+public:
+    explicit CNextLevelAction(CGameWindow& window) : CDelayAction(qe::actions::kFinishAtOnce), m_Window(&window) {}
+    void OnFinish() override { m_Window->StartPendingLevel(); }
+
+private:
+    CGameWindow* m_Window;
+};
+} // namespace
+
+void CGameWindow::StartPendingLevel()
+{
+    const qe::LevelText id = m_NextLevelId;
+    m_NextLevelId = qe::LevelText();
+    if (!id.empty() && !StartLevel(id))
+        ShowMainMenu(false);
 }
 
 void CGameWindow::CompleteLevel()
@@ -265,8 +279,7 @@ void CGameWindow::CompleteLevel()
     if (index + 1 < m_LevelList.size())
     {
         m_NextLevelId = m_LevelList[index + 1];
-        GetActions().Add(new qe::actions::CDelayAction(qe::actions::kFinishAtOnce), &CGameWindow::StartPendingLevel,
-                         this);
+        GetActions().Add(new CNextLevelAction(*this));
         return;
     }
     FinishGame();
@@ -489,8 +502,8 @@ void CGameWindow::DrawDeveloperOverlay(lk::graphics::CRenderer& renderer)
     std::snprintf(text, sizeof(text), "fps:%d t:%u main_scene: %s  \n cur_scene: %s", m_OverlayFps,
                   static_cast<unsigned>(lk::core::GetTimeSystem()->m_Timers.size()), main ? main->GetId().c_str() : "",
                   current ? current->GetId().c_str() : "");
-    renderer.DrawStringAt(m_OverlayFont, lk::Utf8ToWide(text), 10.0f, 3.0f, -1, -1,
-                          lk::misc::Color(255, 255, 255, 255), lk::misc::Color(0, 0, 0, 0));
+    renderer.DrawStringAt(m_OverlayFont, lk::Utf8ToWide(text), 10.0f, 3.0f, -1, -1, lk::misc::Color(255, 255, 255, 255),
+                          lk::misc::Color(0, 0, 0, 0));
 }
 
 bool CGameWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass)
@@ -520,8 +533,8 @@ bool CGameWindow::DeveloperKey(int32_t key, uint32_t modifiers)
         {
             lk::core::CApplication* app = lk::core::GetApplication();
             const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
-            if (CHud* hud = main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get())
-                                 : nullptr)
+            if (CHud* hud =
+                    main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get()) : nullptr)
                 hud->GetHintButton().SetSkin(CHintButton::Id("doll_skin"), true);
             return true;
         }
