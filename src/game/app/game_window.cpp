@@ -291,6 +291,9 @@ void CGameWindow::FinishGame()
     CProfileManager& profiles = CProfileManager::GetInstance();
     if (const CProfileManager::ProfilePtr profile = profiles.GetCurrentProfile())
     {
+        // The save queued at this level's start must not write the files again after they are gone.
+        if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+            tasks->RunPendingNow(0);
         const std::u16string base = GetCurrentSaveBasePath();
         if (!base.empty())
             DeleteGameFiles(base);
@@ -340,8 +343,9 @@ void CGameWindow::GoToMainMenu()
 
 void CGameWindow::SaveOnQuit()
 {
+    // A deferred save still pending would otherwise land after this one with an older game.
     if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
-        tasks->Wait();
+        tasks->RunPendingNow(0);
     if (!m_Finished && CaptureState())
         static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
 }
