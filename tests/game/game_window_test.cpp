@@ -166,6 +166,21 @@ TEST_F(GameWindowPlayTest, ARestoredGameGoesOnWithItsLevelAndAnnouncesNoStart)
     EXPECT_TRUE(m_Log.empty()) << m_Log.front();
 }
 
+TEST_F(GameWindowPlayTest, ATemplateAppliedAgainReplacesTheChildrenAndRestoresTheGame)
+{
+    Play();
+    m_Window->CompleteLevel();
+    Frame(16);
+    m_Window->SaveOnQuit();
+    m_Window->ApplyTemplate(lk::String<char, 88>(CGameWindow::kTemplateName));
+    size_t views = 0;
+    for (const lk::gui::WidgetPtr& child : m_Window->lk::gui::CBaseWidget::GetChildren())
+        views += child->GetId() == lk::String<char, 88>("quest_view") ? 1u : 0u;
+    EXPECT_EQ(views, 1u);
+    EXPECT_EQ(CurrentId(), "two");
+    EXPECT_EQ(m_Window->GetQuestView()->GetLevel(), m_Window->GetCurrentLevel());
+}
+
 TEST_F(GameWindowPlayTest, ABadLevelListOrSavedLevelStartsNothingAndWritesNoSave)
 {
     const struct

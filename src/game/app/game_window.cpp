@@ -124,11 +124,23 @@ void CGameWindow::Setup(const lk::String<char, 88>& templateName)
     CSignalHub::GetInstance().DisconnectAll(this);
     qe::actions::GetActionsClock()->Pause(false);
     lk::gui::CCursorManager::Instance().SetInputBlocked(false);
+    if (m_QuestView)
+        m_QuestView->SetGameWindow(nullptr);
+    m_CurrentLevel = nullptr;
+    m_QuestView = nullptr;
+    m_Hud = nullptr;
+    m_Cursors.SetQuestView(nullptr);
+    // Applied over the children of an earlier setup (a window shown again), the template would add its widgets a
+    // second time.
+    if (!CBaseGameWindow::GetChildren().empty())
+    {
+        SetFocus(nullptr);
+        RemoveAllChildren(false);
+        PurgeClosedChildren();
+    }
     static_cast<void>(CBaseGameWindow::ApplyTemplate(templateName));
     if (IsDebugOn())
         m_CheatArea[0] = GetSize().x - m_CheatArea[2];
-    if (m_QuestView)
-        m_QuestView->SetGameWindow(nullptr);
     m_Hud = dynamic_cast<CHud*>(FindChild(lk::String<char, 88>("hud"), true).get());
     m_QuestView = dynamic_cast<CQuestView*>(FindChild(lk::String<char, 88>("quest_view"), true).get());
     if (m_QuestView)
