@@ -15,7 +15,10 @@
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/events.h"
+#include "game/app/game_save.h"
 #include "game/app/scene_music.h"
+#include "game/hud/hud.h"
+#include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
@@ -29,16 +32,19 @@
 #include "qe/level_description.h"
 #include "qe/level_reader.h"
 #include "qe/level_registry.h"
+#include "qe/savable_state.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
 #include "sample/sample_application.h"
-#include "sound/audio_manager.h"
 #include "sample/sample_level_play.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
 const qe::LevelText kLevelId("demo");
+const qe::LevelText kDoorState("state");
+const qe::LevelText kOpen("open");
 
 // Objects of each kind in a scene, group children included.
 std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
@@ -120,12 +126,13 @@ const char* KindWord(int32_t type)
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The quest view of the page: a click that nothing in the scene takes names the front object under it; a pointer
-// move over it lets the game's cursors choose from the current scene.
+// The quest view of the page: a click that nothing in the scene takes names the front object under it and hands it
+// to the page; a pointer move over it lets the game's cursors choose from the current scene.
 class CPageQuestView : public game::CQuestView
 {
 public:
-    explicit CPageQuestView(std::function<void(const std::string&)> onMiss) : m_OnMiss(std::move(onMiss)) {}
+    using OnMiss = std::function<void(const std::string&, qe::CSceneObject*)>;
+    explicit CPageQuestView(OnMiss onMiss) : m_OnMiss(std::move(onMiss)) {}
     void SetCursors(game::CCursorManager* cursors) { m_Cursors = cursors; }
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
     {
@@ -145,14 +152,14 @@ public:
         const qe::CScene& scene = *GetCurrentScene();
         std::string text = "Clicked " + std::string(scene.GetId().c_str()) + " at (" + std::to_string(scenePoint.x) +
                            ", " + std::to_string(scenePoint.y) + "): ";
-        const qe::CSceneObject* hit = FindFrontObject(scene.GetObjects(), scenePoint);
+        qe::CSceneObject* hit = const_cast<qe::CSceneObject*>(FindFrontObject(scene.GetObjects(), scenePoint));
         text += hit ? std::string(hit->GetId().c_str()) + " (" + KindWord(hit->GetType()) + ")" : "nothing";
-        m_OnMiss(text);
+        m_OnMiss(text, hit);
         return true;
     }
 
 private:
-    std::function<void(const std::string&)> m_OnMiss;
+    OnMiss m_OnMiss;
     game::CCursorManager* m_Cursors = nullptr;
 };
 
@@ -272,7 +279,10 @@ private:
     std::u16string m_Text;
 };
 
-class CLevelPage : public CSamplePage
+// The page plays the demo level as the game window does with a saved game: the quest state, the open scenes and
+// the HUD's parts are captured whenever nothing runs and saved into the current profile's files after each click,
+// and the saved game is loaded when the page starts.
+class CLevelPage : public CSamplePage, public qe::CSavableState
 {
 public:
     ~CLevelPage() override { DropLevel(); }
@@ -295,16 +305,20 @@ public:
         m_Lines = MakeLevelOutline(*description);
         m_Source = u"Level \"demo\" from " + lk::Utf8ToWide(description->GetSource());
         LK_LOG("game", 1, "level page: level '%s' from '%s'", kLevelId.c_str(), description->GetSource().c_str());
-        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, nullptr);
+        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, this);
         if (!level)
         {
             m_Status = u"The demo level does not load: see the log";
             return;
         }
         m_Window = new lk::gui::CWindow();
-        m_View = new CPageQuestView([this](const std::string& text) {
+        m_View = new CPageQuestView([this](const std::string& text, qe::CSceneObject* hit) {
             LK_LOG("game", 1, "level page: %s", text.c_str());
             m_Status = lk::Utf8ToWide(text);
+            if (hit && hit->GetId() == qe::LevelText("door"))
+                OpenDoor(*hit);
+            // Every click asks for a save, which waits for the commands it started.
+            m_SavePending = true;
         });
         m_View->SetSize(kViewWidth, kViewHeight);
         m_View->SetBaseScale(0.5f);
@@ -314,6 +328,7 @@ public:
         const auto open = [this](const char* id) {
             return [this, id] { m_View->OpenSceneByName(qe::LevelText(id), false); };
         };
+        LoadSavedGame();
         AddButton(u"Scene A", open("scene_a"));
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
@@ -362,6 +377,15 @@ public:
         m_Music = std::make_unique<game::CSceneMusic>();
         m_Music->Load(m_View->GetLevel(), m_View->GetLevel()->FindScene(m_MainScene));
         m_View->OpenSceneByName(m_MainScene, true);
+        // The miniscenes of a restored game open once, where they were.
+        for (const auto& [id, position] : m_RestoredMiniscenes)
+        {
+            const size_t open = m_View->GetMiniscenes().size();
+            m_View->OpenSceneByName(id, true);
+            if (m_View->GetMiniscenes().size() > open)
+                m_View->GetMiniscenes().back()->m_Position = position;
+        }
+        m_RestoredMiniscenes.clear();
         m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
         m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
@@ -397,6 +421,8 @@ public:
                                                 {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
         m_Play.Update();
+        if (m_SavePending && !m_Play.IsRunning())
+            SaveGame();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
         const float buttonsY = kViewY + kViewHeight + 14.0f;
@@ -413,12 +439,14 @@ public:
         std::vector<std::u16string> lines{m_Status};
         if (!m_Source.empty())
             lines.push_back(m_Source);
+        if (!m_SaveLine.empty())
+            lines.push_back(m_SaveLine + (IsDoorOpen() ? u"; the door is open" : u"; the door is closed"));
         if (m_Music)
         {
-            const std::string music = m_Music->GetCurrentMusicId().empty() ? std::string("none")
-                                                                            : m_Music->GetCurrentMusicId().c_str();
-            lines.push_back(lk::Utf8ToWide("Music: " + music + "; cursor: " +
-                                           CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
+            const std::string music =
+                m_Music->GetCurrentMusicId().empty() ? std::string("none") : m_Music->GetCurrentMusicId().c_str();
+            lines.push_back(lk::Utf8ToWide("Music: " + music +
+                                           "; cursor: " + CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
         }
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
@@ -462,10 +490,94 @@ public:
         m_Window.reset();
     }
 
+    // Nothing is captured while the page's commands run, as a game captures only when its scripts are idle.
+    bool CaptureState() override
+    {
+        if (!m_View || m_Play.IsRunning())
+            return false;
+        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), &m_Hud);
+    }
+
 private:
+    qe::CSceneObject* FindDoor() const
+    {
+        qe::CScene* scene = m_View ? m_View->GetLevel()->FindScene(qe::LevelText("scene_a")) : nullptr;
+        return scene ? scene->FindObject(qe::LevelText("door")) : nullptr;
+    }
+    bool IsDoorOpen() const
+    {
+        const qe::CSceneObject* door = FindDoor();
+        const qe::LevelText* state = door ? door->FindAttribute(kDoorState) : nullptr;
+        return state && *state == kOpen;
+    }
+    // The door's state is an attribute of the door, kept in the quest state; opening it runs its commands.
+    void OpenDoor(qe::CSceneObject& door)
+    {
+        if (IsDoorOpen())
+        {
+            m_Status = u"The door is open already";
+            return;
+        }
+        door.SetAttribute(kDoorState, kOpen);
+        if (m_Play.RunOpenDoor(m_View->GetCurrentScene()))
+            m_Status = u"The door opens: the key fades through it";
+    }
+
+    void SaveGame()
+    {
+        m_SavePending = false;
+        if (!game::TrySaveGame(*this, m_State, m_Minigames, true))
+            return;
+        const std::u16string base = game::GetCurrentSaveBasePath();
+        m_SaveLine = u"Saved to " + base.substr(base.find_last_of(u'/') + 1) + u".save";
+    }
+
+    // The sample's restore of a saved game from the files of a suffix: the level from the registry with the saved
+    // quest state and HUD, the main scene and miniscenes to open, then the minigames.
+    int32_t RestoreFiles(const std::u16string& suffix)
+    {
+        const std::u16string base = game::GetCurrentSaveBasePath();
+        if (base.empty())
+            return gamestate::kReadNoFile;
+        const int32_t read = game::ReadGameStateFile(m_State, base + u".save" + suffix);
+        if (read != gamestate::kReadLoaded)
+            return read;
+        const game::CGameState& saved = m_State.GetBaseState();
+        std::unique_ptr<qe::CLevel> level = saved.m_Level.m_LevelId.Get() == kLevelId
+                                                ? qe::CLevelRegistry::GetInstance()->LoadLevel(kLevelId, nullptr, this)
+                                                : nullptr;
+        if (!level || saved.m_Scenes.Size() == 0 || !level->FindScene(saved.m_Scenes[0].m_Id) ||
+            !level->LoadState(saved.m_Level) || !m_Hud.RestoreState(saved.m_Hud, level.get()))
+        {
+            LK_LOG("game", 3, "level page: the saved game does not restore into the level '%s'", kLevelId.c_str());
+            return gamestate::kReadBadData;
+        }
+        if (game::ReadMinigamesFile(m_Minigames, base, suffix) == gamestate::kReadBadData)
+            return gamestate::kReadBadData;
+        m_View->SetLevel(std::move(level));
+        m_MainScene = saved.m_Scenes[0].m_Id;
+        m_RestoredMiniscenes.clear();
+        for (size_t i = 1; i < saved.m_Scenes.Size(); ++i)
+            m_RestoredMiniscenes.emplace_back(saved.m_Scenes[i].m_Id,
+                                              lk::misc::FloatVector{saved.m_Scenes[i].m_X, saved.m_Scenes[i].m_Y});
+        return gamestate::kReadLoaded;
+    }
+
+    void LoadSavedGame()
+    {
+        const int32_t loaded =
+            game::LoadGame([this](const std::u16string& suffix) { return RestoreFiles(suffix); }, m_Window.get());
+        const char16_t* const lines[] = {u"Restored from the saved game", u"No saved game: a new game",
+                                         u"The saved game was damaged: a new game"};
+        m_SaveLine = lines[loaded >= 0 && loaded <= 2 ? loaded : 2];
+    }
+
     void AddButton(const char16_t* caption, std::function<void()> onPress)
     {
-        lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, std::move(onPress));
+        lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, [this, onPress = std::move(onPress)] {
+            onPress();
+            m_SavePending = true;
+        });
         m_Window->AddChild(button);
         m_Buttons.push_back(button);
     }
@@ -505,6 +617,12 @@ private:
     game::Listener m_Listener;
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
+    game::GameStateRoot m_State{nullptr, gamestate::Id("state")};
+    game::MinigamesRoot m_Minigames{nullptr, gamestate::Id("minigames")};
+    game::CHud m_Hud;
+    bool m_SavePending = false;
+    std::u16string m_SaveLine;
+    std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_RestoredMiniscenes;
 };
 } // namespace
 

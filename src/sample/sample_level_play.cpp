@@ -63,14 +63,25 @@ bool CLevelPagePlay::LoadCommands(const qe::CLevelDescription& level, std::strin
         return false;
     }
     m_Tree = MakeSequenceRecord(trees);
+    m_OpenTree = MakeSequenceRecord({trees.front()});
     return true;
 }
 
 bool CLevelPagePlay::RunCommands(qe::CScene* scene)
 {
-    if (m_Command || m_Tree.empty() || !scene)
+    return Run(m_Tree, scene);
+}
+
+bool CLevelPagePlay::RunOpenDoor(qe::CScene* scene)
+{
+    return Run(m_OpenTree, scene);
+}
+
+bool CLevelPagePlay::Run(const std::vector<uint8_t>& tree, qe::CScene* scene)
+{
+    if (m_Command || tree.empty() || !scene)
         return false;
-    m_Command = qe::scripts::GetCommandFactory()->Create(qe::CCommandView(m_Tree.data()), scene, nullptr);
+    m_Command = qe::scripts::GetCommandFactory()->Create(qe::CCommandView(tree.data()), scene, nullptr);
     if (m_Command && m_Command->IsComplete())
         m_Command.reset();
     return true;

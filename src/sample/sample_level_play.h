@@ -40,6 +40,8 @@ public:
     bool LoadCommands(const qe::CLevelDescription& level, std::string& error);
     // Starts the commands on the scene unless they are running; false when they are, or were not loaded.
     bool RunCommands(qe::CScene* scene);
+    // The same for the correct commands of "open_door" alone: the key fades out, the click, a pause.
+    bool RunOpenDoor(qe::CScene* scene);
     bool IsRunning() const { return m_Command != nullptr; }
 
     // A leaf put on top of the scene, falling through it.
@@ -58,7 +60,10 @@ private:
     static void OnLeafLanded(void* context, qe::actions::CAction* action);
     void DropLeaf();
 
+    bool Run(const std::vector<uint8_t>& tree, qe::CScene* scene);
+
     std::vector<uint8_t> m_Tree;
+    std::vector<uint8_t> m_OpenTree;
     qe::scripts::CommandPtr m_Command;
     // Made afresh by Stop: a list let go of drops its pending actions too.
     std::unique_ptr<qe::actions::CActionList> m_PageActions = std::make_unique<qe::actions::CActionList>();

@@ -77,7 +77,7 @@ void MoveDamagedAside(const std::u16string& base)
     }
 }
 
-void ShowDamagedSaveMessage(lk::gui::CWindow* owner)
+void ShowDamagedSaveMessage(lk::gui::CBaseWindow* owner)
 {
     if (!owner)
         return;
@@ -225,7 +225,7 @@ int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const
     return result;
 }
 
-int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner)
+int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner)
 {
     const std::u16string base = GetCurrentSaveBasePath();
     if (base.empty())

@@ -16,7 +16,7 @@
 
 namespace lk::gui
 {
-class CWindow;
+class CBaseWindow;
 }
 namespace qe
 {
@@ -84,7 +84,7 @@ using RestoreGameFiles = std::function<int32_t(const std::u16string& suffix)>;
 // The main files, else the backups (which then replace the main files): 0, 1 or 2. On 2 the four files are moved
 // aside as "*.damaged", the corrupted-profile flag is cleared and, with an owner, a message dialog with the
 // damaged-save text is shown over it. A result other than 0 means a new game.
-int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner);
+int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner);
 
 // The extensions a damaged save is kept under, one per kind of game file.
 void RegisterDamagedSaveKinds();
