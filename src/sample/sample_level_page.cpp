@@ -291,6 +291,7 @@ public:
 
     void Init(CSampleApplication& app) override
     {
+        m_App = &app;
         m_Font = app.GetFont();
         // The level comes from the registry the game filled at start-up: compiled from its XML in a live game
         // folder, read from its bindump in a packed one.
@@ -328,7 +329,6 @@ public:
         const auto open = [this](const char* id) {
             return [this, id] { m_View->OpenSceneByName(qe::LevelText(id), false); };
         };
-        LoadSavedGame();
         AddButton(u"Scene A", open("scene_a"));
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
@@ -369,6 +369,13 @@ public:
     {
         if (!m_View)
             return;
+        Fit(m_App->m_Renderer->GetSourceSize());
+        // The saved game is loaded at the first showing, so that a message about it shows over the page.
+        if (!m_Loaded)
+        {
+            m_Loaded = true;
+            LoadSavedGame();
+        }
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
@@ -377,15 +384,15 @@ public:
         m_Music = std::make_unique<game::CSceneMusic>();
         m_Music->Load(m_View->GetLevel(), m_View->GetLevel()->FindScene(m_MainScene));
         m_View->OpenSceneByName(m_MainScene, true);
-        // The miniscenes of a restored game open once, where they were.
-        for (const auto& [id, position] : m_RestoredMiniscenes)
+        // The miniscenes open again where they were (of a restored game, or when the page was left).
+        for (const auto& [id, position] : m_Miniscenes)
         {
             const size_t open = m_View->GetMiniscenes().size();
             m_View->OpenSceneByName(id, true);
             if (m_View->GetMiniscenes().size() > open)
                 m_View->GetMiniscenes().back()->m_Position = position;
         }
-        m_RestoredMiniscenes.clear();
+        m_Miniscenes.clear();
         m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
         m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
@@ -395,9 +402,15 @@ public:
         if (!m_View)
             return;
         m_Play.Stop();
-        // The scenes let their assets go while the page is away; it comes back to the same main scene.
+        // The scenes let their assets go while the page is away; it comes back to the same scenes.
         if (const qe::CScene* main = m_View->GetMainSceneView().GetScene())
             m_MainScene = main->GetId();
+        m_Miniscenes.clear();
+        for (const std::unique_ptr<game::CQuestView::CMiniscene>& miniscene : m_View->GetMiniscenes())
+        {
+            if (const qe::CScene* scene = miniscene->GetScene())
+                m_Miniscenes.emplace_back(scene->GetId(), miniscene->m_Position);
+        }
         m_View->CloseAllMiniscenes(true, false);
         m_View->CloseCurrentScene(true);
         // The music fades out with the page; the pointer comes back from the scene's closing.
@@ -413,6 +426,7 @@ public:
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         // The design area follows the window's shape: the page is laid out across its width.
+        Fit(renderer.GetSourceSize());
         const auto designWidth = static_cast<float>(renderer.GetSourceSize().x);
         const float x0 = std::floor((designWidth - kViewWidth) / 2.0f);
         const lk::misc::FloatVector frame[4] = {{x0 - 4, kViewY - 4},
@@ -499,6 +513,14 @@ public:
     }
 
 private:
+    // The window covers the design area, so that a message box over it is centred there.
+    void Fit(lk::misc::IntVector size)
+    {
+        const lk::misc::FloatVector wanted{static_cast<float>(size.x), static_cast<float>(size.y)};
+        if (m_Window && (m_Window->GetSize().x != wanted.x || m_Window->GetSize().y != wanted.y))
+            m_Window->SetSize(wanted.x, wanted.y);
+    }
+
     qe::CSceneObject* FindDoor() const
     {
         qe::CScene* scene = m_View ? m_View->GetLevel()->FindScene(qe::LevelText("scene_a")) : nullptr;
@@ -556,10 +578,10 @@ private:
             return gamestate::kReadBadData;
         m_View->SetLevel(std::move(level));
         m_MainScene = saved.m_Scenes[0].m_Id;
-        m_RestoredMiniscenes.clear();
+        m_Miniscenes.clear();
         for (size_t i = 1; i < saved.m_Scenes.Size(); ++i)
-            m_RestoredMiniscenes.emplace_back(saved.m_Scenes[i].m_Id,
-                                              lk::misc::FloatVector{saved.m_Scenes[i].m_X, saved.m_Scenes[i].m_Y});
+            m_Miniscenes.emplace_back(saved.m_Scenes[i].m_Id,
+                                      lk::misc::FloatVector{saved.m_Scenes[i].m_X, saved.m_Scenes[i].m_Y});
         return gamestate::kReadLoaded;
     }
 
@@ -603,6 +625,7 @@ private:
             m_View->SetLevel(nullptr);
     }
 
+    CSampleApplication* m_App = nullptr;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
     std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
@@ -621,8 +644,9 @@ private:
     game::MinigamesRoot m_Minigames{nullptr, gamestate::Id("minigames")};
     game::CHud m_Hud;
     bool m_SavePending = false;
+    bool m_Loaded = false;
     std::u16string m_SaveLine;
-    std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_RestoredMiniscenes;
+    std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_Miniscenes;
 };
 } // namespace
 
