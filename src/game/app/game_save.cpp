@@ -77,6 +77,14 @@ void MoveDamagedAside(const std::u16string& base)
     }
 }
 
+// {"<root id>": <root>}: what a file of the root holds. The game's roots carry their "crc" as they hold it.
+Json::Value DocumentOf(const gamestate::ISavable& root)
+{
+    Json::Value document(Json::objectValue);
+    root.Save(document[root.GetId().ToStdString()]);
+    return document;
+}
+
 void ShowDamagedSaveMessage(lk::gui::CBaseWindow* owner)
 {
     if (!owner)
@@ -135,8 +143,8 @@ bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob
     job.m_Base = GetCurrentSaveBasePath();
     if (job.m_Base.empty())
         return false;
-    job.m_StateText = state.MakeStateText();
-    job.m_MinigamesText = minigames.MakeStateText();
+    job.m_State = DocumentOf(state);
+    job.m_Minigames = DocumentOf(minigames);
     return true;
 }
 
@@ -148,8 +156,8 @@ GameSaveResult WriteGameSave(const GameSaveJob& job)
     const std::u16string save = job.m_Base + u".save";
     const std::u16string mg = job.m_Base + u".mg";
     // Each backup is refreshed from the text just written, only when its file was: the same bytes, not read back.
-    result.m_State = WriteWithBackup(save, job.m_StateText, false);
-    result.m_Minigames = WriteWithBackup(mg, job.m_MinigamesText, false);
+    result.m_State = WriteWithBackup(save, gamestate::StyledText(job.m_State), false);
+    result.m_Minigames = WriteWithBackup(mg, gamestate::StyledText(job.m_Minigames), false);
     lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(save));
     return result;
 }

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include <json/value.h>
+
 #include "game/app/game_state.h"
 
 namespace lk::gui
@@ -43,12 +45,13 @@ void CollectGameState(CGameState& state, qe::CLevel& level, CQuestView& view, co
 // task holds the task lock (nothing is collected then).
 bool CaptureGameState(CGameState& state, qe::CLevel* level, CQuestView* view, const CHud* hud);
 
-// What a save writes, made on the main thread from the trees: the base path and both files' texts.
+// What a save writes, made on the main thread from the trees: the base path and both files' documents, which the
+// write turns into their texts, so that a deferred save leaves the costlier part to the worker.
 struct GameSaveJob
 {
     std::u16string m_Base;
-    std::string m_StateText;
-    std::string m_MinigamesText;
+    Json::Value m_State;
+    Json::Value m_Minigames;
 };
 // What a write did, file by file.
 struct GameSaveResult
@@ -59,8 +62,8 @@ struct GameSaveResult
 
 // False (nothing made) without a current profile or save path.
 bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob& job);
-// Writes ".save" and ".mg", then refreshes the backup of each file written; a file whose write failed keeps its
-// file and its backup as they were. Reads no tree and no profile, so it may run on the worker.
+// Writes the texts of ".save" and ".mg", then refreshes the backup of each file written; a file whose write failed
+// keeps its file and its backup as they were. Reads no tree and no profile, so it may run on the worker.
 GameSaveResult WriteGameSave(const GameSaveJob& job);
 // Writes both trees and saves the current profile at once; nothing without a current profile or save path. The
 // trees are not captured here: callers capture first.
