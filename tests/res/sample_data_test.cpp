@@ -67,6 +67,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
+                          {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font
                           {"font_hog_35_tex", "Image", 1},
                           {"font_hog_35", "Font", 1},
                           {"effects_gui", "Gui", 1},

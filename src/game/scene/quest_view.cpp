@@ -37,7 +37,8 @@ std::vector<CQuestView*>& LiveViews()
 }
 } // namespace
 
-CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+CQuestView::CQuestView()
+    : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
     LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
