@@ -3,6 +3,7 @@
 #include "game/app/base_game_window.h"
 #include "game/app/game_save.h"
 #include "game/app/layout.h"
+#include "game/hud/hud.h"
 
 namespace game
 {
@@ -10,6 +11,7 @@ void RegisterGame()
 {
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
+    RegisterHudWidgetType();
     RegisterDamagedSaveKinds();
 }
 

@@ -13,6 +13,7 @@
 #include "qe/quest_state.h"
 #include "qe/savable_state.h"
 #include "qe/scene.h"
+#include "qe/scripts/level_script.h"
 #include "qe/video_object.h"
 #include "res/package.h"
 #include "res/resource_manager.h"
@@ -27,6 +28,8 @@ CLevel::CLevel(CSavableState* listener, int32_t preloadLimit) : m_Listener(liste
 
 CLevel::~CLevel()
 {
+    // The script first: its blocks end their command lists while the scenes are still there.
+    m_Script.reset();
     m_PreloadQueue.clear();
     // The placeholders belong to the start scene: they go first.
     m_Placeholders = Placeholders();
@@ -38,8 +41,7 @@ CLevel::~CLevel()
         time->DestroyTimeLine(m_Clock);
 }
 
-bool CLevel::Load(const CLevelView& data, void* /*scriptContext*/, CSavableState* listener,
-                  CLevelDescription* description)
+bool CLevel::Load(const CLevelView& data, void* scriptContext, CSavableState* listener, CLevelDescription* description)
 {
     const std::string_view id = data.GetId().GetText();
     m_Id.AssignCount(id.data(), id.size());
@@ -78,6 +80,9 @@ bool CLevel::Load(const CLevelView& data, void* /*scriptContext*/, CSavableState
     m_ScriptRecord = description != nullptr ? description->FindScriptRecord(m_Id) : nullptr;
     if (description != nullptr && m_ScriptRecord == nullptr)
         LK_LOG("qe", 1, "level '%s' has no script", m_Id.c_str());
+    m_Script.reset();
+    if (m_ScriptRecord != nullptr)
+        m_Script = std::make_unique<scripts::CLevelScript>(CScriptLevelView(m_ScriptRecord), this, scriptContext);
     m_Listener = listener;
 
     if (CScene* start = GetStartScene())
@@ -134,7 +139,8 @@ void CLevel::PauseClock(bool pause)
 
 void CLevel::Update()
 {
-    // The level script's update comes first here once the script runtime exists.
+    if (m_Script)
+        m_Script->Update();
     for (auto it = m_PreloadQueue.begin(); it != m_PreloadQueue.end();)
     {
         CScene* scene = *it;
@@ -148,13 +154,21 @@ void CLevel::Update()
     }
 }
 
-void CLevel::StartScripts() {}
+void CLevel::StartScripts()
+{
+    if (m_Script)
+        m_Script->Start();
+}
 
-void CLevel::PostScriptEvent(const scripts::ScriptEvent& /*event*/) {}
+void CLevel::PostScriptEvent(const scripts::ScriptEvent& event)
+{
+    if (m_Script)
+        m_Script->PostEvent(event);
+}
 
 bool CLevel::IsScriptBusy() const
 {
-    return false;
+    return m_Script && m_Script->IsBusy();
 }
 
 void CLevel::NotifyScriptIdle()
@@ -193,11 +207,15 @@ bool CLevel::LoadState(const CLevelState& state)
     return LoadScriptState(state.m_LevelScriptState);
 }
 
-void CLevel::SaveScriptState(CLevelScriptState& /*state*/) const {}
-
-bool CLevel::LoadScriptState(const CLevelScriptState& /*state*/)
+void CLevel::SaveScriptState(CLevelScriptState& state) const
 {
-    return true;
+    if (m_Script)
+        m_Script->SaveState(state);
+}
+
+bool CLevel::LoadScriptState(const CLevelScriptState& state)
+{
+    return !m_Script || m_Script->LoadState(state);
 }
 
 uint32_t CLevel::CollectDependencies(LevelDependencies& out, const LevelText& sceneId)

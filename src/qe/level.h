@@ -1,6 +1,7 @@
 #pragma once
-// One chapter of the quest: its scenes built from the compiled level data, the packages they share, and the
-// invisible placeholder objects that failed typed lookups hand out so that callers can go on.
+// One chapter of the quest: its scenes built from the compiled level data, the packages they share, the invisible
+// placeholder objects that failed typed lookups hand out so that callers can go on, its own clock, and a short queue
+// of scenes loading in the background. The game updates it once per frame, saves and restores it.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -29,6 +30,7 @@ class CSceneObject;
 
 namespace scripts
 {
+class CLevelScript;
 // An event from outside the scripts: pairs of key and value.
 using ScriptEvent = std::vector<std::pair<LevelText, LevelText>>;
 } // namespace scripts
@@ -91,6 +93,8 @@ public:
     void NotifyScriptIdle();
     // Whether the script data holds a record of this level; without one the script steps do nothing.
     bool HasScript() const { return m_ScriptRecord != nullptr; }
+    // The level script built from that record, or null.
+    scripts::CLevelScript* GetScript() const { return m_Script.get(); }
     void SetCheatOverlayVisible(bool visible);
 
     void SaveState(CLevelState& state) const;
@@ -123,5 +127,6 @@ private:
     int32_t m_PreloadLimit = 5;
     // The level's record in the script data; the script runtime builds the level script from it.
     const uint8_t* m_ScriptRecord = nullptr;
+    std::unique_ptr<scripts::CLevelScript> m_Script;
 };
 } // namespace qe

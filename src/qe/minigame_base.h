@@ -1,10 +1,13 @@
 #pragma once
 // The quest engine's side of a minigame: made by the minigame registry for a minigame block, which keeps it while
 // the game owns it. The game's minigame base derives from it.
+#include <cstdint>
+
 #include "qe/level_data.h"
 
 namespace qe
 {
+class CScene;
 class CSceneObject;
 namespace scripts
 {
@@ -28,6 +31,24 @@ public:
 
     scripts::CMinigameBlock* GetBlock() const { return m_Block; }
     void SetBlock(scripts::CMinigameBlock* block) { m_Block = block; }
+
+    // What the minigame reads of and asks of its block; without a block they answer nothing.
+    uint32_t GetArgumentCount() const;
+    LevelText GetArgumentKey(uint32_t index) const;
+    LevelText GetArgumentValue(uint32_t index) const;
+    // The block's condition list is complete: the block does not gate the minigame on it.
+    bool AreConditionsMet() const;
+    // Starts the block's commands when it has some and none run.
+    void RunCommands();
+    bool AreCommandsComplete() const;
+    // Solved or skipped: the block completes at its next update.
+    void NotifyFinished();
+    bool IsDone() const;
+    LevelText GetName() const;
+    CScene* GetScene() const;
+    // The block's scene is no miniscene.
+    bool IsInMainScene() const;
+    uint64_t GetBlockGuid() const;
 
 private:
     scripts::CMinigameBlock* m_Block = nullptr;

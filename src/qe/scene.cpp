@@ -13,6 +13,8 @@
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/quest_state.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/scene_script.h"
 #include "qe/video_object.h"
 
 namespace qe
@@ -506,90 +508,140 @@ void CScene::Render(lk::graphics::CRenderer& renderer)
     // A mask that no end marker closed is ended with the pass, so the renderer is left as it was found.
     if (m_ActiveEffect)
         m_ActiveEffect->End(renderer);
+    if (m_Script != nullptr)
+        m_Script->DrawCheatOverlay(renderer);
     m_EffectStack.clear();
     m_ActiveEffect = nullptr;
 }
 
 // Without a script only the objects' own handlers react, as they do for a level whose script data has no record
-// of it; the scene script's object click and hover, which take the held item, follow the handlers once scripts
-// run.
-bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
+// of it. With one, an object whose handler does not take the click is offered to the script.
+bool CScene::OnClick(const lk::misc::IntVector& point, const LevelText& heldItem)
 {
     for (const std::unique_ptr<CSceneObject>& object : m_Objects)
     {
-        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
+        if (!object->HitTest(point))
+            continue;
+        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleClick(point))
+            return true;
+        if (m_Script == nullptr)
+            continue;
+        if (m_Script->OnObjectClick(object.get(), heldItem))
+            return true;
+        if (!heldItem.IsEmpty() && NeededItemCallback())
+            ReportNeededItems(*object);
+    }
+    return false;
+}
+
+void CScene::ReportNeededItems(const CSceneObject& object) const
+{
+    const LevelText id = object.HasRecord() ? object.GetId() : LevelText();
+    for (uint32_t i = 0; i < m_Script->GetCount(kActionBlock); ++i)
+    {
+        const auto* block = static_cast<const scripts::CActionBlock*>(m_Script->GetBlock(kActionBlock, i));
+        if (block->GetObjectId() == id && block->IsAvailable())
+            NeededItemCallback()(block->GetRequiredItem());
+    }
+}
+
+bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& heldItem)
+{
+    for (const std::unique_ptr<CSceneObject>& object : m_Objects)
+    {
+        if (!object->HitTest(point))
+            continue;
+        if (!object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))
+            return true;
+        if (m_Script != nullptr && m_Script->OnObjectHover(object.get(), heldItem))
             return true;
     }
     return false;
 }
 
-bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& /*heldItem*/)
+bool CScene::HitTestScript(const lk::misc::IntVector& point, const LevelText& heldItem)
 {
-    for (const std::unique_ptr<CSceneObject>& object : m_Objects)
-    {
-        if (object->HitTest(point) && !object->HasFlag(CSceneObject::kInactive) && object->HandleHover(point))
-            return true;
-    }
-    return false;
-}
-
-bool CScene::HitTestScript(const lk::misc::IntVector&, const LevelText&)
-{
-    return false;
+    return m_Script != nullptr && m_Script->HitTest(point, heldItem);
 }
 
 int32_t CScene::GetHitResult(CSceneObject*& object) const
 {
-    object = nullptr;
-    return kHitNothing;
+    object = m_Script != nullptr ? m_Script->GetBlockGraph().GetHitObject() : nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetHitKind() : kHitNothing;
 }
 
 CScene* CScene::GetHitTargetScene() const
 {
-    return nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetHitTargetScene() : nullptr;
 }
 
-bool CScene::HitTestCheat(const lk::misc::IntVector&)
+bool CScene::HitTestCheat(const lk::misc::IntVector& point)
 {
-    return false;
+    return m_Script != nullptr && m_Script->CheatClick(point);
 }
 
-void CScene::SetCheatOverlayVisible(bool) {}
-
-CSceneObject* CScene::FindHintTarget(const LevelText&, bool) const
+void CScene::SetCheatOverlayVisible(bool visible)
 {
-    return nullptr;
+    if (m_Script != nullptr)
+        m_Script->SetCheatOverlayVisible(visible);
 }
 
-CScene* CScene::GetNextSceneForItem(const LevelText&, int32_t& steps) const
+CSceneObject* CScene::FindHintTarget(const LevelText* heldItem, bool thisSceneOnly) const
+{
+    return m_Script != nullptr ? m_Script->GetBlockGraph().FindHintTarget(heldItem, thisSceneOnly) : nullptr;
+}
+
+CScene* CScene::GetNextSceneForItem(const LevelText& heldItem, int32_t& steps) const
 {
     steps = 0;
-    return nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().FindHintExit(heldItem, steps) : nullptr;
 }
 
-int32_t CScene::GetExitScenes(CScene**, int32_t) const
+int32_t CScene::GetExitScenes(CScene** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetExitScenes(out, capacity) : 0;
 }
 
-int32_t CScene::GetMiniSceneExitScenes(CScene**, int32_t) const
+int32_t CScene::GetMiniSceneExitScenes(CScene** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetMiniSceneExitScenes(out, capacity) : 0;
 }
 
-int32_t CScene::GetExitObjects(CSceneObject**, int32_t) const
+int32_t CScene::GetExitObjects(CSceneObject** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetExitObjects(out, capacity) : 0;
 }
 
-int32_t CScene::GetMiniSceneExitObjects(CSceneObject**, int32_t) const
+int32_t CScene::GetMiniSceneExitObjects(CSceneObject** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetMiniSceneExitObjects(out, capacity) : 0;
 }
 
 int32_t CScene::GetAvailableActionBlockCount() const
 {
-    return 0;
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockGraph().GetAvailableActions().size()) : 0;
+}
+
+const std::unique_ptr<scripts::CBlockBase>* CScene::GetScriptBlocks() const
+{
+    return m_Script && m_Script->GetBlockCount() != 0 ? m_Script->GetBlocks().data() : nullptr;
+}
+
+int32_t CScene::GetScriptBlockCount() const
+{
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockCount()) : 0;
+}
+
+scripts::CMinigameBlock* CScene::GetFirstAvailableMinigameBlock() const
+{
+    if (!m_Script || m_Script->GetBlockGraph().GetAvailableMinigames().empty())
+        return nullptr;
+    return *m_Script->GetBlockGraph().GetAvailableMinigames().begin();
+}
+
+int32_t CScene::GetAvailableMinigameBlockCount() const
+{
+    return m_Script ? static_cast<int32_t>(m_Script->GetBlockGraph().GetAvailableMinigames().size()) : 0;
 }
 
 // Lifecycle ------------------------------------------------------------------------------------------------------
@@ -650,7 +702,8 @@ void CScene::Load()
         LoadAllAssets();
     ForEachVideo([](CVideoObject& video) { video.Start(); });
     m_Open = true;
-    // The scene script hears of the opening here once the script runtime exists.
+    if (m_Script)
+        m_Script->OnSceneEvent(1);
 }
 
 int32_t CScene::Unload(bool releaseVideos)
@@ -681,6 +734,8 @@ int32_t CScene::Unload(bool releaseVideos)
     }
     if (GetLoadedList())
         ReleasePackages();
+    if (m_Script)
+        m_Script->OnSceneEvent(0);
     return 0;
 }
 

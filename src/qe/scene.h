@@ -38,8 +38,10 @@ class CVideoObject;
 
 namespace scripts
 {
+class CBlockBase;
+class CMinigameBlock;
 class CSceneScript;
-}
+} // namespace scripts
 
 class CScene : public lk::res::IAssetDependencies, public lk::res::CPackagesHolder
 {
@@ -150,13 +152,19 @@ public:
     CScene* GetHitTargetScene() const;
     bool HitTestCheat(const lk::misc::IntVector& point);
     void SetCheatOverlayVisible(bool visible);
-    CSceneObject* FindHintTarget(const LevelText& heldItem, bool thisSceneOnly) const;
+    // None when no name is given (null); the empty name means nothing held.
+    CSceneObject* FindHintTarget(const LevelText* heldItem, bool thisSceneOnly) const;
     CScene* GetNextSceneForItem(const LevelText& heldItem, int32_t& steps) const;
     int32_t GetExitScenes(CScene** out, int32_t capacity) const;
     int32_t GetMiniSceneExitScenes(CScene** out, int32_t capacity) const;
     int32_t GetExitObjects(CSceneObject** out, int32_t capacity) const;
     int32_t GetMiniSceneExitObjects(CSceneObject** out, int32_t capacity) const;
     int32_t GetAvailableActionBlockCount() const;
+    // The script's blocks in its block order (the developer cheat window lists them); none without a script.
+    const std::unique_ptr<scripts::CBlockBase>* GetScriptBlocks() const;
+    int32_t GetScriptBlockCount() const;
+    scripts::CMinigameBlock* GetFirstAvailableMinigameBlock() const;
+    int32_t GetAvailableMinigameBlockCount() const;
 
     // Opening: packages and assets finish at once, videos start. Closing releases the assets (videos only when
     // asked) and the packages.
@@ -186,6 +194,8 @@ private:
     };
 
     CSceneObject* FindOwnObject(const LevelText& id) const;
+    // The needed-item hook hears the item of every available action block of the object.
+    void ReportNeededItems(const CSceneObject& object) const;
     void LoadAllAssets();
     void ReleaseAllAssets();
     // Live videos and the videos that are direct children of live groups.

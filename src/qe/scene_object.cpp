@@ -31,6 +31,12 @@ lk::misc::FloatVector UnrotateOffset(float dx, float dy, float angle)
     return {dx * c - dy * s, dy * c + dx * s};
 }
 
+CSceneObjectRef::CSceneObjectRef(CSceneObject* object) : m_Object(object)
+{
+    if (object != nullptr)
+        m_Alive = object->GetAliveToken();
+}
+
 CSceneObject::CSceneObject(CScene* scene) : m_Scene(scene) {}
 
 CSceneObject::CSceneObject(const CSceneObject& other)

@@ -34,6 +34,28 @@ inline bool AngleCounts(float angle)
 // The offset (dx, dy) from an object's centre turned by minus its angle, when the angle counts.
 lk::misc::FloatVector UnrotateOffset(float dx, float dy, float angle);
 
+class CSceneObject;
+
+// A reference that notices the end of its object. The scene owns its objects outright and deletes a removed one at
+// its next ApplyObjectChanges; what lives across frames (running commands, timed actions) holds this instead of a
+// plain pointer and lets the object go when it has gone.
+class CSceneObjectRef
+{
+public:
+    CSceneObjectRef() = default;
+    CSceneObjectRef(CSceneObject* object);
+
+    // The object while it lives, else null.
+    CSceneObject* Get() const { return m_Alive.expired() ? nullptr : m_Object; }
+    template <class T> T* GetAs() const { return static_cast<T*>(Get()); }
+    // It named an object that no longer exists.
+    bool IsGone() const { return m_Object != nullptr && m_Alive.expired(); }
+
+private:
+    CSceneObject* m_Object = nullptr;
+    std::weak_ptr<void> m_Alive;
+};
+
 class CSceneObject : public lk::res::IAssetDependencies
 {
 public:
@@ -110,6 +132,8 @@ public:
     const LevelText* FindAttribute(const LevelText& key) const;
     void SetAttribute(const LevelText& key, const LevelText& value) { m_Attributes[key] = value; }
     lk::graphics::CRenderPipelineControl* GetRenderEffect() const { return m_RenderEffect.get(); }
+    // Expires with the object (a copy has its own).
+    const std::shared_ptr<void>& GetAliveToken() const { return m_AliveToken; }
 
 protected:
     bool IsOwnState(const CSceneObjectState& state) const;
@@ -125,5 +149,8 @@ protected:
     const uint8_t* m_Data = nullptr;
     std::map<LevelText, LevelText> m_Attributes;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_RenderEffect;
+
+private:
+    std::shared_ptr<void> m_AliveToken = std::make_shared<char>(0);
 };
 } // namespace qe

@@ -7,6 +7,7 @@
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
+#include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
@@ -20,6 +21,7 @@
 #include "sample/sample_effects_page.h"
 #include "sample/sample_intro_page.h"
 #include "sample/sample_level_page.h"
+#include "sample/sample_level_play.h"
 #include "sample/sample_options_page.h"
 #include "sample/sample_profiles_page.h"
 #include "sample/sample_page.h"
@@ -63,6 +65,8 @@ bool CSampleApplication::Init()
     RegisterShowcasePanel();
     RegisterEffectTile();
     game::RegisterQuestViewWidgetType();
+    game::RegisterOpenSceneCommand();
+    RegisterSampleMinigames();
     m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());
     m_Pages.push_back(MakeWidgetEffectsPage());

@@ -12,13 +12,13 @@
 #include "core/fs/file_data.h"
 #include "core/misc/matrix3x3.h"
 #include "core/misc/text.h"
+#include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/events.h"
 #include "game/app/game_save.h"
 #include "game/app/scene_music.h"
 #include "game/hud/hud.h"
-#include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
@@ -26,6 +26,7 @@
 #include "gui/base_widget.h"
 #include "gui/cursor_manager.h"
 #include "gui/window.h"
+#include "qe/area_object.h"
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
@@ -36,6 +37,10 @@
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
+#include "qe/scripts/block_base.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/level_script.h"
+#include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
 #include "sample/sample_level_play.h"
 #include "sound/audio_manager.h"
@@ -43,8 +48,6 @@
 namespace
 {
 const qe::LevelText kLevelId("demo");
-const qe::LevelText kDoorState("state");
-const qe::LevelText kOpen("open");
 
 // Objects of each kind in a scene, group children included.
 std::array<uint32_t, 6> CountKinds(const qe::CSceneDataView& scene)
@@ -109,11 +112,36 @@ std::string BlocksLine(const qe::CSceneScriptView& scene)
     return first ? line + " none" : line;
 }
 
+// What the scene script of the scene shown offers now and what of it is done.
+std::string ScriptLine(const qe::scripts::CSceneScript& script)
+{
+    std::string usable, done;
+    const auto add = [](std::string& list, const qe::LevelText& id) {
+        list += (list.empty() ? "" : ", ") + std::string(id.c_str());
+    };
+    const qe::scripts::CBlockGraph& graph = script.GetBlockGraph();
+    for (const qe::scripts::CActionBlock* block : graph.GetAvailableActions())
+        add(usable, block->GetId());
+    for (const qe::scripts::CSceneBlock* block : graph.GetAvailableScenes())
+        add(usable, block->GetId());
+    for (const std::unique_ptr<qe::scripts::CBlockBase>& block : script.GetBlocks())
+    {
+        const uint32_t kind = block->GetKind();
+        // Bit 0 is "done" for these kinds (locked for the others).
+        const bool ends = kind == qe::kActionBlock || kind == qe::kAutoActionBlock || kind == qe::kMinigameBlock ||
+                          kind == qe::kSceneEventBlock || kind == qe::kOrBlock || kind == qe::kExternalEventBlock;
+        if (ends && block->HasFlag(1))
+            add(done, block->GetId());
+    }
+    return "Script: usable " + (usable.empty() ? std::string("none") : usable) + "; done " +
+           (done.empty() ? std::string("none") : done) + (script.GetLevelScript()->IsBusy() ? " (busy)" : "");
+}
+
 // The quest view across the top of the design area, the buttons under it, then the lines.
 constexpr float kViewWidth = 960.0f;
 constexpr float kViewHeight = 540.0f;
 constexpr float kViewY = 16.0f;
-constexpr float kButtonWidth = 220.0f;
+constexpr float kButtonWidth = 170.0f;
 constexpr float kButtonHeight = 40.0f;
 constexpr float kButtonGap = 20.0f;
 constexpr int32_t kLineStep = 34;
@@ -126,41 +154,137 @@ const char* KindWord(int32_t type)
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The quest view of the page: a click that nothing in the scene takes names the front object under it and hands it
-// to the page; a pointer move over it lets the game's cursors choose from the current scene.
+// The quest view of the page: under the pointer it writes what a click would do and lets the game's cursors choose
+// from the same analysis; it outlines the object of the last hint; a click on a square of the cheat overlay runs its
+// block; a click that nothing in the scene takes names the front object under it.
 class CPageQuestView : public game::CQuestView
 {
 public:
-    using OnMiss = std::function<void(const std::string&, qe::CSceneObject*)>;
-    explicit CPageQuestView(OnMiss onMiss) : m_OnMiss(std::move(onMiss)) {}
+    CPageQuestView(lk::fonts::CFont* font, std::function<void(const std::string&)> onMiss)
+        : m_Font(font), m_OnMiss(std::move(onMiss))
+    {
+    }
     void SetCursors(game::CCursorManager* cursors) { m_Cursors = cursors; }
+    // Told of every click over the view, as the game window asks for a save at every click.
+    void SetOnClick(std::function<void()> onClick) { m_OnClick = std::move(onClick); }
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
     {
-        const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
-        if (m_Cursors && pass == kHitTestPass && HitTest(point))
-            m_Cursors->Choose(GetCurrentScene());
-        return taken;
+        if (pass == kHitTestPass)
+        {
+            m_Pointer = point;
+            m_ClickText.clear();
+            if (HitTest(point) && GetCurrentScene())
+            {
+                // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
+                m_ClickText = DescribeClick(*GetCurrentScene(), ScenePoint(point));
+                if (m_Cursors)
+                    m_Cursors->Choose(GetCurrentScene());
+            }
+        }
+        // The broadcast reaches the view wherever the pointer is: off the view nothing is named.
+        else if (!HitTest(point))
+            m_ClickText.clear();
+        return CQuestView::OnMouseMove(point, modifiers, pass);
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
+        if (pass == kHitTestPass && button == 0 && HitTest(point) && m_OnClick)
+            m_OnClick();
+        if (pass == kHitTestPass && button == 0 && HitTest(point) && GetCurrentScene() &&
+            GetCurrentScene()->HitTestCheat(ScenePoint(point)))
+        {
+            m_OnMiss("The cheat overlay ran a block");
+            return true;
+        }
         if (CQuestView::OnMouseUp(point, button, modifiers, pass))
             return true;
         if (pass != kHitTestPass || button != 0 || !HitTest(point) || !GetCurrentScene())
             return false;
-        const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
-        const lk::misc::IntVector scenePoint{static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+        const lk::misc::IntVector scenePoint = ScenePoint(point);
         const qe::CScene& scene = *GetCurrentScene();
         std::string text = "Clicked " + std::string(scene.GetId().c_str()) + " at (" + std::to_string(scenePoint.x) +
                            ", " + std::to_string(scenePoint.y) + "): ";
-        qe::CSceneObject* hit = const_cast<qe::CSceneObject*>(FindFrontObject(scene.GetObjects(), scenePoint));
+        const qe::CSceneObject* hit = FindFrontObject(scene.GetObjects(), scenePoint);
         text += hit ? std::string(hit->GetId().c_str()) + " (" + KindWord(hit->GetType()) + ")" : "nothing";
-        m_OnMiss(text, hit);
+        m_OnMiss(text);
         return true;
+    }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        CQuestView::Draw(renderer);
+        DrawHint(renderer);
+        if (!m_ClickText.empty() && m_Font)
+        {
+            const std::u16string text = lk::Utf8ToWide(m_ClickText);
+            const auto width = static_cast<float>(m_Font->GetStringWidth(text));
+            // Under the pointer, kept inside the view.
+            const float x = std::min(static_cast<float>(m_Pointer.x) + 8.0f, GetSize().x - width - 8.0f);
+            const float y = std::min(static_cast<float>(m_Pointer.y) + 26.0f, GetSize().y - 34.0f);
+            renderer.DrawStringAt(m_Font, text, std::max(x, 4.0f), y, -1, -1, lk::misc::Color(255, 255, 220, 255),
+                                  lk::misc::Color(12, 14, 32, 220));
+        }
+    }
+    // The object a hint names now in the scene shown (or the exit towards it), outlined until the scene changes.
+    std::string ShowHint()
+    {
+        m_HintScene = GetCurrentScene();
+        m_HintObject.clear();
+        if (m_HintScene == nullptr)
+            return "No scene is shown";
+        const qe::LevelText nothing;
+        const qe::CSceneObject* target = m_HintScene->FindHintTarget(&nothing, false);
+        if (target == nullptr)
+            return m_HintScene->GetLevel() && m_HintScene->GetLevel()->IsScriptBusy() ? "No hint while the scripts run"
+                                                                                      : "No hint: nothing to do";
+        m_HintObject = target->GetId().c_str();
+        return "Hint: " + m_HintObject;
     }
 
 private:
-    OnMiss m_OnMiss;
+    lk::misc::IntVector ScenePoint(lk::misc::IntVector point) const
+    {
+        const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+        return {static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+    }
+    void DrawHint(lk::graphics::CRenderer& renderer)
+    {
+        if (m_HintObject.empty() || GetCurrentScene() != m_HintScene)
+            return;
+        const qe::CSceneObject* object = m_HintScene->FindObject(qe::LevelText(m_HintObject.c_str()));
+        if (object == nullptr)
+            return;
+        float rect[4];
+        if (object->GetType() == qe::CSceneObject::kTypeArea)
+            static_cast<const qe::CAreaObject*>(object)->GetBoundingRect(rect);
+        else
+        {
+            const lk::misc::FloatVector at = object->GetPosition();
+            const lk::misc::FloatVector size = object->GetSize();
+            rect[0] = at.x - size.x / 2.0f;
+            rect[1] = at.y - size.y / 2.0f;
+            rect[2] = at.x + size.x / 2.0f;
+            rect[3] = at.y + size.y / 2.0f;
+        }
+        const lk::misc::FloatVector a = SceneToScreenF({rect[0], rect[1]});
+        const lk::misc::FloatVector b = SceneToScreenF({rect[2], rect[3]});
+        // Three frames a pixel apart, so that the outline shows on any picture.
+        for (float grow = 0.0f; grow < 3.0f; grow += 1.0f)
+        {
+            const float frame[4] = {a.x - 3.0f - grow, a.y - 3.0f - grow, b.x - a.x + 6.0f + 2.0f * grow,
+                                    b.y - a.y + 6.0f + 2.0f * grow};
+            renderer.DrawRectFrame(frame, grow == 1.0f ? lk::misc::Color(20, 20, 20, 255)
+                                                       : lk::misc::Color(255, 220, 60, 255));
+        }
+    }
+
+    lk::fonts::CFont* m_Font;
+    std::function<void(const std::string&)> m_OnMiss;
+    std::function<void()> m_OnClick;
     game::CCursorManager* m_Cursors = nullptr;
+    lk::misc::IntVector m_Pointer{0, 0};
+    std::string m_ClickText;
+    const qe::CScene* m_HintScene = nullptr;
+    std::string m_HintObject;
 };
 
 const char* CursorName(int32_t id)
@@ -280,8 +404,8 @@ private:
 };
 
 // The page plays the demo level as the game window does with a saved game: the quest state, the open scenes and
-// the HUD's parts are captured whenever nothing runs and saved into the current profile's files after each click,
-// and the saved game is loaded when the page starts.
+// the HUD's parts are captured whenever the scripts are idle and saved into the current profile's files after each
+// click, and the saved game is loaded when the page is first shown.
 class CLevelPage : public CSamplePage, public qe::CSavableState
 {
 public:
@@ -313,14 +437,12 @@ public:
             return;
         }
         m_Window = new lk::gui::CWindow();
-        m_View = new CPageQuestView([this](const std::string& text, qe::CSceneObject* hit) {
+        m_View = new CPageQuestView(m_Font, [this](const std::string& text) {
             LK_LOG("game", 1, "level page: %s", text.c_str());
             m_Status = lk::Utf8ToWide(text);
-            if (hit && hit->GetId() == qe::LevelText("door"))
-                OpenDoor(*hit);
-            // Every click asks for a save, which waits for the commands it started.
-            m_SavePending = true;
         });
+        // Every click asks for a save, which waits until the scripts it started are idle.
+        m_View->SetOnClick([this] { m_SavePending = true; });
         m_View->SetSize(kViewWidth, kViewHeight);
         m_View->SetBaseScale(0.5f);
         m_View->AddFlags(lk::gui::CBaseWidget::kClip);
@@ -333,12 +455,17 @@ public:
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
-        std::string playError;
-        if (m_Play.LoadCommands(*description, playError))
-            AddButton(u"Door commands", [this] { RunDoorCommands(); });
-        else
-            LK_LOG("game", 2, "level page: no door commands: %s", playError.c_str());
-        m_Title = new CPageTitle(m_Font, u"Level: scenes, commands, timed actions");
+        AddButton(u"Hint", [this] { m_Status = lk::Utf8ToWide(m_View->ShowHint()); });
+        // A developer aid: only with "debug" 1 or more in game.xml.
+        if (lk::core::GetGameDescription()->GetDebug() >= 1)
+        {
+            AddButton(u"Overlay", [this] {
+                m_Overlay = !m_Overlay;
+                m_View->GetLevel()->SetCheatOverlayVisible(m_Overlay);
+                m_Status = m_Overlay ? u"Cheat overlay on: a square runs its block" : u"Cheat overlay off";
+            });
+        }
+        m_Title = new CPageTitle(m_Font, u"Level: the scripts play by clicks");
         m_View->AddChild(m_Title);
 
         const auto record = [this](const char* name) {
@@ -379,6 +506,9 @@ public:
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
+        // The game's cursors are pictures: drawn by the game while the page shows, as a player's custom cursors are.
+        m_WasSoftwareCursor = lk::gui::CCursorManager::Instance().IsSoftwareCursor();
+        lk::gui::CCursorManager::Instance().SetSoftwareCursor(true);
         m_Cursors->SetQuestView(m_View.get());
         m_View->SetCursors(m_Cursors.get());
         m_Music = std::make_unique<game::CSceneMusic>();
@@ -419,7 +549,10 @@ public:
         m_Music.reset();
         m_View->SetCursors(nullptr);
         if (m_Cursors)
+        {
             m_Cursors->SetPointer();
+            lk::gui::CCursorManager::Instance().SetSoftwareCursor(m_WasSoftwareCursor);
+        }
         m_Cursors.reset();
     }
 
@@ -434,8 +567,11 @@ public:
                                                 {x0 + kViewWidth + 4, kViewY + kViewHeight + 4},
                                                 {x0 - 4, kViewY + kViewHeight + 4}};
         renderer.FillQuad(frame, lk::misc::Color(12, 14, 32, 220));
+        // The level's scripts take their frame first, as the game window gives it.
+        if (m_View && m_View->GetLevel())
+            m_View->GetLevel()->Update();
         m_Play.Update();
-        if (m_SavePending && !m_Play.IsRunning())
+        if (m_SavePending && m_View && !m_View->GetLevel()->IsScriptBusy())
             SaveGame();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
@@ -451,6 +587,8 @@ public:
         // The status line, then what the outline says of the scene shown.
         const auto top = static_cast<int32_t>(buttonsY + kButtonHeight) + 12;
         std::vector<std::u16string> lines{m_Status};
+        if (m_View && m_View->GetCurrentScene() && m_View->GetCurrentScene()->GetScript())
+            lines.push_back(lk::Utf8ToWide(ScriptLine(*m_View->GetCurrentScene()->GetScript())));
         if (!m_Source.empty())
             lines.push_back(m_Source);
         if (!m_SaveLine.empty())
@@ -504,12 +642,10 @@ public:
         m_Window.reset();
     }
 
-    // Nothing is captured while the page's commands run, as a game captures only when its scripts are idle.
+    // Capturing, when the level's scripts are idle: the game window's part, over the page's view and HUD.
     bool CaptureState() override
     {
-        if (!m_View || m_Play.IsRunning())
-            return false;
-        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), &m_Hud);
+        return m_View && game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), m_Hud.get());
     }
 
 private:
@@ -521,28 +657,12 @@ private:
             m_Window->SetSize(wanted.x, wanted.y);
     }
 
-    qe::CSceneObject* FindDoor() const
-    {
-        qe::CScene* scene = m_View ? m_View->GetLevel()->FindScene(qe::LevelText("scene_a")) : nullptr;
-        return scene ? scene->FindObject(qe::LevelText("door")) : nullptr;
-    }
+    // The door's script fades its key out: the door is open while the key is gone.
     bool IsDoorOpen() const
     {
-        const qe::CSceneObject* door = FindDoor();
-        const qe::LevelText* state = door ? door->FindAttribute(kDoorState) : nullptr;
-        return state && *state == kOpen;
-    }
-    // The door's state is an attribute of the door, kept in the quest state; opening it runs its commands.
-    void OpenDoor(qe::CSceneObject& door)
-    {
-        if (IsDoorOpen())
-        {
-            m_Status = u"The door is open already";
-            return;
-        }
-        door.SetAttribute(kDoorState, kOpen);
-        if (m_Play.RunOpenDoor(m_View->GetCurrentScene()))
-            m_Status = u"The door opens: the key fades through it";
+        const qe::CScene* scene = m_View ? m_View->GetLevel()->FindScene(qe::LevelText("scene_a")) : nullptr;
+        const qe::CSceneObject* key = scene ? scene->FindObject(qe::LevelText("key")) : nullptr;
+        return key && key->HasFlag(qe::CSceneObject::kHidden);
     }
 
     void SaveGame()
@@ -569,7 +689,7 @@ private:
                                                 ? qe::CLevelRegistry::GetInstance()->LoadLevel(kLevelId, nullptr, this)
                                                 : nullptr;
         if (!level || saved.m_Scenes.Size() == 0 || !level->FindScene(saved.m_Scenes[0].m_Id) ||
-            !level->LoadState(saved.m_Level) || !m_Hud.RestoreState(saved.m_Hud, level.get()))
+            !level->LoadState(saved.m_Level) || !m_Hud->RestoreState(saved.m_Hud, level.get()))
         {
             LK_LOG("game", 3, "level page: the saved game does not restore into the level '%s'", kLevelId.c_str());
             return gamestate::kReadBadData;
@@ -604,19 +724,6 @@ private:
         m_Buttons.push_back(button);
     }
 
-    // The commands run on scene_a, shown first.
-    void RunDoorCommands()
-    {
-        qe::CScene* scene = m_View->GetLevel()->FindScene(qe::LevelText("scene_a"));
-        if (m_View->GetCurrentScene() != scene)
-        {
-            m_View->CloseAllMiniscenes(true, false);
-            m_View->OpenScene(scene, true);
-        }
-        if (m_Play.RunCommands(scene))
-            m_Status = u"Door commands: hide key (fade 300 ms), play snd_click, sleep 200 ms, show key";
-    }
-
     // The level goes with its scenes' assets before the data it was built from.
     void DropLevel()
     {
@@ -628,10 +735,11 @@ private:
     CSampleApplication* m_App = nullptr;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
-    std::u16string m_Status = u"Click the scene: what no object takes names the front object under the pointer";
+    std::u16string m_Status = u"Click the door, the exits and the chest: the scene scripts answer";
     std::vector<std::string> m_Events;
     std::u16string m_Source;
     qe::LevelText m_MainScene{"scene_a"};
+    bool m_Overlay = false;
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<CPageQuestView> m_View;
     std::vector<lk::gui::WidgetPtr> m_Buttons;
@@ -640,12 +748,14 @@ private:
     game::Listener m_Listener;
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
+    bool m_WasSoftwareCursor = false;
     game::GameStateRoot m_State{nullptr, gamestate::Id("state")};
     game::MinigamesRoot m_Minigames{nullptr, gamestate::Id("minigames")};
-    game::CHud m_Hud;
+    boost::intrusive_ptr<game::CHud> m_Hud{new game::CHud()};
     bool m_SavePending = false;
     bool m_Loaded = false;
     std::u16string m_SaveLine;
+    // The miniscenes to open again when the page shows, with their positions.
     std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_Miniscenes;
 };
 } // namespace
@@ -732,6 +842,32 @@ std::vector<std::u16string> MakeLevelOutline(const qe::CLevelDescription& descri
     if (id == nullptr)
         return {};
     return OutlineLevel(description.GetLevelData().data, description.FindScriptRecord(*id));
+}
+
+std::string DescribeClick(qe::CScene& scene, lk::misc::IntVector point)
+{
+    if (scene.HitTestScript(point, qe::LevelText()))
+        return "A cheat square: a click runs its block";
+    qe::CSceneObject* object = nullptr;
+    const int32_t kind = scene.GetHitResult(object);
+    if (kind == qe::CScene::kHitNothing || object == nullptr)
+        return "";
+    const std::string id = object->GetId().c_str();
+    const qe::CScene* target = scene.GetHitTargetScene();
+    const std::string where = target ? std::string(target->GetId().c_str()) : std::string("?");
+    switch (kind)
+    {
+    case qe::CScene::kHitNeedsOtherItem:
+        return "1: " + id + " needs an item";
+    case qe::CScene::kHitMatchesItem:
+        return "2: use the item on " + id;
+    case qe::CScene::kHitNeedsNoItem:
+        return "3: use " + id;
+    case qe::CScene::kHitExit:
+        return "4: " + id + " goes to " + where;
+    default:
+        return "5: " + id + " opens " + where;
+    }
 }
 
 std::unique_ptr<CSamplePage> MakeLevelPage()

@@ -1,12 +1,19 @@
 // libFuzzer target: compiled script data that the validation pass accepts can be walked by the views, every level,
-// scene, block, part, item command list and command tree of it, without a read outside the data.
+// scene, block, part, item command list and command tree of it, without a read outside the data; and the script
+// runtime built from each level record (without scenes) starts, plays frames, clicks, events and a save and load.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/diag/message_box.h"
+#include "qe/quest_state.h"
 #include "qe/script_reader.h"
+#include "qe/scripts/command_factory.h"
+#include "qe/scripts/level_script.h"
+#include "qe/scripts/scene_script.h"
+#include "quiet_fuzz_target.h"
 #include "view_walk.h"
 
 namespace
@@ -89,6 +96,59 @@ struct Walk : lk::test::ViewWalk
         }
     }
 };
+// Every command name runs for one frame: lists stay busy across an update without the built-ins' sounds and videos.
+class CFrameCommand : public qe::scripts::CCommandBase
+{
+public:
+    using CCommandBase::CCommandBase;
+    void Update() override { SetComplete(); }
+};
+
+int Quiet(int, const char*, const char*)
+{
+    return 1;
+}
+
+void PrepareRegistries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    lk::diag::SetMessageBoxHandler(&Quiet);
+    for (const char* name : {"hide", "show", "sleep", "play_sound", "play_animation", "stop_video", "open_scene"})
+        qe::scripts::GetCommandFactory()->Register(qe::LevelText(name),
+                                                   [](const qe::CCommandView&, qe::CScene* scene, void* context) {
+                                                       return std::make_unique<CFrameCommand>(scene, context);
+                                                   });
+}
+
+void Play(const qe::CScriptLevelView& level)
+{
+    qe::scripts::CLevelScript script(level, nullptr, nullptr);
+    script.Start();
+    const qe::LevelText held[] = {qe::LevelText(), qe::LevelText("key")};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (const auto& scene : script.GetSceneScripts())
+        {
+            for (const qe::LevelText& item : held)
+            {
+                (void)scene->OnObjectHover(nullptr, item);
+                (void)scene->OnObjectClick(nullptr, item);
+            }
+            scene->OnSceneEvent(frame % 2);
+        }
+        script.PostEvent({});
+        script.Update();
+    }
+    qe::CLevelScriptState state;
+    script.SaveState(state);
+    qe::scripts::CLevelScript again(level, nullptr, nullptr);
+    lk::test::FuzzCheck(again.LoadState(state));
+    again.Start();
+    again.Update();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -120,5 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
+    PrepareRegistries();
+    for (const uint8_t* record = script.GetFirstLevel(); script.IsLevel(record); record = script.GetNextLevel(record))
+        Play(qe::CScriptLevelView(record));
     return 0;
 }

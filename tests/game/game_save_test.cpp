@@ -65,7 +65,7 @@ public:
 
     bool CaptureState() override
     {
-        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), &m_Hud);
+        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), m_Hud.get());
     }
 
     // A new game: the level at its start scene.
@@ -93,7 +93,7 @@ public:
         std::unique_ptr<qe::CLevel> level = NewLevel();
         if (state.m_Scenes.Size() == 0 || !(state.m_Level.m_LevelId.Get() == level->GetId()) ||
             !level->FindScene(state.m_Scenes[0].m_Id) || !level->LoadState(state.m_Level) ||
-            !m_Hud.RestoreState(state.m_Hud, level.get()))
+            !m_Hud->RestoreState(state.m_Hud, level.get()))
             return 2;
         m_View->SetLevel(std::move(level));
         m_View->OpenSceneByName(state.m_Scenes[0].m_Id, true);
@@ -118,7 +118,7 @@ public:
     game::MinigamesRoot m_Minigames{nullptr, Id("minigames")};
     CTestMinigame m_Minigame{&m_Minigames.GetBaseState()};
     boost::intrusive_ptr<game::CQuestView> m_View;
-    game::CHud m_Hud;
+    boost::intrusive_ptr<game::CHud> m_Hud{new game::CHud()};
 };
 
 class GameSaveTest : public lk::test::GameWindowTest
@@ -179,7 +179,7 @@ protected:
         game.m_View->GetMiniscenes()[0]->m_Position = {12.0f, 34.0f};
         game.m_View->GetMiniscenes()[1]->m_Position = {56.0f, 78.0f};
         game.m_Minigame.m_Pieces = 7;
-        game.m_Hud.SetMode(3);
+        game.m_Hud->SetMode(3);
         ASSERT_TRUE(game.CaptureState());
         const game::GameSaveResult saved = game::SaveGame(game.m_State, game.m_Minigames);
         ASSERT_TRUE(saved.m_State && saved.m_Minigames);
@@ -304,7 +304,7 @@ TEST_F(GameSaveTest, LoadingFallsBackToTheBackupsRepairsTheMainFilesAndKeepsDama
             ASSERT_EQ(game.m_View->GetMiniscenes().size(), 2u);
             EXPECT_EQ(game.m_View->GetMiniscenes()[1]->m_Position.x, 56.0f);
             EXPECT_EQ(game.m_Minigame.m_Pieces.Get(), 7);
-            EXPECT_EQ(game.m_Hud.GetMode(), 3);
+            EXPECT_EQ(game.m_Hud->GetMode(), 3);
         }
         else
         {

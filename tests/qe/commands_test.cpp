@@ -212,6 +212,17 @@ TEST_F(CommandsTest, HideAndShowFadeByTheFrameDeltaAndActOnlyOnObjectsInTheOther
     EXPECT_FLOAT_EQ(Object("door")->GetAlpha(), 0.5f);
 }
 
+TEST_F(CommandsTest, AFadeWhoseObjectTheSceneDeletesEndsWithoutIt)
+{
+    CommandPtr hide = Make(Named("hide", {"key", "500"}));
+    Frame(*hide, 200);
+    m_Scene->RemoveObject(Object("key"));
+    m_Scene->ApplyObjectChanges();
+    ASSERT_EQ(Object("key"), nullptr);
+    Frame(*hide, 200);
+    EXPECT_TRUE(hide->IsComplete());
+}
+
 TEST_F(CommandsTest, SleepAndPlaySoundCountDownTheFrameDelta)
 {
     struct Case

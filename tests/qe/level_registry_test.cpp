@@ -173,6 +173,15 @@ TEST_F(LevelRegistryTest, SaveBindumpWritesWhatLoadFromPathReadsBackByteForByte)
     EXPECT_STREQ(read.GetLevelId()->c_str(), "lv");
     EXPECT_FALSE(read.SaveBindump()) << "only compiled data is written";
 
+    // A level id that would name a file outside "levels" is refused.
+    WriteLevel("levels/evil", "../../evil");
+    CLevelDescription evil;
+    ASSERT_TRUE(evil.LoadFromPath(lk::fs::CPath(u"levels/evil/level.xml")));
+    EXPECT_FALSE(evil.SaveBindump());
+    for (const char* written : {"levels/evil.xml", "evil.xml", "../evil.xml"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_Dir / "work") / written)) << written;
+    EXPECT_NE(LogText().find("Refused the name '../../evil'"), std::string::npos);
+
     // The sample's level compiles to its golden bindump.
     std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo", m_Dir / "work/levels/demo");
     CLevelDescription demo;

@@ -2,6 +2,7 @@
 // when the action is stopped, and leaving the scene with the action when asked.
 #include "misc/anim/clip_test_fixture.h"
 #include "qe/actions/basic_actions.h"
+#include "qe/actions/move_action.h"
 #include "qe/clip_object.h"
 #include "qe/scene_objects_fixture.h"
 
@@ -59,5 +60,32 @@ TEST_F(PlayClipActionTest, PlaysForTheOneShotLengthStopsWithTheActionAndLeavesTh
     play = nullptr;
     m_Scene.ApplyObjectChanges();
     EXPECT_EQ(m_Scene.FindObject(LevelText("c")), nullptr);
+}
+// The scene owns its objects outright: one removed while actions on it run is deleted at the scene's next round of
+// changes, and the actions end at their next update without touching it (ASan sees any use after the delete).
+TEST_F(PlayClipActionTest, ActionsOnAnObjectTheSceneDeletesEndWithoutTouchingIt)
+{
+    CClipObject* clip = AddClip();
+    int ended = 0;
+    const ActionCallback count = [](void* context, CAction*) { ++*static_cast<int*>(context); };
+    CActionList list;
+    list.Add(new CAlphaAction(clip, 1.0f, 0.0f, 500), count, &ended, true);
+    list.Add(new CMoveAction(clip, {0.0f, 0.0f}, {100.0f, 0.0f}, 500), count, &ended, true);
+    ActionPtr play = list.Add(new CPlayClipAction(clip, true), count, &ended, true);
+    GetActionsClock()->m_Time += 100;
+    list.Update();
+    EXPECT_LT(clip->GetAlpha(), 1.0f);
+
+    m_Scene.RemoveObject(clip);
+    m_Scene.ApplyObjectChanges();
+    ASSERT_EQ(m_Scene.FindObject(LevelText("c")), nullptr);
+    EXPECT_EQ(static_cast<CPlayClipAction&>(*play).GetClip(), nullptr);
+    GetActionsClock()->m_Time += 100;
+    list.Update();
+    list.Update();
+    EXPECT_EQ(ended, 3) << "ended early, their callbacks called";
+    EXPECT_TRUE(list.IsEmpty());
+    play = nullptr; // its removal finds nothing to remove
+    m_Scene.ApplyObjectChanges();
 }
 } // namespace qe::actions::test

@@ -1,5 +1,5 @@
-// What the level page plays on the demo level: the door's commands from scene_a's script run through the registry
-// (the key fades out, the click, a pause, the key back), the falling leaf, and the title's slide.
+// What the level page plays on the demo level: its scripts by clicks (the intro sound, the door's sequence, the exit
+// to scene_b and back, the miniscene opened by its scene block), the falling leaf, and the title's slide.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,8 @@
 
 #include "core/fs/file_data.h"
 #include "core/time/time_system.h"
+#include "game/scene/open_scene_command.h"
+#include "game/scene/quest_view.h"
 #include "gui/base_widget.h"
 #include "qe/actions/action.h"
 #include "qe/level.h"
@@ -14,6 +16,9 @@
 #include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "qe/script_reader.h"
+#include "qe/scripts/command_factory.h"
+#include "qe/scripts/level_script.h"
+#include "res/resource_manager.h"
 #include "sample/sample_level_page.h"
 #include "sample/sample_level_play.h"
 #include "sound/recording_audio_manager.h"
@@ -39,8 +44,8 @@ protected:
     void TearDown() override
     {
         m_Play.Stop();
-        lk::sound::DestroyAudioManager();
         m_Level.reset();
+        lk::sound::DestroyAudioManager();
     }
     void Frame(int32_t ms)
     {
@@ -60,32 +65,90 @@ protected:
 };
 } // namespace
 
-TEST_F(SampleLevelPlay, TheDoorCommandsFadeTheKeyOutClickPauseAndBringItBack)
+class SampleLevelScripts : public ::testing::Test
 {
-    std::string error;
-    ASSERT_TRUE(m_Play.LoadCommands(m_Description, error)) << error;
-    qe::CSceneObject* key = m_Scene->FindObject(qe::LevelText("key"));
+protected:
+    void SetUp() override
+    {
+        lk::core::ResetTimeSystem();
+        qe::scripts::ResetCommandFactory();
+        game::RegisterOpenSceneCommand();
+        m_Audio = lk::test::CRecordingAudioManager::Install();
+        ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
+        std::unique_ptr<qe::CLevel> level = m_Description.CreateLevel(nullptr, nullptr);
+        ASSERT_NE(level, nullptr);
+        m_View = new game::CQuestView();
+        m_View->SetSize(960.0f, 540.0f);
+        m_View->SetLevel(std::move(level));
+        m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
+    }
+    void TearDown() override
+    {
+        m_View.reset();
+        qe::scripts::ResetCommandFactory();
+        lk::sound::DestroyAudioManager();
+        lk::res::CResourceManager::DestroyInstance();
+    }
+    qe::CLevel& Level() { return *m_View->GetLevel(); }
+    void Frame(int32_t ms)
+    {
+        lk::core::GetTimeSystem()->m_FrameDelta = ms;
+        Level().Update();
+        m_View->OnUpdate();
+    }
+    // A click at a point of the scene shown, nothing held.
+    bool Click(int32_t x, int32_t y) { return m_View->GetCurrentScene()->OnClick({x, y}, qe::LevelText()); }
+    std::string Current() const { return m_View->GetCurrentScene()->GetId().c_str(); }
+    size_t Clicks() const
+    {
+        size_t count = 0;
+        for (const std::string& call : m_Audio->m_Calls)
+            count += call.rfind("play snd_click -> ", 0) == 0 ? 1u : 0u;
+        return count;
+    }
+
+    lk::test::CRecordingAudioManager* m_Audio = nullptr;
+    qe::CLevelDescription m_Description;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+
+TEST_F(SampleLevelScripts, TheFirstPuzzlePlaysByClicks)
+{
+    Frame(16);
+    EXPECT_EQ(Clicks(), 1u) << "the intro sound at the start";
+    qe::CSceneObject* key = m_View->GetCurrentScene()->FindObject(qe::LevelText("key"));
     ASSERT_NE(key, nullptr);
 
-    ASSERT_TRUE(m_Play.RunCommands(m_Scene));
-    EXPECT_FALSE(m_Play.RunCommands(m_Scene)) << "one run at a time";
-    EXPECT_FLOAT_EQ(key->GetAlpha(), 1.0f);
-    Frame(100);
-    EXPECT_NEAR(key->GetAlpha(), 2.0f / 3.0f, 1e-6f);
-    Frame(100);
-    Frame(100);
+    // The door: the key fades out, the click, a pause; the door's other block then waits for the key item.
+    ASSERT_TRUE(Click(150, 200));
+    EXPECT_TRUE(Level().IsScriptBusy());
+    EXPECT_FALSE(Click(1280, 330)) << "the exit waits while the door's commands run";
+    for (int i = 0; i < 3; ++i)
+        Frame(100);
     EXPECT_TRUE(key->HasFlag(qe::CSceneObject::kHidden));
-    ASSERT_EQ(m_Audio->m_Calls.size(), 1u);
-    EXPECT_EQ(m_Audio->m_Calls[0].rfind("play snd_click -> ", 0), 0u);
-    Frame(100);
-    EXPECT_TRUE(m_Play.IsRunning());
+    EXPECT_EQ(Clicks(), 2u);
     Frame(100);
     Frame(100);
-    EXPECT_FALSE(m_Play.IsRunning());
-    EXPECT_FALSE(key->HasFlag(qe::CSceneObject::kHidden));
-    EXPECT_FLOAT_EQ(key->GetAlpha(), -1.0f);
+    EXPECT_FALSE(Level().IsScriptBusy());
+    EXPECT_EQ(m_View->GetCurrentScene()->GetAvailableActionBlockCount(), 1) << "use_key, for the key item";
 
-    EXPECT_FALSE(CLevelPagePlay().RunCommands(m_Scene)) << "nothing loaded";
+    // The exit to scene_b, whose opening plays the click; the chest opens the miniscene after its own click.
+    ASSERT_TRUE(Click(1280, 330));
+    EXPECT_EQ(Current(), "scene_b");
+    Frame(16);
+    EXPECT_EQ(Clicks(), 3u);
+    ASSERT_TRUE(Click(600, 500));
+    Frame(16);
+    EXPECT_EQ(Current(), "mini_chest");
+    EXPECT_EQ(Clicks(), 4u);
+
+    // The miniscene's close leads back to scene_b, and its exit to scene_a.
+    ASSERT_TRUE(Click(560, 20));
+    EXPECT_EQ(Current(), "scene_b");
+    Frame(100);
+    Frame(16);
+    ASSERT_TRUE(Click(60, 350));
+    EXPECT_EQ(Current(), "scene_a");
 }
 
 TEST_F(SampleLevelPlay, TheLeafFallsFasterAsItGoesAndLeavesWithThePlay)

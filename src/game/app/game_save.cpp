@@ -6,7 +6,6 @@
 #include <json/value.h>
 
 #include "core/diag/log.h"
-#include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "game/app/background_task_thread.h"
 #include "game/app/generic_dialogs.h"
@@ -158,7 +157,7 @@ GameSaveResult WriteGameSave(const GameSaveJob& job)
     // Each backup is refreshed from the text just written, only when its file was: the same bytes, not read back.
     result.m_State = WriteWithBackup(save, gamestate::StyledText(job.m_State), false);
     result.m_Minigames = WriteWithBackup(mg, gamestate::StyledText(job.m_Minigames), false);
-    lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(save));
+    SyncFolderOf(save);
     return result;
 }
 

@@ -28,14 +28,35 @@ void FitCamera(lk::misc::CViewController& camera, float scale)
 }
 } // namespace
 
+namespace
+{
+std::vector<CQuestView*>& LiveViews()
+{
+    static std::vector<CQuestView*> views;
+    return views;
+}
+} // namespace
+
 CQuestView::CQuestView()
     : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
+    LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
+}
+
+CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
+{
+    for (CQuestView* view : LiveViews())
+    {
+        if (level != nullptr && view->GetLevel() == level)
+            return view;
+    }
+    return nullptr;
 }
 
 CQuestView::~CQuestView()
 {
+    std::erase(LiveViews(), this);
     if (SceneViewProxy::GetInstance().GetProvider() == this)
         SceneViewProxy::GetInstance().SetProvider(nullptr);
     // The views close their scenes before the level that owns them goes.
@@ -66,13 +87,18 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
     m_Level = std::move(level);
 }
 
-void CQuestView::OpenScene(qe::CScene* scene, bool /*atOnce*/)
+void CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
 {
     if (!scene)
         return;
     if (scene->HasFlag(qe::kSceneMiniscene))
+    {
         OpenMiniscene(scene);
-    else
+        return;
+    }
+    // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
+    CloseAllMiniscenes(atOnce, false);
+    if (scene != m_MainView.GetScene())
         ChangeMainScene(scene);
 }
 

@@ -53,8 +53,11 @@ public:
     // Takes the level over, destroying the one held before (its scenes leave the views first).
     void SetLevel(std::unique_ptr<qe::CLevel> level);
     qe::CLevel* GetLevel() const { return m_Level.get(); }
+    // The live quest view holding the level, or null: how the game's commands reach the view of their scene.
+    static CQuestView* FindByLevel(const qe::CLevel* level);
 
-    // A miniscene (scene flag 2) opens over the current scene; any other scene replaces the main scene.
+    // A miniscene (scene flag 2) opens over the current scene; any other scene closes the miniscenes and replaces
+    // the main scene (the main scene asked again stays as it is).
     void OpenScene(qe::CScene* scene, bool atOnce);
     // Nothing without a level or when it has no scene of the id.
     void OpenSceneByName(const qe::LevelText& id, bool atOnce);

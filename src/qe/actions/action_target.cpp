@@ -19,9 +19,9 @@ CActionTarget::~CActionTarget() = default;
 
 void CActionTarget::SetAlpha(float alpha) const
 {
-    if (m_Object)
+    if (CSceneObject* object = m_Object.Get())
     {
-        m_Object->SetAlpha(alpha);
+        object->SetAlpha(alpha);
     }
     else if (m_Widget)
     {
@@ -33,16 +33,16 @@ void CActionTarget::SetAlpha(float alpha) const
 
 void CActionTarget::SetPosition(float x, float y) const
 {
-    if (m_Object)
-        m_Object->SetPosition(x, y);
+    if (CSceneObject* object = m_Object.Get())
+        object->SetPosition(x, y);
     else if (m_Widget)
         m_Widget->SetPositionXY(x, y);
 }
 
 lk::misc::FloatVector CActionTarget::GetPosition() const
 {
-    if (m_Object)
-        return m_Object->GetPosition();
+    if (CSceneObject* object = m_Object.Get())
+        return object->GetPosition();
     if (m_Widget)
         return m_Widget->GetPosition();
     return {};
@@ -50,8 +50,9 @@ lk::misc::FloatVector CActionTarget::GetPosition() const
 
 lk::core::CTimeLine* CActionTarget::GetClock() const
 {
-    if (m_Object && m_Object->GetScene() && m_Object->GetScene()->GetClock())
-        return m_Object->GetScene()->GetClock();
+    const CSceneObject* object = m_Object.Get();
+    if (object && object->GetScene() && object->GetScene()->GetClock())
+        return object->GetScene()->GetClock();
     return GetActionsClock();
 }
 } // namespace qe::actions

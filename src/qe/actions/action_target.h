@@ -1,10 +1,12 @@
 #pragma once
 // What fades and moves drive: a scene object (its fade factor and position, on its level's clock) or a widget (the
 // alpha channel of its colour and its position, on "qe_actions"). The widget is held; the scene object belongs to
-// its scene, which stops its actions before it goes.
+// its scene and is followed by a reference that notices when the scene has deleted it: a target that has gone takes
+// nothing, and the actions on it end at their next update.
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "core/misc/float_vector.h"
+#include "qe/scene_object.h"
 
 namespace lk::core
 {
@@ -13,10 +15,6 @@ class CTimeLine;
 namespace lk::gui
 {
 class CBaseWidget;
-}
-namespace qe
-{
-class CSceneObject;
 }
 
 namespace qe::actions
@@ -37,11 +35,14 @@ public:
     // "qe_actions".
     lk::core::CTimeLine* GetClock() const;
 
-    CSceneObject* GetObject() const { return m_Object; }
+    // Null once the object has gone.
+    CSceneObject* GetObject() const { return m_Object.Get(); }
+    // It was a scene object that the scene has deleted since.
+    bool IsGone() const { return m_Object.IsGone(); }
     lk::gui::CBaseWidget* GetWidget() const { return m_Widget.get(); }
 
 private:
-    CSceneObject* m_Object = nullptr;
+    CSceneObjectRef m_Object;
     boost::intrusive_ptr<lk::gui::CBaseWidget> m_Widget;
 };
 } // namespace qe::actions

@@ -53,7 +53,7 @@ void CAlphaAction::Start(uint32_t time)
 void CAlphaAction::Update()
 {
     CAction::Update();
-    if (IsExpired())
+    if (IsExpired() || m_Target.IsGone())
         Finish();
     else
         m_Target.SetAlpha(GetAlphaAt(GetElapsed()));
@@ -68,36 +68,42 @@ void CAlphaAction::OnFinish()
 // CPlayClipAction
 
 CPlayClipAction::CPlayClipAction(CClipObject* clip, bool remove, int32_t duration)
-    : CAction(CActionTarget(clip).GetClock()), m_Clip(clip), m_Remove(remove)
+    : CAction(CActionTarget(clip).GetClock()), m_Clip(static_cast<CSceneObject*>(clip)), m_Remove(remove)
 {
     if (duration < 0)
         duration = clip ? clip->GetDuration(false) : 0;
     SetDuration(static_cast<uint32_t>(duration < 0 ? 0 : duration));
 }
 
+CClipObject* CPlayClipAction::GetClip() const
+{
+    return m_Clip.GetAs<CClipObject>();
+}
+
 CPlayClipAction::~CPlayClipAction()
 {
-    if (m_Remove && m_Clip && m_Clip->GetScene())
-        m_Clip->GetScene()->RemoveObject(m_Clip);
+    CClipObject* clip = GetClip();
+    if (m_Remove && clip && clip->GetScene())
+        clip->GetScene()->RemoveObject(clip);
 }
 
 void CPlayClipAction::Start(uint32_t time)
 {
     CAction::Start(time);
-    if (m_Clip)
-        m_Clip->Play();
+    if (CClipObject* clip = GetClip())
+        clip->Play();
 }
 
 void CPlayClipAction::Update()
 {
     CAction::Update();
-    if (IsExpired())
+    if (IsExpired() || m_Clip.IsGone())
         Finish();
 }
 
 void CPlayClipAction::OnStop()
 {
-    if (m_Clip)
-        m_Clip->Stop();
+    if (CClipObject* clip = GetClip())
+        clip->Stop();
 }
 } // namespace qe::actions

@@ -52,9 +52,11 @@ public:
     void OnStop() override;
     void OnFinish() override {}
     bool RemovesClip() const { return m_Remove; }
+    // Null once the scene has deleted it: the action then ends at its next update.
+    CClipObject* GetClip() const;
 
 private:
-    CClipObject* m_Clip;
+    CSceneObjectRef m_Clip;
     bool m_Remove;
 };
 } // namespace qe::actions

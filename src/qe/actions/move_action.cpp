@@ -72,6 +72,11 @@ void CMoveActionBase::Update()
     if (m_Finished)
         return;
     const uint32_t elapsed = GetElapsed();
+    if (m_Target.IsGone())
+    {
+        Finish();
+        return;
+    }
     if (elapsed == 0)
         return;
     if (IsExpired())

@@ -84,31 +84,31 @@ CFadeVisibilityCommand::CFadeVisibilityCommand(const CCommandView& record, CScen
         SetComplete();
         return;
     }
-    m_Object = FindObject(record.GetArgumentValue(0).GetText());
+    CSceneObject* object = FindObject(record.GetArgumentValue(0).GetText());
     // Only a shown object hides, and only a hidden one shows.
-    if (!m_Object || m_Object->HasFlag(CSceneObject::kHidden) != show)
+    if (!object || object->HasFlag(CSceneObject::kHidden) != show)
     {
-        m_Object = nullptr;
         SetComplete();
         return;
     }
     m_FadeTime = count == 2 ? ToMs(ReadNumber(record, 1)) : 0;
     if (show)
-        m_Object->SetFlags(m_Object->GetFlags() & ~CSceneObject::kHidden);
+        object->SetFlags(object->GetFlags() & ~CSceneObject::kHidden);
     if (m_FadeTime <= 0)
     {
-        End();
+        End(*object);
         return;
     }
+    m_Object = object;
     m_Remaining = m_FadeTime;
-    m_Object->SetAlpha(show ? 0.0f : 1.0f);
+    object->SetAlpha(show ? 0.0f : 1.0f);
 }
 
-void CFadeVisibilityCommand::End()
+void CFadeVisibilityCommand::End(CSceneObject& object)
 {
-    m_Object->SetAlpha(-1.0f);
+    object.SetAlpha(-1.0f);
     if (!m_Show)
-        m_Object->SetFlags(m_Object->GetFlags() | CSceneObject::kHidden);
+        object.SetFlags(object.GetFlags() | CSceneObject::kHidden);
     SetComplete();
 }
 
@@ -116,14 +116,20 @@ void CFadeVisibilityCommand::Update()
 {
     if (IsComplete())
         return;
+    CSceneObject* object = m_Object.Get();
+    if (!object)
+    {
+        SetComplete();
+        return;
+    }
     m_Remaining = CountDown(m_Remaining);
     if (m_Remaining == 0)
     {
-        End();
+        End(*object);
         return;
     }
     const float shown = static_cast<float>(m_FadeTime - m_Remaining) / static_cast<float>(m_FadeTime);
-    m_Object->SetAlpha(m_Show ? shown : 1.0f - shown);
+    object->SetAlpha(m_Show ? shown : 1.0f - shown);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

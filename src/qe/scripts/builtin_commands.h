@@ -4,6 +4,7 @@
 // not there, is complete at once and does nothing.
 #include <cstdint>
 
+#include "qe/scene_object.h"
 #include "qe/scripts/command_base.h"
 
 namespace qe::scripts
@@ -18,9 +19,10 @@ protected:
     CFadeVisibilityCommand(const CCommandView& record, CScene* scene, void* scriptContext, bool show);
 
 private:
-    void End();
+    void End(CSceneObject& object);
 
-    CSceneObject* m_Object = nullptr;
+    // The scene may delete the object during the fade: the command then ends without it.
+    CSceneObjectRef m_Object;
     bool m_Show;
     int32_t m_FadeTime = 0;
     int32_t m_Remaining = 0;

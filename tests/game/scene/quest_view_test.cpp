@@ -9,12 +9,15 @@
 
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
+#include "core/misc/little_endian.h"
+#include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "gui/widget_types.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/scene.h"
+#include "qe/scripts/command_factory.h"
 #include "res/resource_manager.h"
 
 namespace
@@ -132,3 +135,47 @@ TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegister
     EXPECT_NE(dynamic_cast<game::CQuestView*>(creator->second().get()), nullptr);
 }
 } // namespace
+
+namespace
+{
+// An "open_scene" record with the given argument values.
+std::vector<uint8_t> OpenSceneRecord(const std::vector<const char*>& values)
+{
+    std::vector<uint8_t> out(qe::NamedCommandSize(static_cast<uint32_t>(values.size())), 0);
+    lk::misc::PutU32(out.data(), static_cast<uint32_t>(out.size()));
+    lk::misc::PutU32(out.data() + 4, qe::kCommandNamed);
+    qe::WriteTextField(out.data() + 8, LevelText("open_scene"));
+    lk::misc::PutU32(out.data() + 104, static_cast<uint32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        uint8_t* argument = out.data() + qe::kNamedCommandHeaderSize + qe::kArgumentSize * i;
+        qe::WriteTextField(argument, LevelText("scene"));
+        qe::WriteTextField(argument + qe::kTextFieldSize, LevelText(values[i]));
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
+{
+    qe::scripts::ResetCommandFactory();
+    game::RegisterOpenSceneCommand();
+    m_View->OpenSceneByName(LevelText("a"), true);
+    qe::CScene* a = m_View->GetLevel()->FindScene(LevelText("a"));
+    const struct
+    {
+        std::vector<const char*> values;
+        const char* current;
+    } cases[] = {{{"m"}, "m"}, {{"b"}, "b"}, {{"zz"}, "b"}, {{}, "b"}, {{"a", "m"}, "b"}};
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> record = OpenSceneRecord(c.values);
+        const qe::scripts::CommandPtr command =
+            qe::scripts::GetCommandFactory()->Create(qe::CCommandView(record.data()), a, nullptr);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->IsComplete()) << "the view opens scenes at once";
+        EXPECT_EQ(Current(), c.current);
+    }
+    EXPECT_TRUE(m_View->GetMiniscenes().empty()) << "a main scene closes the miniscenes over the one it replaces";
+    qe::scripts::ResetCommandFactory();
+}

@@ -1,0 +1,232 @@
+#include "qe/scripts/scene_script.h"
+
+#include "qe/minigame_base.h"
+#include "qe/quest_state.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+#include "qe/scripts/flow_blocks.h"
+#include "qe/scripts/interactive_blocks.h"
+#include "qe/scripts/level_script.h"
+
+namespace qe::scripts
+{
+namespace
+{
+std::unique_ptr<CBlockBase> MakeBlock(CSceneScript* script, const CBlockView& record, void* context)
+{
+    switch (record.GetKind())
+    {
+    case kActionBlock:
+        return std::make_unique<CActionBlock>(script, record, context);
+    case kEnvironmentBlock:
+        return std::make_unique<CEnvironmentBlock>(script, record, context);
+    case kAutoActionBlock:
+        return std::make_unique<CAutoActionBlock>(script, record, context);
+    case kSceneBlock:
+        return std::make_unique<CSceneBlock>(script, record, context);
+    case kMinigameBlock:
+        return std::make_unique<CMinigameBlock>(script, record, context);
+    case kSceneEventBlock:
+        return std::make_unique<CSceneEventBlock>(script, record, context);
+    case kGroupBlock:
+        return std::make_unique<CGroupBlock>(script, record, context);
+    case kCycleBlock:
+        return std::make_unique<CCycleBlock>(script, record, context);
+    case kOrBlock:
+        return std::make_unique<COrBlock>(script, record, context);
+    default:
+        return std::make_unique<CExternalEventBlock>(script, record, context);
+    }
+}
+} // namespace
+
+CSceneScript::CSceneScript(CLevelScript* levelScript, CScene* scene, const CSceneScriptView& record,
+                           void* scriptContext)
+    : m_LevelScript(levelScript), m_Scene(scene), m_Guid(record.GetGuid()), m_Graph(this), m_Cheat(this)
+{
+    uint32_t total = 0;
+    for (uint32_t kind = 0; kind < kBlockKindCount; ++kind)
+    {
+        m_First[kind] = total;
+        m_Count[kind] = record.GetBlockCount(kind);
+        total += m_Count[kind];
+    }
+    m_Blocks.reserve(total);
+    for (uint32_t kind = 0; kind < kBlockKindCount; ++kind)
+    {
+        CBlockView block = record.GetFirstBlock(kind);
+        for (uint32_t i = 0; i < m_Count[kind]; ++i, block = block.GetNext())
+            m_Blocks.push_back(MakeBlock(this, block, scriptContext));
+    }
+}
+
+CSceneScript::~CSceneScript() = default;
+
+void CSceneScript::Start()
+{
+    for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
+        block->RefreshAvailability();
+}
+
+void CSceneScript::Update()
+{
+    for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
+        block->Update();
+}
+
+bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, bool run)
+{
+    if (m_LevelScript == nullptr || m_LevelScript->IsBusy())
+        return false;
+    const LevelText objectId = object != nullptr && object->HasRecord() ? object->GetId() : LevelText();
+    const auto actions = [this](uint32_t i) { return static_cast<CActionBlock*>(GetBlock(kActionBlock, i)); };
+
+    // A correct use anywhere in the scene wins over the other reactions.
+    for (uint32_t i = 0; i < m_Count[kActionBlock]; ++i)
+    {
+        CActionBlock* block = actions(i);
+        if (block->GetObjectId() == objectId && block->HasCorrectCommands() && block->IsAvailable() &&
+            block->GetRequiredItem() == heldItem)
+        {
+            if (run)
+                ExecuteBlock(block);
+            return true;
+        }
+    }
+    // Too early: the right item, but the conditions are not met yet.
+    for (uint32_t i = 0; i < m_Count[kActionBlock]; ++i)
+    {
+        CActionBlock* block = actions(i);
+        if (block->GetObjectId() == objectId && block->GetRequiredItem() == heldItem && block->HasIncorrectCommands() &&
+            block->GetUnblockInputs().IsComplete() && !block->GetConditionInputs().IsComplete() &&
+            !block->IsRunning() && !block->IsExecuted() && !block->HasFlag(CActionBlock::kBlocked))
+        {
+            if (run)
+                block->RunIncorrectCommands();
+            return true;
+        }
+    }
+    // Another item than the one the block needs.
+    for (uint32_t i = 0; i < m_Count[kActionBlock]; ++i)
+    {
+        CActionBlock* block = actions(i);
+        if (block->GetObjectId() == objectId && !(block->GetRequiredItem() == heldItem) && block->HasItemCommands() &&
+            block->GetUnblockInputs().IsComplete() && !block->IsRunning() && !block->IsExecuted() &&
+            !block->HasFlag(CActionBlock::kBlocked) && block->FindItemCommands(heldItem))
+        {
+            if (run)
+                block->RunItemCommands(heldItem);
+            return true;
+        }
+    }
+    for (uint32_t i = 0; i < m_Count[kEnvironmentBlock]; ++i)
+    {
+        auto* block = static_cast<CEnvironmentBlock*>(GetBlock(kEnvironmentBlock, i));
+        if (block->GetObjectId() == objectId &&
+            !block->HasFlag(CEnvironmentBlock::kLocked | CEnvironmentBlock::kBlocked) && !block->IsRunning() &&
+            block->HasItemCommands() && block->FindItemCommands(heldItem))
+        {
+            if (run)
+                block->RunItemCommands(heldItem);
+            return true;
+        }
+    }
+    for (uint32_t i = 0; i < m_Count[kSceneBlock]; ++i)
+    {
+        auto* block = static_cast<CSceneBlock*>(GetBlock(kSceneBlock, i));
+        if (block->GetObjectId() == objectId && block->CanClick())
+        {
+            if (run)
+                ExecuteBlock(block);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSceneScript::OnObjectClick(CSceneObject* object, const LevelText& heldItem)
+{
+    return ClickPasses(object, heldItem, true);
+}
+
+bool CSceneScript::OnObjectHover(CSceneObject* object, const LevelText& heldItem) const
+{
+    // The same tests without running anything.
+    return const_cast<CSceneScript*>(this)->ClickPasses(object, heldItem, false);
+}
+
+void CSceneScript::OnSceneEvent(int open)
+{
+    for (uint32_t i = 0; i < m_Count[kSceneEventBlock]; ++i)
+        static_cast<CSceneEventBlock*>(GetBlock(kSceneEventBlock, i))->OnSceneEvent(open);
+}
+
+void CSceneScript::PostEvent(const ScriptEvent& event)
+{
+    for (uint32_t i = 0; i < m_Count[kExternalEventBlock]; ++i)
+        static_cast<CExternalEventBlock*>(GetBlock(kExternalEventBlock, i))->PostEvent(event);
+}
+
+void CSceneScript::ExecuteBlock(CBlockBase* block)
+{
+    if (block->GetKind() == kActionBlock)
+        SetActionBlockAvailable(static_cast<CActionBlock*>(block), false);
+    else if (block->GetKind() == kSceneBlock)
+        SetSceneBlockAvailable(static_cast<CSceneBlock*>(block), false);
+    block->Execute();
+}
+
+bool CSceneScript::HitTest(const lk::misc::IntVector& point, const LevelText& heldItem)
+{
+    if (m_Cheat.HoverTest(point))
+        return true;
+    m_Graph.AnalyseClick(point, heldItem);
+    return false;
+}
+
+// The overlay marks objects of a live scene; a script built without one has nothing to mark.
+void CSceneScript::SetActionBlockAvailable(CActionBlock* block, bool available)
+{
+    m_Graph.SetActionBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetBlockAvailable(block, available);
+}
+
+void CSceneScript::SetSceneBlockAvailable(CSceneBlock* block, bool available)
+{
+    m_Graph.SetSceneBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetBlockAvailable(block, available);
+}
+
+void CSceneScript::SetMinigameBlockAvailable(CMinigameBlock* block, bool available)
+{
+    m_Graph.SetMinigameBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetMinigameCheat(
+            block, available && block->GetMinigame() != nullptr ? block->GetMinigame()->GetCheatObject() : nullptr);
+}
+
+void CSceneScript::SaveState(CSceneScriptState& state) const
+{
+    for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
+    {
+        const auto guid = static_cast<long long>(block->GetGuid());
+        CBlockState* entry = state.FindBlockState(guid);
+        block->SaveState(entry != nullptr ? *entry : state.AddBlockState(guid));
+    }
+}
+
+bool CSceneScript::LoadState(const CSceneScriptState& state)
+{
+    // The state's lookups find entries without changing them.
+    auto& entries = const_cast<CSceneScriptState&>(state);
+    for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
+    {
+        const CBlockState* entry = entries.FindBlockState(static_cast<long long>(block->GetGuid()));
+        if (entry != nullptr && !block->LoadState(*entry))
+            return false;
+    }
+    return true;
+}
+} // namespace qe::scripts
