@@ -19,6 +19,7 @@
 
 #include "core/fs/file_data.h"
 #include "core/misc/text.h"
+#include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
 #include "game/app/game_save.h"
 #include "game/frontend/generic_dialog.h"
@@ -29,6 +30,7 @@
 #include "gamestate/state_file.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/savable_state.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -133,13 +135,17 @@ protected:
         const std::string area = R"(<point offset="0 0"/><point offset="10 0"/><point offset="10 10"/></area>)";
         std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="m1"/>)"
                                             << R"(<scene id="m2"/></scenes></level>)";
+        // A click on the door keeps the scripts busy for a second.
         std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" guid="a1" flags="1" size="800 600"><objects>)"
                                         << R"(<area id="door" guid="b1">)" << area << R"(<area id="key" guid="b2">)"
-                                        << area << "</objects></scene>";
+                                        << area << "</objects><scripts>"
+                                        << R"(<action_block guid="c1" id="open_door" object="door" active_object="">)"
+                                        << R"(<correct_commands><sleep time="1000"/></correct_commands>)"
+                                        << "</action_block></scripts></scene>";
         for (const char* mini : {"m1", "m2"})
             std::ofstream(folder / (std::string(mini) + ".xml"))
                 << decl << "<scene id=\"" << mini << "\" guid=\"" << mini << "\" flags=\"2\" size=\"200 100\">"
-                << "<objects/></scene>";
+                << "<objects/><scripts/></scene>";
         qe::CLevelCompiler compiler;
         ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
             << compiler.GetError();
@@ -452,6 +458,37 @@ TEST_F(GameSaveTest, NothingIsCapturedOrSavedWithoutALevelOrWhileABackgroundTask
     ASSERT_TRUE(Exists(".save") && Exists(".save.bp"));
     EXPECT_NE(File(".save").find("\"flags\" : 2"), std::string::npos);
     EXPECT_NE(File(".save").find("\"id\" : \"a\""), std::string::npos) << "the worker writes the tree of the try";
+}
+
+TEST_F(GameSaveTest, NothingIsCapturedWhileTheScriptsRunAndTheirEndCaptures)
+{
+    qe::CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level/level.xml")));
+    CTestGame game(m_Data);
+    game.m_View->SetLevel(description.CreateLevel(nullptr, &game));
+    qe::CLevel& level = *game.m_View->GetLevel();
+    ASSERT_TRUE(level.HasScript());
+    game.m_View->OpenScene(level.GetStartScene(), true);
+    level.Update();
+    ASSERT_TRUE(level.GetStartScene()->OnClick({7, 2}, LevelText()));
+    ASSERT_TRUE(level.IsScriptBusy());
+    game.m_State.GetBaseState().m_Scenes.Clear();
+
+    EXPECT_FALSE(game.CaptureState());
+    EXPECT_FALSE(game::TrySaveGame(game, game.m_State, game.m_Minigames, false));
+    EXPECT_FALSE(Exists(".save"));
+    EXPECT_EQ(game.m_State.GetBaseState().m_Scenes.Size(), 0u);
+
+    // The door's second passes; the level tells its listener that the scripts are idle, which captures.
+    for (int frame = 0; frame < 4 && level.IsScriptBusy(); ++frame)
+    {
+        lk::core::GetTimeSystem()->m_FrameDelta = 400;
+        level.Update();
+    }
+    ASSERT_FALSE(level.IsScriptBusy());
+    EXPECT_EQ(game.m_State.GetBaseState().m_Scenes.Size(), 1u);
+    EXPECT_TRUE(game::TrySaveGame(game, game.m_State, game.m_Minigames, false));
+    EXPECT_TRUE(Exists(".save"));
 }
 
 TEST_F(GameSaveTest, DeletingTheGameFilesLeavesNoneOfTheProfilesKinds)
