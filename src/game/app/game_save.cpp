@@ -51,7 +51,7 @@ bool CopyFileOver(const std::u16string& source, const std::u16string& target)
     const marshal::CDataBuffer bytes(source);
     if (!bytes.GetData())
     {
-        LK_LOG("SAVE", 3, "'%s' cannot be read: '%s' stays as it was", Narrow(source).c_str(), Narrow(target).c_str());
+        LK_LOG("SAVES", 3, "'%s' cannot be read: '%s' stays as it was", Narrow(source).c_str(), Narrow(target).c_str());
         return false;
     }
     return gamestate::WriteTextFile(target,
@@ -69,9 +69,9 @@ void MoveDamagedAside(const std::u16string& base)
         std::error_code error;
         std::filesystem::rename(Narrow(path), Narrow(path + kDamaged), error);
         if (error)
-            LK_LOG("SAVE", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
+            LK_LOG("SAVES", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
         else
-            LK_LOG("SAVE", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
+            LK_LOG("SAVES", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
                    Narrow(path + kDamaged).c_str());
     }
 }
@@ -224,7 +224,7 @@ int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const
         result = root.ReadStateFile(path);
         if (result != gamestate::kReadNoFile || !suffix.empty() || !FileExists(main + u".bp"))
             return;
-        LK_LOG("SAVE", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
+        LK_LOG("SAVES", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
         result = root.ReadStateFile(main + u".bp");
         if (result == gamestate::kReadLoaded)
             static_cast<void>(CopyFileOver(main + u".bp", main));
@@ -243,7 +243,7 @@ int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner)
     const int32_t backup = restore(u".bp");
     if (backup == gamestate::kReadLoaded)
     {
-        LK_LOG("SAVE", 2, "the game loaded from the backups of '%s': the main files are put back from them",
+        LK_LOG("SAVES", 2, "the game loaded from the backups of '%s': the main files are put back from them",
                Narrow(base).c_str());
         RunUnderTaskLock([&] {
             for (const char16_t* file : {u".save", u".mg"})
@@ -257,7 +257,7 @@ int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner)
     const int32_t result = backup == gamestate::kReadNoFile ? main : gamestate::kReadBadData;
     if (result != gamestate::kReadBadData)
         return result;
-    LK_LOG("SAVE", 3, "the saved game '%s' cannot be loaded: a new game starts", Narrow(base).c_str());
+    LK_LOG("SAVES", 3, "the saved game '%s' cannot be loaded: a new game starts", Narrow(base).c_str());
     RunUnderTaskLock([&] { MoveDamagedAside(base); });
     CProfileManager::GetInstance().ClearProfileCorrupted();
     ShowDamagedSaveMessage(owner);
