@@ -68,8 +68,9 @@ GameSaveResult WriteGameSave(const GameSaveJob& job);
 // Writes both trees and saves the current profile at once; nothing without a current profile or save path. The
 // trees are not captured here: callers capture first.
 GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames);
-// Captures through the holder; when that succeeded, saves: at once, or deferred, the texts made now and written
-// as the worker's game-save task with the current profile's save after it. True when a save was made or queued.
+// Captures through the holder; when that succeeded, saves: at once, or deferred, the documents made now and
+// written as the worker's game-save task with the current profile's save after it. True when a save was made or
+// queued.
 bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred);
 
 // Reads a ".save" file into the root through a fresh tree, under the task lock: 0 loaded, 1 no file, 2 bad data
@@ -89,7 +90,8 @@ using RestoreGameFiles = std::function<int32_t(const std::u16string& suffix)>;
 // damaged-save text is shown over it. A result other than 0 means a new game.
 int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner);
 
-// The extensions a damaged save is kept under, one per kind of game file.
+// Adds the names a damaged save is kept under to the save-file kinds, so that deleting a profile's game files takes
+// them too.
 void RegisterDamagedSaveKinds();
 // Deletes base + "." + kind for every registered save-file kind, waiting for a running background task.
 void DeleteGameFiles(const std::u16string& base);
