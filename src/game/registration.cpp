@@ -11,8 +11,8 @@ void RegisterGame()
 {
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
-    RegisterDamagedSaveKinds();
     RegisterHudWidgetType();
+    RegisterDamagedSaveKinds();
 }
 
 void UnregisterGame()
