@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A game maker's round: the sample packed by lkpack into one game.pack, its levels written as bindumps by lkqebindump,
 # runs in packed mode with its XML data gone, in English and in Russian. The game must find "main_package" in the pack, play the video page from the videos'
-# package and run without errors until SIGTERM ends it in order.
+# package and run without errors until SIGTERM ends it in order; its Level page finds every asset its scene names.
 set -u
 LKPACK="$1"
 GAME="$2"
@@ -59,6 +59,20 @@ for language in en ru; do
     grep -q "video page: playing 2 of 2 videos" "$LOG" ||
         fail "$language: the video page lacks its videos: $(grep "video page" "$LOG")"
 done
+# The Level page's scene draws every picture, clip and video it names: each comes from a package that the level
+# or the scene lists, since nothing loose lies beside the pack.
+sed -i 's/language="[a-z]*"/language="en"/' "$WORK/game/game.xml"
+rm -rf "${XDG_DATA_HOME:?}"/*
+LK_SAMPLE_PAGE=12 "$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
+RUN=$!
+sleep 3
+kill -TERM "$RUN"
+timeout 30 tail --pid="$RUN" -f /dev/null
+wait "$RUN" || fail "level page: exit code $?: $(tail -n 20 "$WORK/run.out")"
+LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
+grep -q "scene_a" "$LOG" || fail "level page: scene_a was not opened: $(grep "qe" "$LOG")"
+missing="$(grep "Unknown [a-z]* '.*': it is not drawn" "$LOG")"
+[ -z "$missing" ] || fail "level page: $missing"
 # The sounds come from the packed package too: the music is heard.
 bash "$(dirname "$0")/../sound/wave_driver_test.sh" "$WORK/game/$(basename "$GAME")" || fail "no sound in packed mode"
 echo "packed sample: ok"
