@@ -30,22 +30,26 @@ for package in main_package video_package; do
     grep -aq "packages/$package.pkg" <(tr -d '\0' <"$WORK/game/game.pack") || fail "$package is not in the pack"
 done
 
-# Each language of the sample runs on its resource profile: English on "cp", Russian on "ru"; each starts on the
-# video page, whose videos come from their package in the pack.
-for language in en ru; do
-    sed -i "s/language=\"[a-z]*\"/language=\"$language\"/" "$WORK/game/game.xml"
+# Runs the packed game in a language on a page of the sample for 3 s, ends it by SIGTERM and sets LOG to its log.
+run_page() {
+    sed -i "s/language=\"[a-z]*\"/language=\"$1\"/" "$WORK/game/game.xml"
     rm -rf "${XDG_DATA_HOME:?}"/*
-    LK_SAMPLE_PAGE=4 "$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
+    LK_SAMPLE_PAGE=$2 "$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
     RUN=$!
     sleep 3
     kill -TERM "$RUN"
     timeout 30 tail --pid="$RUN" -f /dev/null
     wait "$RUN"
     RC=$?
-    [ "$RC" -eq 0 ] || fail "$language: exit code $RC: $(tail -n 20 "$WORK/run.out")"
-
+    [ "$RC" -eq 0 ] || fail "$1, page $2: exit code $RC: $(tail -n 20 "$WORK/run.out")"
     LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
-    [ -n "$LOG" ] || fail "$language: no log.lklog"
+    [ -n "$LOG" ] || fail "$1, page $2: no log.lklog"
+}
+
+# Each language of the sample runs on its resource profile: English on "cp", Russian on "ru"; each starts on the
+# video page, whose videos come from their package in the pack.
+for language in en ru; do
+    run_page "$language" 4
     grep -q "SearchForBinPackages" "$LOG" || fail "the packed packages were not searched: $(head -n 40 "$LOG")"
     grep -q "shutdown complete" "$LOG" || fail "$language: no orderly shutdown"
     profile=cp
@@ -61,15 +65,7 @@ for language in en ru; do
 done
 # The Level page's scene draws every picture, clip and video it names: each comes from a package that the level
 # or the scene lists, since nothing loose lies beside the pack.
-sed -i 's/language="[a-z]*"/language="en"/' "$WORK/game/game.xml"
-rm -rf "${XDG_DATA_HOME:?}"/*
-LK_SAMPLE_PAGE=12 "$WORK/game/$(basename "$GAME")" >"$WORK/run.out" 2>&1 &
-RUN=$!
-sleep 3
-kill -TERM "$RUN"
-timeout 30 tail --pid="$RUN" -f /dev/null
-wait "$RUN" || fail "level page: exit code $?: $(tail -n 20 "$WORK/run.out")"
-LOG="$(find "$XDG_DATA_HOME" -name log.lklog | head -n 1)"
+run_page en 12
 grep -q "scene_a" "$LOG" || fail "level page: scene_a was not opened: $(grep "qe" "$LOG")"
 missing="$(grep "Unknown [a-z]* '.*': it is not drawn" "$LOG")"
 [ -z "$missing" ] || fail "level page: $missing"
