@@ -1,6 +1,7 @@
 #include "game/registration.h"
 
 #include "game/app/base_game_window.h"
+#include "game/app/game_save.h"
 #include "game/app/layout.h"
 #include "game/hud/hud.h"
 
@@ -11,6 +12,7 @@ void RegisterGame()
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
     RegisterHudWidgetType();
+    RegisterDamagedSaveKinds();
 }
 
 void UnregisterGame()

@@ -16,7 +16,9 @@
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/events.h"
+#include "game/app/game_save.h"
 #include "game/app/scene_music.h"
+#include "game/hud/hud.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
@@ -31,6 +33,7 @@
 #include "qe/level_description.h"
 #include "qe/level_reader.h"
 #include "qe/level_registry.h"
+#include "qe/savable_state.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
 #include "qe/script_reader.h"
@@ -162,6 +165,8 @@ public:
     {
     }
     void SetCursors(game::CCursorManager* cursors) { m_Cursors = cursors; }
+    // Told of every click over the view, as the game window asks for a save at every click.
+    void SetOnClick(std::function<void()> onClick) { m_OnClick = std::move(onClick); }
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
     {
         if (pass == kHitTestPass)
@@ -183,6 +188,8 @@ public:
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
+        if (pass == kHitTestPass && button == 0 && HitTest(point) && m_OnClick)
+            m_OnClick();
         if (pass == kHitTestPass && button == 0 && HitTest(point) && GetCurrentScene() &&
             GetCurrentScene()->HitTestCheat(ScenePoint(point)))
         {
@@ -272,6 +279,7 @@ private:
 
     lk::fonts::CFont* m_Font;
     std::function<void(const std::string&)> m_OnMiss;
+    std::function<void()> m_OnClick;
     game::CCursorManager* m_Cursors = nullptr;
     lk::misc::IntVector m_Pointer{0, 0};
     std::string m_ClickText;
@@ -395,7 +403,10 @@ private:
     std::u16string m_Text;
 };
 
-class CLevelPage : public CSamplePage
+// The page plays the demo level as the game window does with a saved game: the quest state, the open scenes and
+// the HUD's parts are captured whenever the scripts are idle and saved into the current profile's files after each
+// click, and the saved game is loaded when the page is first shown.
+class CLevelPage : public CSamplePage, public qe::CSavableState
 {
 public:
     ~CLevelPage() override { DropLevel(); }
@@ -404,6 +415,7 @@ public:
 
     void Init(CSampleApplication& app) override
     {
+        m_App = &app;
         m_Font = app.GetFont();
         // The level comes from the registry the game filled at start-up: compiled from its XML in a live game
         // folder, read from its bindump in a packed one.
@@ -418,7 +430,7 @@ public:
         m_Lines = MakeLevelOutline(*description);
         m_Source = u"Level \"demo\" from " + lk::Utf8ToWide(description->GetSource());
         LK_LOG("game", 1, "level page: level '%s' from '%s'", kLevelId.c_str(), description->GetSource().c_str());
-        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, nullptr);
+        std::unique_ptr<qe::CLevel> level = registry->LoadLevel(kLevelId, nullptr, this);
         if (!level)
         {
             m_Status = u"The demo level does not load: see the log";
@@ -429,6 +441,8 @@ public:
             LK_LOG("game", 1, "level page: %s", text.c_str());
             m_Status = lk::Utf8ToWide(text);
         });
+        // Every click asks for a save, which waits until the scripts it started are idle.
+        m_View->SetOnClick([this] { m_SavePending = true; });
         m_View->SetSize(kViewWidth, kViewHeight);
         m_View->SetBaseScale(0.5f);
         m_View->AddFlags(lk::gui::CBaseWidget::kClip);
@@ -482,6 +496,13 @@ public:
     {
         if (!m_View)
             return;
+        Fit(m_App->m_Renderer->GetSourceSize());
+        // The saved game is loaded at the first showing, so that a message about it shows over the page.
+        if (!m_Loaded)
+        {
+            m_Loaded = true;
+            LoadSavedGame();
+        }
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
@@ -493,6 +514,15 @@ public:
         m_Music = std::make_unique<game::CSceneMusic>();
         m_Music->Load(m_View->GetLevel(), m_View->GetLevel()->FindScene(m_MainScene));
         m_View->OpenSceneByName(m_MainScene, true);
+        // The miniscenes open again where they were (of a restored game, or when the page was left).
+        for (const auto& [id, position] : m_Miniscenes)
+        {
+            const size_t open = m_View->GetMiniscenes().size();
+            m_View->OpenSceneByName(id, true);
+            if (m_View->GetMiniscenes().size() > open)
+                m_View->GetMiniscenes().back()->m_Position = position;
+        }
+        m_Miniscenes.clear();
         m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
         m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
@@ -502,9 +532,15 @@ public:
         if (!m_View)
             return;
         m_Play.Stop();
-        // The scenes let their assets go while the page is away; it comes back to the same main scene.
+        // The scenes let their assets go while the page is away; it comes back to the same scenes.
         if (const qe::CScene* main = m_View->GetMainSceneView().GetScene())
             m_MainScene = main->GetId();
+        m_Miniscenes.clear();
+        for (const std::unique_ptr<game::CQuestView::CMiniscene>& miniscene : m_View->GetMiniscenes())
+        {
+            if (const qe::CScene* scene = miniscene->GetScene())
+                m_Miniscenes.emplace_back(scene->GetId(), miniscene->m_Position);
+        }
         m_View->CloseAllMiniscenes(true, false);
         m_View->CloseCurrentScene(true);
         // The music fades out with the page; the pointer comes back from the scene's closing.
@@ -523,6 +559,7 @@ public:
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         // The design area follows the window's shape: the page is laid out across its width.
+        Fit(renderer.GetSourceSize());
         const auto designWidth = static_cast<float>(renderer.GetSourceSize().x);
         const float x0 = std::floor((designWidth - kViewWidth) / 2.0f);
         const lk::misc::FloatVector frame[4] = {{x0 - 4, kViewY - 4},
@@ -534,6 +571,8 @@ public:
         if (m_View && m_View->GetLevel())
             m_View->GetLevel()->Update();
         m_Play.Update();
+        if (m_SavePending && m_View && !m_View->GetLevel()->IsScriptBusy())
+            SaveGame();
         if (m_View)
             m_View->SetPositionXY(x0, kViewY);
         const float buttonsY = kViewY + kViewHeight + 14.0f;
@@ -552,6 +591,8 @@ public:
             lines.push_back(lk::Utf8ToWide(ScriptLine(*m_View->GetCurrentScene()->GetScript())));
         if (!m_Source.empty())
             lines.push_back(m_Source);
+        if (!m_SaveLine.empty())
+            lines.push_back(m_SaveLine + (IsDoorOpen() ? u"; the door is open" : u"; the door is closed"));
         if (m_Music)
         {
             const std::string music =
@@ -601,10 +642,84 @@ public:
         m_Window.reset();
     }
 
+    // Capturing, when the level's scripts are idle: the game window's part, over the page's view and HUD.
+    bool CaptureState() override
+    {
+        return m_View && game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), m_Hud.get());
+    }
+
 private:
+    // The window covers the design area, so that a message box over it is centred there.
+    void Fit(lk::misc::IntVector size)
+    {
+        const lk::misc::FloatVector wanted{static_cast<float>(size.x), static_cast<float>(size.y)};
+        if (m_Window && (m_Window->GetSize().x != wanted.x || m_Window->GetSize().y != wanted.y))
+            m_Window->SetSize(wanted.x, wanted.y);
+    }
+
+    // The door's script fades its key out: the door is open while the key is gone.
+    bool IsDoorOpen() const
+    {
+        const qe::CScene* scene = m_View ? m_View->GetLevel()->FindScene(qe::LevelText("scene_a")) : nullptr;
+        const qe::CSceneObject* key = scene ? scene->FindObject(qe::LevelText("key")) : nullptr;
+        return key && key->HasFlag(qe::CSceneObject::kHidden);
+    }
+
+    void SaveGame()
+    {
+        m_SavePending = false;
+        if (!game::TrySaveGame(*this, m_State, m_Minigames, true))
+            return;
+        const std::u16string base = game::GetCurrentSaveBasePath();
+        m_SaveLine = u"Saved to " + base.substr(base.find_last_of(u'/') + 1) + u".save";
+    }
+
+    // The sample's restore of a saved game from the files of a suffix: the level from the registry with the saved
+    // quest state and HUD, the main scene and miniscenes to open, then the minigames.
+    int32_t RestoreFiles(const std::u16string& suffix)
+    {
+        const std::u16string base = game::GetCurrentSaveBasePath();
+        if (base.empty())
+            return gamestate::kReadNoFile;
+        const int32_t read = game::ReadGameStateFile(m_State, base + u".save" + suffix);
+        if (read != gamestate::kReadLoaded)
+            return read;
+        const game::CGameState& saved = m_State.GetBaseState();
+        std::unique_ptr<qe::CLevel> level = saved.m_Level.m_LevelId.Get() == kLevelId
+                                                ? qe::CLevelRegistry::GetInstance()->LoadLevel(kLevelId, nullptr, this)
+                                                : nullptr;
+        if (!level || saved.m_Scenes.Size() == 0 || !level->FindScene(saved.m_Scenes[0].m_Id) ||
+            !level->LoadState(saved.m_Level) || !m_Hud->RestoreState(saved.m_Hud, level.get()))
+        {
+            LK_LOG("game", 3, "level page: the saved game does not restore into the level '%s'", kLevelId.c_str());
+            return gamestate::kReadBadData;
+        }
+        if (game::ReadMinigamesFile(m_Minigames, base, suffix) == gamestate::kReadBadData)
+            return gamestate::kReadBadData;
+        m_View->SetLevel(std::move(level));
+        m_MainScene = saved.m_Scenes[0].m_Id;
+        m_Miniscenes.clear();
+        for (size_t i = 1; i < saved.m_Scenes.Size(); ++i)
+            m_Miniscenes.emplace_back(saved.m_Scenes[i].m_Id,
+                                      lk::misc::FloatVector{saved.m_Scenes[i].m_X, saved.m_Scenes[i].m_Y});
+        return gamestate::kReadLoaded;
+    }
+
+    void LoadSavedGame()
+    {
+        const int32_t loaded =
+            game::LoadGame([this](const std::u16string& suffix) { return RestoreFiles(suffix); }, m_Window.get());
+        const char16_t* const lines[] = {u"Restored from the saved game", u"No saved game: a new game",
+                                         u"The saved game was damaged: a new game"};
+        m_SaveLine = lines[loaded >= 0 && loaded <= 2 ? loaded : 2];
+    }
+
     void AddButton(const char16_t* caption, std::function<void()> onPress)
     {
-        lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, std::move(onPress));
+        lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, [this, onPress = std::move(onPress)] {
+            onPress();
+            m_SavePending = true;
+        });
         m_Window->AddChild(button);
         m_Buttons.push_back(button);
     }
@@ -617,6 +732,7 @@ private:
             m_View->SetLevel(nullptr);
     }
 
+    CSampleApplication* m_App = nullptr;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
     std::u16string m_Status = u"Click the door, the exits and the chest: the scene scripts answer";
@@ -633,6 +749,14 @@ private:
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
     bool m_WasSoftwareCursor = false;
+    game::GameStateRoot m_State{nullptr, gamestate::Id("state")};
+    game::MinigamesRoot m_Minigames{nullptr, gamestate::Id("minigames")};
+    boost::intrusive_ptr<game::CHud> m_Hud{new game::CHud()};
+    bool m_SavePending = false;
+    bool m_Loaded = false;
+    std::u16string m_SaveLine;
+    // The miniscenes to open again when the page shows, with their positions.
+    std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_Miniscenes;
 };
 } // namespace
 

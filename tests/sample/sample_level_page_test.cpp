@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "core/misc/text.h"
+#include "game/app/game_save.h"
 #include "game/app/game_sounds.h"
 #include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
@@ -17,6 +19,7 @@
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
+#include "qe/scene_object.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_level_page.h"
@@ -218,6 +221,64 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
             [&](lk::test::CScriptedApplication&) -> bool {
                 const Calls calls = music();
                 EXPECT_EQ(calls, (Calls{"stop " + handleB + " 500"})) << "leaving the page fades the music out";
+                return true;
+            },
+        };
+        ASSERT_TRUE(app.PlayOnPage(u"Level"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    lk::sound::DestroyAudioManager();
+}
+
+namespace
+{
+class SampleLevelSaveTest : public SampleLevelMusicTest
+{
+};
+
+qe::CSceneObject* FindSceneAObject(game::CQuestView& view, const char* id)
+{
+    qe::CScene* scene = view.GetLevel()->FindScene(qe::LevelText("scene_a"));
+    return scene ? scene->FindObject(qe::LevelText(id)) : nullptr;
+}
+} // namespace
+
+// The page saves the quest state into the current profile's files after a click, once the door's script is done,
+// and loads it when it starts: the door opened in one run is open in the next, its key gone.
+TEST_F(SampleLevelSaveTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
+{
+    lk::test::CRecordingAudioManager::Install();
+    std::string save;
+    {
+        lk::test::CScriptedApplication app;
+        app.m_Script = {
+            [&](lk::test::CScriptedApplication& a) -> bool {
+                game::CQuestView* view = FindQuestView(a);
+                if (!view || !view->GetCurrentScene())
+                    return false;
+                save = lk::WideToUtf8(game::GetCurrentSaveBasePath()) + ".save";
+                EXPECT_FALSE(std::filesystem::exists(save)) << "a new profile has no saved game";
+                EXPECT_FALSE(FindSceneAObject(*view, "key")->HasFlag(qe::CSceneObject::kHidden));
+                // A click on the door's middle, given to the view as the widget manager gives it.
+                const lk::misc::FloatVector door = view->SceneToScreenF({150.0f, 200.0f});
+                const lk::misc::IntVector point{static_cast<int32_t>(door.x), static_cast<int32_t>(door.y)};
+                EXPECT_TRUE(view->OnMouseUp(point, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+                return true;
+            },
+            [&](lk::test::CScriptedApplication&) -> bool { return std::filesystem::exists(save); },
+        };
+        ASSERT_TRUE(app.PlayOnPage(u"Level"));
+        ASSERT_EQ(app.m_Next, app.m_Script.size()) << LogText();
+    }
+    Reset();
+    {
+        lk::test::CScriptedApplication app;
+        app.m_Script = {
+            [&](lk::test::CScriptedApplication& a) -> bool {
+                game::CQuestView* view = FindQuestView(a);
+                if (!view || !view->GetCurrentScene())
+                    return false;
+                EXPECT_TRUE(FindSceneAObject(*view, "key")->HasFlag(qe::CSceneObject::kHidden));
                 return true;
             },
         };
