@@ -98,12 +98,7 @@ bool CFapFileManager::Exists(const CPath& path)
 bool CFapFileManager::ReadFile(const CPath& path, FileData& data)
 {
     CPath joined;
-    if (!Join(path, joined))
-        return false;
-    // A missing file is left to MapFile, which logs the failed open.
-    if (GetFileManager()->Exists(joined) && !IsServable(joined))
-        return false;
-    return GetFileManager()->MapFile(joined, data);
+    return Join(path, joined) && GetFileManager()->ReadWholeFile(joined, data);
 }
 
 std::vector<FileEntry> CFapFileManager::FindFiles(const CPath& path, const std::u16string& mask, bool recursive)
@@ -130,6 +125,18 @@ CPath CFapDataFolder::GetBaseFolder()
         m_Known = !user.IsEmpty() || !m_BaseFolder.IsEmpty();
     }
     return m_BaseFolder;
+}
+
+bool CFapCommonAppDataDir::ReadFile(const CPath& path, FileData& data)
+{
+    CPath joined;
+    if (!Join(path, joined))
+        return false;
+    // Checked before the file is opened: opening what another user planted (a pipe) could block. A missing file
+    // is left to the read, which logs the failed open.
+    if (GetFileManager()->Exists(joined) && !IsServable(joined))
+        return false;
+    return GetFileManager()->ReadWholeFile(joined, data);
 }
 
 bool CFapCommonAppDataDir::IsServable(const CPath& joined)

@@ -45,7 +45,8 @@ protected:
     int32_t m_SourceId;
 };
 
-// A folder source: paths are joined to the base folder and served by the file manager (mappings, kind 2).
+// A folder source: paths are joined to the base folder and served by the file manager (ReadWholeFile: heap
+// blocks of kind 1 for small files, mappings of kind 2 for the others).
 class CFapFileManager : public CFileAccessProxy
 {
 public:
@@ -107,6 +108,8 @@ class CFapCommonAppDataDir : public CFapDataFolder
 {
 public:
     CFapCommonAppDataDir() : CFapDataFolder(kSourceCommonAppDataDir) {}
+
+    [[nodiscard]] bool ReadFile(const CPath& path, FileData& data) override;
 
 protected:
     bool IsServable(const CPath& joined) override;

@@ -195,11 +195,17 @@ FileDescription* CFileManager::Open(const CPath& path, uint32_t flags)
         oflags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
         narrow = ResolveForCreation(narrow);
     }
-    else
+    int fd = open(narrow.c_str(), oflags, 0644);
+    // Opening first spares the lookup of an existing name; only a miss looks for another letter case.
+    if (fd < 0 && !(flags & kOpenCreate) && (errno == ENOENT || errno == ENOTDIR))
     {
-        narrow = Resolve(narrow);
+        const int missed = errno;
+        const std::string resolved = Resolve(narrow);
+        if (resolved != narrow)
+            fd = open(resolved.c_str(), oflags, 0644);
+        else
+            errno = missed;
     }
-    const int fd = open(narrow.c_str(), oflags, 0644);
     if (fd < 0)
     {
         if (m_LogErrors)
@@ -319,21 +325,27 @@ bool CFileManager::IsDirectory(const CPath& path)
 
 bool CFileManager::MapFile(const CPath& path, FileData& data)
 {
-    MemMappingDescription* mapping = g_MappingPool->Acquire();
-    mapping->m_File = Open(path, kOpenRead);
-    if (mapping->m_File == nullptr)
-    {
-        ReleaseMapping(mapping);
+    return LoadWholeFile(path, data, false);
+}
+
+bool CFileManager::ReadWholeFile(const CPath& path, FileData& data)
+{
+    return LoadWholeFile(path, data, true);
+}
+
+bool CFileManager::LoadWholeFile(const CPath& path, FileData& data, bool copySmall)
+{
+    FileDescription* file = Open(path, kOpenRead);
+    if (file == nullptr)
         return false;
-    }
     struct stat st;
-    const bool statOk = fstat(mapping->m_File->m_Fd, &st) == 0;
+    const bool statOk = fstat(file->m_Fd, &st) == 0;
     // An empty file can't be mapped: it is refused for what it is, not as a failed mapping.
     if (statOk && st.st_size == 0)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "empty file \"%s\"", path.GetNarrow().c_str());
-        ReleaseMapping(mapping);
+        Close(file);
         return false;
     }
     // A file beyond 32-bit sizes can't be described by FileData.
@@ -341,11 +353,34 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "mmap CreateFileMapping. GetLastError = %d", statOk ? EINVAL : errno);
-        ReleaseMapping(mapping);
+        Close(file);
         return false;
     }
-    const size_t length = static_cast<size_t>(st.st_size);
-    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, mapping->m_File->m_Fd, 0);
+    const auto size = static_cast<uint32_t>(st.st_size);
+    if (copySmall && size <= kCopiedFileLimit)
+    {
+        FileData block;
+        if (!AllocateFileData(block, size))
+        {
+            Close(file);
+            return false;
+        }
+        // A file cut short since fstat is refused, as a mapping of it would fault on the missing pages.
+        const uint32_t done = Read(file, const_cast<uint8_t*>(block.data), size);
+        Close(file);
+        if (done != size)
+        {
+            if (m_LogErrors)
+                LK_LOG(kChannel, 3, "\"%s\" holds %u of its %u bytes", path.GetNarrow().c_str(), done, size);
+            ReleaseFileData(&block);
+            return false;
+        }
+        data = block;
+        return true;
+    }
+    MemMappingDescription* mapping = g_MappingPool->Acquire();
+    mapping->m_File = file;
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->m_Fd, 0);
     if (view == MAP_FAILED)
     {
         if (m_LogErrors)
@@ -356,10 +391,10 @@ bool CFileManager::MapFile(const CPath& path, FileData& data)
     {
         std::lock_guard<std::mutex> lock(g_ViewLock);
         mapping->m_View = static_cast<const uint8_t*>(view);
-        mapping->m_Length = length;
+        mapping->m_Length = size;
     }
     data.data = mapping->m_View;
-    data.size = static_cast<uint32_t>(length);
+    data.size = size;
     data.kind = kFileDataMapped;
     return true;
 }
@@ -713,9 +748,17 @@ CPath CFileManager::ProductFolderUnder(const CPath& base)
     return CPath::Combine(CPath::Combine(base, m_Company), m_Product);
 }
 
+bool CFileManager::HasProduct()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return !m_Product.empty();
+}
+
 CPath CFileManager::GetUserDataFolder()
 {
-    return ProductFolderUnder(GetAppDataFolder());
+    // Until the product is known there is no folder, and the file sources ask on every read: the base folders
+    // are not looked up for nothing.
+    return HasProduct() ? ProductFolderUnder(GetAppDataFolder()) : CPath();
 }
 
 CPath CFileManager::GetCommonDataFolder()
@@ -725,6 +768,8 @@ CPath CFileManager::GetCommonDataFolder()
         struct stat st;
         return stat(forced, &st) == 0 && S_ISDIR(st.st_mode) ? CPath::FromNarrow(forced) : CPath();
     }
+    if (!HasProduct())
+        return {};
     for (const std::string& dir : lk::plat::GetSystemDataDirs())
     {
         const CPath candidate = ProductFolderUnder(CPath::FromNarrow(dir));
