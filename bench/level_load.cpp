@@ -3,8 +3,7 @@
 // validated). Building the live level from the data is the same for both and is timed on its own.
 //
 // Goal: a bindump loads at least 20 times faster than its XML. The bindump's time is mostly the file layer's read
-// and validation, both printed; on a level as small as the sample's the read is most of it: the file is copied
-// (open, size, read, close), and those four system calls are the floor of any load from a file.
+// (open, map, unmap) and validation, both printed; on a level as small as the sample's the read is most of it.
 #include <cstdio>
 #include <filesystem>
 #include <memory>

@@ -98,7 +98,7 @@ bool CFapFileManager::Exists(const CPath& path)
 bool CFapFileManager::ReadFile(const CPath& path, FileData& data)
 {
     CPath joined;
-    return Join(path, joined) && GetFileManager()->ReadWholeFile(joined, data);
+    return Join(path, joined) && MayOpen(joined) && GetFileManager()->MapFile(joined, data);
 }
 
 std::vector<FileEntry> CFapFileManager::FindFiles(const CPath& path, const std::u16string& mask, bool recursive)
@@ -127,16 +127,11 @@ CPath CFapDataFolder::GetBaseFolder()
     return m_BaseFolder;
 }
 
-bool CFapCommonAppDataDir::ReadFile(const CPath& path, FileData& data)
+bool CFapCommonAppDataDir::MayOpen(const CPath& joined)
 {
-    CPath joined;
-    if (!Join(path, joined))
-        return false;
     // Checked before the file is opened: opening what another user planted (a pipe) could block. A missing file
-    // is left to the read, which logs the failed open.
-    if (GetFileManager()->Exists(joined) && !IsServable(joined))
-        return false;
-    return GetFileManager()->ReadWholeFile(joined, data);
+    // is left to the mapping, which logs the failed open.
+    return !GetFileManager()->Exists(joined) || IsServable(joined);
 }
 
 bool CFapCommonAppDataDir::IsServable(const CPath& joined)

@@ -45,8 +45,7 @@ protected:
     int32_t m_SourceId;
 };
 
-// A folder source: paths are joined to the base folder and served by the file manager (ReadWholeFile: heap
-// blocks of kind 1 for small files, mappings of kind 2 for the others).
+// A folder source: paths are joined to the base folder and served by the file manager (mappings, kind 2).
 class CFapFileManager : public CFileAccessProxy
 {
 public:
@@ -64,6 +63,9 @@ protected:
     [[nodiscard]] bool Join(const CPath& path, CPath& joined);
     // Whether a file found below the base may be served (all of them, except for the all-users layer).
     virtual bool IsServable(const CPath&) { return true; }
+    // Whether a read may open the joined path. Only a source that refuses files looks before it opens: for the
+    // others the look could never refuse and would cost a lookup on every read.
+    virtual bool MayOpen(const CPath&) { return true; }
 
     CPath m_BaseFolder;
 };
@@ -109,10 +111,9 @@ class CFapCommonAppDataDir : public CFapDataFolder
 public:
     CFapCommonAppDataDir() : CFapDataFolder(kSourceCommonAppDataDir) {}
 
-    [[nodiscard]] bool ReadFile(const CPath& path, FileData& data) override;
-
 protected:
     bool IsServable(const CPath& joined) override;
+    bool MayOpen(const CPath& joined) override;
 };
 
 class CFapCustomDir : public CFapFileManager

@@ -325,27 +325,21 @@ bool CFileManager::IsDirectory(const CPath& path)
 
 bool CFileManager::MapFile(const CPath& path, FileData& data)
 {
-    return LoadWholeFile(path, data, false);
-}
-
-bool CFileManager::ReadWholeFile(const CPath& path, FileData& data)
-{
-    return LoadWholeFile(path, data, true);
-}
-
-bool CFileManager::LoadWholeFile(const CPath& path, FileData& data, bool copySmall)
-{
-    FileDescription* file = Open(path, kOpenRead);
-    if (file == nullptr)
+    MemMappingDescription* mapping = g_MappingPool->Acquire();
+    mapping->m_File = Open(path, kOpenRead);
+    if (mapping->m_File == nullptr)
+    {
+        ReleaseMapping(mapping);
         return false;
+    }
     struct stat st;
-    const bool statOk = fstat(file->m_Fd, &st) == 0;
+    const bool statOk = fstat(mapping->m_File->m_Fd, &st) == 0;
     // An empty file can't be mapped: it is refused for what it is, not as a failed mapping.
     if (statOk && st.st_size == 0)
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "empty file \"%s\"", path.GetNarrow().c_str());
-        Close(file);
+        ReleaseMapping(mapping);
         return false;
     }
     // A file beyond 32-bit sizes can't be described by FileData.
@@ -353,34 +347,11 @@ bool CFileManager::LoadWholeFile(const CPath& path, FileData& data, bool copySma
     {
         if (m_LogErrors)
             LK_LOG(kChannel, 3, "mmap CreateFileMapping. GetLastError = %d", statOk ? EINVAL : errno);
-        Close(file);
+        ReleaseMapping(mapping);
         return false;
     }
-    const auto size = static_cast<uint32_t>(st.st_size);
-    if (copySmall && size <= kCopiedFileLimit)
-    {
-        FileData block;
-        if (!AllocateFileData(block, size))
-        {
-            Close(file);
-            return false;
-        }
-        // A file cut short since fstat is refused, as a mapping of it would fault on the missing pages.
-        const uint32_t done = Read(file, const_cast<uint8_t*>(block.data), size);
-        Close(file);
-        if (done != size)
-        {
-            if (m_LogErrors)
-                LK_LOG(kChannel, 3, "\"%s\" holds %u of its %u bytes", path.GetNarrow().c_str(), done, size);
-            ReleaseFileData(&block);
-            return false;
-        }
-        data = block;
-        return true;
-    }
-    MemMappingDescription* mapping = g_MappingPool->Acquire();
-    mapping->m_File = file;
-    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file->m_Fd, 0);
+    const size_t length = static_cast<size_t>(st.st_size);
+    void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, mapping->m_File->m_Fd, 0);
     if (view == MAP_FAILED)
     {
         if (m_LogErrors)
@@ -391,10 +362,10 @@ bool CFileManager::LoadWholeFile(const CPath& path, FileData& data, bool copySma
     {
         std::lock_guard<std::mutex> lock(g_ViewLock);
         mapping->m_View = static_cast<const uint8_t*>(view);
-        mapping->m_Length = size;
+        mapping->m_Length = length;
     }
     data.data = mapping->m_View;
-    data.size = size;
+    data.size = static_cast<uint32_t>(length);
     data.kind = kFileDataMapped;
     return true;
 }

@@ -43,7 +43,6 @@ class CFileManager
 public:
     static constexpr size_t kFilePoolSize = 1024;
     static constexpr size_t kMappingPoolSize = 256;
-    static constexpr uint32_t kCopiedFileLimit = 256 * 1024;
 
     CFileManager();
     virtual ~CFileManager();
@@ -62,9 +61,6 @@ public:
     virtual bool IsDirectory(const CPath& path);
     // A read-only view of the whole file (kind 2); an empty file can't be mapped.
     [[nodiscard]] virtual bool MapFile(const CPath& path, FileData& data);
-    // The whole file as MapFile gives it, except that a file of at most kCopiedFileLimit bytes is read into a
-    // heap block (kind 1): mapping a small file costs more than copying it. Released alike by ReleaseFileData.
-    [[nodiscard]] virtual bool ReadWholeFile(const CPath& path, FileData& data);
     virtual void UnmapFile(FileData& data);
     virtual std::vector<FileEntry> FindFiles(const CPath& folder, const std::u16string& mask, bool recursive,
                                              bool filesOnly);
@@ -124,8 +120,6 @@ private:
                     bool filesOnly, std::vector<FileEntry>& out);
     bool HasProduct();
     CPath ProductFolderUnder(const CPath& base);
-    // MapFile, or ReadWholeFile when copySmall is set.
-    [[nodiscard]] bool LoadWholeFile(const CPath& path, FileData& data, bool copySmall);
     // Closes the mapping's file (when it has one) and gives the record back to its pool.
     void ReleaseMapping(MemMappingDescription* mapping);
     [[nodiscard]] bool MakeFolders(const CPath& path, uint32_t mode);

@@ -40,7 +40,7 @@ protected:
             EXPECT_EQ(data.data, nullptr);
             return "<none>";
         }
-        EXPECT_EQ(data.kind, lk::fs::kFileDataHeap) << "small files are copied";
+        EXPECT_EQ(data.kind, lk::fs::kFileDataMapped);
         std::string text(reinterpret_cast<const char*>(data.data), data.size);
         lk::fs::ReleaseFileData(&data);
         return text;

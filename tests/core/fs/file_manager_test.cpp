@@ -116,50 +116,6 @@ TEST_F(FileManagerTest, MappingAndEmptyFile)
     EXPECT_EQ(CFileManager::GetMappingPool()->GetUsedCount(), 0u);
 }
 
-// Small files are copied into a heap block, larger ones mapped: the same bytes either way, released alike, and
-// neither holds a file or a mapping once released.
-TEST_F(FileManagerTest, WholeFilesAreCopiedUpToTheLimitAndMappedBeyond)
-{
-    struct Case
-    {
-        uint32_t size;
-        int32_t kind;
-    };
-    const uint32_t limit = CFileManager::kCopiedFileLimit;
-    for (const Case c :
-         {Case{1, lk::fs::kFileDataHeap}, Case{limit, lk::fs::kFileDataHeap}, Case{limit + 1, lk::fs::kFileDataMapped}})
-    {
-        std::string bytes(c.size, '\0');
-        for (uint32_t i = 0; i < c.size; ++i)
-            bytes[i] = static_cast<char>(i * 7 + i / 251);
-        WriteWholeFile(m_Dir / "work/whole.bin", bytes);
-        FileData data;
-        ASSERT_TRUE(m_Fm->ReadWholeFile(P("whole.bin"), data)) << c.size;
-        EXPECT_EQ(data.kind, c.kind) << c.size;
-        ASSERT_EQ(data.size, c.size);
-        EXPECT_EQ(std::memcmp(data.data, bytes.data(), c.size), 0) << c.size;
-        const size_t held = c.kind == lk::fs::kFileDataMapped ? 1u : 0u;
-        EXPECT_EQ(CFileManager::GetMappingPool()->GetUsedCount(), held) << c.size;
-        EXPECT_EQ(CFileManager::GetFilePool()->GetUsedCount(), held) << c.size;
-        EXPECT_EQ(lk::fs::ReleaseFileData(&data), 0u);
-        EXPECT_EQ(data.data, nullptr);
-        EXPECT_EQ(CFileManager::GetMappingPool()->GetUsedCount(), 0u) << c.size;
-        EXPECT_EQ(CFileManager::GetFilePool()->GetUsedCount(), 0u) << c.size;
-    }
-
-    // Refused as MapFile refuses them: nothing is held afterwards.
-    WriteWholeFile(m_Dir / "work/empty.bin", "");
-    FileData none;
-    EXPECT_FALSE(m_Fm->ReadWholeFile(P("empty.bin"), none));
-    EXPECT_FALSE(m_Fm->ReadWholeFile(P("missing.bin"), none));
-    EXPECT_FALSE(m_Fm->ReadWholeFile(P(m_Dir / "work"), none)) << "a folder";
-    EXPECT_EQ(none.data, nullptr);
-    EXPECT_EQ(none.kind, 0);
-    EXPECT_NE(LogText().find("[CFileManager][3]: empty file \"empty.bin\""), std::string::npos) << LogText();
-    EXPECT_EQ(CountOf(LogText(), "[CFileManager][3]: open \"missing.bin\". GetLastError = 2\n"), 1u);
-    EXPECT_EQ(CFileManager::GetFilePool()->GetUsedCount(), 0u);
-}
-
 TEST_F(FileManagerTest, ReleaseByKind)
 {
     EXPECT_EQ(lk::fs::ReleaseFileData(nullptr), 0x80000002u);
@@ -327,11 +283,13 @@ TEST_F(FileManagerTest, OfSeveralNamesInAnotherCaseTheFirstInListingOrderIsFound
                 name[i] = static_cast<char>(name[i] - 'a' + 'A');
         WriteWholeFile(m_Dir / "work/" + name + ".dat", name);
     }
-    for (const char* name : {"abcd.DAT", "aBcD.Dat"})
+    // A name that exists as given is that file, whatever other cases exist.
+    for (const auto& [name, found] : {std::pair{"abcd.DAT", "ABCD"}, std::pair{"aBcD.Dat", "ABCD"},
+                                      std::pair{"abcd.dat", "abcd"}, std::pair{"aBcD.dat", "aBcD"}})
     {
         FileData data;
         ASSERT_TRUE(m_Fm->MapFile(P(name), data)) << name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "ABCD") << name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), found) << name;
         lk::fs::ReleaseFileData(&data);
     }
 }
