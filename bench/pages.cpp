@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -359,6 +360,13 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     const char* base = std::getenv("XDG_DATA_HOME");
     const std::string home = std::string(base ? base : "/tmp") + "/run" + std::to_string(++s_Runs);
     std::filesystem::create_directories(home);
+    // A player who chose a window: the first start would otherwise go full screen, and the pages are timed in the
+    // sample's 1366 x 768 window like the bare program.
+    const std::filesystem::path saves = std::filesystem::path(home) / "Lantern Works" / "Lantern Keep" / "saves";
+    std::filesystem::create_directories(saves);
+    for (std::filesystem::path folder = saves; folder != std::filesystem::path(home); folder = folder.parent_path())
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::ofstream(saves / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings fullscreen=\"false\"/>\n";
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
