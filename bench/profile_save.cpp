@@ -14,6 +14,7 @@
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "game/profile/profile.h"
+#include "game/profile/profile_manager.h"
 #include "game/profile/save_paths.h"
 
 namespace
@@ -41,7 +42,7 @@ int main()
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lk_bench_profile_save";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::u16string path = game::ProfilePath(lk::Utf8ToWide(folder.string()), "a1b2c3d4");
+    const std::u16string path = game::CProfileManager::ProfilePath(lk::Utf8ToWide(folder.string()), "a1b2c3d4");
     const std::string plain = (folder / "plain.prf").string();
 
     game::CProfile profile(u"Анна", "a1b2c3d4");

@@ -1,6 +1,7 @@
 #include "game/registration.h"
 
 #include "game/app/base_game_window.h"
+#include "game/app/game_save.h"
 #include "game/app/layout.h"
 
 namespace game
@@ -9,6 +10,7 @@ void RegisterGame()
 {
     RegisterLayoutWidgetType();
     RegisterGameWindowTypes();
+    RegisterDamagedSaveKinds();
 }
 
 void UnregisterGame()

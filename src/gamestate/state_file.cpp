@@ -108,7 +108,14 @@ int32_t ReadRootText(const char* data, size_t size, const std::u16string& source
         LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name.c_str(), member.c_str());
         return kReadBadData;
     }
-    static_cast<void>(root.Load(document[member]));
+    // A root and its base state are objects: anything else is a foreign or edited file, not an empty state.
+    const Json::Value& state = document[member];
+    if (!state.isObject() || (state.isMember("base_state") && !state["base_state"].isObject()))
+    {
+        LK_LOG("gamestate", 3, "'%s': \"%s\" holds no saved state", name.c_str(), member.c_str());
+        return kReadBadData;
+    }
+    static_cast<void>(root.Load(state));
     return kReadLoaded;
 }
 

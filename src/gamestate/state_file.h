@@ -48,7 +48,8 @@ bool WriteRootFile(const std::u16string& path, const ISavable& root);
 bool WriteDocumentFile(const std::u16string& path, const Json::Value& document);
 // The text replaces the file whole, or the file stays as it was (logged).
 bool WriteTextFile(const std::u16string& path, const std::string& text);
-// kReadNoFile, kReadBadData (logged), or kReadLoaded with the root loaded from its member.
+// kReadNoFile, kReadBadData (logged; also for a root member or base state that is no object), or kReadLoaded
+// with the root loaded from its member.
 int32_t ReadRootFile(const std::u16string& path, ISavable& root);
 // The same for a file's bytes already in memory; the source names them in the log.
 int32_t ReadRootText(const char* data, size_t size, const std::u16string& source, ISavable& root);

@@ -23,6 +23,7 @@
 #include "sample/sample_level_page.h"
 #include "sample/sample_level_play.h"
 #include "sample/sample_options_page.h"
+#include "sample/sample_profiles_page.h"
 #include "sample/sample_page.h"
 #include "sample/sample_particles.h"
 #include "sample/sample_pictures_page.h"
@@ -33,6 +34,7 @@
 #include "sample/sample_widgets_page.h"
 
 #include "graphics/fonts_factory.h"
+#include "services/registration.h"
 
 CSampleApplication::CSampleApplication() = default;
 
@@ -45,6 +47,7 @@ CSampleApplication::~CSampleApplication()
 
 bool CSampleApplication::Init()
 {
+    services::RegisterServices();
     if (!CGameApplication::Init())
         return false;
     m_Background.SetImage("background", true);
@@ -77,6 +80,7 @@ bool CSampleApplication::Init()
     m_Pages.push_back(MakePicturesPage());
     m_Pages.push_back(MakeLevelPage());
     m_Pages.push_back(MakeOptionsPage());
+    m_Pages.push_back(MakeProfilesPage());
     // Each page is made ready when it is first shown: the first frame waits for the first page alone.
     m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;
@@ -123,6 +127,7 @@ void CSampleApplication::Shutdown()
     m_Background.SetTexture(nullptr, true);
     m_Font = nullptr;
     CGameApplication::Shutdown();
+    services::UnregisterServices();
 }
 
 void CSampleApplication::ShowPage(size_t index)

@@ -13,12 +13,15 @@
 #include "core/misc/matrix3x3.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game/app/cursor_manager.h"
 #include "game/app/events.h"
+#include "game/app/scene_music.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "gui/base_widget.h"
+#include "gui/cursor_manager.h"
 #include "gui/window.h"
 #include "qe/image_object.h"
 #include "qe/level.h"
@@ -34,6 +37,7 @@
 #include "qe/scripts/level_script.h"
 #include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
+#include "sound/audio_manager.h"
 #include "sample/sample_level_play.h"
 
 namespace
@@ -145,11 +149,20 @@ const char* KindWord(int32_t type)
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The quest view of the page: a click that nothing in the scene takes names the front object under it.
+// The quest view of the page: a click that nothing in the scene takes names the front object under it; a pointer
+// move over it lets the game's cursors choose from the current scene.
 class CPageQuestView : public game::CQuestView
 {
 public:
     explicit CPageQuestView(std::function<void(const std::string&)> onMiss) : m_OnMiss(std::move(onMiss)) {}
+    void SetCursors(game::CCursorManager* cursors) { m_Cursors = cursors; }
+    bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
+    {
+        const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
+        if (m_Cursors && pass == kHitTestPass && HitTest(point))
+            m_Cursors->Choose(GetCurrentScene());
+        return taken;
+    }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
         if (CQuestView::OnMouseUp(point, button, modifiers, pass))
@@ -169,7 +182,39 @@ public:
 
 private:
     std::function<void(const std::string&)> m_OnMiss;
+    game::CCursorManager* m_Cursors = nullptr;
 };
+
+const char* CursorName(int32_t id)
+{
+    switch (id)
+    {
+    case lk::gui::CCursorManager::kPointer:
+        return "pointer";
+    case lk::gui::CCursorManager::kHand:
+        return "hand";
+    case lk::gui::CCursorManager::kHourglass:
+        return "hourglass";
+    case game::CCursorManager::kPointerItem:
+        return "item";
+    case game::CCursorManager::kPointerGear:
+        return "gear";
+    case game::CCursorManager::kMagnifier:
+        return "magnifier";
+    case game::CCursorManager::kMagnifierPuzzle:
+        return "puzzle magnifier";
+    case game::CCursorManager::kArrowLeft:
+        return "arrow left";
+    case game::CCursorManager::kArrowRight:
+        return "arrow right";
+    case game::CCursorManager::kArrowUp:
+        return "arrow up";
+    case game::CCursorManager::kArrowDown:
+        return "arrow down";
+    default:
+        return "other";
+    }
+}
 
 // A plain button of the page, drawn in the sample's colours with its caption.
 class CPageButton : public lk::gui::CWidget
@@ -333,6 +378,13 @@ public:
     {
         if (!m_View)
             return;
+        // The page plays the level as the game window does: the cursors and the scene music live while it shows,
+        // and the music is loaded for the level before its scene opens.
+        m_Cursors = std::make_unique<game::CCursorManager>();
+        m_Cursors->SetQuestView(m_View.get());
+        m_View->SetCursors(m_Cursors.get());
+        m_Music = std::make_unique<game::CSceneMusic>();
+        m_Music->Load(m_View->GetLevel(), m_View->GetLevel()->FindScene(m_MainScene));
         m_View->OpenSceneByName(m_MainScene, true);
         m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
         m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
@@ -348,6 +400,14 @@ public:
             m_MainScene = main->GetId();
         m_View->CloseAllMiniscenes(true, false);
         m_View->CloseCurrentScene(true);
+        // The music fades out with the page; the pointer comes back from the scene's closing.
+        if (m_Music)
+            static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Music->GetMusicHandle(), 500.0f));
+        m_Music.reset();
+        m_View->SetCursors(nullptr);
+        if (m_Cursors)
+            m_Cursors->SetPointer();
+        m_Cursors.reset();
     }
 
     void Draw(lk::graphics::CRenderer& renderer) override
@@ -382,6 +442,13 @@ public:
             lines.push_back(lk::Utf8ToWide(ScriptLine(*m_View->GetCurrentScene()->GetScript())));
         if (!m_Source.empty())
             lines.push_back(m_Source);
+        if (m_Music)
+        {
+            const std::string music = m_Music->GetCurrentMusicId().empty() ? std::string("none")
+                                                                            : m_Music->GetCurrentMusicId().c_str();
+            lines.push_back(lk::Utf8ToWide("Music: " + music + "; cursor: " +
+                                           CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
+        }
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
             current ? u"Scene \"" + lk::Utf8ToWide(current->GetId().c_str()) + u"\"" : std::u16string();
@@ -413,6 +480,10 @@ public:
 
     void Shutdown() override
     {
+        if (m_View)
+            m_View->SetCursors(nullptr);
+        m_Cursors.reset();
+        m_Music.reset();
         DropLevel();
         m_Buttons.clear();
         m_Title.reset();
@@ -448,6 +519,8 @@ private:
     lk::gui::WidgetPtr m_Title;
     CLevelPagePlay m_Play;
     game::Listener m_Listener;
+    std::unique_ptr<game::CCursorManager> m_Cursors;
+    std::unique_ptr<game::CSceneMusic> m_Music;
 };
 } // namespace
 

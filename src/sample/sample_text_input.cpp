@@ -1,13 +1,10 @@
 #include "sample/sample_text_input.h"
 
-#include <cstdlib>
 
 #include "core/diag/log.h"
-#include "core/fs/file_manager.h"
 #include "core/misc/text.h"
-#include "game/common/game_functions.h"
 #include "game/profile/profile.h"
-#include "game/profile/save_paths.h"
+#include "game/profile/profile_manager.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
 #include "gui/widgets/edit_widget.h"
@@ -48,9 +45,9 @@ public:
         m_Name = window->FindChildAs<lk::gui::CEditWidget>("line_edit", true);
         if (const auto notes = window->FindChildAs<lk::gui::CEditWidget>("notes_edit", true))
             notes->SetFilter(IsNoteCharacter);
-        ShowNewestProfile();
     }
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
+    void OnShow() override { ShowCurrentProfile(); }
     bool OnKeyDown(uint32_t virtualKey) override
     {
         if (virtualKey != lk::plat::VK_RETURN || !m_Name || !m_Name->IsFocused())
@@ -62,7 +59,7 @@ public:
     {
         DrawSampleLine(renderer, m_Font,
                        u"Click a box and type. Shift with the arrows, Home and End selects; the mouse drags a "
-                       u"selection. Enter in the name box saves a player profile.",
+                       u"selection. Enter in the name box renames the current player.",
                        kInstructionBox, true);
         DrawSampleLine(renderer, m_Font, m_ProfileLine.c_str(), kProfileBox, true);
     }
@@ -73,60 +70,39 @@ public:
     }
 
 private:
-    // The saves folder of the user data folder, made when missing; empty without a user data folder.
-    static std::u16string SavesFolder()
+    // The current player, as the page opens.
+    void ShowCurrentProfile()
     {
-        lk::fs::CFileManager* files = lk::fs::GetFileManager();
-        const lk::fs::CPath user = files->GetUserDataFolder();
-        if (user.IsEmpty())
-            return {};
-        const lk::fs::CPath saves = lk::fs::CPath::Combine(user, u"saves");
-        if (!files->CreatePrivateFolders(saves))
-            return {};
-        return saves.GetSlashed();
+        m_ProfileLine = u"No player is chosen.";
+        if (const game::CProfileManager::ProfilePtr profile = game::CProfileManager::GetInstance().GetCurrentProfile())
+            ShowProfile(*profile);
     }
 
-    // The profile of the folder saved last, shown as the page opens.
-    void ShowNewestProfile()
-    {
-        const std::u16string folder = SavesFolder();
-        m_ProfileLine = u"No profile is saved yet.";
-        if (folder.empty())
-            return;
-        long long newest = -1;
-        for (const lk::fs::FileEntry& entry :
-             lk::fs::GetFileManager()->FindFiles(lk::fs::CPath(folder), u"*.prf", false, true))
-        {
-            game::CProfile profile;
-            if (!profile.Load(entry.path.GetSlashed()))
-                continue;
-            const long long saved = std::atoll(profile.GetSaveTime().c_str());
-            if (saved >= newest)
-            {
-                newest = saved;
-                ShowProfile(profile);
-            }
-        }
-    }
-
+    // The typed name becomes the current player's (a first player when there is none), saved through the manager
+    // and shown as its file reads back.
     void SaveProfile(const std::u16string& name)
     {
-        const std::u16string folder = SavesFolder();
-        if (name.empty() || folder.empty())
+        game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+        if (name.empty() || profiles.GetSavesFolder().empty())
         {
-            m_ProfileLine = folder.empty() ? u"There is no folder for saves." : u"Type a name first.";
+            m_ProfileLine = name.empty() ? u"Type a name first." : u"There is no folder for saves.";
             return;
         }
-        // The page keeps one profile: a new name renames it.
-        if (!game::IsValidUid(m_Uid))
+        game::CProfileManager::ProfilePtr profile = profiles.GetCurrentProfile();
+        if (profile)
         {
-            char uid[9];
-            m_Uid = game::MakeRandomUid(uid);
+            profile->SetName(name);
+            profile->StampSaveTime();
+            if (!profiles.SaveProfile(*profile))
+                profile.reset();
         }
-        game::CProfile profile(name, m_Uid);
-        const std::u16string path = game::ProfilePath(folder, m_Uid);
+        else if ((profile = profiles.CreateProfile(name)))
+        {
+            profiles.SelectProfile(profile);
+            static_cast<void>(profiles.SaveSettings());
+        }
         game::CProfile back;
-        if (!profile.Save(path) || !back.Load(path))
+        if (!profile || !back.Load(game::CProfileManager::ProfilePath(profiles.GetSavesFolder(), profile->GetUid())))
         {
             m_ProfileLine = u"The profile could not be saved: the log tells why.";
             return;
@@ -136,9 +112,8 @@ private:
 
     void ShowProfile(const game::CProfile& profile)
     {
-        m_Uid = profile.GetUid();
         const game::CProfile::NameText& name = profile.GetName();
-        m_ProfileLine = u"Read back from " + lk::Utf8ToWide(m_Uid) + u".prf: the player " +
+        m_ProfileLine = u"Read back from " + lk::Utf8ToWide(profile.GetUid()) + u".prf: the player " +
                         std::u16string(name.c_str(), name.size()) + u", saved " +
                         lk::Utf8ToWide(profile.FormatSaveTime().c_str()) + u".";
     }
@@ -146,7 +121,6 @@ private:
     lk::fonts::CFont* m_Font = nullptr;
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<lk::gui::CEditWidget> m_Name;
-    std::string m_Uid;
     std::u16string m_ProfileLine;
 };
 } // namespace

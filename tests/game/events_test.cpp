@@ -84,6 +84,20 @@ TEST(Events, OnceAnyAndLifetimes)
              b.Fire(10);
              return n;
          }},
+        {"ListenAny and ListenAnyOnce over events of different arguments",
+         [] {
+             int n = 0;
+             Event<int> a;
+             Event<std::string, int> b;
+             Event<> c;
+             Listener listener;
+             listener.ListenAny([&](const auto&...) { ++n; }, a, b, c);
+             listener.ListenAnyOnce([&](const auto&...) { n += 100; }, b, c);
+             a.Fire(1);
+             b.Fire("x", 2);
+             c.Fire();
+             return n;
+         }},
         {"a destroyed listener",
          [] {
              int n = 0;
@@ -126,7 +140,7 @@ TEST(Events, OnceAnyAndLifetimes)
              return n;
          }},
     };
-    const int expected[] = {1, 1, 11, 0, 2, 5};
+    const int expected[] = {1, 1, 11, 103, 0, 2, 5};
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         SCOPED_TRACE(cases[i].title);

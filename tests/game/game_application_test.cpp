@@ -19,6 +19,7 @@
 #include "game/app/base_game_window.h"
 #include "game/app/signal_hub.h"
 #include "game/frontend/intro_window.h"
+#include "game/profile/profile_manager.h"
 #include "graphics/renderer.h"
 #include "gui/widget_manager.h"
 #include "platform/window/messages.h"
@@ -137,6 +138,7 @@ TEST_F(GameApplicationTest, StartOnAWideDesktop)
     ASSERT_TRUE(app.Init());
     EXPECT_EQ(StartSteps(),
               (std::vector<std::string>{"edit filter", "shell", "drag gesture", "frame rate", "engine", "profiles",
+                                        "no full-screen mode here; the game starts in a window",
                                         "display mode 7, 1365x768 drawn at 1919x1080, on a 1920x1080 desktop",
                                         "workers", "properties", "levels", "cursors", "default profile", "font",
                                         "game sounds", "intro window"}));
@@ -211,6 +213,41 @@ TEST_F(GameApplicationTest, RefusedEngineStartRunsNoLaterStep)
     app.Shutdown();
     EXPECT_TRUE(app.IsShutDown());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "DestroyMainWindow audio resources"), journal.end());
+}
+
+// The first start makes one profile, selects it and writes "settings.xml" (in a window here, where there is no
+// full-screen mode); a restart finds them and makes nothing; quitting saves the profiles and the settings.
+TEST_F(GameApplicationTest, FirstStartMakesTheDefaultProfileAndARestartKeepsIt)
+{
+    const std::string saves = m_Dir / "home/Test/Game/saves";
+    const auto profileFiles = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : lk::test::FolderNames(saves))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".prf")
+                names.push_back(name);
+        return names;
+    };
+    std::string uid;
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        CTestGameApplication app(&journal);
+        ASSERT_TRUE(app.Init());
+        const game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+        ASSERT_EQ(profiles.GetProfileCount(), 1);
+        ASSERT_NE(profiles.GetCurrentProfile(), nullptr);
+        if (start == 0)
+            uid = profiles.GetCurrentProfile()->GetUid();
+        EXPECT_EQ(profiles.GetCurrentProfile()->GetUid(), uid);
+        EXPECT_FALSE(profiles.IsFullscreen());
+        EXPECT_EQ(profileFiles(), std::vector<std::string>{uid + ".prf"});
+        const std::string settings = lk::test::ReadWholeFile(saves + "/settings.xml");
+        EXPECT_NE(settings.find("fullscreen=\"false\" current_profile_uid=\"" + uid + "\""), std::string::npos);
+        std::filesystem::remove(saves + "/settings.xml");
+        app.OnQuit();
+        EXPECT_TRUE(std::filesystem::exists(saves + "/settings.xml")) << "quitting writes the settings";
+        app.Shutdown();
+    }
 }
 
 TEST_F(GameApplicationTest, FocusLossPausesTheTimeSystemOnce)

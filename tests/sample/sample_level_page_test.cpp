@@ -1,7 +1,7 @@
 // The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind (from
 // its folder, or from the registry's description of its XML or its bindump), and the log line of a level or a script
-// whose scene file is broken; a click on the start scene names the front object
-// hit.
+// whose scene file is broken; a click on the start scene names the front object hit; the scenes' music played on the
+// page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "game/scene/quest_view.h"
+#include "gui/cursor_manager.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
 #include "sample/sample_level_page.h"
+#include "sample_folder_fixture.h"
+#include "sample_scripted_app.h"
+#include "sound/audio_manager.h"
+#include "sound/recording_audio_manager.h"
 
 TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
 {
@@ -87,4 +95,104 @@ TEST(SampleLevelPage, AClickFindsTheFrontObjectThatIsHit)
     EXPECT_EQ(FindFrontObject(objects, {150, 200}), nullptr);
     objects.clear();
     lk::fs::ReleaseFileData(&data);
+}
+
+namespace
+{
+class SampleLevelMusicTest : public lk::test::SampleFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleFolderTest::SetUp();
+        lk::res::CResourceManager::CreateInstance();
+        lk::res::CStringsFactory::CreateInstance();
+    }
+    void TearDown() override
+    {
+        lk::res::CResourceManager::DestroyInstance();
+        SampleFolderTest::TearDown();
+    }
+};
+
+game::CQuestView* FindQuestView(const lk::test::CScriptedApplication& app)
+{
+    const lk::gui::WindowPtr main = app.GetMainWindow();
+    if (!main)
+        return nullptr;
+    for (const lk::gui::WidgetPtr& child : main->GetChildren())
+    {
+        if (auto* view = dynamic_cast<game::CQuestView*>(child.get()))
+            return view;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The page plays the level's scene music from properties/scene_music.xml: scene_a's loop, scene_b's with a fade, the
+// miniscene keeping it; leaving the page fades it out. Pointer moves over the scene let the game's cursors choose.
+TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    const auto music = [audio] {
+        std::vector<std::string> calls;
+        for (const std::string& call : audio->m_Calls)
+        {
+            if (call.rfind("play music", 0) == 0 || call.rfind("stop ", 0) == 0)
+                calls.push_back(call);
+        }
+        audio->m_Calls.clear();
+        return calls;
+    };
+    using Calls = std::vector<std::string>;
+    std::string handleA;
+    std::string handleB;
+    {
+        lk::test::CScriptedApplication app;
+        app.m_Script = {
+            [&](lk::test::CScriptedApplication& a) -> bool {
+                game::CQuestView* view = FindQuestView(a);
+                if (!view || !view->GetCurrentScene())
+                    return false;
+                const Calls calls = music();
+                EXPECT_EQ(calls.size(), 1u);
+                if (!calls.empty())
+                {
+                    EXPECT_EQ(calls[0].rfind("play music_loop -> ", 0), 0u) << calls[0];
+                    handleA = calls[0].substr(std::string("play music_loop -> ").size());
+                }
+                a.Move(a.WindowPoint(*view, {0.15f, 0.3f}));
+                return true;
+            },
+            [&](lk::test::CScriptedApplication& a) -> bool {
+                EXPECT_EQ(lk::gui::CCursorManager::Instance().GetCursor(), lk::gui::CCursorManager::kPointer)
+                    << "the scene's analysis finds nothing yet";
+                FindQuestView(a)->OpenSceneByName(qe::LevelText("scene_b"), false);
+                const Calls calls = music();
+                EXPECT_EQ(calls.size(), 2u);
+                if (calls.size() == 2)
+                {
+                    EXPECT_EQ(calls[0], "stop " + handleA + " 500");
+                    EXPECT_EQ(calls[1].rfind("play music_loop_mono -> ", 0), 0u) << calls[1];
+                    handleB = calls[1].substr(std::string("play music_loop_mono -> ").size());
+                }
+                return true;
+            },
+            [&](lk::test::CScriptedApplication& a) -> bool {
+                FindQuestView(a)->OpenSceneByName(qe::LevelText("mini_chest"), false);
+                FindQuestView(a)->CloseCurrentScene(false);
+                EXPECT_TRUE(music().empty()) << "the miniscene keeps the music";
+                a.Key(SDLK_PAGEDOWN);
+                return true;
+            },
+            [&](lk::test::CScriptedApplication&) -> bool {
+                const Calls calls = music();
+                EXPECT_EQ(calls, (Calls{"stop " + handleB + " 500"})) << "leaving the page fades the music out";
+                return true;
+            },
+        };
+        ASSERT_TRUE(app.PlayOnPage(u"Level"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    lk::sound::DestroyAudioManager();
 }

@@ -39,7 +39,8 @@ public:
     }
 
     // "play <asset> -> <handle>", "stop <handle> <fade>", "stop_asset <asset> <fade>", "pause <handle>",
-    // "resume <handle>", "pause_all", "resume_all", "seek <handle> <seconds>", "volume <handle> <volume>".
+    // "resume <handle>", "pause_all", "resume_all", "seek <handle> <seconds>", "volume <handle> <volume>",
+    // "group_volume <group> <volume>".
     std::vector<std::string> m_Calls;
     // Durations of the tests' sounds, in milliseconds; the voices report them.
     std::vector<std::pair<std::string, int32_t>> m_Durations;
@@ -81,6 +82,17 @@ public:
     {
         m_Calls.push_back("volume " + std::to_string(handle) + " " + Number(volume));
         return CAudioManager::SetVolume(handle, volume, fade, delay);
+    }
+    void SetGroupVolume(const lk::String<char, 88>& group, float volume) override
+    {
+        // The engine sets a new group again once it has added it: one call, one line.
+        if (!m_InGroupVolume)
+            m_Calls.push_back("group_volume " + std::string(group.c_str()) + " " + Number(volume));
+        const bool outer = !m_InGroupVolume;
+        m_InGroupVolume = true;
+        CAudioManager::SetGroupVolume(group, volume);
+        if (outer)
+            m_InGroupVolume = false;
     }
     int32_t GetAssetRepeatCount(const lk::String<char, 88>& name) override
     {
@@ -154,5 +166,6 @@ private:
 
     CSilentPool m_Pool;
     bool m_OwnsFactory = false;
+    bool m_InGroupVolume = false;
 };
 } // namespace lk::test

@@ -1,7 +1,7 @@
 #pragma once
 // The colour text of templates and effect descriptions: empty is (0, 0, 0, 0); "#" followed by up to four
-// decimal numbers alpha, red, green, blue separated by blanks (missing ones 255); any other text one decimal
-// number read as 0xAARRGGBB.
+// numbers alpha, red, green, blue separated by white space (missing ones 255), each decimal, "0x" hexadecimal or
+// "0" octal; any other text one decimal number read as 0xAARRGGBB.
 #include <string>
 
 #include "core/misc/color.h"

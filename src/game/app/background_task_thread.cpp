@@ -67,8 +67,22 @@ void CBackgroundTaskThread::Wait()
     const std::lock_guard<std::mutex> lock(m_TaskLock);
 }
 
+void CBackgroundTaskThread::PostToMain(Task task)
+{
+    const std::lock_guard<std::mutex> lock(m_DoneLock);
+    m_Posted.push_back(std::move(task));
+}
+
 void CBackgroundTaskThread::PollCompletion()
 {
+    std::vector<Task> posted;
+    {
+        const std::lock_guard<std::mutex> lock(m_DoneLock);
+        posted.swap(m_Posted);
+    }
+    // Outside the lock: a posted callable may push or post again.
+    for (const Task& task : posted)
+        task();
     const std::lock_guard<std::mutex> lock(m_DoneLock);
     CSignalHub& hub = CSignalHub::GetInstance();
     if (m_Done0)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace game
 {
@@ -36,7 +37,10 @@ public:
     bool TryRunLocked(const Task& task);
     // Returns once no task runs.
     void Wait();
-    // Main thread, once a frame: tells the hub of finished tasks of kinds 0 and 2.
+    // From a task: runs the callable on the main thread at the next PollCompletion, before the hub hears of the
+    // task, so that what a task tells (events, listeners) never runs on the worker.
+    void PostToMain(Task task);
+    // Main thread, once a frame: runs what tasks posted, then tells the hub of finished tasks of kinds 0 and 2.
     void PollCompletion();
 
 private:
@@ -52,6 +56,7 @@ private:
     std::mutex m_DoneLock;
     bool m_Done0 = false;
     bool m_Done2 = false;
+    std::vector<Task> m_Posted;
     std::thread m_Worker;
 };
 } // namespace game

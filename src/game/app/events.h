@@ -235,33 +235,25 @@ public:
     {
         return Subscribe<Oncer<F, Args...>>(event, std::move(f), m_Handles);
     }
-    // F runs every time any of the events fires.
-    template <class F, class... Args, class... More> Abstract& ListenAny(F f, Event<Args...>& event, More&... more)
+    // F runs every time any of the events fires; the events may carry different arguments, each of which F takes.
+    template <class F, class... Events> Abstract& ListenAny(F f, Events&... events)
     {
+        static_assert(sizeof...(Events) > 0, "ListenAny needs an event");
         auto shared = std::make_shared<F>(std::move(f));
         auto any = std::make_unique<AnyWrapper>();
         AnyWrapper& handle = *any;
-        auto call = [shared](Args... args) { (*shared)(args...); };
-        (Subscribe<Oner<decltype(call), Args...>>(event, call, handle.m_Inner), ...,
-         Subscribe<Oner<decltype(call), Args...>>(more, call, handle.m_Inner));
+        (SubscribeShared(events, shared, handle.m_Inner), ...);
         m_Handles.push_back(std::move(any));
         return handle;
     }
     // F runs once, on whichever of the events fires first.
-    template <class F, class... Args, class... More> Abstract& ListenAnyOnce(F f, Event<Args...>& event, More&... more)
+    template <class F, class... Events> Abstract& ListenAnyOnce(F f, Events&... events)
     {
+        static_assert(sizeof...(Events) > 0, "ListenAnyOnce needs an event");
         auto shared = std::make_shared<F>(std::move(f));
         auto any = std::make_unique<AnyWrapper>();
         AnyWrapper& handle = *any;
-        AnyWrapper* whole = &handle;
-        auto call = [shared, whole](Args... args) {
-            // Kept alive over the disconnection, which destroys this callable.
-            const std::shared_ptr<F> keep = shared;
-            (*keep)(args...);
-            whole->Disconnect();
-        };
-        (Subscribe<Oner<decltype(call), Args...>>(event, call, handle.m_Inner), ...,
-         Subscribe<Oner<decltype(call), Args...>>(more, call, handle.m_Inner));
+        (SubscribeSharedOnce(events, shared, &handle), ...);
         m_Handles.push_back(std::move(any));
         return handle;
     }
@@ -269,6 +261,26 @@ public:
     const std::vector<std::unique_ptr<Abstract>>& GetHandles() const { return m_Handles; }
 
 private:
+    // One event's part of a subscription over several: its handler calls the shared callable.
+    template <class F, class... Args>
+    static void SubscribeShared(Event<Args...>& event, const std::shared_ptr<F>& shared,
+                                std::vector<std::unique_ptr<Abstract>>& into)
+    {
+        auto call = [shared](Args... args) { (*shared)(args...); };
+        Subscribe<Oner<decltype(call), Args...>>(event, call, into);
+    }
+    template <class F, class... Args>
+    static void SubscribeSharedOnce(Event<Args...>& event, const std::shared_ptr<F>& shared, AnyWrapper* whole)
+    {
+        auto call = [shared, whole](Args... args) {
+            // Kept alive over the disconnection, which destroys this callable.
+            const std::shared_ptr<F> keep = shared;
+            (*keep)(args...);
+            whole->Disconnect();
+        };
+        Subscribe<Oner<decltype(call), Args...>>(event, call, whole->m_Inner);
+    }
+
     template <class H, class F, class... Args>
     static Abstract& Subscribe(Event<Args...>& event, F f, std::vector<std::unique_ptr<Abstract>>& into)
     {

@@ -12,8 +12,10 @@
 #include "core/system/system_info.h"
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
+#include "game/app/game_sounds.h"
 #include "game/common/game_functions.h"
 #include "game/frontend/intro_window.h"
+#include "game/profile/profile_manager.h"
 #include "game/registration.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
@@ -23,6 +25,7 @@
 #include "gui/widgets/edit_widget.h"
 #include "qe/level_registry.h"
 #include "res/resource_manager.h"
+#include "res/strings_factory.h"
 
 namespace game
 {
@@ -120,9 +123,10 @@ bool CGameApplication::Init()
     }
     RegisterGame();
 
-    // The profiles and their "settings.xml" are not part of the game yet: the start is windowed.
     LK_LOG("game", 1, "start: profiles");
-    const bool fullscreen = false;
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    profiles.Load();
+    const bool fullscreen = profiles.IsFullscreen();
 
     int32_t desktopWidth = 0;
     int32_t desktopHeight = 0;
@@ -134,7 +138,14 @@ bool CGameApplication::Init()
     }
     const float aspect = static_cast<float>(desktopWidth) / static_cast<float>(desktopHeight);
     const lk::misc::IntVector start{static_cast<int32_t>(static_cast<float>(kDesignSize.y) * aspect), kDesignSize.y};
-    static_cast<void>(m_DisplayModes.Init(fullscreen, true, start));
+    if (!m_DisplayModes.Init(fullscreen, true, start) && fullscreen)
+    {
+        // A machine without full-screen modes (a headless display) still shows the game, in a window; the
+        // settings keep that choice.
+        LK_LOG("game", 2, "start: no full-screen mode here; the game starts in a window");
+        m_DisplayModes.SetFullscreen(false);
+        profiles.SetFullscreen(false);
+    }
     const lk::misc::IntVector render = m_DisplayModes.GetRenderSize();
     LK_LOG("game", 1, "start: display mode %i, %ix%i drawn at %ix%i, on a %ix%i desktop",
            m_DisplayModes.GetCurrentIndex(), start.x, start.y, render.x, render.y, desktopWidth, desktopHeight);
@@ -156,13 +167,16 @@ bool CGameApplication::Init()
     qe::CLevelRegistry::Create();
     qe::CLevelRegistry::GetInstance()->ScanLevels(false);
 
-    // The default profile and the game sounds come with the parts of the game that own them.
     LK_LOG("game", 1, "start: cursors");
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
+    if (profiles.GetProfileCount() == 0)
+        CreateDefaultProfile();
     LK_LOG("game", 1, "start: font");
     m_DisplayModes.SetFont("font_hog_35");
     LK_LOG("game", 1, "start: game sounds");
+    // Made once the property files are read, so that its table is whole before any game screen exists.
+    static_cast<void>(CGameSounds::GetInstance());
 
     LK_LOG("game", 1, "start: intro window");
     const lk::gui::WindowPtr intro(new CIntroWindow());
@@ -176,6 +190,8 @@ void CGameApplication::Shutdown()
         return;
     // What the worker still holds is written while the folders and the services are there.
     m_Tasks.reset();
+    // The profiles belong to this run; a next application (a test's restart) reads them afresh.
+    CProfileManager::DestroyInstance();
     if (lk::gui::WindowPtr window = GetMainWindow())
     {
         window->AddFlags(lk::gui::CBaseWidget::kClosed);
@@ -187,9 +203,24 @@ void CGameApplication::Shutdown()
     CApplication::Shutdown();
 }
 
+void CGameApplication::CreateDefaultProfile()
+{
+    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
+    const char16_t* text = strings ? strings->GetString(kDefaultProfileNameId) : nullptr;
+    std::u16string name = text ? text : u"";
+    if (name.empty())
+    {
+        LK_LOG("game", 2, "string %i, the default player's name, is missing", kDefaultProfileNameId);
+        name = u"Player";
+    }
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    profiles.SelectProfile(profiles.CreateProfile(name));
+    static_cast<void>(profiles.SaveSettings());
+}
+
 void CGameApplication::OnQuit()
 {
-    // Saving the profiles and "settings.xml" belongs here once the game has them.
+    CProfileManager::GetInstance().SaveAll(false);
 }
 
 bool CGameApplication::ChangeScreenMode(bool fullscreen, bool flag, int32_t width, int32_t height)
@@ -206,6 +237,7 @@ bool CGameApplication::ChangeScreenMode(bool fullscreen, bool flag, int32_t widt
 void CGameApplication::OnScreenModeChanged(bool fullscreen, bool /*flag*/, int32_t /*width*/, int32_t /*height*/)
 {
     m_DisplayModes.SetFullscreen(fullscreen);
+    CProfileManager::GetInstance().SetFullscreen(fullscreen);
 }
 
 void CGameApplication::OnRunningChanged(bool running)

@@ -28,6 +28,8 @@ bool IsNameCharacter(char16_t c);
 class CGameApplication : public lk::core::CApplication
 {
 public:
+    // The string of the default player's name, made at the first start.
+    static constexpr int32_t kDefaultProfileNameId = 195;
     // The design size of the game's layouts.
     static constexpr lk::misc::IntVector kDesignSize{1366, 768};
     // The property files, in load order.
@@ -63,6 +65,9 @@ protected:
     virtual std::unique_ptr<lk::core::CSystemIntegration> CreateSystemIntegration();
 
 private:
+    // The first player, named by the strings, selected and kept in "settings.xml".
+    void CreateDefaultProfile();
+
     // The display modes reach the renderer and the screen mode through it.
     class CScreenTarget : public IScreenModeTarget
     {

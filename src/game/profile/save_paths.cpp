@@ -23,35 +23,6 @@ std::string UidOfPath(const std::u16string& path)
     return lk::WideToUtf8(name);
 }
 
-std::u16string UidPath(const std::u16string& folder, std::string_view uid)
-{
-    if (!IsValidUid(uid))
-    {
-        LK_LOG("SAVES", 3, "'%.*s' is no profile uid: it names no file",
-               static_cast<int>(std::min<size_t>(uid.size(), 64)), uid.data());
-        return std::u16string();
-    }
-    return folder + u"/" + lk::Utf8ToWide(std::string(uid));
-}
-
-std::u16string ProfilePath(const std::u16string& folder, std::string_view uid)
-{
-    std::u16string path = UidPath(folder, uid);
-    return path.empty() ? path : path + u".prf";
-}
-
-bool MakeBackup(const std::u16string& path)
-{
-    const marshal::CDataBuffer bytes(path);
-    if (!bytes.GetData())
-    {
-        LK_LOG("SAVES", 2, "'%s' cannot be read: its backup stays as it was", lk::WideToUtf8(path).c_str());
-        return false;
-    }
-    const std::string copy(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
-    return gamestate::WriteTextFile(path + u".bp", copy);
-}
-
 namespace
 {
 bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSafeFileWriter::Sync sync)
@@ -65,14 +36,15 @@ bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSa
 }
 } // namespace
 
-bool WriteWithBackup(const std::u16string& path, const std::string& text)
+bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder)
 {
     using Sync = lk::misc::CSafeFileWriter::Sync;
     const std::string target = lk::WideToUtf8(path);
     if (path.empty() || !WriteFile(target, text, Sync::kFileOnly))
         return false;
     static_cast<void>(WriteFile(target + ".bp", text, Sync::kNone));
-    lk::misc::CSafeFileWriter::SyncFolderOf(target);
+    if (syncFolder)
+        lk::misc::CSafeFileWriter::SyncFolderOf(target);
     return true;
 }
 } // namespace game

@@ -11,17 +11,9 @@ bool IsValidUid(std::string_view uid);
 // The uid a player file's name gives: its name up to the first ".".
 std::string UidOfPath(const std::u16string& path);
 
-// folder + "/" + uid; empty (logged) for an invalid uid, so nothing outside the folder is ever named.
-std::u16string UidPath(const std::u16string& folder, std::string_view uid);
-// UidPath + ".prf"; empty for an invalid uid.
-std::u16string ProfilePath(const std::u16string& folder, std::string_view uid);
-
-// Refreshes path + ".bp" with the file at the path. The copy goes to a temporary file that is renamed over the old
-// backup, so the old backup stays until the new one is whole. False, the old backup kept, when the file cannot be
-// read or the copy cannot be written.
-bool MakeBackup(const std::u16string& path);
 // Replaces the file with the text and then its backup with the same text; the backup is left as it was when the
 // file's write fails. The file is on the disk when this returns; the backup, a spare beside it, is not synced on
-// its own (the folder's entries are), which keeps a save at about the cost of one synced write.
-bool WriteWithBackup(const std::u16string& path, const std::string& text);
+// its own (the folder's entries are), which keeps a save at about the cost of one synced write. A caller that writes
+// several files of one folder passes false and syncs the folder once after them (CSafeFileWriter::SyncFolderOf).
+bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder = true);
 } // namespace game

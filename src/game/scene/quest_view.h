@@ -69,6 +69,8 @@ public:
     qe::CScene* GetCurrentScene() const;
     qe::CSceneView& GetMainSceneView() { return m_MainView; }
     bool IsInputLocked() const { return false; }
+    // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
+    bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
     // Open miniscenes, bottom first.
     const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
 

@@ -14,6 +14,7 @@
 #include "game/app/background_task_thread.h"
 #include "game/app/signal_hub.h"
 #include "game/profile/profile.h"
+#include "game/profile/profile_manager.h"
 #include "game/profile/save_paths.h"
 #include "gamestate/gamestate_fixture.h"
 
@@ -229,12 +230,12 @@ TEST_F(ProfileTest, UidsThatCouldNameOtherFilesAreRefused)
         EXPECT_TRUE(Exists(std::string(kUid) + ".prf.corrupt"));
         if (std::string(uid) != "b1b2c3d4")
         {
-            EXPECT_EQ(game::UidPath(u"/saves", uid), u"");
-            EXPECT_EQ(game::ProfilePath(u"/saves", uid), u"");
+            EXPECT_EQ(game::CProfileManager::UidPath(u"/saves", uid), u"");
+            EXPECT_EQ(game::CProfileManager::ProfilePath(u"/saves", uid), u"");
         }
     }
-    EXPECT_EQ(game::UidPath(u"/saves", kUid), u"/saves/a1b2c3d4");
-    EXPECT_EQ(game::ProfilePath(u"/saves", kUid), u"/saves/a1b2c3d4.prf");
+    EXPECT_EQ(game::CProfileManager::UidPath(u"/saves", kUid), u"/saves/a1b2c3d4");
+    EXPECT_EQ(game::CProfileManager::ProfilePath(u"/saves", kUid), u"/saves/a1b2c3d4.prf");
 }
 
 TEST_F(ProfileTest, NamesLongerThanTheFieldAreCutAtACharacterBoundary)
@@ -261,11 +262,11 @@ TEST_F(ProfileTest, BackupsAreRefreshedOnlyFromAReadableFile)
 {
     WriteText("x.save", "new");
     WriteText("x.save.bp", "old");
-    EXPECT_TRUE(game::MakeBackup(Path("x.save")));
+    EXPECT_TRUE(game::CProfileManager::MakeBackup(Path("x.save")));
     EXPECT_EQ(Read("x.save.bp"), "new");
-    EXPECT_FALSE(game::MakeBackup(Path("missing.save")));
+    EXPECT_FALSE(game::CProfileManager::MakeBackup(Path("missing.save")));
     WriteText("missing.save.bp", "kept");
-    EXPECT_FALSE(game::MakeBackup(Path("missing.save")));
+    EXPECT_FALSE(game::CProfileManager::MakeBackup(Path("missing.save")));
     EXPECT_EQ(Read("missing.save.bp"), "kept");
 }
 

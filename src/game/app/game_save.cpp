@@ -1,0 +1,278 @@
+#include "game/app/game_save.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <json/value.h>
+
+#include "core/diag/log.h"
+#include "core/io/safe_file.h"
+#include "core/misc/text.h"
+#include "game/app/background_task_thread.h"
+#include "game/app/generic_dialogs.h"
+#include "game/frontend/generic_dialog.h"
+#include "game/hud/hud.h"
+#include "game/profile/profile_manager.h"
+#include "game/profile/save_paths.h"
+#include "game/scene/quest_view.h"
+#include "qe/level.h"
+#include "qe/savable_state.h"
+#include "qe/scene.h"
+
+namespace game
+{
+namespace
+{
+const char16_t* const kGameFiles[] = {u".save", u".save.bp", u".mg", u".mg.bp"};
+const char16_t* const kDamaged = u".damaged";
+
+std::string Narrow(const std::u16string& path)
+{
+    return lk::WideToUtf8(path);
+}
+
+bool FileExists(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(Narrow(path), error);
+}
+
+// Runs the callable under the background task lock, or at once when there is no worker.
+void RunUnderTaskLock(const CBackgroundTaskThread::Task& task)
+{
+    if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+        tasks->RunLocked(task);
+    else
+        task();
+}
+
+// The target replaced whole by a copy of the source; false (the target as it was) when the source cannot be read.
+bool CopyFileOver(const std::u16string& source, const std::u16string& target)
+{
+    const marshal::CDataBuffer bytes(source);
+    if (!bytes.GetData())
+    {
+        LK_LOG("SAVE", 3, "'%s' cannot be read: '%s' stays as it was", Narrow(source).c_str(), Narrow(target).c_str());
+        return false;
+    }
+    return gamestate::WriteTextFile(target,
+                                    std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()));
+}
+
+// A save no load could restore goes aside before the new game's first save replaces it.
+void MoveDamagedAside(const std::u16string& base)
+{
+    for (const char16_t* kind : kGameFiles)
+    {
+        const std::u16string path = base + kind;
+        if (!FileExists(path))
+            continue;
+        std::error_code error;
+        std::filesystem::rename(Narrow(path), Narrow(path + kDamaged), error);
+        if (error)
+            LK_LOG("SAVE", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
+        else
+            LK_LOG("SAVE", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
+                   Narrow(path + kDamaged).c_str());
+    }
+}
+
+void ShowDamagedSaveMessage(lk::gui::CWindow* owner)
+{
+    if (!owner)
+        return;
+    CGenericDialog* dialog = CreateGenericDialog(CGenericDialog::kOk);
+    if (!dialog)
+        return;
+    const lk::gui::WindowPtr held(dialog);
+    dialog->SetText(kDamagedSaveStringId);
+    owner->ShowModal(held);
+}
+} // namespace
+
+std::u16string GetCurrentSaveBasePath()
+{
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    const CProfileManager::ProfilePtr profile = profiles.GetCurrentProfile();
+    std::u16string path;
+    if (!profile || !profiles.SaveFilePath(profile.get(), false, path))
+        return {};
+    return path;
+}
+
+void CollectGameState(CGameState& state, qe::CLevel& level, CQuestView& view, const CHud* hud)
+{
+    level.SaveState(state.m_Level);
+    state.m_Scenes.Clear();
+    CGameState::Scene& main = state.m_Scenes.Append();
+    if (const qe::CScene* scene = view.GetMainSceneView().GetScene())
+        main.m_Id = scene->GetId();
+    for (const std::unique_ptr<CQuestView::CMiniscene>& miniscene : view.GetMiniscenes())
+    {
+        CGameState::Scene& entry = state.m_Scenes.Append();
+        if (const qe::CScene* scene = miniscene->GetScene())
+            entry.m_Id = scene->GetId();
+        entry.m_X = miniscene->m_Position.x;
+        entry.m_Y = miniscene->m_Position.y;
+    }
+    if (hud)
+        hud->SaveState(state.m_Hud);
+}
+
+bool CaptureGameState(CGameState& state, qe::CLevel* level, CQuestView* view, const CHud* hud)
+{
+    if (!level || !view || level->IsScriptBusy() || view->IsInputLocked())
+        return false;
+    const CBackgroundTaskThread::Task collect = [&] { CollectGameState(state, *level, *view, hud); };
+    if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+        return tasks->TryRunLocked(collect);
+    collect();
+    return true;
+}
+
+bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob& job)
+{
+    job.m_Base = GetCurrentSaveBasePath();
+    if (job.m_Base.empty())
+        return false;
+    job.m_StateText = state.MakeStateText();
+    job.m_MinigamesText = minigames.MakeStateText();
+    return true;
+}
+
+GameSaveResult WriteGameSave(const GameSaveJob& job)
+{
+    GameSaveResult result;
+    if (job.m_Base.empty())
+        return result;
+    const std::u16string save = job.m_Base + u".save";
+    const std::u16string mg = job.m_Base + u".mg";
+    // Each backup is refreshed from the text just written, only when its file was: the same bytes, not read back.
+    result.m_State = WriteWithBackup(save, job.m_StateText, false);
+    result.m_Minigames = WriteWithBackup(mg, job.m_MinigamesText, false);
+    lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(save));
+    return result;
+}
+
+GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames)
+{
+    GameSaveJob job;
+    if (!PrepareGameSave(state, minigames, job))
+        return {};
+    const GameSaveResult result = WriteGameSave(job);
+    static_cast<void>(CProfileManager::GetInstance().SaveCurrentProfile(false));
+    return result;
+}
+
+bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred)
+{
+    if (!holder.CaptureState())
+        return false;
+    CBackgroundTaskThread* tasks = deferred ? CBackgroundTaskThread::GetInstance() : nullptr;
+    if (!tasks)
+    {
+        SaveGame(state, minigames);
+        return true;
+    }
+    GameSaveJob job;
+    if (!PrepareGameSave(state, minigames, job))
+        return false;
+    tasks->Push([job = std::move(job)] { static_cast<void>(WriteGameSave(job)); }, 0);
+    static_cast<void>(CProfileManager::GetInstance().SaveCurrentProfile(true));
+    return true;
+}
+
+int32_t ReadGameStateFile(GameStateRoot& root, const std::u16string& path)
+{
+    if (!FileExists(path))
+        return gamestate::kReadNoFile;
+    int32_t result = gamestate::kReadNoFile;
+    RunUnderTaskLock([&] {
+        const marshal::CDataBuffer bytes(path);
+        result = ReadGameStateText(root, reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize(), path);
+    });
+    return result;
+}
+
+int32_t ReadGameStateText(GameStateRoot& root, const char* data, size_t size, const std::u16string& source)
+{
+    GameStateRoot fresh(nullptr, root.GetId());
+    const int32_t result = fresh.ReadStateText(data, size, source);
+    if (result != gamestate::kReadLoaded)
+        return result;
+    // Every member of the fresh tree is written, so nothing of an earlier load stays in the root.
+    Json::Value whole;
+    fresh.Save(whole);
+    static_cast<void>(root.Load(whole));
+    return result;
+}
+
+int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const std::u16string& suffix)
+{
+    const std::u16string main = base + u".mg";
+    const std::u16string path = main + suffix;
+    int32_t result = gamestate::kReadNoFile;
+    RunUnderTaskLock([&] {
+        // The minigames' states go into the live minigames: the file is parsed whole before any of them reads.
+        result = root.ReadStateFile(path);
+        if (result != gamestate::kReadNoFile || !suffix.empty() || !FileExists(main + u".bp"))
+            return;
+        LK_LOG("SAVE", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
+        result = root.ReadStateFile(main + u".bp");
+        if (result == gamestate::kReadLoaded)
+            static_cast<void>(CopyFileOver(main + u".bp", main));
+    });
+    return result;
+}
+
+int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner)
+{
+    const std::u16string base = GetCurrentSaveBasePath();
+    if (base.empty())
+        return gamestate::kReadNoFile;
+    const int32_t main = restore(u"");
+    if (main == gamestate::kReadLoaded)
+        return main;
+    const int32_t backup = restore(u".bp");
+    if (backup == gamestate::kReadLoaded)
+    {
+        LK_LOG("SAVE", 2, "the game loaded from the backups of '%s': the main files are put back from them",
+               Narrow(base).c_str());
+        RunUnderTaskLock([&] {
+            for (const char16_t* file : {u".save", u".mg"})
+            {
+                if (FileExists(base + file + u".bp"))
+                    static_cast<void>(CopyFileOver(base + file + u".bp", base + file));
+            }
+        });
+        return backup;
+    }
+    const int32_t result = backup == gamestate::kReadNoFile ? main : gamestate::kReadBadData;
+    if (result != gamestate::kReadBadData)
+        return result;
+    LK_LOG("SAVE", 3, "the saved game '%s' cannot be loaded: a new game starts", Narrow(base).c_str());
+    RunUnderTaskLock([&] { MoveDamagedAside(base); });
+    CProfileManager::GetInstance().ClearProfileCorrupted();
+    ShowDamagedSaveMessage(owner);
+    return result;
+}
+
+void RegisterDamagedSaveKinds()
+{
+    for (const char* kind : {"save.damaged", "save.bp.damaged", "mg.damaged", "mg.bp.damaged"})
+        static_cast<void>(CProfileManager::AddSaveFileKind(kind));
+}
+
+void DeleteGameFiles(const std::u16string& base)
+{
+    if (base.empty())
+        return;
+    RunUnderTaskLock([&] {
+        for (const std::string& kind : CProfileManager::GetSaveFileKinds())
+        {
+            std::error_code error;
+            std::filesystem::remove(Narrow(base + u"." + lk::Utf8ToWide(kind)), error);
+        }
+    });
+}
+} // namespace game

@@ -1,0 +1,83 @@
+#include "game/hud/hud.h"
+
+#include "core/diag/log.h"
+#include "game/app/hud_state.h"
+
+namespace game
+{
+void CHintButton::SetSkin(const Id& skin, bool store)
+{
+    m_Skin = skin;
+    if (store)
+        m_StoredSkin = skin;
+}
+
+void CHintButton::SaveState(CHintButtonState& state) const
+{
+    state.m_Skin = m_StoredSkin;
+    state.m_State = m_State;
+    state.m_Time = m_Time;
+}
+
+bool CHintButton::RestoreState(const CHintButtonState& state)
+{
+    SetSkin(state.m_Skin.Get(), true);
+    m_State = state.m_State;
+    m_Time = state.m_Time;
+    return true;
+}
+
+void CHud::SaveState(CHudState& state) const
+{
+    state.m_TaskList.m_TaskIds.Clear();
+    for (const int32_t task : m_Tasks)
+        state.m_TaskList.m_TaskIds.Append() = task;
+    state.m_Inventories.Clear();
+    state.m_ActionHog.m_Scene = m_ActionHogScene;
+    state.m_TextHog.m_Scene = m_TextHogScene;
+    state.m_TextHog.m_ObjectsCount = m_TextHogObjects;
+    m_HintButton.SaveState(state.m_HintButton);
+    state.m_Notepad.m_CurrentPage = m_NotepadPage;
+    state.m_Notepad.m_CurrentState = m_NotepadState;
+    state.m_Notepad.m_Notes.Clear();
+    for (const Id& note : m_Notes)
+        state.m_Notepad.m_Notes.Append() = note;
+    // A passing mode is saved as the one it passes back to.
+    int32_t mode = m_Mode;
+    if (mode == kPassingMode)
+        mode = m_PreviousModes.empty() ? 0 : m_PreviousModes.back();
+    state.m_State = mode;
+    state.m_PreviousStates.Clear();
+    for (const int32_t previous : m_PreviousModes)
+        state.m_PreviousStates.Append() = previous;
+}
+
+bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
+{
+    // Inventories pair with the records in order: a record past the last inventory has none to take it.
+    if (state.m_Inventories.Size() > GetInventoryCount())
+    {
+        LK_LOG("game", 2, "hud: the saved game has %zu inventories, the hud %zu", state.m_Inventories.Size(),
+               GetInventoryCount());
+        return false;
+    }
+    m_ActionHogScene = state.m_ActionHog.m_Scene.Get();
+    m_TextHogScene = state.m_TextHog.m_Scene.Get();
+    m_TextHogObjects = state.m_TextHog.m_ObjectsCount;
+    if (!m_HintButton.RestoreState(state.m_HintButton))
+        return false;
+    m_NotepadPage = state.m_Notepad.m_CurrentPage;
+    m_NotepadState = state.m_Notepad.m_CurrentState;
+    m_Notes.clear();
+    for (const auto& note : state.m_Notepad.m_Notes.GetElements())
+        m_Notes.push_back(*note);
+    m_Tasks.clear();
+    for (const auto& task : state.m_TaskList.m_TaskIds.GetElements())
+        m_Tasks.push_back(*task);
+    m_Mode = state.m_State;
+    m_PreviousModes.clear();
+    for (const auto& previous : state.m_PreviousStates.GetElements())
+        m_PreviousModes.push_back(*previous);
+    return true;
+}
+} // namespace game

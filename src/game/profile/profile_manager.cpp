@@ -1,0 +1,627 @@
+#include "game/profile/profile_manager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/diag/log.h"
+#include "core/fs/file_manager.h"
+#include "core/io/xml_writer.h"
+#include "core/misc/text.h"
+#include "core/settings/settings.h"
+#include "game/app/background_task_thread.h"
+#include "game/app/game_application.h"
+#include "game/app/signal_hub.h"
+#include "game/common/game_functions.h"
+#include "game/profile/save_paths.h"
+#include "gamestate/state_file.h"
+#include "gui/cursor_manager.h"
+#include "sound/audio_manager.h"
+
+namespace game
+{
+namespace
+{
+std::unique_ptr<CProfileManager> g_Instance;
+
+constexpr uint16_t kFullVolume = 100;
+
+std::string Narrow(const std::u16string& path)
+{
+    return lk::WideToUtf8(path);
+}
+
+bool FileExists(const std::u16string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(Narrow(path), error);
+}
+
+// Deletions are not looked at: a file that is not there is gone already.
+void RemoveFile(const std::u16string& path)
+{
+    std::error_code error;
+    if (!path.empty())
+        std::filesystem::remove(Narrow(path), error);
+}
+
+Text88 NewUid()
+{
+    char buffer[9];
+    return Text88(MakeRandomUid(buffer));
+}
+
+// The profile's text and path, made here on the main thread, and what tells its save on the main thread.
+struct PreparedSave
+{
+    ProfileSaveJob m_Job;
+    std::weak_ptr<CProfile> m_Profile;
+};
+
+// Runs on the worker: writes the texts, then posts the "modified" events to the main thread.
+void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves)
+{
+    for (const PreparedSave& save : saves)
+        static_cast<void>(CProfile::WriteSave(save.m_Job));
+    tasks.PostToMain([saves] {
+        for (const PreparedSave& save : saves)
+        {
+            if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
+                ProfileEvents::Modified().Fire(profile.get());
+        }
+    });
+}
+
+// The path with the suffix; empty for no path.
+std::u16string WithSuffix(const std::u16string& path, const char16_t* suffix)
+{
+    return path.empty() ? path : path + suffix;
+}
+
+// A cloud copy of a profile is outside data: it is taken only whole and checked, and it has no backup of its own.
+bool ReadCloudProfile(const std::u16string& copy, CProfile& profile)
+{
+    ProfileRoot fresh(nullptr, gamestate::Id("state"));
+    if (!FileExists(copy) || ReadProfileFile(fresh, copy) != gamestate::kReadLoaded)
+        return false;
+    profile.LoadFromState(fresh.GetBaseState());
+    CSignalHub::GetInstance().m_ProfileStateLoaded.Fire(profile);
+    return true;
+}
+
+// A game save's text: a JSON object whose "state" holds a "base_state" object.
+bool IsGameSaveText(const std::string& text)
+{
+    Json::Value document;
+    if (!marshal::FromData(document, text.data(), text.data() + text.size()) || !document.isObject())
+        return false;
+    const Json::Value& state = document["state"];
+    return state.isObject() && state["base_state"].isObject();
+}
+} // namespace
+
+CProfileManager& CProfileManager::GetInstance()
+{
+    if (!g_Instance)
+    {
+        const lk::fs::CPath user = lk::fs::GetFileManager()->GetUserDataFolder();
+        if (user.IsEmpty())
+            LK_LOG("SAVES", 3, "there is no user data folder: profiles and settings are not kept");
+        g_Instance = std::make_unique<CProfileManager>(user.IsEmpty() ? std::u16string()
+                                                                      : user.GetSlashed() + u"/saves");
+    }
+    return *g_Instance;
+}
+
+CProfileManager& CProfileManager::CreateInstance(const std::u16string& savesFolder)
+{
+    g_Instance.reset();
+    g_Instance = std::make_unique<CProfileManager>(savesFolder);
+    return *g_Instance;
+}
+
+void CProfileManager::DestroyInstance()
+{
+    g_Instance.reset();
+}
+
+CProfileManager::CProfileManager(const std::u16string& savesFolder) : m_SavesFolder(savesFolder)
+{
+    std::replace(m_SavesFolder.begin(), m_SavesFolder.end(), u'\\', u'/');
+    if (m_SavesFolder.empty())
+        return;
+    m_BonusFolder = m_SavesFolder + u"/bonus";
+    // For the owner alone: the files of every player of this account, no one else's to change.
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    for (const std::u16string& folder : {m_SavesFolder, m_BonusFolder})
+    {
+        if (!files->CreatePrivateFolders(lk::fs::CPath(folder)))
+            LK_LOG("SAVES", 3, "the folder '%s' could not be made", Narrow(folder).c_str());
+    }
+}
+
+void CProfileManager::Load()
+{
+    SelectProfile(nullptr);
+    m_Profiles.clear();
+    if (m_SavesFolder.empty())
+        return;
+    for (const lk::fs::FileEntry& entry :
+         lk::fs::GetFileManager()->FindFiles(lk::fs::CPath(m_SavesFolder), u"*.prf", false, true))
+    {
+        if (GetProfileCount() >= m_MaxProfiles)
+            break;
+        auto profile = std::make_shared<CProfile>();
+        if (profile->Load(entry.path.GetSlashed()))
+        {
+            m_Profiles.push_back(std::move(profile));
+            continue;
+        }
+        // The profile's load kept what it could not read as "*.corrupt"; nothing is deleted.
+        LK_LOG("SAVES", 3, "the profile '%s' could not be loaded", Narrow(entry.path.GetSlashed()).c_str());
+        m_ProfileCorrupted = true;
+    }
+
+    lk::core::CSettings settings;
+    const std::u16string settingsPath = SettingsPath(m_SavesFolder);
+    const lk::core::CSettingsGroup* root = nullptr;
+    if (FileExists(settingsPath))
+    {
+        const marshal::CDataBuffer bytes(settingsPath);
+        if (bytes.GetData() && settings.LoadXmlBuffer(bytes.GetData(), bytes.GetSize()))
+            root = settings.FindFirstGroup();
+        if (!root)
+            LK_LOG("SAVES", 3, "'%s' cannot be read: it is written anew at the next save",
+                   Narrow(settingsPath).c_str());
+    }
+    if (root)
+    {
+        if (root->HasValue(lk::core::SettingsName("fullscreen")))
+            m_Fullscreen = root->GetValue(lk::core::SettingsName("fullscreen")) == "true";
+        const std::string& current = root->GetValue(lk::core::SettingsName("current_profile_uid"));
+        ProfilePtr chosen = m_Profiles.empty() ? nullptr : m_Profiles.front();
+        if (current.size() == 8)
+        {
+            const auto found = std::find_if(m_Profiles.begin(), m_Profiles.end(),
+                                            [&](const ProfilePtr& p) { return current == p->GetUid(); });
+            if (found != m_Profiles.end())
+                chosen = *found;
+        }
+        if (chosen)
+            SelectProfile(chosen);
+        m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+    }
+    if (m_InstallationUid.empty())
+        m_InstallationUid = NewUid();
+}
+
+CProfileManager::ProfilePtr CProfileManager::CreateProfile(const std::u16string& name)
+{
+    if (GetProfileCount() >= m_MaxProfiles)
+    {
+        LK_LOG("SAVES", 2, "there are %i profiles already: no new one is made", m_MaxProfiles);
+        return nullptr;
+    }
+    auto profile = std::make_shared<CProfile>(name, NewUid().c_str());
+    m_Profiles.push_back(profile);
+    static_cast<void>(SaveProfile(*profile));
+    return profile;
+}
+
+void CProfileManager::DeleteProfile(const ProfilePtr& profile)
+{
+    const auto found = std::find(m_Profiles.begin(), m_Profiles.end(), profile);
+    if (!profile || found == m_Profiles.end())
+        return;
+    DeleteProfileFiles(profile->GetUid());
+    m_Profiles.erase(found);
+    if (m_Current == profile)
+        SelectProfile(m_Profiles.empty() ? nullptr : m_Profiles.front());
+}
+
+void CProfileManager::SelectProfile(const ProfilePtr& profile)
+{
+    m_Current = profile;
+    if (CProfile* current = Current())
+    {
+        ProfileOptions options = current->GetOptions();
+        options.m_SoundVolume = ApplyVolume("sound", options.m_SoundVolume);
+        options.m_MusicVolume = ApplyVolume("music", options.m_MusicVolume);
+        current->SetOptions(options);
+        lk::gui::CCursorManager::Instance().SetDeviceCursor(options.m_CustomCursors);
+    }
+    ProfileEvents::Selected().Fire(m_Current.get());
+}
+
+CProfileManager::ProfilePtr CProfileManager::FindProfileByName(const CProfile::NameText& name) const
+{
+    for (const ProfilePtr& profile : m_Profiles)
+    {
+        if (profile->GetName() == name)
+            return profile;
+    }
+    return nullptr;
+}
+
+bool CProfileManager::ProfileNameExists(const CProfile* profile, const std::u16string& name) const
+{
+    // As the name field would hold it.
+    CProfile probe;
+    probe.SetName(name);
+    return std::any_of(m_Profiles.begin(), m_Profiles.end(), [&](const ProfilePtr& other) {
+        return other.get() != profile && other->GetName() == probe.GetName();
+    });
+}
+
+uint16_t CProfileManager::ApplyVolume(const char* group, int32_t volume)
+{
+    const auto clamped = static_cast<uint16_t>(std::clamp<int32_t>(volume, 0, kFullVolume));
+    if (lk::sound::HasAudioManager())
+        lk::sound::GetAudioManager()->SetGroupVolume(lk::String<char, 88>(group), clamped);
+    return clamped;
+}
+
+uint16_t CProfileManager::GetSoundVolume() const
+{
+    return Current() ? Current()->GetOptions().m_SoundVolume : 0;
+}
+
+void CProfileManager::SetSoundVolume(int32_t volume)
+{
+    if (!Current())
+        return;
+    ProfileOptions options = Current()->GetOptions();
+    options.m_SoundVolume = ApplyVolume("sound", volume);
+    Current()->SetOptions(options);
+}
+
+uint16_t CProfileManager::GetMusicVolume() const
+{
+    return Current() ? Current()->GetOptions().m_MusicVolume : 0;
+}
+
+void CProfileManager::SetMusicVolume(int32_t volume)
+{
+    if (!Current())
+        return;
+    ProfileOptions options = Current()->GetOptions();
+    options.m_MusicVolume = ApplyVolume("music", volume);
+    Current()->SetOptions(options);
+}
+
+uint16_t CProfileManager::GetDifficulty() const
+{
+    return Current() ? Current()->GetOptions().m_Difficulty : 0;
+}
+
+void CProfileManager::SetDifficulty(uint16_t difficulty)
+{
+    if (!Current())
+        return;
+    ProfileOptions options = Current()->GetOptions();
+    options.m_Difficulty = difficulty;
+    Current()->SetOptions(options);
+}
+
+bool CProfileManager::GetCustomCursors() const
+{
+    return Current() && Current()->GetOptions().m_CustomCursors;
+}
+
+void CProfileManager::SetCustomCursors(bool on)
+{
+    if (!Current())
+        return;
+    ProfileOptions options = Current()->GetOptions();
+    options.m_CustomCursors = on;
+    Current()->SetOptions(options);
+    lk::gui::CCursorManager::Instance().SetDeviceCursor(on);
+}
+
+bool CProfileManager::GetNavigationArrows() const
+{
+    return Current() && Current()->GetOptions().m_NavigationArrows;
+}
+
+void CProfileManager::SetNavigationArrows(bool on)
+{
+    if (!Current())
+        return;
+    ProfileOptions options = Current()->GetOptions();
+    options.m_NavigationArrows = on;
+    Current()->SetOptions(options);
+}
+
+int32_t CProfileManager::GetCurrentChapter() const
+{
+    return Current() ? Current()->GetCurrentChapter() : 0;
+}
+
+void CProfileManager::SetCurrentChapter(int32_t chapter)
+{
+    if (Current())
+        Current()->SetCurrentChapter(chapter);
+}
+
+void CProfileManager::SetFullscreen(bool fullscreen)
+{
+    if (fullscreen == m_Fullscreen)
+        return;
+    m_Fullscreen = fullscreen;
+    if (CGameApplication* app = GetGameApplication())
+        app->GetDisplayModes().SetFullscreen(fullscreen);
+    GetFullscreenEvent().Fire(fullscreen);
+}
+
+Event<bool>& CProfileManager::GetFullscreenEvent()
+{
+    static Event<bool> event;
+    return event;
+}
+
+bool CProfileManager::SaveProfile(CProfile& profile)
+{
+    profile.SetInstallationUid(m_InstallationUid);
+    return profile.Save(ProfilePath(m_SavesFolder, profile.GetUid()));
+}
+
+bool CProfileManager::SaveCurrentProfile(bool inBackground)
+{
+    if (!Current())
+        return false;
+    Current()->StampSaveTime();
+    if (!inBackground)
+        return SaveProfile(*Current());
+    SaveProfileInBackground(m_Current);
+    return true;
+}
+
+void CProfileManager::SaveProfileInBackground(const ProfilePtr& profile)
+{
+    if (!profile)
+        return;
+    CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance();
+    if (!tasks)
+    {
+        static_cast<void>(SaveProfile(*profile));
+        return;
+    }
+    profile->SetInstallationUid(m_InstallationUid);
+    std::vector<PreparedSave> saves{{profile->PrepareSave(ProfilePath(m_SavesFolder, profile->GetUid())), profile}};
+    tasks->Push([tasks, saves = std::move(saves)] { WriteInBackground(*tasks, saves); }, 2);
+}
+
+void CProfileManager::SaveAll(bool inBackground)
+{
+    if (m_Profiles.empty())
+        return;
+    CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
+    if (!tasks)
+    {
+        for (const ProfilePtr& profile : m_Profiles)
+            static_cast<void>(SaveProfile(*profile));
+        static_cast<void>(SaveSettings());
+        return;
+    }
+    std::vector<PreparedSave> saves;
+    for (const ProfilePtr& profile : m_Profiles)
+    {
+        profile->SetInstallationUid(m_InstallationUid);
+        saves.push_back({profile->PrepareSave(ProfilePath(m_SavesFolder, profile->GetUid())), profile});
+    }
+    tasks->Push(
+        [tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder), text = MakeSettingsText()] {
+            WriteInBackground(*tasks, saves);
+            static_cast<void>(gamestate::WriteTextFile(path, text));
+        },
+        1);
+}
+
+void CProfileManager::ClearAll()
+{
+    SelectProfile(nullptr);
+    m_Profiles.clear();
+}
+
+std::string CProfileManager::MakeSettingsText() const
+{
+    lk::misc::CXmlWriter writer(true);
+    {
+        lk::misc::CXmlWriterElement root(&writer, "GameSettings");
+        root.WriteAttribute("installation_uid", m_InstallationUid.c_str());
+        root.WriteAttribute("fullscreen", m_Fullscreen ? "true" : "false");
+        if (Current())
+            root.WriteAttribute("current_profile_uid", Current()->GetUid());
+    }
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!writer.CopyToBuffer(&data, &size))
+        return {};
+    std::string text(static_cast<const char*>(data), size);
+    std::free(data);
+    return text;
+}
+
+bool CProfileManager::SaveSettings()
+{
+    const std::u16string path = SettingsPath(m_SavesFolder);
+    const std::string text = MakeSettingsText();
+    // Through a whole-file replace: a cut write never leaves half a settings file.
+    return !path.empty() && !text.empty() && gamestate::WriteTextFile(path, text);
+}
+
+std::u16string CProfileManager::UidPath(const std::u16string& folder, std::string_view uid)
+{
+    if (!IsValidUid(uid))
+    {
+        LK_LOG("SAVES", 3, "'%.*s' is no profile uid: it names no file",
+               static_cast<int>(std::min<size_t>(uid.size(), 64)), uid.data());
+        return std::u16string();
+    }
+    if (folder.empty())
+        return std::u16string();
+    return folder + u"/" + lk::Utf8ToWide(std::string(uid));
+}
+
+std::u16string CProfileManager::ProfilePath(const std::u16string& folder, std::string_view uid)
+{
+    std::u16string path = UidPath(folder, uid);
+    return path.empty() ? path : path + u".prf";
+}
+
+std::u16string CProfileManager::SavePath(const std::u16string& folder, std::string_view uid)
+{
+    std::u16string path = UidPath(folder, uid);
+    return path.empty() ? path : path + u".save";
+}
+
+std::u16string CProfileManager::SettingsPath(const std::u16string& folder)
+{
+    return folder.empty() ? folder : folder + u"/settings.xml";
+}
+
+bool CProfileManager::SaveFilePath(const CProfile* profile, bool bonusGame, std::u16string& path) const
+{
+    if (!profile)
+        return false;
+    path = UidPath(bonusGame ? m_BonusFolder : m_SavesFolder, profile->GetUid());
+    return !path.empty();
+}
+
+std::set<std::string>& CProfileManager::GetSaveFileKinds()
+{
+    static std::set<std::string> kinds{"save", "save.bp", "mg", "mg.bp"};
+    return kinds;
+}
+
+bool CProfileManager::AddSaveFileKind(const std::string& kind)
+{
+    const bool plain = !kind.empty() && kind.front() != '.' && kind.back() != '.' &&
+                       kind.find("..") == std::string::npos &&
+                       std::all_of(kind.begin(), kind.end(), [](char c) {
+                           return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                                  (c >= 'A' && c <= 'Z');
+                       });
+    if (!plain)
+    {
+        LK_LOG("SAVES", 3, "'%s' is no save-file kind", kind.c_str());
+        return false;
+    }
+    GetSaveFileKinds().insert(kind);
+    return true;
+}
+
+bool CProfileManager::MakeBackup(const std::u16string& path)
+{
+    const marshal::CDataBuffer bytes(path);
+    if (!bytes.GetData())
+    {
+        LK_LOG("SAVES", 2, "'%s' cannot be read: its backup stays as it was", Narrow(path).c_str());
+        return false;
+    }
+    const std::string copy(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+    return gamestate::WriteTextFile(path + u".bp", copy);
+}
+
+bool CProfileManager::BackupProfile(const CProfile& profile)
+{
+    const std::u16string path = ProfilePath(m_SavesFolder, profile.GetUid());
+    return !path.empty() && MakeBackup(path);
+}
+
+bool CProfileManager::RestoreCurrentFromBackup()
+{
+    return Current() && Current()->LoadBackup(ProfilePath(m_SavesFolder, Current()->GetUid()));
+}
+
+void CProfileManager::DeleteProfileFiles(std::string_view uid)
+{
+    const std::u16string profile = ProfilePath(m_SavesFolder, uid);
+    if (profile.empty())
+        return;
+    RemoveFile(profile);
+    RemoveFile(profile + u".bp");
+    for (const std::u16string& folder : {m_SavesFolder, m_BonusFolder})
+    {
+        const std::u16string base = UidPath(folder, uid);
+        for (const std::string& kind : GetSaveFileKinds())
+            RemoveFile(base + u"." + lk::Utf8ToWide(kind));
+    }
+}
+
+CProfileManager::ProfilePtr CProfileManager::LoadCloudProfile()
+{
+    if (!Current())
+        return nullptr;
+    auto profile = std::make_shared<CProfile>();
+    if (!ReadCloudProfile(WithSuffix(ProfilePath(m_SavesFolder, Current()->GetUid()), u".tmp"), *profile) ||
+        profile->GetInstallationUid() == m_InstallationUid)
+        return nullptr;
+    return profile;
+}
+
+void CProfileManager::TakeOverSaveCopy(const std::u16string& save, const char* what)
+{
+    const std::u16string copy = WithSuffix(save, u".tmp");
+    if (!FileExists(copy))
+        return;
+    const marshal::CDataBuffer bytes(copy);
+    const std::string text(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetData() ? bytes.GetSize() : 0);
+    // Outside data: it replaces the player's save only when it reads as a save, and the old save stays as ".bp".
+    if (!IsGameSaveText(text))
+    {
+        LK_LOG("SAVE", 3, "the cloud copy '%s' is no game save: the local save is kept", Narrow(copy).c_str());
+        RemoveFile(copy);
+        return;
+    }
+    if (FileExists(save))
+        static_cast<void>(MakeBackup(save));
+    std::error_code error;
+    std::filesystem::rename(Narrow(copy), Narrow(save), error);
+    if (error)
+    {
+        LK_LOG("SAVE", 3, "the cloud copy '%s' could not replace the save: %s", Narrow(copy).c_str(),
+               error.message().c_str());
+        return;
+    }
+    LK_LOG("SAVE", 2, "New %s game saves files have been copied", what);
+}
+
+void CProfileManager::ApplyCloudSaves()
+{
+    LK_LOG("SAVE", 2, "Apply cloud saves");
+    if (!Current())
+        return;
+    const std::string uid = Current()->GetUid();
+    const std::u16string path = ProfilePath(m_SavesFolder, uid);
+    const std::u16string copy = WithSuffix(path, u".tmp");
+    if (!FileExists(copy))
+        return;
+    const CProfile::NameText name = Current()->GetName();
+    if (ReadCloudProfile(copy, *Current()))
+    {
+        LK_LOG("SAVE", 2, "Cloud profile is loaded");
+        Current()->SetUid(uid);
+        Current()->SetName(std::u16string(name.c_str(), name.size()));
+        TakeOverSaveCopy(SavePath(m_SavesFolder, uid), "main");
+        TakeOverSaveCopy(SavePath(m_BonusFolder, uid), "bonus");
+        SaveAll(true);
+    }
+    else
+    {
+        LK_LOG("SAVE", 2, "Cloud profile is couldn't be loaded, use previous one");
+        static_cast<void>(Current()->Load(path));
+    }
+    RemoveFile(copy);
+}
+
+void CProfileManager::DeleteCloudCopies()
+{
+    if (!Current())
+        return;
+    const std::string uid = Current()->GetUid();
+    RemoveFile(WithSuffix(ProfilePath(m_SavesFolder, uid), u".tmp"));
+    RemoveFile(WithSuffix(SavePath(m_SavesFolder, uid), u".tmp"));
+    RemoveFile(WithSuffix(SavePath(m_BonusFolder, uid), u".tmp"));
+}
+} // namespace game

@@ -1,0 +1,14 @@
+{
+   "minigames" : {
+      "base_state" : {
+         "chest" : {
+            "pieces" : [ 1, 2, 3 ],
+            "step" : 0.25
+         },
+         "gone" : {
+            "step" : 1
+         }
+      },
+      "crc" : 0
+   }
+}

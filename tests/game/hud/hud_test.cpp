@@ -1,0 +1,88 @@
+// The HUD's saved part: the tree's members, a save restored and saved again unchanged, the passing mode, the stored
+// hint skin, and a record the HUD cannot take refused without touching its mode.
+#include <gtest/gtest.h>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <string>
+
+#include "game/app/hud_state.h"
+#include "game/hud/hud.h"
+
+namespace
+{
+using Id = lk::String<char, 88>;
+
+std::string Text(const game::CHudState& state)
+{
+    Json::Value value;
+    state.Save(value);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+TEST(Hud, SavesItsPartsAndRestoresThem)
+{
+    game::CHud hud;
+    game::CHudState empty;
+    hud.SaveState(empty);
+    EXPECT_EQ(Text(empty),
+              R"({"hint_button":{"skin":"","state":0,"time":0.0},"inventories":[],"inventory_action_hog":{"scene":""},)"
+              R"("inventory_text_hog":{"objects_count":0,"scene":""},"map":{"active":false},)"
+              R"("notepad":{"current_page":0,"current_state":0,"notes":[]},"previous_states":[],"state":0,)"
+              R"("task_list":{"task_id":[]}})");
+
+    game::CHudState saved;
+    saved.m_HintButton.m_Skin = Id("gold");
+    saved.m_HintButton.m_State = 2;
+    saved.m_HintButton.m_Time = 1.5f;
+    saved.m_ActionHog.m_Scene = Id("hog_a");
+    saved.m_TextHog.m_Scene = Id("hog_b");
+    saved.m_TextHog.m_ObjectsCount = 4;
+    saved.m_Notepad.m_CurrentPage = 1;
+    saved.m_Notepad.m_Notes.Append() = Id("note_1");
+    saved.m_TaskList.m_TaskIds.Append() = 7;
+    saved.m_State = 3;
+    saved.m_PreviousStates.Append() = 0;
+    ASSERT_TRUE(hud.RestoreState(saved, nullptr));
+    EXPECT_EQ(hud.GetMode(), 3);
+    EXPECT_EQ(hud.GetHintButton().GetSkin(), Id("gold"));
+    game::CHudState again;
+    hud.SaveState(again);
+    EXPECT_EQ(Text(again), Text(saved)) << "restored and saved again: the same record";
+
+    // A passing mode is saved as the mode under it, or 0 without one; a skin not stored is not saved.
+    hud.SetMode(game::CHud::kPassingMode);
+    hud.GetHintButton().SetSkin(Id("minigame"), false);
+    hud.SaveState(again);
+    EXPECT_EQ(again.m_State.Get(), 0);
+    EXPECT_EQ(again.m_HintButton.m_Skin.Get(), Id("gold"));
+    EXPECT_EQ(hud.GetHintButton().GetSkin(), Id("minigame"));
+    hud.PushMode(5);
+    hud.SaveState(again);
+    EXPECT_EQ(again.m_State.Get(), 5);
+    EXPECT_EQ(hud.GetMode(), game::CHud::kPassingMode) << "the live mode stays";
+}
+
+TEST(Hud, RefusesInventoriesItDoesNotHave)
+{
+    game::CHud hud;
+    hud.SetMode(2);
+    game::CHudState saved;
+    saved.m_State = 4;
+    saved.m_Inventories.Append();
+    EXPECT_FALSE(hud.RestoreState(saved, nullptr));
+    EXPECT_EQ(hud.GetMode(), 2) << "the mode is set only on success";
+    EXPECT_EQ(hud.GetInventoryCount(), 0u);
+
+    // Through JSON: a save holding one inventory record.
+    game::CHudState loaded;
+    Json::Value value;
+    saved.Save(value);
+    ASSERT_TRUE(loaded.Load(value));
+    EXPECT_EQ(loaded.m_Inventories.Size(), 1u);
+    EXPECT_FALSE(hud.RestoreState(loaded, nullptr));
+}
+} // namespace
