@@ -63,7 +63,7 @@ public:
     int32_t Close() override;
 
     // The GUI factory's template of that name applied to the window; false (logged) when there is none.
-    bool ApplyTemplate(const lk::String<char, 88>& templateName);
+    virtual bool ApplyTemplate(const lk::String<char, 88>& templateName);
 
     bool IsFullscreen() const { return m_Fullscreen; }
     bool IsClosing() const { return m_Closed; }
