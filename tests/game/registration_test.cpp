@@ -218,14 +218,20 @@ protected:
             R"(<?xml version="1.0" encoding="UTF-8"?><Actions><pop start="0 -40" end="0 0" start_anchor="0.5 0.5" end_anchor="0.5 1" scale="0.5 1")"
             R"( alpha="0 1" fade="0 0.4" duration="250" persistent="true"/>)"
             R"(<drift alpha="1 0" persistent="True"/></Actions>)"));
+        ASSERT_TRUE(lk::core::GetGameDescription()->GetSettings().LoadXmlString(
+            R"(<?xml version="1.0" encoding="UTF-8"?><Shakes><quake amplitude="2 2 3 3" variance="1 1 0 0")"
+            R"( frequency="20 30" constant_duration="100 100" fade_duration="50 50"/><still/></Shakes>)"));
     }
     void TearDown() override
     {
         lk::core::CSettings& settings = lk::core::GetGameDescription()->GetSettings();
-        if (const lk::core::CSettingsGroup* actions = settings.FindGroup(lk::core::SettingsName("Actions")))
-            settings.RemoveGroup(actions);
-        lk::gui::GetEffectCreators().erase("pop");
-        lk::gui::GetEffectCreators().erase("drift");
+        for (const char* kind : {"Actions", "Shakes"})
+        {
+            if (const lk::core::CSettingsGroup* group = settings.FindGroup(lk::core::SettingsName(kind)))
+                settings.RemoveGroup(group);
+        }
+        for (const char* name : {"pop", "drift", "quake", "still"})
+            lk::gui::GetEffectCreators().erase(name);
     }
 };
 
@@ -254,11 +260,25 @@ TEST_F(EffectPresetsTest, EachActionGroupBecomesANamedEffectAtTheFirstShownEvent
     EXPECT_FLOAT_EQ(drift->m_ScaleEnd, 0.0f);
     EXPECT_FLOAT_EQ(drift->m_Duration, 0.0f);
     EXPECT_FALSE(drift->m_Persistent);
+
+    const lk::gui::EffectPtr quakeEffect = lk::gui::CreateEffect("quake");
+    const auto* quake = dynamic_cast<game::CShakeEffect*>(quakeEffect.get());
+    ASSERT_NE(quake, nullptr);
+    EXPECT_FLOAT_EQ(quake->GetAxis(0).amplitude, 3.0f);
+    EXPECT_FLOAT_EQ(quake->GetAxis(1).frequency, 30.0f);
+    EXPECT_EQ(quake->GetConstantTime(), 100);
+    EXPECT_FLOAT_EQ(quake->m_Duration, 150.0f);
+    const lk::gui::EffectPtr stillEffect = lk::gui::CreateEffect("still");
+    const auto* still = dynamic_cast<game::CShakeEffect*>(stillEffect.get());
+    ASSERT_NE(still, nullptr);
+    EXPECT_FLOAT_EQ(still->GetAxis(0).amplitude, 0.0f);
+    EXPECT_FLOAT_EQ(still->m_Duration, 0.0f);
 }
 
 TEST_F(EffectPresetsTest, APresetIsReadWhenItsEffectIsMade)
 {
     EXPECT_EQ(game::RegisterActionEffectPresets(), 2);
+    EXPECT_EQ(game::RegisterShakeEffectPresets(), 2);
     lk::core::CSettings& settings = lk::core::GetGameDescription()->GetSettings();
     settings.RemoveGroup(settings.FindGroup(lk::core::SettingsName("Actions")));
     // The group is gone: the name still makes an effect, of zeros.
