@@ -20,7 +20,8 @@ using lk::misc::Color;
 
 constexpr const char* kCheatTemplate =
     R"(<layout_widget id="cheat_window"><listbox_widget id="cheats" size="10 40"/>)"
-    R"(<button_widget id="map"/><button_widget id="complete_level"/></layout_widget>)";
+    R"(<button_widget id="map"/><button_widget id="complete_level"/></layout_widget>)"
+    R"(<layout_widget id="odd_window"><no_such_widget id="ghost"/><insets left="1"/></layout_widget>)";
 
 class CheatWindowTest : public qe::test::ScriptRuntimeTest
 {
@@ -160,5 +161,14 @@ TEST_F(CheatWindowTest, AMinisceneListsItsOwnBlocksAndAScriptlessSceneOnlyTheTem
     EXPECT_TRUE(plain.GetList()->GetItems().empty());
     EXPECT_TRUE(plain.FindChild(lk::String<char, 88>("map"), true));
     EXPECT_TRUE(plain.FindChild(lk::String<char, 88>("complete_level"), true));
+}
+
+TEST_F(CheatWindowTest, ATemplateNamingAnUnregisteredTypeMakesNoWidgetAndSaysSo)
+{
+    const boost::intrusive_ptr<game::CBaseGameWindow> window(new game::CBaseGameWindow("odd_window"));
+    EXPECT_FALSE(window->FindChild(lk::String<char, 88>("ghost"), true));
+    const std::string log = LogText();
+    EXPECT_NE(log.find("no widget type 'no_such_widget': the element 'ghost' makes no widget"), std::string::npos);
+    EXPECT_EQ(log.find("no widget type 'insets'"), std::string::npos);
 }
 } // namespace
