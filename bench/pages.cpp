@@ -412,6 +412,21 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     return result;
 }
 
+// The machine's load over the last minute: other work on the machine slows the rasteriser's threads, whose
+// every pass waits for the last of them, so the figures are read beside it.
+std::string LoadAverage()
+{
+    char text[64] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r"))
+    {
+        if (!std::fgets(text, sizeof text, f))
+            text[0] = 0;
+        std::fclose(f);
+    }
+    const std::string line = text;
+    return line.substr(0, line.find(' '));
+}
+
 double Median(std::vector<double> values)
 {
     if (values.empty())
@@ -428,7 +443,8 @@ int RunAll(const char* self)
     const std::vector<double> size = pages.count("size") ? pages.at("size") : std::vector<double>{kWidth, kHeight};
     const std::string window =
         std::to_string(static_cast<int>(size[0])) + "x" + std::to_string(static_cast<int>(size[1]));
-    std::printf("window %s (the sample's, given to the bare program)\n", window.c_str());
+    std::printf("window %s (the sample's, given to the bare program); load average %s\n", window.c_str(),
+                LoadAverage().c_str());
     const auto bare = RunChild(self, "bare", window);
     auto get = [](const std::map<std::string, std::vector<double>>& m, const std::string& key) {
         auto it = m.find(key);
@@ -474,6 +490,7 @@ int RunAll(const char* self)
         held += paced[0] >= 59.5 ? 1 : 0;
     }
     std::printf("; 60 held in %d of %d\n", held, kStarts);
+    std::printf("Load average at the end: %s\n", LoadAverage().c_str());
     return 0;
 }
 } // namespace
@@ -507,7 +524,7 @@ int main(int argc, char** argv)
         return result;
     }
     if (mode == "pages")
-        return RunSample(SampleRun::Pages, started, 0);
+        return RunSample(SampleRun::Pages, started, page);
     if (mode == "first")
         return RunSample(SampleRun::FirstFrame, started, 0);
     if (mode == "idle")

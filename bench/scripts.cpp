@@ -1,10 +1,12 @@
 // A generated level of 100 scenes and 2,000 script blocks (per scene: a chain of 10 action blocks, the first waiting
 // for the last of the scene before, 5 environment blocks, 2 scene blocks, 2 auto action blocks, an or block):
 // CLevelScript::Start, one frame's Update with 50 running command lists, a click that goes through every pass
-// without being taken, and a save and a load of the block flags. Microseconds of thread CPU time, the mean and the
-// worst of many runs, beside the 16.7 ms of a 60 fps frame, in one run.
+// without being taken, a save and a load of the block flags, the click analysis of a point over an exit and a hint
+// search that walks the exits of all 100 scenes to the one scene with something to do. Microseconds of thread CPU
+// time, the mean and the worst of many runs, beside the 16.7 ms of a 60 fps frame, in one run.
 //
-// Goal: an Update or a click under 1% of the frame.
+// Goals: an Update or a click under 1% of the frame; a click analysis or a hint search under 2% (the cursor asks on
+// every pointer move).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -92,12 +94,13 @@ struct Figures
     }
 };
 
-void Print(const char* what, const Figures& f, bool goal)
+// goal: the share of the frame to stay under, in percent; 0 for none.
+void Print(const char* what, const Figures& f, double goal)
 {
     const double share = f.mean / kFrameUs * 100.0;
     std::printf("%-58s mean %8.1f us, worst %8.1f us = %6.2f%% of a 16.7 ms frame", what, f.mean, f.worst, share);
-    if (goal)
-        std::printf(" (goal < 1%%): %s", share < 1.0 ? "met" : "MISSED");
+    if (goal > 0.0)
+        std::printf(" (goal < %g%%): %s", goal, share < goal ? "met" : "MISSED");
     std::printf("\n");
 }
 
@@ -156,6 +159,23 @@ int main()
             click.Add(Time([&] { taken = scene.GetScript()->OnObjectClick(object, qe::LevelText("stone")) || taken; }),
                       kRuns);
 
+        // The analysis of a point over the scene's exits (no action block is usable in s1), and a hint for nothing
+        // held: only s0 has a usable block, so the search walks the exits of the whole level to reach it.
+        Figures analysis, hint;
+        int32_t kind = 0;
+        const qe::CSceneObject* hinted = nullptr;
+        for (int run = 0; run < kRuns; ++run)
+        {
+            analysis.Add(Time([&] {
+                             scene.HitTestScript({7, 3}, qe::LevelText("stone"));
+                             qe::CSceneObject* hit = nullptr;
+                             kind = scene.GetHitResult(hit);
+                         }),
+                         kRuns);
+            const qe::LevelText nothing;
+            hint.Add(Time([&] { hinted = scene.FindHintTarget(&nothing, false); }), kRuns);
+        }
+
         // 50 lists running through every frame.
         level.PostScriptEvent({{qe::LevelText("go"), qe::LevelText("1")}});
         Figures update;
@@ -177,14 +197,21 @@ int main()
 
         std::printf("level of %u scenes and %u blocks, %d command lists running\n",
                     static_cast<uint32_t>(script.GetSceneScripts().size()), script.GetTotalBlockCount(), running);
-        Print("CLevelScript::Start", start, false);
-        Print("one frame's Update with 50 running lists", update, true);
-        Print("a click through every pass, taken by none", click, true);
-        Print("saving the block flags", save, false);
-        Print("loading the block flags", load, false);
+        Print("CLevelScript::Start", start, 0.0);
+        Print("one frame's Update with 50 running lists", update, 1.0);
+        Print("a click through every pass, taken by none", click, 1.0);
+        Print("saving the block flags", save, 0.0);
+        Print("loading the block flags", load, 0.0);
+        Print("a click analysis over an exit", analysis, 2.0);
+        Print("a hint search across the 100 scenes", hint, 2.0);
         if (taken || running != 50)
         {
             std::fprintf(stderr, "the click was taken or the lists are not running\n");
+            result = 1;
+        }
+        if (kind != qe::CScene::kHitExit || hinted == nullptr)
+        {
+            std::fprintf(stderr, "the analysis found no exit or the search no hint\n");
             result = 1;
         }
     }

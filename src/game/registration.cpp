@@ -4,6 +4,7 @@
 #include "game/app/game_save.h"
 #include "game/app/layout.h"
 #include "game/frontend/chapter_save_kinds.h"
+#include "game/hud/hud.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/effect_presets.h"
@@ -23,6 +24,7 @@ void RegisterGame()
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
+    RegisterHudWidgetType();
     // Those that read the property files wait for the first window shown.
     RegisterEffectPresets();
 }

@@ -143,6 +143,9 @@ void CRenderer::DrawPass(CSurface* source, CSurface* target, CShader& shader)
     // unset when they are asked for again with a new colour mode.
     m_Batcher.SetRequestedBlendMode(BlendNone);
     m_Batcher.SetRequestedAlphaBlendMode(AlphaBlendNone);
+    // The quad below replaces every pixel; cleared first, the target holds this pass alone, which the device
+    // keeps from frame to frame while the source does not change.
+    m_Batcher.Clear(0);
     // Pixel edges lie half a pixel before the centres: texel centres land on pixel centres.
     const float r = static_cast<float>(target->GetWidth()) - 0.5f;
     const float b = static_cast<float>(target->GetHeight()) - 0.5f;

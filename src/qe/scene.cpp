@@ -508,6 +508,8 @@ void CScene::Render(lk::graphics::CRenderer& renderer)
     // A mask that no end marker closed is ended with the pass, so the renderer is left as it was found.
     if (m_ActiveEffect)
         m_ActiveEffect->End(renderer);
+    if (m_Script != nullptr)
+        m_Script->DrawCheatOverlay(renderer);
     m_EffectStack.clear();
     m_ActiveEffect = nullptr;
 }
@@ -557,58 +559,62 @@ bool CScene::OnMouseMove(const lk::misc::IntVector& point, const LevelText& held
     return false;
 }
 
-bool CScene::HitTestScript(const lk::misc::IntVector&, const LevelText&)
+bool CScene::HitTestScript(const lk::misc::IntVector& point, const LevelText& heldItem)
 {
-    return false;
+    return m_Script != nullptr && m_Script->HitTest(point, heldItem);
 }
 
 int32_t CScene::GetHitResult(CSceneObject*& object) const
 {
-    object = nullptr;
-    return kHitNothing;
+    object = m_Script != nullptr ? m_Script->GetBlockGraph().GetHitObject() : nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetHitKind() : kHitNothing;
 }
 
 CScene* CScene::GetHitTargetScene() const
 {
-    return nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetHitTargetScene() : nullptr;
 }
 
-bool CScene::HitTestCheat(const lk::misc::IntVector&)
+bool CScene::HitTestCheat(const lk::misc::IntVector& point)
 {
-    return false;
+    return m_Script != nullptr && m_Script->CheatClick(point);
 }
 
-void CScene::SetCheatOverlayVisible(bool) {}
-
-CSceneObject* CScene::FindHintTarget(const LevelText&, bool) const
+void CScene::SetCheatOverlayVisible(bool visible)
 {
-    return nullptr;
+    if (m_Script != nullptr)
+        m_Script->SetCheatOverlayVisible(visible);
 }
 
-CScene* CScene::GetNextSceneForItem(const LevelText&, int32_t& steps) const
+CSceneObject* CScene::FindHintTarget(const LevelText* heldItem, bool thisSceneOnly) const
+{
+    return m_Script != nullptr ? m_Script->GetBlockGraph().FindHintTarget(heldItem, thisSceneOnly) : nullptr;
+}
+
+CScene* CScene::GetNextSceneForItem(const LevelText& heldItem, int32_t& steps) const
 {
     steps = 0;
-    return nullptr;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().FindHintExit(heldItem, steps) : nullptr;
 }
 
-int32_t CScene::GetExitScenes(CScene**, int32_t) const
+int32_t CScene::GetExitScenes(CScene** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetExitScenes(out, capacity) : 0;
 }
 
-int32_t CScene::GetMiniSceneExitScenes(CScene**, int32_t) const
+int32_t CScene::GetMiniSceneExitScenes(CScene** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetMiniSceneExitScenes(out, capacity) : 0;
 }
 
-int32_t CScene::GetExitObjects(CSceneObject**, int32_t) const
+int32_t CScene::GetExitObjects(CSceneObject** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetExitObjects(out, capacity) : 0;
 }
 
-int32_t CScene::GetMiniSceneExitObjects(CSceneObject**, int32_t) const
+int32_t CScene::GetMiniSceneExitObjects(CSceneObject** out, int32_t capacity) const
 {
-    return 0;
+    return m_Script != nullptr ? m_Script->GetBlockGraph().GetMiniSceneExitObjects(out, capacity) : 0;
 }
 
 int32_t CScene::GetAvailableActionBlockCount() const

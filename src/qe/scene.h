@@ -152,7 +152,8 @@ public:
     CScene* GetHitTargetScene() const;
     bool HitTestCheat(const lk::misc::IntVector& point);
     void SetCheatOverlayVisible(bool visible);
-    CSceneObject* FindHintTarget(const LevelText& heldItem, bool thisSceneOnly) const;
+    // None when no name is given (null); the empty name means nothing held.
+    CSceneObject* FindHintTarget(const LevelText* heldItem, bool thisSceneOnly) const;
     CScene* GetNextSceneForItem(const LevelText& heldItem, int32_t& steps) const;
     int32_t GetExitScenes(CScene** out, int32_t capacity) const;
     int32_t GetMiniSceneExitScenes(CScene** out, int32_t capacity) const;

@@ -147,6 +147,12 @@ void CSampleApplication::ShowPage(size_t index)
     SetMainWindow(window ? window : m_EmptyWindow);
 }
 
+lk::gui::WindowPtr CSampleApplication::GetShownWindow() const
+{
+    const lk::gui::WindowPtr pending = m_WidgetManager->GetPendingRoot();
+    return pending ? pending : GetMainWindow();
+}
+
 size_t CSampleApplication::FindPage(const std::u16string& title) const
 {
     size_t index = 0;

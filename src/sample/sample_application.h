@@ -34,6 +34,8 @@ public:
     CSamplePage* GetPage(size_t index) const { return index < m_Pages.size() ? m_Pages[index].get() : nullptr; }
     // The index of the page of that title; the page count when there is none.
     size_t FindPage(const std::u16string& title) const;
+    // The window that is, or is about to become, the main window.
+    lk::gui::WindowPtr GetShownWindow() const;
 
 private:
     void DrawPageLine(lk::graphics::CRenderer& renderer);

@@ -1,5 +1,6 @@
 #include "sample/sample_intro_page.h"
 
+#include "game/app/game_window.h"
 #include "game/frontend/intro_window.h"
 #include "graphics/renderer.h"
 #include "sample/sample_application.h"
@@ -13,6 +14,14 @@ public:
     explicit CIntroPage(lk::gui::WindowPtr window) : m_Window(std::move(window)) {}
 
     std::u16string GetTitle() const override { return u"The game's first window"; }
+    // The page follows the game from its intro to the main menu and into play: leaving it keeps the window the
+    // game has come to (a game in play saved at once), and coming back shows that window again.
+    void OnHide() override
+    {
+        Follow();
+        if (game::CGameWindow* game = game::CGameWindow::GetInstance(); game && game == m_Window.get())
+            game->SaveOnQuit();
+    }
     void Init(CSampleApplication& app) override
     {
         m_App = &app;
@@ -21,10 +30,19 @@ public:
     }
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void OnShow() override { Fit(m_App->m_Renderer->GetSourceSize()); }
-    void Draw(lk::graphics::CRenderer& renderer) override { Fit(renderer.GetSourceSize()); }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        Follow();
+        Fit(renderer.GetSourceSize());
+    }
     void Shutdown() override { m_Window.reset(); }
 
 private:
+    void Follow()
+    {
+        if (const lk::gui::WindowPtr shown = m_App ? m_App->GetShownWindow() : nullptr)
+            m_Window = shown;
+    }
     // The window covers the drawing area of the current display mode, whose width follows the mode's aspect.
     void Fit(lk::misc::IntVector size)
     {

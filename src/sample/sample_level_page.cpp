@@ -12,6 +12,7 @@
 #include "core/fs/file_data.h"
 #include "core/misc/matrix3x3.h"
 #include "core/misc/text.h"
+#include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/events.h"
@@ -23,6 +24,7 @@
 #include "gui/base_widget.h"
 #include "gui/cursor_manager.h"
 #include "gui/window.h"
+#include "qe/area_object.h"
 #include "qe/image_object.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
@@ -37,8 +39,8 @@
 #include "qe/scripts/level_script.h"
 #include "qe/scripts/scene_script.h"
 #include "sample/sample_application.h"
-#include "sound/audio_manager.h"
 #include "sample/sample_level_play.h"
+#include "sound/audio_manager.h"
 
 namespace
 {
@@ -136,7 +138,7 @@ std::string ScriptLine(const qe::scripts::CSceneScript& script)
 constexpr float kViewWidth = 960.0f;
 constexpr float kViewHeight = 540.0f;
 constexpr float kViewY = 16.0f;
-constexpr float kButtonWidth = 220.0f;
+constexpr float kButtonWidth = 170.0f;
 constexpr float kButtonHeight = 40.0f;
 constexpr float kButtonGap = 20.0f;
 constexpr int32_t kLineStep = 34;
@@ -149,28 +151,54 @@ const char* KindWord(int32_t type)
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The quest view of the page: a click that nothing in the scene takes names the front object under it; a pointer
-// move over it lets the game's cursors choose from the current scene.
+// The quest view of the page: under the pointer it writes what a click would do; it outlines the object of the last
+// hint; a click on a square of the cheat overlay runs its block; a click that nothing in the scene takes names the
+// front object under it; a pointer move over it lets the game's cursors choose from the current scene.
 class CPageQuestView : public game::CQuestView
 {
 public:
-    explicit CPageQuestView(std::function<void(const std::string&)> onMiss) : m_OnMiss(std::move(onMiss)) {}
+    CPageQuestView(lk::fonts::CFont* font, std::function<void(const std::string&)> onMiss)
+        : m_Font(font), m_OnMiss(std::move(onMiss))
+    {
+    }
     void SetCursors(game::CCursorManager* cursors) { m_Cursors = cursors; }
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override
     {
+        if (pass == kHitTestPass)
+        {
+            m_Pointer = point;
+            m_ClickText.clear();
+            if (HitTest(point) && GetCurrentScene())
+                m_ClickText = DescribeClick(*GetCurrentScene(), ScenePoint(point));
+        }
+        // The broadcast reaches the view wherever the pointer is: off the view nothing is named.
+        else if (!HitTest(point))
+            m_ClickText.clear();
         const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
-        if (m_Cursors && pass == kHitTestPass && HitTest(point))
-            m_Cursors->Choose(GetCurrentScene());
+        qe::CScene* scene = GetCurrentScene();
+        if (m_Cursors && scene && pass == kHitTestPass && HitTest(point))
+        {
+            // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
+            const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+            static_cast<void>(
+                scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+            m_Cursors->Choose(scene);
+        }
         return taken;
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
+        if (pass == kHitTestPass && button == 0 && HitTest(point) && GetCurrentScene() &&
+            GetCurrentScene()->HitTestCheat(ScenePoint(point)))
+        {
+            m_OnMiss("The cheat overlay ran a block");
+            return true;
+        }
         if (CQuestView::OnMouseUp(point, button, modifiers, pass))
             return true;
         if (pass != kHitTestPass || button != 0 || !HitTest(point) || !GetCurrentScene())
             return false;
-        const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
-        const lk::misc::IntVector scenePoint{static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+        const lk::misc::IntVector scenePoint = ScenePoint(point);
         const qe::CScene& scene = *GetCurrentScene();
         std::string text = "Clicked " + std::string(scene.GetId().c_str()) + " at (" + std::to_string(scenePoint.x) +
                            ", " + std::to_string(scenePoint.y) + "): ";
@@ -179,10 +207,81 @@ public:
         m_OnMiss(text);
         return true;
     }
+    void Draw(lk::graphics::CRenderer& renderer) override
+    {
+        CQuestView::Draw(renderer);
+        DrawHint(renderer);
+        if (!m_ClickText.empty() && m_Font)
+        {
+            const std::u16string text = lk::Utf8ToWide(m_ClickText);
+            const auto width = static_cast<float>(m_Font->GetStringWidth(text));
+            // Under the pointer, kept inside the view.
+            const float x = std::min(static_cast<float>(m_Pointer.x) + 8.0f, GetSize().x - width - 8.0f);
+            const float y = std::min(static_cast<float>(m_Pointer.y) + 26.0f, GetSize().y - 34.0f);
+            renderer.DrawStringAt(m_Font, text, std::max(x, 4.0f), y, -1, -1, lk::misc::Color(255, 255, 220, 255),
+                                  lk::misc::Color(12, 14, 32, 220));
+        }
+    }
+    // The object a hint names now in the scene shown (or the exit towards it), outlined until the scene changes.
+    std::string ShowHint()
+    {
+        m_HintScene = GetCurrentScene();
+        m_HintObject.clear();
+        if (m_HintScene == nullptr)
+            return "No scene is shown";
+        const qe::LevelText nothing;
+        const qe::CSceneObject* target = m_HintScene->FindHintTarget(&nothing, false);
+        if (target == nullptr)
+            return m_HintScene->GetLevel() && m_HintScene->GetLevel()->IsScriptBusy() ? "No hint while the scripts run"
+                                                                                      : "No hint: nothing to do";
+        m_HintObject = target->GetId().c_str();
+        return "Hint: " + m_HintObject;
+    }
 
 private:
+    lk::misc::IntVector ScenePoint(lk::misc::IntVector point) const
+    {
+        const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
+        return {static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
+    }
+    void DrawHint(lk::graphics::CRenderer& renderer)
+    {
+        if (m_HintObject.empty() || GetCurrentScene() != m_HintScene)
+            return;
+        const qe::CSceneObject* object = m_HintScene->FindObject(qe::LevelText(m_HintObject.c_str()));
+        if (object == nullptr)
+            return;
+        float rect[4];
+        if (object->GetType() == qe::CSceneObject::kTypeArea)
+            static_cast<const qe::CAreaObject*>(object)->GetBoundingRect(rect);
+        else
+        {
+            const lk::misc::FloatVector at = object->GetPosition();
+            const lk::misc::FloatVector size = object->GetSize();
+            rect[0] = at.x - size.x / 2.0f;
+            rect[1] = at.y - size.y / 2.0f;
+            rect[2] = at.x + size.x / 2.0f;
+            rect[3] = at.y + size.y / 2.0f;
+        }
+        const lk::misc::FloatVector a = SceneToScreenF({rect[0], rect[1]});
+        const lk::misc::FloatVector b = SceneToScreenF({rect[2], rect[3]});
+        // Three frames a pixel apart, so that the outline shows on any picture.
+        for (float grow = 0.0f; grow < 3.0f; grow += 1.0f)
+        {
+            const float frame[4] = {a.x - 3.0f - grow, a.y - 3.0f - grow, b.x - a.x + 6.0f + 2.0f * grow,
+                                    b.y - a.y + 6.0f + 2.0f * grow};
+            renderer.DrawRectFrame(frame, grow == 1.0f ? lk::misc::Color(20, 20, 20, 255)
+                                                       : lk::misc::Color(255, 220, 60, 255));
+        }
+    }
+
+    lk::fonts::CFont* m_Font;
     std::function<void(const std::string&)> m_OnMiss;
     game::CCursorManager* m_Cursors = nullptr;
+    lk::misc::IntVector m_Pointer{0, 0};
+    std::string m_ClickText;
+    const qe::CScene* m_HintScene = nullptr;
+    std::string m_HintObject;
 };
 
 const char* CursorName(int32_t id)
@@ -331,7 +430,7 @@ public:
             return;
         }
         m_Window = new lk::gui::CWindow();
-        m_View = new CPageQuestView([this](const std::string& text) {
+        m_View = new CPageQuestView(m_Font, [this](const std::string& text) {
             LK_LOG("game", 1, "level page: %s", text.c_str());
             m_Status = lk::Utf8ToWide(text);
         });
@@ -347,6 +446,16 @@ public:
         AddButton(u"Scene B", open("scene_b"));
         AddButton(u"Miniscene", open("mini_chest"));
         AddButton(u"Close", [this] { m_View->CloseCurrentScene(false); });
+        AddButton(u"Hint", [this] { m_Status = lk::Utf8ToWide(m_View->ShowHint()); });
+        // A developer aid: only with "debug" 1 or more in game.xml.
+        if (lk::core::GetGameDescription()->GetDebug() >= 1)
+        {
+            AddButton(u"Overlay", [this] {
+                m_Overlay = !m_Overlay;
+                m_View->GetLevel()->SetCheatOverlayVisible(m_Overlay);
+                m_Status = m_Overlay ? u"Cheat overlay on: a square runs its block" : u"Cheat overlay off";
+            });
+        }
         m_Title = new CPageTitle(m_Font, u"Level: the scripts play by clicks");
         m_View->AddChild(m_Title);
 
@@ -381,6 +490,9 @@ public:
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
+        // The game's cursors are pictures: drawn by the game while the page shows, as a player's custom cursors are.
+        m_WasSoftwareCursor = lk::gui::CCursorManager::Instance().IsSoftwareCursor();
+        lk::gui::CCursorManager::Instance().SetSoftwareCursor(true);
         m_Cursors->SetQuestView(m_View.get());
         m_View->SetCursors(m_Cursors.get());
         m_Music = std::make_unique<game::CSceneMusic>();
@@ -406,7 +518,10 @@ public:
         m_Music.reset();
         m_View->SetCursors(nullptr);
         if (m_Cursors)
+        {
             m_Cursors->SetPointer();
+            lk::gui::CCursorManager::Instance().SetSoftwareCursor(m_WasSoftwareCursor);
+        }
         m_Cursors.reset();
     }
 
@@ -444,10 +559,10 @@ public:
             lines.push_back(m_Source);
         if (m_Music)
         {
-            const std::string music = m_Music->GetCurrentMusicId().empty() ? std::string("none")
-                                                                            : m_Music->GetCurrentMusicId().c_str();
-            lines.push_back(lk::Utf8ToWide("Music: " + music + "; cursor: " +
-                                           CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
+            const std::string music =
+                m_Music->GetCurrentMusicId().empty() ? std::string("none") : m_Music->GetCurrentMusicId().c_str();
+            lines.push_back(lk::Utf8ToWide("Music: " + music +
+                                           "; cursor: " + CursorName(lk::gui::CCursorManager::Instance().GetCursor())));
         }
         const qe::CScene* current = m_View ? m_View->GetCurrentScene() : nullptr;
         const std::u16string prefix =
@@ -513,6 +628,7 @@ private:
     std::vector<std::string> m_Events;
     std::u16string m_Source;
     qe::LevelText m_MainScene{"scene_a"};
+    bool m_Overlay = false;
     lk::gui::WindowPtr m_Window;
     boost::intrusive_ptr<CPageQuestView> m_View;
     std::vector<lk::gui::WidgetPtr> m_Buttons;
@@ -521,6 +637,7 @@ private:
     game::Listener m_Listener;
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
+    bool m_WasSoftwareCursor = false;
 };
 } // namespace
 
@@ -606,6 +723,32 @@ std::vector<std::u16string> MakeLevelOutline(const qe::CLevelDescription& descri
     if (id == nullptr)
         return {};
     return OutlineLevel(description.GetLevelData().data, description.FindScriptRecord(*id));
+}
+
+std::string DescribeClick(qe::CScene& scene, lk::misc::IntVector point)
+{
+    if (scene.HitTestScript(point, qe::LevelText()))
+        return "A cheat square: a click runs its block";
+    qe::CSceneObject* object = nullptr;
+    const int32_t kind = scene.GetHitResult(object);
+    if (kind == qe::CScene::kHitNothing || object == nullptr)
+        return "";
+    const std::string id = object->GetId().c_str();
+    const qe::CScene* target = scene.GetHitTargetScene();
+    const std::string where = target ? std::string(target->GetId().c_str()) : std::string("?");
+    switch (kind)
+    {
+    case qe::CScene::kHitNeedsOtherItem:
+        return "1: " + id + " needs an item";
+    case qe::CScene::kHitMatchesItem:
+        return "2: use the item on " + id;
+    case qe::CScene::kHitNeedsNoItem:
+        return "3: use " + id;
+    case qe::CScene::kHitExit:
+        return "4: " + id + " goes to " + where;
+    default:
+        return "5: " + id + " opens " + where;
+    }
 }
 
 std::unique_ptr<CSamplePage> MakeLevelPage()

@@ -1,11 +1,13 @@
 #include "sample/sample_options_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
+#include "game/profile/profile_manager.h"
 #include "gui/gui_factory.h"
 #include "gui/widgets/combobox_widget.h"
 #include "gui/widgets/label_widget.h"
@@ -65,6 +67,9 @@ private:
     void ShowState();
     // The durations of the sounds that have played.
     void ShowDurations();
+    // The current player's volume, which sets its group too and is kept for the next start; the group alone
+    // without a player.
+    static void SetVolume(bool sound, float volume);
     // The sound of the table's selected row, once (looping sounds too); the one played before stops.
     void PlaySelectedSound();
 
@@ -109,6 +114,23 @@ void COptionsPage::Shutdown()
         static_cast<void>(lk::sound::GetAudioManager()->StopSound(m_Playing, 0.0f));
     m_Playing = 0;
     m_Window.reset();
+}
+
+void COptionsPage::SetVolume(bool sound, float volume)
+{
+    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+    if (!profiles.GetCurrentProfile())
+    {
+        lk::sound::GetAudioManager()->SetGroupVolume(sound ? kSoundGroup : kMusicGroup, volume);
+        return;
+    }
+    const auto percent = static_cast<int32_t>(std::lround(volume));
+    if (sound)
+        profiles.SetSoundVolume(percent);
+    else
+        profiles.SetMusicVolume(percent);
+    // A drag changes the value often: the pending save of the current player is replaced, not queued.
+    static_cast<void>(profiles.SaveCurrentProfile(true));
 }
 
 void COptionsPage::ShowDurations()
@@ -180,12 +202,12 @@ void COptionsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
     if (name == "value_changed" && audio && (id == "sound_slider" || id == "music_slider"))
     {
         const float value = static_cast<lk::gui::CSliderWidget&>(sender).GetValue();
-        audio->SetGroupVolume(id == "sound_slider" ? kSoundGroup : kMusicGroup, value * kFullVolume);
+        SetVolume(id == "sound_slider", value * kFullVolume);
     }
     else if (name == "pressed" && id == "defaults_button" && audio)
     {
-        audio->SetGroupVolume(kSoundGroup, kFullVolume);
-        audio->SetGroupVolume(kMusicGroup, kFullVolume);
+        SetVolume(true, kFullVolume);
+        SetVolume(false, kFullVolume);
         ShowState();
     }
     else if (name == "line_selected" && id == "language_combo")

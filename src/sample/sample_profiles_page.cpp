@@ -56,10 +56,7 @@ public:
         ShowProfiles();
     }
     void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
-    void Shutdown() override
-    {
-        m_Window.reset();
-    }
+    void Shutdown() override { m_Window.reset(); }
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget& sender)
     {
@@ -171,7 +168,7 @@ private:
             {
                 if (const auto button = Find<lk::gui::CBaseWidget>(prefix + index))
                     button->SetFlags(used ? button->GetFlags() & ~lk::gui::CBaseWidget::kHidden
-                                         : button->GetFlags() | lk::gui::CBaseWidget::kHidden);
+                                          : button->GetFlags() | lk::gui::CBaseWidget::kHidden);
             }
         }
         if (const auto label = Find<lk::gui::CLabelWidget>("profile_volumes"))

@@ -1,6 +1,5 @@
 #include "sample/sample_text_input.h"
 
-
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "game/profile/profile.h"

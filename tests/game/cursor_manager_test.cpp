@@ -86,8 +86,7 @@ TEST_F(CursorManagerTest, EventsSelectTheHourglassAndThePointer)
         int32_t cursor;
     };
     const Step steps[] = {
-        {"a miniscene opening", [&] { game::FireSceneEvent(game::MinisceneOpeningEvent(), view); },
-         Engine::kHourglass},
+        {"a miniscene opening", [&] { game::FireSceneEvent(game::MinisceneOpeningEvent(), view); }, Engine::kHourglass},
         {"it opened", [&] { game::FireSceneEvent(game::MinisceneOpenedEvent(), view); }, Engine::kPointer},
         {"it closing", [&] { game::FireSceneEvent(game::MinisceneClosingEvent(), view); }, Engine::kHourglass},
         {"it closed", [&] { game::FireSceneEvent(game::MinisceneClosedEvent(), view); }, Engine::kPointer},
@@ -124,12 +123,11 @@ TEST_F(CursorManagerTest, TheGameCursorsAreAddedOncePerRun)
     {
         int32_t id;
         const char* image;
-    } expected[] = {{100, "gui_cursors_pointer"},       {103, "gui_cursors_hourglass"},
-                    {0, "gui_cursors_pointer_item"},    {1, "gui_cursors_pointer_gear"},
-                    {2, "gui_cursors_hand_point"},      {3, "gui_cursors_hand_fist"},
-                    {4, "gui_cursors_magnifier"},       {5, "gui_cursors_magnifier_puzzle"},
-                    {9, "gui_cursors_arrow_left"},      {10, "gui_cursors_arrow_right"},
-                    {11, "gui_cursors_arrow_up"},       {12, "gui_cursors_arrow_down"}};
+    } expected[] = {
+        {100, "gui_cursors_pointer"},    {103, "gui_cursors_hourglass"},      {0, "gui_cursors_pointer_item"},
+        {1, "gui_cursors_pointer_gear"}, {2, "gui_cursors_hand_point"},       {3, "gui_cursors_hand_fist"},
+        {4, "gui_cursors_magnifier"},    {5, "gui_cursors_magnifier_puzzle"}, {9, "gui_cursors_arrow_left"},
+        {10, "gui_cursors_arrow_right"}, {11, "gui_cursors_arrow_up"},        {12, "gui_cursors_arrow_down"}};
     for (const auto& cursor : expected)
     {
         const lk::gui::CursorDescription* description = engine.FindCursor(cursor.id);

@@ -139,7 +139,9 @@ TEST_F(SceneMusicTest, MissingLevelsAndMusicChangeNothing)
     // A level not in the file: reported, and the previous level's default goes on.
     qe::CLevel other;
     music.Load(&other, Scene("c"));
-    EXPECT_EQ(g_Messages, (Calls{"1 Can't find level '' in scene_music.xml"}));
+    music.Load(nullptr, Scene("c"));
+    EXPECT_EQ(g_Messages,
+              (Calls{"1 Can't find level '' in scene_music.xml", "1 Can't find level '' in scene_music.xml"}));
     EXPECT_EQ(music.GetDefaultMusicId(), Id("mus_x")) << "the default stays";
     EXPECT_EQ(music.GetCurrentScene(), Scene("a")) << "the current scene stays";
     Open("c");

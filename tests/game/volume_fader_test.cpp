@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/fs/temp_tree.h"
+#include "core/misc/text.h"
 #include "game/app/volume_fader.h"
+#include "game/profile/profile_manager.h"
 #include "sound/recording_audio_manager.h"
 
 namespace
@@ -63,5 +66,21 @@ TEST_F(VolumeFaderTest, StartsFromTheProfileAndRampsToItsTarget)
     fader.Update(500);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(fader.GetTargetVolume(CVolumeFader::kVoice), 30.0f);
+}
+TEST_F(VolumeFaderTest, TakesTheCurrentProfilesVolumes)
+{
+    lk::test::TempDir dir;
+    game::CProfileManager& profiles = game::CProfileManager::CreateInstance(lk::Utf8ToWide(dir.Path() + "/saves"));
+    {
+        CVolumeFader fader;
+        EXPECT_EQ(fader.GetCurrentVolume(CVolumeFader::kSound), 70.0f) << "no profile: a profile's defaults";
+    }
+    profiles.SelectProfile(profiles.CreateProfile(u"Ann"));
+    profiles.SetSoundVolume(35);
+    profiles.SetMusicVolume(150);
+    CVolumeFader fader;
+    EXPECT_EQ(fader.GetBaseVolume(CVolumeFader::kSound), 35.0f);
+    EXPECT_EQ(fader.GetBaseVolume(CVolumeFader::kMusic), 100.0f);
+    game::CProfileManager::DestroyInstance();
 }
 } // namespace

@@ -222,6 +222,19 @@ protected:
         EXPECT_EQ(m_Device->DrawPrimitiveUP(type, count / per, vertices, sizeof(Vertex)), kOk);
     }
 
+    // A pixel shader with the constant "blend_color" whose output is the given expression.
+    std::unique_ptr<IShader> TintShader(const std::string& expression)
+    {
+        const std::string source = "#version 330 core\nin vec4 vColor;\nin vec2 tex;\nuniform sampler2D sam0;\n"
+                                   "uniform vec4 blend_color;\nout vec4 fragColor;\nvoid main()\n{\n    fragColor = " +
+                                   expression + ";\n}\n";
+        std::unique_ptr<IShader> shader;
+        std::string errors;
+        EXPECT_EQ(m_Device->CreateShader(ShaderKind::Pixel, source.data(), source.size(), shader, errors), kOk)
+            << errors;
+        return shader;
+    }
+
     void SetBlend(uint32_t src, uint32_t dest, uint32_t srcAlpha, uint32_t destAlpha)
     {
         m_Device->SetRenderState(RenderState::AlphaBlendEnable, 1);
@@ -519,20 +532,8 @@ TEST_F(GLDeviceTest, LinesAndTrianglesKeepTheDirect3DPixelCentres)
 
 TEST_F(GLDeviceTest, ShadersCompileWithNamedConstantsOrReportTheirErrors)
 {
-    const std::string source = R"(#version 330 core
-in vec4 vColor;
-in vec2 tex;
-uniform sampler2D sam0;
-uniform vec4 blend_color;
-out vec4 fragColor;
-void main()
-{
-    fragColor = blend_color * vColor.a;
-}
-)";
-    std::unique_ptr<IShader> shader;
-    std::string errors;
-    ASSERT_EQ(m_Device->CreateShader(ShaderKind::Pixel, source.data(), source.size(), shader, errors), kOk) << errors;
+    std::unique_ptr<IShader> shader = TintShader("blend_color * vColor.a");
+    ASSERT_NE(shader, nullptr);
     EXPECT_TRUE(shader->HasConstant("blend_color"));
     EXPECT_FALSE(shader->HasConstant("weights"));
     const float green[4] = {0, 1, 0, 1};
@@ -550,7 +551,99 @@ void main()
 
     const std::string broken = "#version 330 core\nvoid main() { undeclared = 1; }\n";
     std::unique_ptr<IShader> bad;
+    std::string errors;
     EXPECT_EQ(m_Device->CreateShader(ShaderKind::Pixel, broken.data(), broken.size(), bad, errors), kFail);
     EXPECT_EQ(bad, nullptr);
     EXPECT_NE(errors.find("undeclared"), std::string::npos) << errors;
+}
+
+// A render target drawn from a clear on as it was last time keeps its pixels instead of being drawn again; every
+// difference (a draw, a vertex, a clear colour, a constant, a sampled picture changed before or during the pass,
+// a pass cut short) must still show. Each step draws the same script into the kept target and into a new one.
+TEST_F(GLDeviceTest, ARenderTargetPassRepeatedOrChangedHoldsWhatItsDrawsGive)
+{
+    std::unique_ptr<IShader> shader = TintShader("texture(sam0, tex) * blend_color * vColor");
+    ASSERT_NE(shader, nullptr);
+    std::unique_ptr<ITexture> picture;
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, Format::BGRA8, Pool::Managed, picture), kOk);
+    auto fill = [&](uint32_t colour) {
+        const std::vector<uint32_t> words(16, colour);
+        std::vector<uint8_t> bytes(64);
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        RoundTrip(*m_Device, *picture, bytes);
+    };
+    fill(0xFF20C040u);
+    auto kept = Target(8, 8, 0);
+    m_Device->SetRenderTarget(nullptr);
+    SetBlend(kBlendOne, kBlendZero, kBlendOne, kBlendZero);
+
+    struct Script
+    {
+        uint32_t clear = 0xFF000000u;
+        uint32_t colour = 0xFFFFFFFFu;
+        float tint[4] = {1, 1, 1, 1};
+        int quads = 2;
+        uint32_t refillBetween = 0; // a colour the picture takes after the first quad (0: none)
+    };
+    auto run = [&](ITexture& target, const Script& s) {
+        EXPECT_EQ(m_Device->SetRenderTarget(&target), kOk);
+        m_Device->Clear(s.clear);
+        ASSERT_EQ(shader->SetFloats("blend_color", s.tint, 4), kOk);
+        m_Device->SetPixelShader(shader.get());
+        m_Device->SetTexture(0, picture.get());
+        for (int q = 0; q < s.quads; ++q)
+        {
+            if (q == 1 && s.refillBetween)
+                fill(s.refillBetween);
+            const auto quad = PixelRect(static_cast<float>(q * 4), 0, static_cast<float>(q * 4 + 3), 5, s.colour);
+            Draw(quad.data(), 6);
+        }
+        m_Device->SetTexture(0, nullptr);
+        m_Device->SetPixelShader(nullptr);
+        m_Device->SetRenderTarget(nullptr);
+    };
+    auto check = [&](const Script& s, const char* step) {
+        run(*kept, s);
+        const auto got = ReadTarget(*kept);
+        std::unique_ptr<ITexture> fresh;
+        ASSERT_EQ(m_Device->CreateTexture(8, 8, Format::BGRA8, Pool::Default, fresh), kOk);
+        if (s.refillBetween)
+            fill(0xFF20C040u); // the fresh target starts from the same picture
+        run(*fresh, s);
+        EXPECT_EQ(got, ReadTarget(*fresh)) << step;
+    };
+
+    Script s;
+    check(s, "first pass");
+    check(s, "the same pass again");
+    const auto before = ReadTarget(*kept);
+    s.colour = 0xFF808080u;
+    check(s, "a vertex colour changed");
+    EXPECT_NE(ReadTarget(*kept), before);
+    s.clear = 0xFF0000FFu;
+    check(s, "another clear colour");
+    s.tint[1] = 0.5f;
+    check(s, "a shader constant changed");
+    check(s, "the same pass again");
+    fill(0xFF4080FFu);
+    check(s, "the picture changed between passes");
+    s.quads = 1;
+    check(s, "a pass cut short");
+    s.quads = 2;
+    check(s, "a pass grown again");
+    // The first quad repeats the last pass, then the picture changes: that quad still shows the old picture.
+    fill(0xFF20C040u);
+    s.refillBetween = 0;
+    run(*kept, s);
+    s.refillBetween = 0xFFFF00FFu;
+    check(s, "the picture changed within a pass");
+    // Drawn into without a clear, the target holds more than its last pass: the next pass is drawn whole.
+    s.refillBetween = 0;
+    fill(0xFF20C040u);
+    run(*kept, s);
+    ASSERT_EQ(m_Device->SetRenderTarget(kept.get()), kOk);
+    const auto stripe = PixelRect(0, 6, 8, 8, 0xFFFFFF00u);
+    Draw(stripe.data(), 6);
+    m_Device->SetRenderTarget(nullptr);
+    check(s, "after a draw without a clear");
 }

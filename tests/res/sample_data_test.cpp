@@ -67,6 +67,7 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"gui", "Gui", 1}, // the test description reads "file" only
                           {"sample_font_tex", "Image", 1},
                           {"sample_font", "Font", 1},
+                          {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font
                           {"font_hog_35_tex", "Image", 1},
                           {"font_hog_35", "Font", 1},
                           {"effects_gui", "Gui", 1},
@@ -123,7 +124,22 @@ TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
                           {"table_selection", "Image", 1},
                           {"options_gui", "Gui", 1},
                           {"leaf", "Image", 1},
-                          {"snd_click", "Sound", 1}};
+                          {"gui_cursors_pointer", "Image", 1},
+                          {"gui_cursors_hand", "Image", 1},
+                          {"gui_cursors_text", "Image", 1},
+                          {"gui_cursors_hourglass", "Image", 1},
+                          {"gui_cursors_pointer_item", "Image", 1},
+                          {"gui_cursors_pointer_gear", "Image", 1},
+                          {"gui_cursors_hand_point", "Image", 1},
+                          {"gui_cursors_hand_fist", "Image", 1},
+                          {"gui_cursors_magnifier", "Image", 1},
+                          {"gui_cursors_magnifier_puzzle", "Image", 1},
+                          {"gui_cursors_arrow_left", "Image", 1},
+                          {"gui_cursors_arrow_right", "Image", 1},
+                          {"gui_cursors_arrow_up", "Image", 1},
+                          {"gui_cursors_arrow_down", "Image", 1},
+                          {"snd_click", "Sound", 1},
+                          {"click_ring", "Clip", 1}};
     ASSERT_EQ(package.m_Entries.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {

@@ -1,7 +1,7 @@
 // The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind (from
 // its folder, or from the registry's description of its XML or its bindump), and the log line of a level or a script
 // whose scene file is broken; a click on the start scene names the front object hit; the scenes' music played on the
-// page.
+// page; what a click would do and where the hint points.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "game/app/game_sounds.h"
+#include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
 #include "gui/cursor_manager.h"
+#include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
 #include "res/resource_manager.h"
@@ -41,9 +44,10 @@ TEST(SampleLevelPage, OutlinesTheDemoLevelOrNamesWhyItDoesNotCompile)
     ASSERT_TRUE(compiled.LoadFromPath(lk::fs::CPath::FromNarrow(demo + "/level.xml")));
     EXPECT_EQ(MakeLevelOutline(compiled), expected);
     lk::test::TempDir dumps;
-    lk::test::WriteWholeFile(dumps / "_b_level_demo.xml",
-                             lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
-                                 lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
+    lk::test::WriteWholeFile(
+        dumps / "_b_level_demo.xml",
+        lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_level.qst") +
+            lk::test::ReadWholeFile(std::string(LK_SOURCE_DIR) + "/tests/data/qe/demo_script.qsc"));
     qe::CLevelDescription read;
     ASSERT_TRUE(read.LoadFromPath(lk::fs::CPath::FromNarrow(std::string(dumps / "_b_level_demo.xml"))));
     EXPECT_EQ(MakeLevelOutline(read), expected);
@@ -131,6 +135,7 @@ game::CQuestView* FindQuestView(const lk::test::CScriptedApplication& app)
 
 // The page plays the level's scene music from properties/scene_music.xml: scene_a's loop, scene_b's with a fade, the
 // miniscene keeping it; leaving the page fades it out. Pointer moves over the scene let the game's cursors choose.
+// The game's sounds come from the sample's table.
 TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
 {
     lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
@@ -162,6 +167,12 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
                     handleA = calls[0].substr(std::string("play music_loop -> ").size());
                 }
                 a.Move(a.WindowPoint(*view, {0.15f, 0.3f}));
+                // The game's sounds were made at start-up from the sample's table.
+                EXPECT_EQ(game::CGameSounds::GetInstance().GetSounds().size(), 13u);
+                game::HintApplyEvent().Fire();
+                EXPECT_EQ(audio->m_Calls.size(), 1u);
+                EXPECT_EQ(audio->m_Calls.empty() ? "" : audio->m_Calls[0].substr(0, 11), "play click ");
+                audio->m_Calls.clear();
                 return true;
             },
             [&](lk::test::CScriptedApplication& a) -> bool {
@@ -195,4 +206,23 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
         EXPECT_EQ(app.m_Next, app.m_Script.size());
     }
     lk::sound::DestroyAudioManager();
+}
+
+TEST(SampleLevelPage, NamesWhatAClickWouldDoAndWhereTheHintPoints)
+{
+    qe::CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromPath(
+        lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo/level.xml")));
+    std::unique_ptr<qe::CLevel> level = description.CreateLevel(nullptr, nullptr);
+    ASSERT_TRUE(level && level->GetScript());
+    level->StartScripts();
+    qe::CScene& scene = *level->FindScene(qe::LevelText("scene_a"));
+    // The door's first block needs nothing; the key's use waits for it.
+    EXPECT_EQ(DescribeClick(scene, {150, 200}), "3: use door");
+    EXPECT_EQ(DescribeClick(scene, {1290, 320}), "4: exit_b goes to scene_b");
+    EXPECT_EQ(DescribeClick(scene, {683, 700}), "") << "the backdrop has no block";
+    EXPECT_EQ(DescribeClick(*level->FindScene(qe::LevelText("scene_b")), {600, 500}), "5: chest opens mini_chest");
+    const qe::LevelText nothing;
+    const qe::CSceneObject* hint = scene.FindHintTarget(&nothing, false);
+    EXPECT_EQ(hint ? std::string(hint->GetId().c_str()) : "none", "door");
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "game/profile/profile_manager.h"
 #include "graphics/reference_picture.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/layout_box.h"
@@ -83,6 +85,7 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     float soundVolume = -1.0f;
     float musicValue = -1.0f;
     float musicVolume = -1.0f;
+    int32_t playerSound = -1;
     bool opened = false;
     std::string language;
     std::u16string shown;
@@ -108,6 +111,7 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
                 musicValue = Find<CSliderWidget>(a, "music_slider")->GetValue();
                 soundVolume = GroupVolume("sound");
                 musicVolume = GroupVolume("music");
+                playerSound = game::CProfileManager::GetInstance().GetSoundVolume();
                 // The sound table's second body row: the chime.
                 a.DoubleClick(a.WindowPoint(*Find<CTableWidget>(a, "sounds_table")->GetCellWidget(2, 0)));
                 return true;
@@ -167,9 +171,11 @@ TEST_F(SampleOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
     }
     EXPECT_GT(soundValue, 0.15f);
     EXPECT_LT(soundValue, 0.35f);
-    EXPECT_FLOAT_EQ(soundVolume, soundValue * 100.0f);
+    // The current player's volumes, in whole percent.
+    EXPECT_FLOAT_EQ(soundVolume, std::round(soundValue * 100.0f));
     EXPECT_NEAR(musicValue, 0.5f, 0.05f);
-    EXPECT_FLOAT_EQ(musicVolume, musicValue * 100.0f);
+    EXPECT_FLOAT_EQ(musicVolume, std::round(musicValue * 100.0f));
+    EXPECT_EQ(playerSound, static_cast<int32_t>(soundVolume));
     EXPECT_EQ(tabBeforeLanguage, 0) << "the page opens on its sound tab";
     EXPECT_EQ(soundRow, 2);
     EXPECT_EQ(duration.size(), 6u) << "\"1.60 s\" or the like once the chime has played";

@@ -141,7 +141,8 @@ std::vector<std::filesystem::path> ProfileFiles(const std::string& home)
 {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
-        if (entry.is_regular_file() && entry.path().parent_path().filename() == "saves")
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "saves" &&
+            entry.path().filename() != "settings.xml")
             files.push_back(entry.path().filename());
     std::sort(files.begin(), files.end());
     return files;
@@ -155,13 +156,13 @@ void Type(lk::gui::CEditWidget& edit, const std::u16string& text)
 }
 } // namespace
 
-// The name box refuses what a player name may not hold while the notes take any text; Enter saves a profile of the
-// name with its backup and the page shows it read back, also after a restart, which renames that same profile.
-TEST_F(SampleTextInputTest, EnterInTheNameBoxSavesAProfileThatARestartShows)
+// The name box refuses what a player name may not hold while the notes take any text; Enter renames the current
+// player (the first start's default one), saved with its backup through the profile manager, and the page shows it
+// read back, also after a restart, which renames that same profile.
+TEST_F(SampleTextInputTest, EnterInTheNameBoxRenamesTheCurrentPlayerAndARestartShowsIt)
 {
     const std::string home = m_Dir / "home";
-    // The ink of the line under the window: "No profile is saved yet." at the first start.
-    size_t emptyLineInk = 0;
+    std::filesystem::path uidFile;
     for (const char* name : {"Ann a_7", "Bob"})
     {
         SCOPED_TRACE(name);
@@ -179,15 +180,11 @@ TEST_F(SampleTextInputTest, EnterInTheNameBoxSavesAProfileThatARestartShows)
         Type(*notes, u" a, b_c");
         EXPECT_EQ(notes->GetText().size(), notesBefore.size() + 7) << "the notes keep a filter of their own";
 
-        // A restart shows the profile saved before it, under the window, in a longer line.
+        // The current player is shown under the window from the start.
         const lk::misc::FloatVector at = window->GetAbsolutePosition(true);
         const float below = at.y + window->GetSize().y;
-        const size_t inkBefore =
-            FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels;
-        if (std::string(name) == "Bob")
-            EXPECT_GT(inkBefore, emptyLineInk * 2);
-        else
-            emptyLineInk = inkBefore;
+        EXPECT_GT(FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels,
+                  0u);
 
         Type(*edit, lk::Utf8ToWide(name));
         EXPECT_EQ(edit->GetText(), std::string(name) == "Bob" ? u"Bob" : u"Anna7");
@@ -199,12 +196,15 @@ TEST_F(SampleTextInputTest, EnterInTheNameBoxSavesAProfileThatARestartShows)
         app.Update();
         app.Render();
         EXPECT_GT(FindInk(app, app.m_Design, kLineInk, at.x, below, at.x + window->GetSize().x, below + 80.0f).pixels,
-                  emptyLineInk * 2);
+                  0u);
         app.Shutdown();
 
         const std::vector<std::filesystem::path> files = ProfileFiles(home);
         ASSERT_EQ(files.size(), 2u);
         EXPECT_EQ(files[1], files[0].string() + ".bp");
+        if (uidFile.empty())
+            uidFile = files[0];
+        EXPECT_EQ(files[0], uidFile) << "the same player, renamed";
         game::CProfile saved;
         std::string path;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home))

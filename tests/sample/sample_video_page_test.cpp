@@ -15,6 +15,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sample/sample_folder_fixture.h"
 #include "sample_design_mode.h"
 
 namespace
@@ -74,6 +75,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::filesystem::current_path(game);
         Reset();
+        lk::test::WriteWindowedSettings(m_Dir / "home");
     }
 };
 } // namespace

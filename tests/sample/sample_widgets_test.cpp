@@ -20,6 +20,7 @@
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_application.h"
+#include "sample/sample_folder_fixture.h"
 #include "sound/recording_audio_manager.h"
 
 namespace
@@ -180,16 +181,7 @@ private:
     int m_Step = 0;
 };
 
-class SampleWidgetsTest : public lk::test::EngineFoldersTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineFoldersTest::SetUp();
-        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
-        Reset();
-    }
-};
+using SampleWidgetsTest = lk::test::SampleFolderTest;
 } // namespace
 
 TEST_F(SampleWidgetsTest, ButtonsSwitchTheLanguageOpenTheDialogAndQuit)

@@ -49,13 +49,13 @@ void CBackgroundTaskThread::Push(Task task, int kind)
 
 void CBackgroundTaskThread::RunLocked(const Task& task)
 {
-    const std::lock_guard<std::mutex> lock(m_TaskLock);
+    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
     task();
 }
 
 bool CBackgroundTaskThread::TryRunLocked(const Task& task)
 {
-    std::unique_lock<std::mutex> lock(m_TaskLock, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> lock(m_TaskLock, std::try_to_lock);
     if (!lock.owns_lock())
         return false;
     task();
@@ -64,7 +64,7 @@ bool CBackgroundTaskThread::TryRunLocked(const Task& task)
 
 void CBackgroundTaskThread::Wait()
 {
-    const std::lock_guard<std::mutex> lock(m_TaskLock);
+    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
 }
 
 void CBackgroundTaskThread::PostToMain(Task task)
@@ -107,7 +107,7 @@ bool CBackgroundTaskThread::RunSlot(Task& slot)
     }
     if (!task)
         return false;
-    const std::lock_guard<std::mutex> lock(m_TaskLock);
+    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
     task();
     return true;
 }

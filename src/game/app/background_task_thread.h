@@ -37,6 +37,8 @@ public:
     bool TryRunLocked(const Task& task);
     // Returns once no task runs.
     void Wait();
+    // True on the worker itself, which holds the task lock while a task runs.
+    bool IsWorker() const { return std::this_thread::get_id() == m_Worker.get_id(); }
     // From a task: runs the callable on the main thread at the next PollCompletion, before the hub hears of the
     // task, so that what a task tells (events, listeners) never runs on the worker.
     void PostToMain(Task task);
@@ -48,7 +50,8 @@ private:
     // Runs the task of the slot if there is one; true when it ran.
     bool RunSlot(Task& slot);
 
-    std::mutex m_TaskLock;
+    // Recursive: a caller already holding it (RunLocked) may save at once, which takes it again.
+    std::recursive_mutex m_TaskLock;
     bool m_Running = true;
     std::condition_variable m_Wake;
     std::mutex m_SlotLock;

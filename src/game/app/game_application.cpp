@@ -13,6 +13,7 @@
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
 #include "game/app/game_sounds.h"
+#include "game/app/game_window.h"
 #include "game/common/game_functions.h"
 #include "game/frontend/intro_window.h"
 #include "game/profile/profile_manager.h"
@@ -220,6 +221,9 @@ void CGameApplication::CreateDefaultProfile()
 
 void CGameApplication::OnQuit()
 {
+    // A deferred save queued by the last click could be dropped at exit: the game in play is saved now.
+    if (CGameWindow* window = CGameWindow::GetInstance())
+        window->SaveOnQuit();
     CProfileManager::GetInstance().SaveAll(false);
 }
 

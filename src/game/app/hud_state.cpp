@@ -20,8 +20,8 @@ CTextHogInventoryState::CTextHogInventoryState(ISavable* parent, const Id& id)
 }
 
 CNotepadState::CNotepadState(ISavable* parent, const Id& id)
-    : CSavableGameState(parent, id), m_CurrentPage(this, Id("current_page")),
-      m_CurrentState(this, Id("current_state")), m_Notes(this, Id("notes"))
+    : CSavableGameState(parent, id), m_CurrentPage(this, Id("current_page")), m_CurrentState(this, Id("current_state")),
+      m_Notes(this, Id("notes"))
 {
 }
 
@@ -36,8 +36,7 @@ CHudState::CHudState(ISavable* parent, const Id& id)
     : CSavableGameState(parent, id), m_HintButton(this, Id("hint_button")),
       m_ActionHog(this, Id("inventory_action_hog")), m_TextHog(this, Id("inventory_text_hog")),
       m_Notepad(this, Id("notepad")), m_TaskList(this, Id("task_list")), m_Map(this, Id("map")),
-      m_State(this, Id("state")), m_PreviousStates(this, Id("previous_states")),
-      m_Inventories(this, Id("inventories"))
+      m_State(this, Id("state")), m_PreviousStates(this, Id("previous_states")), m_Inventories(this, Id("inventories"))
 {
 }
 } // namespace game

@@ -34,8 +34,10 @@ void CSceneMusic::Load(const qe::CLevel* level, qe::CScene* scene)
     if (!settings.LoadXml(std::string(kFile)))
         return;
     const std::string levelId = level ? level->GetId().c_str() : "";
-    const lk::core::CSettingsGroup* entry = settings.FindGroupWithValue(
-        lk::core::SettingsName("level"), lk::core::SettingsName("id"), levelId, true);
+    const lk::core::CSettingsGroup* entry =
+        level
+            ? settings.FindGroupWithValue(lk::core::SettingsName("level"), lk::core::SettingsName("id"), levelId, true)
+            : nullptr;
     if (!entry)
     {
         lk::diag::ShowMessage(1, "Scene music", "Can't find level '%s' in scene_music.xml", levelId.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/misc/fixed_string.h"
+#include "game/profile/profile_manager.h"
 #include "sound/audio_manager.h"
 
 namespace game
@@ -11,6 +12,14 @@ namespace
 {
 const char* const kGroupNames[CVolumeFader::kGroupCount] = {"sound", "music", "voice"};
 } // namespace
+
+CVolumeFader::CVolumeFader()
+    : CVolumeFader([] {
+          const CProfileManager::ProfilePtr profile = CProfileManager::GetInstance().GetCurrentProfile();
+          return profile ? profile->GetOptions() : ProfileOptions();
+      }())
+{
+}
 
 CVolumeFader::CVolumeFader(const ProfileOptions& options)
 {

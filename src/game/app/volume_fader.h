@@ -20,9 +20,11 @@ public:
         kGroupCount = 3
     };
 
-    // Sound and music from the profile's options; the profile keeps no voice volume, so the voice starts where
-    // the audio manager's group is (100 when never set) and no ramp starts before SetVolumes.
-    explicit CVolumeFader(const ProfileOptions& options = ProfileOptions());
+    // Sound and music from the current profile's options (a profile's defaults without one); the profile keeps no
+    // voice volume, so the voice starts where the audio manager's group is (100 when never set) and no ramp
+    // starts before SetVolumes.
+    CVolumeFader();
+    explicit CVolumeFader(const ProfileOptions& options);
 
     // One ramp step of elapsed / 5 units toward each target, never past it; only a group whose volume moved is
     // set on the audio manager.

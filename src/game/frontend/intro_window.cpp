@@ -1,6 +1,8 @@
 #include "game/frontend/intro_window.h"
 
+#include "app/application.h"
 #include "core/diag/log.h"
+#include "game/frontend/main_menu_window.h"
 #include "gui/gui_factory.h"
 
 namespace game
@@ -14,5 +16,34 @@ CIntroWindow::CIntroWindow() : lk::gui::CWindow(lk::String<char, 88>(kTemplateId
         return;
     }
     OnTemplateApplied();
+}
+
+bool CIntroWindow::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    if (pass == kHitTestPass && button == 0)
+    {
+        LeadOn();
+        return true;
+    }
+    return CWindow::OnMouseUp(point, button, modifiers, pass);
+}
+
+bool CIntroWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass)
+{
+    if (pass == kHitTestPass)
+    {
+        LeadOn();
+        return true;
+    }
+    return CWindow::OnKeyDown(key, modifiers, raw, pass);
+}
+
+void CIntroWindow::LeadOn()
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    if (m_LedOn || !app)
+        return;
+    m_LedOn = true;
+    app->SetMainWindow(lk::gui::WindowPtr(new CMainMenuWindow()));
 }
 } // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // The game's first main window. Until the front end exists it is the least window that stands for it: the
-// "intro_window" template of the game's GUI when there is one, else an empty window.
+// "intro_window" template of the game's GUI when there is one, else an empty window. A click or a key leads on to
+// the main menu.
 #include "gui/window.h"
 
 namespace game
@@ -11,5 +12,14 @@ public:
     static constexpr const char* kTemplateId = "intro_window";
 
     CIntroWindow();
+
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    bool OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override;
+
+private:
+    // Makes the main menu the application's next main window, once.
+    void LeadOn();
+
+    bool m_LedOn = false;
 };
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include "core/diag/log.h"
 #include "game/app/hud_state.h"
+#include "gui/widget_types.h"
 
 namespace game
 {
@@ -25,6 +26,11 @@ bool CHintButton::RestoreState(const CHintButtonState& state)
     m_State = state.m_State;
     m_Time = state.m_Time;
     return true;
+}
+
+lk::gui::WidgetPtr CHud::Clone() const
+{
+    return new CHud(*this);
 }
 
 void CHud::SaveState(CHudState& state) const
@@ -79,5 +85,10 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
     for (const auto& previous : state.m_PreviousStates.GetElements())
         m_PreviousModes.push_back(*previous);
     return true;
+}
+
+void RegisterHudWidgetType()
+{
+    lk::gui::GetWidgetCreators()["hud"] = [] { return lk::gui::WidgetPtr(new CHud()); };
 }
 } // namespace game

@@ -1,12 +1,13 @@
 #pragma once
-// The HUD as far as the game framework uses it: saving its parts into the HUD state and restoring them. This form
-// has no inventories and no widgets: its hint button, hidden-object inventories, notepad and task list keep the
-// values they are given, so a game saved and restored comes back as it was, and a saved record it cannot take
-// (an inventory it does not have) is refused.
+// The HUD as far as the game framework uses it: the widget "hud" of the game window's template, saving its parts
+// into the HUD state and restoring them. This form has no inventories and no child widgets: its hint button,
+// hidden-object inventories, notepad and task list keep the values they are given, so a game saved and restored
+// comes back as it was, and a saved record it cannot take (an inventory it does not have) is refused.
 #include <cstdint>
 #include <vector>
 
 #include "core/misc/fixed_string.h"
+#include "game/app/layout.h"
 
 namespace qe
 {
@@ -37,10 +38,13 @@ private:
     float m_Time = 0.0f;
 };
 
-class CHud
+class CHud : public CLayoutWidget
 {
 public:
     using Id = lk::String<char, 88>;
+
+    CHud() = default;
+    lk::gui::WidgetPtr Clone() const override;
 
     // Modes: 1 is passing (it is saved as the mode under it).
     static constexpr int32_t kPassingMode = 1;
@@ -71,4 +75,7 @@ private:
     int32_t m_Mode = 0;
     std::vector<int32_t> m_PreviousModes;
 };
+
+// Puts "hud" into the widget creators.
+void RegisterHudWidgetType();
 } // namespace game

@@ -255,9 +255,9 @@ ProfileSaveJob CProfile::PrepareSave(const std::u16string& path)
     return ProfileSaveJob{path, m_State.MakeStateText()};
 }
 
-bool CProfile::WriteSave(const ProfileSaveJob& job)
+bool CProfile::WriteSave(const ProfileSaveJob& job, bool syncFolder)
 {
-    if (WriteWithBackup(job.m_Path, job.m_Text))
+    if (WriteWithBackup(job.m_Path, job.m_Text, syncFolder))
         return true;
     LK_LOG("SAVES", 3, "the profile '%s' was not saved; its backup stays as it was",
            lk::WideToUtf8(job.m_Path).c_str());

@@ -121,7 +121,8 @@ public:
     // The two halves of Save, for a save on the background task thread: the first on the main thread, the second
     // anywhere (it touches no profile).
     ProfileSaveJob PrepareSave(const std::u16string& path);
-    static bool WriteSave(const ProfileSaveJob& job);
+    // Without `syncFolder` the caller syncs the saves folder's entries once after several saves.
+    static bool WriteSave(const ProfileSaveJob& job, bool syncFolder = true);
 
 private:
     bool LoadBackup(const std::u16string& path, int32_t mainResult);

@@ -58,18 +58,57 @@ struct PreparedSave
     std::weak_ptr<CProfile> m_Profile;
 };
 
-// Runs on the worker: writes the texts, then posts the "modified" events to the main thread.
-void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves)
+// Every profile's text, then the settings' when there is one, with one sync of the folder's entries at the end:
+// a save of every profile costs about one synced write per file. With `onlyHeld`, a profile deleted (and let go)
+// while its save waited is not written back. True when every file was written.
+bool WriteEverything(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath,
+                     const std::string& settingsText, bool onlyHeld)
+{
+    bool written = true;
+    for (const PreparedSave& save : saves)
+    {
+        if (!onlyHeld || !save.m_Profile.expired())
+            written = CProfile::WriteSave(save.m_Job, false) && written;
+    }
+    if (!settingsPath.empty() && !settingsText.empty())
+        written = WriteReplacing(settingsPath, settingsText, false) && written;
+    const std::u16string& any = saves.empty() ? settingsPath : saves.front().m_Job.m_Path;
+    if (!any.empty())
+        SyncFolderOf(any);
+    return written;
+}
+
+// The same on the calling thread, under the task lock, so that a background save of the same files never
+// interleaves with it (a file and its backup could otherwise end up from two different saves). The worker holds
+// the lock already.
+bool WriteNow(const std::vector<PreparedSave>& saves, const std::u16string& settingsPath = std::u16string(),
+              const std::string& settingsText = {})
+{
+    bool written = false;
+    const auto write = [&] { written = WriteEverything(saves, settingsPath, settingsText, false); };
+    CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance();
+    if (tasks && !tasks->IsWorker())
+        tasks->RunLocked(write);
+    else
+        write();
+    return written;
+}
+
+void TellModified(const std::vector<PreparedSave>& saves)
 {
     for (const PreparedSave& save : saves)
-        static_cast<void>(CProfile::WriteSave(save.m_Job));
-    tasks.PostToMain([saves] {
-        for (const PreparedSave& save : saves)
-        {
-            if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
-                ProfileEvents::Modified().Fire(profile.get());
-        }
-    });
+    {
+        if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
+            ProfileEvents::Modified().Fire(profile.get());
+    }
+}
+
+// Runs on the worker: writes, then tells the main thread.
+void WriteInBackground(CBackgroundTaskThread& tasks, const std::vector<PreparedSave>& saves,
+                       const std::u16string& settingsPath = std::u16string(), const std::string& settingsText = {})
+{
+    static_cast<void>(WriteEverything(saves, settingsPath, settingsText, true));
+    tasks.PostToMain([saves] { TellModified(saves); });
 }
 
 // The path with the suffix; empty for no path.
@@ -107,8 +146,8 @@ CProfileManager& CProfileManager::GetInstance()
         const lk::fs::CPath user = lk::fs::GetFileManager()->GetUserDataFolder();
         if (user.IsEmpty())
             LK_LOG("SAVES", 3, "there is no user data folder: profiles and settings are not kept");
-        g_Instance = std::make_unique<CProfileManager>(user.IsEmpty() ? std::u16string()
-                                                                      : user.GetSlashed() + u"/saves");
+        g_Instance =
+            std::make_unique<CProfileManager>(user.IsEmpty() ? std::u16string() : user.GetSlashed() + u"/saves");
     }
     return *g_Instance;
 }
@@ -144,8 +183,14 @@ void CProfileManager::Load()
 {
     SelectProfile(nullptr);
     m_Profiles.clear();
-    if (m_SavesFolder.empty())
-        return;
+    if (!m_SavesFolder.empty())
+        LoadFolder();
+    if (m_InstallationUid.empty())
+        m_InstallationUid = NewUid();
+}
+
+void CProfileManager::LoadFolder()
+{
     for (const lk::fs::FileEntry& entry :
          lk::fs::GetFileManager()->FindFiles(lk::fs::CPath(m_SavesFolder), u"*.prf", false, true))
     {
@@ -162,37 +207,38 @@ void CProfileManager::Load()
         m_ProfileCorrupted = true;
     }
 
-    lk::core::CSettings settings;
     const std::u16string settingsPath = SettingsPath(m_SavesFolder);
-    const lk::core::CSettingsGroup* root = nullptr;
     if (FileExists(settingsPath))
     {
         const marshal::CDataBuffer bytes(settingsPath);
-        if (bytes.GetData() && settings.LoadXmlBuffer(bytes.GetData(), bytes.GetSize()))
-            root = settings.FindFirstGroup();
-        if (!root)
+        if (!bytes.GetData() || !ReadSettings(bytes.GetData(), bytes.GetSize()))
             LK_LOG("SAVES", 3, "'%s' cannot be read: it is written anew at the next save",
                    Narrow(settingsPath).c_str());
     }
-    if (root)
+}
+
+bool CProfileManager::ReadSettings(const void* data, size_t size)
+{
+    lk::core::CSettings settings;
+    const lk::core::CSettingsGroup* root = settings.LoadXmlBuffer(data, size) ? settings.FindFirstGroup() : nullptr;
+    if (!root)
+        return false;
+    if (root->HasValue(lk::core::SettingsName("fullscreen")))
+        m_Fullscreen = root->GetValue(lk::core::SettingsName("fullscreen")) == "true";
+    // Compared with the profiles' uids only: it never names a file.
+    const std::string& current = root->GetValue(lk::core::SettingsName("current_profile_uid"));
+    ProfilePtr chosen = m_Profiles.empty() ? nullptr : m_Profiles.front();
+    if (current.size() == 8)
     {
-        if (root->HasValue(lk::core::SettingsName("fullscreen")))
-            m_Fullscreen = root->GetValue(lk::core::SettingsName("fullscreen")) == "true";
-        const std::string& current = root->GetValue(lk::core::SettingsName("current_profile_uid"));
-        ProfilePtr chosen = m_Profiles.empty() ? nullptr : m_Profiles.front();
-        if (current.size() == 8)
-        {
-            const auto found = std::find_if(m_Profiles.begin(), m_Profiles.end(),
-                                            [&](const ProfilePtr& p) { return current == p->GetUid(); });
-            if (found != m_Profiles.end())
-                chosen = *found;
-        }
-        if (chosen)
-            SelectProfile(chosen);
-        m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+        const auto found = std::find_if(m_Profiles.begin(), m_Profiles.end(),
+                                        [&](const ProfilePtr& p) { return current == p->GetUid(); });
+        if (found != m_Profiles.end())
+            chosen = *found;
     }
-    if (m_InstallationUid.empty())
-        m_InstallationUid = NewUid();
+    if (chosen)
+        SelectProfile(chosen);
+    m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+    return true;
 }
 
 CProfileManager::ProfilePtr CProfileManager::CreateProfile(const std::u16string& name)
@@ -362,7 +408,9 @@ Event<bool>& CProfileManager::GetFullscreenEvent()
 bool CProfileManager::SaveProfile(CProfile& profile)
 {
     profile.SetInstallationUid(m_InstallationUid);
-    return profile.Save(ProfilePath(m_SavesFolder, profile.GetUid()));
+    const bool written = WriteNow({{profile.PrepareSave(ProfilePath(m_SavesFolder, profile.GetUid())), {}}});
+    ProfileEvents::Modified().Fire(&profile);
+    return written;
 }
 
 bool CProfileManager::SaveCurrentProfile(bool inBackground)
@@ -395,26 +443,22 @@ void CProfileManager::SaveAll(bool inBackground)
 {
     if (m_Profiles.empty())
         return;
-    CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
-    if (!tasks)
-    {
-        for (const ProfilePtr& profile : m_Profiles)
-            static_cast<void>(SaveProfile(*profile));
-        static_cast<void>(SaveSettings());
-        return;
-    }
     std::vector<PreparedSave> saves;
     for (const ProfilePtr& profile : m_Profiles)
     {
         profile->SetInstallationUid(m_InstallationUid);
         saves.push_back({profile->PrepareSave(ProfilePath(m_SavesFolder, profile->GetUid())), profile});
     }
-    tasks->Push(
-        [tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder), text = MakeSettingsText()] {
-            WriteInBackground(*tasks, saves);
-            static_cast<void>(gamestate::WriteTextFile(path, text));
-        },
-        1);
+    CBackgroundTaskThread* tasks = inBackground ? CBackgroundTaskThread::GetInstance() : nullptr;
+    if (!tasks)
+    {
+        static_cast<void>(WriteNow(saves, SettingsPath(m_SavesFolder), MakeSettingsText()));
+        TellModified(saves);
+        return;
+    }
+    tasks->Push([tasks, saves = std::move(saves), path = SettingsPath(m_SavesFolder),
+                 text = MakeSettingsText()] { WriteInBackground(*tasks, saves, path, text); },
+                1);
 }
 
 void CProfileManager::ClearAll()
@@ -447,7 +491,7 @@ bool CProfileManager::SaveSettings()
     const std::u16string path = SettingsPath(m_SavesFolder);
     const std::string text = MakeSettingsText();
     // Through a whole-file replace: a cut write never leaves half a settings file.
-    return !path.empty() && !text.empty() && gamestate::WriteTextFile(path, text);
+    return !path.empty() && !text.empty() && WriteNow({}, path, text);
 }
 
 std::u16string CProfileManager::UidPath(const std::u16string& folder, std::string_view uid)
@@ -496,12 +540,11 @@ std::set<std::string>& CProfileManager::GetSaveFileKinds()
 
 bool CProfileManager::AddSaveFileKind(const std::string& kind)
 {
-    const bool plain = !kind.empty() && kind.front() != '.' && kind.back() != '.' &&
-                       kind.find("..") == std::string::npos &&
-                       std::all_of(kind.begin(), kind.end(), [](char c) {
-                           return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                                  (c >= 'A' && c <= 'Z');
-                       });
+    const bool plain =
+        !kind.empty() && kind.front() != '.' && kind.back() != '.' && kind.find("..") == std::string::npos &&
+        std::all_of(kind.begin(), kind.end(), [](char c) {
+            return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
     if (!plain)
     {
         LK_LOG("SAVES", 3, "'%s' is no save-file kind", kind.c_str());

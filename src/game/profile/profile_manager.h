@@ -7,6 +7,7 @@
 // A background save never reads a profile on the worker: the text is made on the main thread and the worker only
 // writes it; what a save tells (("modified", "profile")) is posted back to the main thread. A profile file that
 // cannot be read is never deleted: it is kept as "*.corrupt" and the corrupted-profile flag is set.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -39,6 +40,9 @@ public:
 
     // Start-up: at most ten profiles of the saves folder, "settings.xml", the current profile.
     void Load();
+    // Takes the fullscreen flag, the current profile and the installation uid from the text of a "settings.xml";
+    // false, nothing taken, when it does not parse.
+    bool ReadSettings(const void* data, size_t size);
     // A profile of the name with a new uid, appended and saved; none (logged) when ten exist already.
     ProfilePtr CreateProfile(const std::u16string& name);
     // Deletes the listed profile's files and drops it; the current one's place goes to the first remaining.
@@ -124,6 +128,8 @@ public:
     void DeleteCloudCopies();
 
 private:
+    // The profiles and the settings of the saves folder.
+    void LoadFolder();
     // The current profile, else the setters' and getters' "nothing".
     CProfile* Current() const { return m_Current.get(); }
     // Stores the clamped volume in the profile and in the audio group.

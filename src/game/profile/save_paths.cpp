@@ -47,4 +47,15 @@ bool WriteWithBackup(const std::u16string& path, const std::string& text, bool s
         lk::misc::CSafeFileWriter::SyncFolderOf(target);
     return true;
 }
+
+bool WriteReplacing(const std::u16string& path, const std::string& text, bool syncFolder)
+{
+    using Sync = lk::misc::CSafeFileWriter::Sync;
+    return !path.empty() && WriteFile(lk::WideToUtf8(path), text, syncFolder ? Sync::kFull : Sync::kFileOnly);
+}
+
+void SyncFolderOf(const std::u16string& path)
+{
+    lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(path));
+}
 } // namespace game

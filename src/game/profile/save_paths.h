@@ -13,7 +13,11 @@ std::string UidOfPath(const std::u16string& path);
 
 // Replaces the file with the text and then its backup with the same text; the backup is left as it was when the
 // file's write fails. The file is on the disk when this returns; the backup, a spare beside it, is not synced on
-// its own (the folder's entries are), which keeps a save at about the cost of one synced write. A caller that writes
-// several files of one folder passes false and syncs the folder once after them (CSafeFileWriter::SyncFolderOf).
+// its own (the folder's entries are), which keeps a save at about the cost of one synced write. Without
+// `syncFolder` the caller syncs the folder's entries once after several writes (a save of every profile).
 bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder = true);
+// Replaces the file with the text (no backup); the file stays as it was when this fails (logged).
+bool WriteReplacing(const std::u16string& path, const std::string& text, bool syncFolder = true);
+// Syncs the entries of the folder that holds the path.
+void SyncFolderOf(const std::u16string& path);
 } // namespace game

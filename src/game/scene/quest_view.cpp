@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/app/game_window.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
@@ -37,7 +38,8 @@ std::vector<CQuestView*>& LiveViews()
 }
 } // namespace
 
-CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+CQuestView::CQuestView()
+    : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
     LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
@@ -246,11 +248,27 @@ bool CQuestView::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int 
 {
     if (pass == kHitTestPass && HitTest(point))
     {
+        m_Pointer = point;
         lk::misc::IntVector local = point;
-        if (qe::CSceneView* view = ViewAt(local); view && view->OnMouseMove(local, qe::LevelText()))
+        qe::CSceneView* view = ViewAt(local);
+        const bool taken = view && view->OnMouseMove(local, qe::LevelText());
+        if (m_GameWindow)
+            m_GameWindow->RefreshCursor();
+        if (taken)
             return true;
     }
     return CWidget::OnMouseMove(point, modifiers, pass);
+}
+
+qe::CScene* CQuestView::AnalysePointer()
+{
+    qe::CScene* scene = GetCurrentScene();
+    if (!scene)
+        return nullptr;
+    const lk::misc::FloatVector at =
+        ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
+    static_cast<void>(scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+    return scene;
 }
 
 bool CQuestView::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)

@@ -9,6 +9,7 @@
 
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
+#include "game/app/events.h"
 #include "game/app/scene_view_proxy.h"
 #include "gui/base_widget.h"
 #include "qe/level_data.h"
@@ -22,6 +23,8 @@ class CScene;
 
 namespace game
 {
+class CGameWindow;
+
 // While it lives it is the provider of the scene view proxy.
 class CQuestView : public lk::gui::CWidget, public ISceneViewProvider
 {
@@ -74,6 +77,19 @@ public:
     // Open miniscenes, bottom first.
     const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
 
+    // The game window the view plays in (set by it); the view asks it to refresh the cursor when the pointer moves.
+    void SetGameWindow(CGameWindow* window) { m_GameWindow = window; }
+    CGameWindow* GetGameWindow() const { return m_GameWindow; }
+    // Fired when the HOG's reward is taken (the HUD's string command reaches the view through the game window).
+    Event<> m_HogRewardTakenEvent;
+    // Every minigame open in the view is skipped; it hosts none yet.
+    void SkipMinigames() {}
+    // The HOG widget announces its taken objects again; there is no HOG widget yet.
+    void RefreshHogTaken() {}
+    // Runs the current scene's hit analysis (nothing held) at the last pointer position over the view; the scene,
+    // or null when there is none.
+    qe::CScene* AnalysePointer();
+
     // The smallest scale of the main camera: a scene is shown at the larger of it and the scale that covers the
     // view.
     void SetBaseScale(float scale) { m_BaseScale = scale; }
@@ -106,6 +122,8 @@ private:
     qe::CSceneView m_MainView;
     std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
     float m_BaseScale = 1.0f;
+    CGameWindow* m_GameWindow = nullptr;
+    lk::misc::IntVector m_Pointer{0, 0};
 };
 
 // Puts "quest_view_widget" into the widget creators.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gpu/device.h"
@@ -150,6 +151,62 @@ struct Program
     GLint lastAlphaOp[3] = {-1, -1, -1};
 };
 
+using ConstantValues = std::map<std::string, std::vector<float>>;
+
+// A clear or a draw, with all it depends on as it was when it was asked for: held back for the back buffer, kept
+// for a render target's pass.
+struct DeferredCommand
+{
+    bool clear = false;
+    uint32_t colour = 0;
+    GLuint vertexShader = 0;
+    GLuint pixelShader = 0;
+    std::shared_ptr<const ConstantValues> vertexValues;
+    std::shared_ptr<const ConstantValues> pixelValues;
+    GLint colorOp[3] = {};
+    GLint alphaOp[3] = {};
+    bool blend = false;
+    GLenum factors[4] = {};
+    GLuint textures[kStageCount] = {};
+    GLint samplers[kStageCount][4] = {};
+    GLenum mode = GL_TRIANGLES;
+    size_t first = 0;
+    GLsizei count = 0;
+    // Render-target passes only: what the sampled textures held.
+    uint64_t versions[kStageCount] = {};
+};
+
+// A render target's draws from a clear on, with what they sampled, and what the target held after them.
+struct TargetPass
+{
+    std::vector<DeferredCommand> commands;
+    std::vector<Vertex> vertices;
+    uint64_t result = 0;
+    uint64_t shaderEpoch = 0;
+};
+
+bool SameValues(const std::shared_ptr<const ConstantValues>& a, const std::shared_ptr<const ConstantValues>& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+// Whether two commands draw the same pixels from the same inputs (a's vertices at av, b's at bv).
+bool SameCommand(const DeferredCommand& a, const Vertex* av, const DeferredCommand& b, const Vertex* bv)
+{
+    if (a.clear != b.clear)
+        return false;
+    if (a.clear)
+        return a.colour == b.colour;
+    return a.vertexShader == b.vertexShader && a.pixelShader == b.pixelShader &&
+           SameValues(a.vertexValues, b.vertexValues) && SameValues(a.pixelValues, b.pixelValues) &&
+           std::equal(a.colorOp, a.colorOp + 3, b.colorOp) && std::equal(a.alphaOp, a.alphaOp + 3, b.alphaOp) &&
+           a.blend == b.blend && std::equal(a.factors, a.factors + 4, b.factors) &&
+           std::equal(a.textures, a.textures + kStageCount, b.textures) &&
+           std::equal(a.versions, a.versions + kStageCount, b.versions) &&
+           std::memcmp(a.samplers, b.samplers, sizeof a.samplers) == 0 && a.mode == b.mode && a.count == b.count &&
+           std::memcmp(av, bv, static_cast<size_t>(a.count) * sizeof(Vertex)) == 0;
+}
+
 class CGLShader;
 class CGLTexture;
 
@@ -178,6 +235,29 @@ struct GLShared
     bool hasDeferred = false;
     std::set<GLuint> deferredTextures;
     std::function<void()> replayDeferred;
+    // What each texture holds, as a number that changes with every upload or drawing into it (never reused, so a
+    // texture made again under a freed name does not pass for the old one). Textures not listed hold version 0.
+    uint64_t nextVersion = 0;
+    std::unordered_map<GLuint, uint64_t> versions;
+    // Changes when a shader goes: its name may come back for another program.
+    uint64_t shaderEpoch = 0;
+    // The render-target pass being compared with its last one (see CGLDevice::Clear): drawn for real before
+    // anything it may depend on changes, and forgotten with its target.
+    std::function<void()> settlePass;
+    std::function<void(const CGLTexture*)> forgetPass;
+
+    void Touch(GLuint texture) { versions[texture] = ++nextVersion; }
+    uint64_t VersionOf(GLuint texture) const
+    {
+        const auto it = versions.find(texture);
+        return it == versions.end() ? 0 : it->second;
+    }
+    // Before a texture is written, deleted or read, or a shader deleted.
+    void SettlePass()
+    {
+        if (settlePass)
+            settlePass();
+    }
 
     void FlushDeferred()
     {
@@ -234,7 +314,10 @@ public:
     }
     ~CGLTexture() override
     {
+        if (m_Shared->forgetPass)
+            m_Shared->forgetPass(this);
         m_Shared->FlushDeferredUsing(m_Id);
+        m_Shared->versions.erase(m_Id);
         if (GetPool() == Pool::Default && m_Framebuffer)
             --m_Shared->liveRenderTargets;
         if (m_Shared->renderTarget == this)
@@ -263,6 +346,8 @@ public:
     std::vector<uint8_t> m_Staging;
     bool m_Locked = false;
     bool m_LockReadOnly = false;
+    // The last pass drawn into this render target from a clear on (see CGLDevice::Clear).
+    std::unique_ptr<TargetPass> m_LastPass;
 };
 
 class CGLShader : public IShader
@@ -274,6 +359,8 @@ public:
     }
     ~CGLShader() override
     {
+        m_Shared->SettlePass();
+        ++m_Shared->shaderEpoch;
         m_Shared->FlushDeferred();
         if (m_Shared->MakeCurrent())
         {
@@ -315,28 +402,6 @@ public:
     uint64_t m_Generation = 1;
     std::shared_ptr<const std::map<std::string, std::vector<float>>> m_Snapshot;
     uint64_t m_SnapshotGeneration = 0;
-};
-
-using ConstantValues = std::map<std::string, std::vector<float>>;
-
-// A clear or a draw of the back buffer, with all it depends on as it was when it was asked for.
-struct DeferredCommand
-{
-    bool clear = false;
-    uint32_t colour = 0;
-    GLuint vertexShader = 0;
-    GLuint pixelShader = 0;
-    std::shared_ptr<const ConstantValues> vertexValues;
-    std::shared_ptr<const ConstantValues> pixelValues;
-    GLint colorOp[3] = {};
-    GLint alphaOp[3] = {};
-    bool blend = false;
-    GLenum factors[4] = {};
-    GLuint textures[kStageCount] = {};
-    GLint samplers[kStageCount][4] = {};
-    GLenum mode = GL_TRIANGLES;
-    size_t first = 0;
-    GLsizei count = 0;
 };
 
 class CGLQuery : public IQuery
@@ -433,6 +498,19 @@ private:
     // rasteriser draws the back buffer in one pass instead of one between every two targets.
     void Defer(const DeferredCommand& command, const void* vertices, uint32_t count);
     void ReplayDeferred();
+    // Draws commands into a target (null: the back buffer), then puts the context back as the device's records
+    // have it.
+    void RunCommands(const std::vector<DeferredCommand>& commands, const Vertex* vertices, const CGLTexture* target);
+    DeferredCommand DescribeDraw(GLenum mode, const GLint colorOp[3], const GLint alphaOp[3]) const;
+    // A render target drawn from a clear on is drawn again each frame by effects whose content has not changed.
+    // Such a pass is compared, draw for draw, with the target's last one and drawn only from the first difference
+    // on: a pass that repeats the last one whole leaves the target as it is, so the software rasteriser gets no
+    // pass over it at all. Kept passes hold the versions of what they sampled, so a changed picture counts.
+    bool KeepInPass(const DeferredCommand& command, const Vertex* vertices);
+    void CatchUp();
+    void SettlePass();
+    void EndPass();
+    void ForgetPass(const CGLTexture* texture);
     HResult UploadTexture(CGLTexture& texture, const uint8_t* pixels);
     HResult ReadTexture(CGLTexture& texture, std::vector<uint8_t>& pixels);
 
@@ -466,12 +544,21 @@ private:
     GLint m_SamplerValues[kStageCount][4] = {};
     std::vector<DeferredCommand> m_Deferred;
     std::vector<Vertex> m_DeferredVertices;
+    // The pass open on the current render target since its clear; while matching, the number of commands and
+    // vertices of its last pass repeated so far, none of them drawn yet.
+    CGLTexture* m_Pass = nullptr;
+    bool m_Matching = false;
+    size_t m_Matched = 0;
+    size_t m_MatchedVertices = 0;
+    TargetPass m_Building;
 };
 
 CGLDevice::~CGLDevice()
 {
     // What was held back is not drawn any more.
     m_Shared->replayDeferred = nullptr;
+    m_Shared->settlePass = nullptr;
+    m_Shared->forgetPass = nullptr;
     m_Shared->hasDeferred = false;
     m_Shared->deferredTextures.clear();
     if (!m_Shared->context)
@@ -609,6 +696,8 @@ HResult CGLDevice::Init(const PresentParameters& parameters)
         m_SamplerValues[stage][3] = GL_NEAREST;
     }
     m_Shared->replayDeferred = [this] { ReplayDeferred(); };
+    m_Shared->settlePass = [this] { SettlePass(); };
+    m_Shared->forgetPass = [this](const CGLTexture* texture) { ForgetPass(texture); };
     gl.ActiveTexture(GL_TEXTURE0);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
@@ -631,6 +720,7 @@ HResult CGLDevice::Reset(const PresentParameters& parameters)
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    EndPass();
     m_Shared->FlushDeferred();
     // As on Direct3D 9, render targets must be released before a reset.
     if (m_Shared->liveRenderTargets != 0)
@@ -710,6 +800,8 @@ HResult CGLDevice::CreateTexture(uint32_t width, uint32_t height, Format format,
     }
     m_Shared->EndWork();
     auto made = std::make_unique<CGLTexture>(m_Shared, id, width, height, format, pool);
+    // A new version: the name may be a deleted texture's, which kept passes have sampled.
+    m_Shared->Touch(id);
     const GLenum error = gl.GetError();
     if (error != GL_NO_ERROR)
         return error == GL_OUT_OF_MEMORY ? kOutOfVideoMemory : kInvalidCall;
@@ -737,7 +829,10 @@ HResult CGLDevice::UploadTexture(CGLTexture& texture, const uint8_t* pixels)
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    // What the open pass has not drawn yet may sample it.
+    SettlePass();
     m_Shared->FlushDeferredUsing(texture.m_Id);
+    m_Shared->Touch(texture.m_Id);
     GLFunctions& gl = m_Shared->gl;
     const GLFormat f = MapFormat(texture.GetFormat());
     gl.GetError();
@@ -808,6 +903,8 @@ HResult CGLDevice::GetRenderTargetData(ITexture& target, std::vector<uint8_t>& p
         return kInvalidCall;
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    if (&t == m_Pass)
+        SettlePass();
     GLFunctions& gl = m_Shared->gl;
     const GLFormat f = MapFormat(t.GetFormat());
     pixels.assign(ImageSize(t.GetFormat(), t.GetWidth(), t.GetHeight()), 0);
@@ -872,6 +969,8 @@ HResult CGLDevice::SetRenderTarget(ITexture* target)
         return kInvalidCall;
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    if (t != m_Shared->renderTarget)
+        EndPass();
     // Drawing into a texture that held-back draws sample: they take what it holds now.
     if (t)
         m_Shared->FlushDeferredUsing(t->m_Id);
@@ -892,12 +991,31 @@ HResult CGLDevice::Clear(uint32_t colour)
         Defer(command, nullptr, 0);
         return kOk;
     }
+    CGLTexture* target = m_Shared->renderTarget;
+    DeferredCommand command;
+    command.clear = true;
+    command.colour = colour;
+    if (m_Pass != target)
+    {
+        // A clear starts a pass, which may repeat the target's last one.
+        EndPass();
+        m_Pass = target;
+        m_Building = TargetPass{};
+        const TargetPass* last = target->m_LastPass.get();
+        m_Matching = last && !last->commands.empty() && last->result == m_Shared->VersionOf(target->m_Id) &&
+                     last->shaderEpoch == m_Shared->shaderEpoch;
+        m_Matched = 0;
+        m_MatchedVertices = 0;
+    }
+    if (KeepInPass(command, nullptr))
+        return kOk;
     GLFunctions& gl = m_Shared->gl;
     if (m_Shared->targetDirty)
         ApplyTarget();
     auto channel = [colour](int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; };
     gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
     gl.Clear(GL_COLOR_BUFFER_BIT);
+    m_Shared->Touch(target->m_Id);
     return kOk;
 }
 
@@ -915,6 +1033,7 @@ HResult CGLDevice::EndScene()
 {
     if (!m_InScene)
         return kInvalidCall;
+    EndPass();
     m_Shared->FlushDeferred();
     m_InScene = false;
     return kOk;
@@ -924,6 +1043,7 @@ HResult CGLDevice::Present()
 {
     if (!m_Shared->MakeCurrent())
         return kDeviceLost;
+    EndPass();
     m_Shared->FlushDeferred();
     // Where the surface has no real swap (an off-screen pbuffer), nothing would ever hand the frame's
     // commands to the driver, and its command queue would grow by every frame.
@@ -1235,9 +1355,22 @@ void CGLDevice::ReplayDeferred()
     m_Shared->deferredTextures.clear();
     if (commands.empty() || !m_Shared->MakeCurrent())
         return;
+    RunCommands(commands, vertices.data(), nullptr);
+    // Reuse the vertex room next time.
+    vertices.clear();
+    if (m_DeferredVertices.empty())
+        m_DeferredVertices.swap(vertices);
+}
+
+void CGLDevice::RunCommands(const std::vector<DeferredCommand>& commands, const Vertex* vertices,
+                            const CGLTexture* target)
+{
     GLFunctions& gl = m_Shared->gl;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, m_Width, m_Height);
+    const float t[3] = {target ? static_cast<float>(target->GetWidth()) : static_cast<float>(m_Width),
+                        target ? static_cast<float>(target->GetHeight()) : static_cast<float>(m_Height),
+                        target ? 1.0f : -1.0f};
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target ? target->m_Framebuffer : 0);
+    gl.Viewport(0, 0, static_cast<GLsizei>(t[0]), static_cast<GLsizei>(t[1]));
     constexpr GLenum kSamplerNames[4] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_MIN_FILTER,
                                          GL_TEXTURE_MAG_FILTER};
     GLuint bound[kStageCount];
@@ -1266,7 +1399,6 @@ void CGLDevice::ReplayDeferred()
             gl.UseProgram(program->id);
             m_Shared->currentProgram = program->id;
         }
-        const float t[3] = {static_cast<float>(m_Width), static_cast<float>(m_Height), -1.0f};
         if (!std::equal(t, t + 3, program->lastTarget))
         {
             gl.Uniform3f(program->target, t[0], t[1], t[2]);
@@ -1322,7 +1454,7 @@ void CGLDevice::ReplayDeferred()
                 }
         }
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<size_t>(c.count) * sizeof(Vertex)),
-                      vertices.data() + c.first, GL_STREAM_DRAW);
+                      vertices + c.first, GL_STREAM_DRAW);
         gl.DrawArrays(c.mode, 0, c.count);
     }
     // The state of what comes next, as the device's own records have it.
@@ -1347,10 +1479,106 @@ void CGLDevice::ReplayDeferred()
         p->pixelGeneration = 0;
     }
     ApplyTarget();
-    // Reuse the vertex room next time.
-    vertices.clear();
-    if (m_DeferredVertices.empty())
-        m_DeferredVertices.swap(vertices);
+}
+
+bool CGLDevice::KeepInPass(const DeferredCommand& command, const Vertex* vertices)
+{
+    if (!m_Pass || m_Pass != m_Shared->renderTarget)
+        return false;
+    if (m_Matching)
+    {
+        const TargetPass& last = *m_Pass->m_LastPass;
+        if (m_Matched < last.commands.size() && SameCommand(command, vertices, last.commands[m_Matched],
+                                                            last.vertices.data() + last.commands[m_Matched].first))
+        {
+            ++m_Matched;
+            m_MatchedVertices += static_cast<size_t>(command.count);
+            return true;
+        }
+        CatchUp();
+    }
+    m_Building.commands.push_back(command);
+    m_Building.commands.back().first = m_Building.vertices.size();
+    if (command.count != 0)
+        m_Building.vertices.insert(m_Building.vertices.end(), vertices, vertices + command.count);
+    return false;
+}
+
+void CGLDevice::CatchUp()
+{
+    if (!m_Matching)
+        return;
+    m_Matching = false;
+    const TargetPass& last = *m_Pass->m_LastPass;
+    m_Building = TargetPass{};
+    m_Building.commands.assign(last.commands.begin(), last.commands.begin() + static_cast<std::ptrdiff_t>(m_Matched));
+    m_Building.vertices.assign(last.vertices.begin(),
+                               last.vertices.begin() + static_cast<std::ptrdiff_t>(m_MatchedVertices));
+    // All of the last pass repeated: the target holds what it drew. Nothing repeated: nothing to draw.
+    if (m_Matched == last.commands.size() || m_Matched == 0)
+        return;
+    RunCommands(m_Building.commands, m_Building.vertices.data(), m_Pass);
+    m_Shared->Touch(m_Pass->m_Id);
+}
+
+void CGLDevice::SettlePass()
+{
+    if (m_Pass && m_Matching)
+        CatchUp();
+}
+
+void CGLDevice::EndPass()
+{
+    if (!m_Pass)
+        return;
+    CGLTexture* target = m_Pass;
+    if (m_Matching && m_Matched == target->m_LastPass->commands.size())
+    {
+        // The same pass again: the target keeps its pixels and its last pass.
+        m_Pass = nullptr;
+        m_Matching = false;
+        return;
+    }
+    CatchUp();
+    m_Building.result = m_Shared->VersionOf(target->m_Id);
+    m_Building.shaderEpoch = m_Shared->shaderEpoch;
+    target->m_LastPass = std::make_unique<TargetPass>(std::move(m_Building));
+    m_Building = TargetPass{};
+    m_Pass = nullptr;
+}
+
+void CGLDevice::ForgetPass(const CGLTexture* texture)
+{
+    if (texture != m_Pass)
+    {
+        SettlePass();
+        return;
+    }
+    m_Pass = nullptr;
+    m_Matching = false;
+    m_Building = TargetPass{};
+}
+
+DeferredCommand CGLDevice::DescribeDraw(GLenum mode, const GLint colorOp[3], const GLint alphaOp[3]) const
+{
+    DeferredCommand command;
+    command.vertexShader = m_VertexShader ? m_VertexShader->m_Id : m_BuiltinVertex;
+    command.pixelShader = m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel;
+    if (m_VertexShader)
+        command.vertexValues = m_VertexShader->Snapshot();
+    if (m_PixelShader)
+        command.pixelValues = m_PixelShader->Snapshot();
+    std::copy(colorOp, colorOp + 3, command.colorOp);
+    std::copy(alphaOp, alphaOp + 3, command.alphaOp);
+    command.blend = m_BlendEnabled;
+    const GLenum factors[4] = {MapBlend(m_SrcBlend), MapBlend(m_DestBlend),
+                               MapBlend(m_SeparateAlpha ? m_SrcBlendAlpha : m_SrcBlend),
+                               MapBlend(m_SeparateAlpha ? m_DestBlendAlpha : m_DestBlend)};
+    std::copy(factors, factors + 4, command.factors);
+    std::copy(m_Shared->stageTextures, m_Shared->stageTextures + kStageCount, command.textures);
+    std::memcpy(command.samplers, m_SamplerValues, sizeof m_SamplerValues);
+    command.mode = mode;
+    return command;
 }
 
 HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
@@ -1381,28 +1609,23 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
     auto arg = [](uint32_t a) { return static_cast<GLint>(a & 0x0F); };
     const GLint colorOp[3] = {static_cast<GLint>(m_Stage0.colorOp), arg(m_Stage0.colorArg1), arg(m_Stage0.colorArg2)};
     const GLint alphaOp[3] = {static_cast<GLint>(m_Stage0.alphaOp), arg(m_Stage0.alphaArg1), arg(m_Stage0.alphaArg2)};
-    if (!m_Shared->renderTarget)
+    CGLTexture* drawn = m_Shared->renderTarget;
+    if (!drawn)
     {
-        DeferredCommand command;
-        command.vertexShader = m_VertexShader ? m_VertexShader->m_Id : m_BuiltinVertex;
-        command.pixelShader = m_PixelShader ? m_PixelShader->m_Id : m_BuiltinPixel;
-        if (m_VertexShader)
-            command.vertexValues = m_VertexShader->Snapshot();
-        if (m_PixelShader)
-            command.pixelValues = m_PixelShader->Snapshot();
-        std::copy(colorOp, colorOp + 3, command.colorOp);
-        std::copy(alphaOp, alphaOp + 3, command.alphaOp);
-        command.blend = m_BlendEnabled;
-        const GLenum factors[4] = {MapBlend(m_SrcBlend), MapBlend(m_DestBlend),
-                                   MapBlend(m_SeparateAlpha ? m_SrcBlendAlpha : m_SrcBlend),
-                                   MapBlend(m_SeparateAlpha ? m_DestBlendAlpha : m_DestBlend)};
-        std::copy(factors, factors + 4, command.factors);
-        std::copy(m_Shared->stageTextures, m_Shared->stageTextures + kStageCount, command.textures);
-        std::memcpy(command.samplers, m_SamplerValues, sizeof m_SamplerValues);
-        command.mode = mode;
-        Defer(command, vertices, count);
+        Defer(DescribeDraw(mode, colorOp, alphaOp), vertices, count);
         return kOk;
     }
+    if (m_Pass == drawn)
+    {
+        DeferredCommand command = DescribeDraw(mode, colorOp, alphaOp);
+        for (uint32_t stage = 0; stage < kStageCount; ++stage)
+            command.versions[stage] = m_Shared->VersionOf(command.textures[stage]);
+        command.count = static_cast<GLsizei>(count);
+        if (KeepInPass(command, static_cast<const Vertex*>(vertices)))
+            return kOk;
+    }
+    else
+        drawn->m_LastPass.reset(); // drawn into without a clear first: what it holds is no pass's alone
     if (m_Shared->currentProgram != program->id)
     {
         gl.UseProgram(program->id);
@@ -1435,6 +1658,7 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
     // Orphaning the buffer each draw lets the driver keep drawing from the last one.
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices, GL_STREAM_DRAW);
     gl.DrawArrays(mode, 0, static_cast<GLsizei>(count));
+    m_Shared->Touch(drawn->m_Id);
     return kOk;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "qe/scene.h"
 #include "qe/scripts/block_base.h"
 #include "qe/scripts/flow_blocks.h"
+#include "qe/scripts/interactive_blocks.h"
 #include "qe/scripts/scene_script.h"
 
 namespace qe::scripts
@@ -166,5 +167,48 @@ bool CLevelScript::LoadState(const CLevelScriptState& state)
 CScene* CLevelScript::FindScene(const LevelText& id) const
 {
     return m_Level != nullptr ? m_Level->FindScene(id) : nullptr;
+}
+
+int32_t CLevelScript::CountSceneSteps(const CSceneScript& start, const LevelText& targetId, const LevelText& heldItem)
+{
+    std::fill(m_Visited.begin(), m_Visited.end(), 0);
+    m_Depth = 0;
+    for (size_t i = 0; i < m_SceneScripts.size(); ++i)
+    {
+        if (m_SceneScripts[i].get() == &start)
+            m_Visited[i] = 1;
+    }
+    return VisitScene(targetId, heldItem);
+}
+
+int32_t CLevelScript::VisitScene(const LevelText& id, const LevelText& heldItem)
+{
+    struct DepthGuard
+    {
+        int32_t& depth;
+        explicit DepthGuard(int32_t& d) : depth(++d) {}
+        ~DepthGuard() { --depth; }
+    } guard(m_Depth);
+    size_t index = 0;
+    while (index < m_SceneScripts.size() &&
+           (m_SceneScripts[index]->GetScene() == nullptr || !(m_SceneScripts[index]->GetScene()->GetId() == id)))
+        ++index;
+    if (index == m_SceneScripts.size())
+        return kUnreachableSteps;
+    const CSceneScript& script = *m_SceneScripts[index];
+    if (script.GetBlockGraph().FindHintAction(heldItem) != nullptr)
+        return m_Depth;
+    if (m_Visited[index] != 0)
+        return kUnreachableSteps;
+    m_Visited[index] = 1;
+    int32_t best = kUnreachableSteps;
+    for (const CSceneBlock* block : script.GetBlockGraph().GetAvailableScenes())
+    {
+        best = std::min(best, VisitScene(block->GetTargetSceneId(), heldItem));
+        // Nothing below this scene can come closer than its neighbours.
+        if (best == m_Depth + 1)
+            break;
+    }
+    return best;
 }
 } // namespace qe::scripts

@@ -47,6 +47,10 @@ public:
     bool LoadState(const CLevelScriptState& state);
 
     CScene* FindScene(const LevelText& id) const;
+    // Scene changes from the starting script to the first scene, along the available exits, where the held item
+    // has a hint action: a depth-first search that enters each scene once (so not always the shortest path);
+    // kUnreachableSteps when none is reached.
+    int32_t CountSceneSteps(const CSceneScript& start, const LevelText& targetId, const LevelText& heldItem);
     CLevel* GetLevel() const { return m_Level; }
     const std::vector<std::unique_ptr<CSceneScript>>& GetSceneScripts() const { return m_SceneScripts; }
     uint32_t GetTotalBlockCount() const { return m_TotalBlocks; }
@@ -56,11 +60,13 @@ public:
 
 private:
     void Link();
+    int32_t VisitScene(const LevelText& id, const LevelText& heldItem);
 
     CLevel* m_Level;
     std::vector<std::unique_ptr<CSceneScript>> m_SceneScripts;
     // One visit mark per scene script, for the hint search.
     std::vector<uint8_t> m_Visited;
+    int32_t m_Depth = 0;
     bool m_Started = false;
     uint32_t m_TotalBlocks = 0;
     int32_t m_Busy = 0;

@@ -1,5 +1,6 @@
 #include "qe/scripts/scene_script.h"
 
+#include "qe/minigame_base.h"
 #include "qe/quest_state.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -41,7 +42,7 @@ std::unique_ptr<CBlockBase> MakeBlock(CSceneScript* script, const CBlockView& re
 
 CSceneScript::CSceneScript(CLevelScript* levelScript, CScene* scene, const CSceneScriptView& record,
                            void* scriptContext)
-    : m_LevelScript(levelScript), m_Scene(scene), m_Guid(record.GetGuid())
+    : m_LevelScript(levelScript), m_Scene(scene), m_Guid(record.GetGuid()), m_Graph(this), m_Cheat(this)
 {
     uint32_t total = 0;
     for (uint32_t kind = 0; kind < kBlockKindCount; ++kind)
@@ -88,10 +89,7 @@ bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, 
             block->GetRequiredItem() == heldItem)
         {
             if (run)
-            {
-                SetActionBlockAvailable(block, false);
-                block->Execute();
-            }
+                ExecuteBlock(block);
             return true;
         }
     }
@@ -139,10 +137,7 @@ bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, 
         if (block->GetObjectId() == objectId && block->CanClick())
         {
             if (run)
-            {
-                SetSceneBlockAvailable(block, false);
-                block->Execute();
-            }
+                ExecuteBlock(block);
             return true;
         }
     }
@@ -172,19 +167,44 @@ void CSceneScript::PostEvent(const ScriptEvent& event)
         static_cast<CExternalEventBlock*>(GetBlock(kExternalEventBlock, i))->PostEvent(event);
 }
 
+void CSceneScript::ExecuteBlock(CBlockBase* block)
+{
+    if (block->GetKind() == kActionBlock)
+        SetActionBlockAvailable(static_cast<CActionBlock*>(block), false);
+    else if (block->GetKind() == kSceneBlock)
+        SetSceneBlockAvailable(static_cast<CSceneBlock*>(block), false);
+    block->Execute();
+}
+
+bool CSceneScript::HitTest(const lk::misc::IntVector& point, const LevelText& heldItem)
+{
+    if (m_Cheat.HoverTest(point))
+        return true;
+    m_Graph.AnalyseClick(point, heldItem);
+    return false;
+}
+
+// The overlay marks objects of a live scene; a script built without one has nothing to mark.
 void CSceneScript::SetActionBlockAvailable(CActionBlock* block, bool available)
 {
     m_Graph.SetActionBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetBlockAvailable(block, available);
 }
 
 void CSceneScript::SetSceneBlockAvailable(CSceneBlock* block, bool available)
 {
     m_Graph.SetSceneBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetBlockAvailable(block, available);
 }
 
 void CSceneScript::SetMinigameBlockAvailable(CMinigameBlock* block, bool available)
 {
     m_Graph.SetMinigameBlockAvailable(block, available);
+    if (m_Scene != nullptr)
+        m_Cheat.SetMinigameCheat(
+            block, available && block->GetMinigame() != nullptr ? block->GetMinigame()->GetCheatObject() : nullptr);
 }
 
 void CSceneScript::SaveState(CSceneScriptState& state) const

@@ -9,6 +9,7 @@
 #include "qe/level.h"
 #include "qe/script_reader.h"
 #include "qe/scripts/block_graph.h"
+#include "qe/scripts/cheat_overlay.h"
 
 namespace qe
 {
@@ -48,6 +49,18 @@ public:
     void SetSceneBlockAvailable(CSceneBlock* block, bool available);
     void SetMinigameBlockAvailable(CMinigameBlock* block, bool available);
 
+    // A block run by a click: an action or scene block reports itself unavailable first, then executes.
+    void ExecuteBlock(CBlockBase* block);
+
+    // Cursor and hint feedback: true when the point lies on a cheat square (the last analysis stays); otherwise
+    // the click analysis runs and records its result in the block graph, and the answer is false.
+    bool HitTest(const lk::misc::IntVector& point, const LevelText& heldItem);
+    // The cheat overlay: its switch, its drawing after the scene's objects and a click on its squares.
+    void SetCheatOverlayVisible(bool visible) { m_Cheat.SetVisible(visible); }
+    void DrawCheatOverlay(lk::graphics::CRenderer& renderer) { m_Cheat.Draw(renderer); }
+    bool CheatClick(const lk::misc::IntVector& point) { return m_Cheat.Click(point); }
+    CCheatOverlay& GetCheatOverlay() { return m_Cheat; }
+
     void SaveState(CSceneScriptState& state) const;
     // False as soon as a block rejects its entry; blocks without an entry keep their state.
     bool LoadState(const CSceneScriptState& state);
@@ -75,5 +88,6 @@ private:
     uint32_t m_First[kBlockKindCount] = {};
     uint32_t m_Count[kBlockKindCount] = {};
     CBlockGraph m_Graph;
+    CCheatOverlay m_Cheat;
 };
 } // namespace qe::scripts

@@ -9,6 +9,7 @@
 
 #include "game/app/hud_state.h"
 #include "game/hud/hud.h"
+#include "gui/widget_types.h"
 
 namespace
 {
@@ -25,7 +26,8 @@ std::string Text(const game::CHudState& state)
 
 TEST(Hud, SavesItsPartsAndRestoresThem)
 {
-    game::CHud hud;
+    boost::intrusive_ptr<game::CHud> owner(new game::CHud());
+    game::CHud& hud = *owner;
     game::CHudState empty;
     hud.SaveState(empty);
     EXPECT_EQ(Text(empty),
@@ -68,7 +70,8 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
 
 TEST(Hud, RefusesInventoriesItDoesNotHave)
 {
-    game::CHud hud;
+    boost::intrusive_ptr<game::CHud> owner(new game::CHud());
+    game::CHud& hud = *owner;
     hud.SetMode(2);
     game::CHudState saved;
     saved.m_State = 4;
@@ -84,5 +87,16 @@ TEST(Hud, RefusesInventoriesItDoesNotHave)
     ASSERT_TRUE(loaded.Load(value));
     EXPECT_EQ(loaded.m_Inventories.Size(), 1u);
     EXPECT_FALSE(hud.RestoreState(loaded, nullptr));
+}
+TEST(Hud, TheWidgetTypeHudMakesOne)
+{
+    game::RegisterHudWidgetType();
+    const lk::gui::WidgetPtr widget = lk::gui::GetWidgetCreators().at("hud")();
+    auto* hud = dynamic_cast<game::CHud*>(widget.get());
+    ASSERT_NE(hud, nullptr);
+    hud->SetMode(3);
+    const lk::gui::WidgetPtr copy = hud->Clone();
+    ASSERT_NE(dynamic_cast<game::CHud*>(copy.get()), nullptr);
+    EXPECT_EQ(static_cast<game::CHud&>(*copy).GetMode(), 3);
 }
 } // namespace

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/app/background_task_thread.h"
@@ -73,7 +73,8 @@ TEST_F(ProfileManagerTest, TwelveFilesGiveTenProfilesAndLeaveTheOtherTwoUntouche
 {
     Fresh();
     for (int i = 0; i < 12; ++i)
-        WriteProfile("p00000" + std::string(i < 10 ? "0" : "") + std::to_string(i), u"P" + lk::Utf8ToWide(std::to_string(i)));
+        WriteProfile("p00000" + std::string(i < 10 ? "0" : "") + std::to_string(i),
+                     u"P" + lk::Utf8ToWide(std::to_string(i)));
     const std::vector<std::string> before = Files(Saves());
 
     CProfileManager& manager = Fresh();
@@ -100,8 +101,8 @@ TEST_F(ProfileManagerTest, SettingsChooseTheCurrentProfileAndTheFullscreenFlag)
         bool fullscreen;
     };
     const Case cases[] = {
-        {R"(<GameSettings installation_uid="k9k9k9k9" fullscreen="false" current_profile_uid="b2222222"/>)",
-         "b2222222", false},
+        {R"(<GameSettings installation_uid="k9k9k9k9" fullscreen="false" current_profile_uid="b2222222"/>)", "b2222222",
+         false},
         // A deleted profile's uid, or one not of 8 characters, gives the first profile.
         {R"(<GameSettings fullscreen="true" current_profile_uid="c3333333"/>)", "a1111111", true},
         {R"(<GameSettings fullscreen="TRUE" current_profile_uid="b222"/>)", "a1111111", false},
@@ -119,8 +120,7 @@ TEST_F(ProfileManagerTest, SettingsChooseTheCurrentProfileAndTheFullscreenFlag)
         CProfileManager& manager = Fresh();
         manager.Load();
         ASSERT_EQ(manager.GetProfileCount(), 2);
-        EXPECT_EQ(manager.GetCurrentProfile() ? std::string(manager.GetCurrentProfile()->GetUid()) : "",
-                  c.current);
+        EXPECT_EQ(manager.GetCurrentProfile() ? std::string(manager.GetCurrentProfile()->GetUid()) : "", c.current);
         EXPECT_EQ(manager.IsFullscreen(), c.fullscreen);
         EXPECT_EQ(manager.GetInstallationUid().size(), 8u);
         EXPECT_TRUE(game::IsValidUid(manager.GetInstallationUid().c_str()));
@@ -305,10 +305,35 @@ TEST_F(ProfileManagerTest, BackgroundSavesTellModifiedOnTheMainThreadAtThePoll)
     EXPECT_EQ(back.GetOptions().m_SoundVolume, 35);
 }
 
+TEST_F(ProfileManagerTest, APendingSaveOfADeletedProfileWritesNothing)
+{
+    std::optional<game::CBackgroundTaskThread> tasks;
+    tasks.emplace();
+    CProfileManager& manager = Fresh();
+    CProfileManager::ProfilePtr ann = manager.CreateProfile(u"Ann");
+    const std::string file = Saves() + "/" + ann->GetUid() + ".prf";
+    // While the test holds the task lock the worker cannot run the save it took.
+    CProfileManager::ProfilePtr bob;
+    tasks->RunLocked([&] {
+        manager.SaveProfileInBackground(ann);
+        manager.DeleteProfile(ann);
+        ann.reset();
+        // A save at once takes the task lock again on the thread that holds it.
+        bob = manager.CreateProfile(u"Bob");
+    });
+    tasks.reset();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".bp"));
+    ASSERT_NE(bob, nullptr);
+    EXPECT_TRUE(fs::exists(Saves() + "/" + bob->GetUid() + ".prf"));
+}
+
 TEST_F(ProfileManagerTest, PathsAndDeletionStayWithTheUidAndItsKinds)
 {
     CProfileManager& manager = Fresh();
-    struct stat info{};
+    struct stat info
+    {
+    };
     for (const std::string& folder : {Saves(), Saves() + "/bonus"})
     {
         ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;

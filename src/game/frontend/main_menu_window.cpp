@@ -1,0 +1,79 @@
+#include "game/frontend/main_menu_window.h"
+
+#include "app/application.h"
+#include "core/diag/log.h"
+#include "game/app/game_window.h"
+#include "game/profile/profile_manager.h"
+#include "sound/audio_manager.h"
+
+namespace game
+{
+namespace
+{
+bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const char* id)
+{
+    return name == "pressed" && sender && sender->GetId() == lk::String<char, 88>(id);
+}
+} // namespace
+
+CMainMenuWindow::CMainMenuWindow() : CBaseGameWindow(lk::String<char, 88>(kTemplateName))
+{
+    // The front end's listeners know the menu by this id, whatever the template calls it.
+    SetId(lk::String<char, 88>(kTemplateName));
+}
+
+CMainMenuWindow::~CMainMenuWindow() = default;
+
+void CMainMenuWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+{
+    if (GetModalWindow())
+        return;
+    if (IsPress(name, sender, "play_button"))
+        Play();
+    else if (IsPress(name, sender, "quit_button"))
+    {
+        if (lk::core::CApplication* app = lk::core::GetApplication())
+            app->Quit();
+    }
+}
+
+void CMainMenuWindow::Play()
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    if (!app)
+        return;
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
+        profiles.SetDifficulty(1);
+    lk::sound::GetAudioManager()->StopAll(500.0f);
+    app->SetMainWindow(lk::gui::WindowPtr(new CGameWindow()));
+}
+
+CIngameMenu::CIngameMenu() : CBaseGameWindow(lk::String<char, 88>(kTemplateName)) {}
+
+CIngameMenu::~CIngameMenu() = default;
+
+void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+{
+    if (m_Closed)
+        return;
+    if (IsPress(name, sender, "continue_button"))
+        static_cast<void>(Close());
+    else if (IsPress(name, sender, "main_menu_button"))
+    {
+        if (CGameWindow* window = CGameWindow::GetInstance())
+            window->GoToMainMenu();
+    }
+}
+
+void CIngameMenu::ShowOver(lk::gui::CBaseWindow* window)
+{
+    if (window)
+        window->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
+}
+
+CBaseGameWindow* MakeCreditsWindow()
+{
+    return new CBaseGameWindow(lk::String<char, 88>("credits_window"));
+}
+} // namespace game
