@@ -7,6 +7,8 @@
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "game/app/game_application.h"
+#include "game/app/game_window.h"
+#include "game/scene/quest_view.h"
 #include "game/widgets/list_box_widget.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
@@ -159,11 +161,13 @@ void CCheatWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender
     const lk::String<char, 88>& id = sender->GetId();
     if (id == lk::String<char, 88>("complete_level"))
     {
-        LK_LOG("game", 2, "cheat window: no game window to complete the level of");
+        if (m_GameWindow)
+            m_GameWindow->CompleteLevel();
     }
     else if (id == lk::String<char, 88>("hog"))
     {
-        LK_LOG("game", 2, "cheat window: no game window to refresh the hidden-object game of");
+        if (CQuestView* view = m_GameWindow ? m_GameWindow->GetQuestView() : nullptr)
+            view->RefreshHogTaken();
     }
     else if (id != lk::String<char, 88>("map"))
     {
