@@ -21,7 +21,9 @@ using lk::misc::Color;
 constexpr const char* kCheatTemplate =
     R"(<layout_widget id="cheat_window"><listbox_widget id="cheats" size="10 40"/>)"
     R"(<button_widget id="map"/><button_widget id="complete_level"/></layout_widget>)"
-    R"(<layout_widget id="odd_window"><no_such_widget id="ghost"/><insets left="1"/></layout_widget>)";
+    R"(<layout_widget id="odd_window"><no_such_widget id="ghost"/><insets left="1"/></layout_widget>)"
+    R"(<button_template id="button_cheats" label_template="cheat_label" justification="right bottom"/>)";
+constexpr const char* kSharedTemplates = R"(<label_template id="cheat_label" label_font_scale="2"/>)";
 
 class CheatWindowTest : public qe::test::ScriptRuntimeTest
 {
@@ -32,7 +34,8 @@ protected:
         lk::res::CGuiFactory::CreateInstance();
         lk::gui::RegisterEngineWidgetTypes();
         game::RegisterGame();
-        lk::test::LoadGuiTemplates(m_Documents, kCheatTemplate);
+        // The game's templates asset "gui" holds the label of the block buttons.
+        lk::test::LoadGuiTemplates(m_Documents, kCheatTemplate, kSharedTemplates, "gui");
         // Blocks "goto_ms_door" waits on "take_key", which is not done; "intro" runs by itself and is not listed.
         BuildLevel({{"a",
                      "a1",
@@ -107,6 +110,10 @@ TEST_F(CheatWindowTest, ListsTheActionAndSceneBlocksByGuidAndNameAtTheRenderSize
     EXPECT_FLOAT_EQ(window.GetList()->GetSize().x, 1366.0f);
     EXPECT_EQ(Button("go_b").GetSize(), (lk::misc::FloatVector{341.5f, 130.0f}));
     EXPECT_EQ(Button("goto_ms_door").GetColor(), Color(7, 164, 248, 220));
+    // The label from "button_cheats" of the templates "gui", with its label template.
+    const lk::gui::CLabelWidget& label = *Button("go_b").GetLabel();
+    EXPECT_EQ(label.GetTextFlags(), lk::graphics::kTextRight | lk::graphics::kTextBottom);
+    EXPECT_FLOAT_EQ(label.GetFontScale(), 2.0f);
     EXPECT_EQ(Button("take_key").GetColor(), Color(128, 251, 67, 220));
 }
 

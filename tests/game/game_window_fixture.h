@@ -21,13 +21,15 @@
 
 namespace lk::test
 {
-// Loads the asset "Gui" of the GUI factory from the layout (the "GUI" root's children are the templates), with no
-// shared templates; the documents keep the texts, which the asset reads in place.
-inline void LoadGuiTemplates(std::string (&documents)[2], const std::string& layout)
+// Loads a templates asset of the GUI factory from the layout (the "GUI" root's children are the templates) and the
+// shared templates (the "GUITemplates" root's children); the documents keep the texts, which the asset reads in
+// place.
+inline void LoadGuiTemplates(std::string (&documents)[2], const std::string& layout, const std::string& shared = "",
+                             const char* assetId = "test_gui")
 {
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     documents[0] = header + "<GUI>" + layout + "</GUI>";
-    documents[1] = header + "<GUITemplates/>";
+    documents[1] = header + "<GUITemplates>" + shared + "</GUITemplates>";
     auto data = std::make_unique<lk::res::AssetData>();
     for (const std::string& document : documents)
     {
@@ -35,7 +37,7 @@ inline void LoadGuiTemplates(std::string (&documents)[2], const std::string& lay
         file.data = reinterpret_cast<const uint8_t*>(document.data());
         file.size = static_cast<uint32_t>(document.size());
     }
-    ASSERT_EQ(lk::res::CGuiFactory::GetInstance()->OnNewResource(new lk::res::CGuiAssetDesc("Gui", "test_gui", "en"),
+    ASSERT_EQ(lk::res::CGuiFactory::GetInstance()->OnNewResource(new lk::res::CGuiAssetDesc("Gui", assetId, "en"),
                                                                  std::move(data)),
               lk::res::kOk);
 }

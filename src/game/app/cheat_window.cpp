@@ -42,7 +42,10 @@ boost::intrusive_ptr<lk::gui::CLabelWidget> MakeButtonLabel()
     lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     const lk::core::CSettingsGroup* group = nullptr;
     lk::core::CSettingsGroup* templates = nullptr;
-    if (factory && factory->EnsureLoaded(lk::String<char, 88>("gui")) == lk::res::kOk &&
+    // Loaded here when nothing loaded the templates before; an asset that is not there leaves a plain label.
+    if (factory)
+        static_cast<void>(factory->EnsureLoaded(lk::String<char, 88>("gui")));
+    if (factory &&
         factory->FindGuiGroup(lk::String<char, 88>("gui"), "button_template", "button_cheats", true, group, templates))
     {
         const lk::gui::TemplateLoadContext context{templates};
