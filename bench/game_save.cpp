@@ -2,7 +2,8 @@
 // miniscenes over it), captured on the main thread into the game tree and saved by game::SaveGame (".save" and
 // ".mg" each written whole, their backups, the profile), beside a plain write and fsync of the same bytes, 100
 // times each, interleaved, in one run. Prints the capture's median CPU time (goal: under 1 ms) and milliseconds
-// per save of both with their ratio (goal: at most 3x), and the CPU time of making the two files' texts.
+// per save of both with their ratio (goal: at most 3x), and the CPU time of what the main thread makes of the trees
+// for a deferred save (the files' documents; the worker turns them into text and writes them).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -117,7 +118,7 @@ int main()
             return ok;
         };
         std::vector<double> captures;
-        std::vector<double> texts;
+        std::vector<double> prepares;
         std::vector<double> saves;
         std::vector<double> plains;
         for (int i = 0; i < kSaves && result == 0; ++i)
@@ -129,19 +130,17 @@ int main()
             if (!game::CaptureGameState(state.GetBaseState(), view->GetLevel(), view.get(), nullptr))
                 result = 1;
             captures.push_back((lk::bench::ThreadCpuUs() - start) / 1000.0);
+            // What the main thread makes of the trees for a deferred save: the files' documents.
+            const double prepareStart = lk::bench::ThreadCpuUs();
+            game::GameSaveJob job;
+            game::PrepareGameSave(state, minigames, job);
+            prepares.push_back((lk::bench::ThreadCpuUs() - prepareStart) / 1000.0);
             if (bytes.empty())
             {
                 // The same bytes as one save writes of its own: both files and the profile.
-                game::GameSaveJob job;
-                game::PrepareGameSave(state, minigames, job);
-                bytes = job.m_StateText + job.m_MinigamesText +
+                bytes = gamestate::StyledText(job.m_State) + gamestate::StyledText(job.m_Minigames) +
                         profiles.GetCurrentProfile()->PrepareSave(u"bench.prf").m_Text;
             }
-            // The texts alone, as the main thread makes them before a deferred save.
-            const double textStart = lk::bench::ThreadCpuUs();
-            game::GameSaveJob job;
-            game::PrepareGameSave(state, minigames, job);
-            texts.push_back((lk::bench::ThreadCpuUs() - textStart) / 1000.0);
             const auto save = [&] {
                 const game::GameSaveResult saved = game::SaveGame(state, minigames);
                 return saved.m_State && saved.m_Minigames;
@@ -156,9 +155,9 @@ int main()
             const double saveMs = Median(saves);
             const double plainMs = Median(plains);
             std::printf("game_save: %d scenes open, %zu bytes per save; capture %.3f ms CPU (median, goal under 1 ms); "
-                        "SaveGame %.3f ms vs plain write+fsync %.3f ms per save (medians; %.2fx, goal 3x); of a save, "
-                        "the texts take %.3f ms CPU\n",
-                        kScenes, bytes.size(), Median(captures), saveMs, plainMs, saveMs / plainMs, Median(texts));
+                        "SaveGame %.3f ms vs plain write+fsync %.3f ms per save (medians; %.2fx, goal 3x); a deferred "
+                        "save's documents take the main thread %.3f ms CPU\n",
+                        kScenes, bytes.size(), Median(captures), saveMs, plainMs, saveMs / plainMs, Median(prepares));
         }
         view->SetLevel(nullptr);
     }

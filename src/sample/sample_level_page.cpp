@@ -151,9 +151,9 @@ const char* KindWord(int32_t type)
     return type >= 0 && type <= 4 ? words[type] : "object";
 }
 
-// The quest view of the page: under the pointer it writes what a click would do; it outlines the object of the last
-// hint; a click on a square of the cheat overlay runs its block; a click that nothing in the scene takes names the
-// front object under it; a pointer move over it lets the game's cursors choose from the current scene.
+// The quest view of the page: under the pointer it writes what a click would do and lets the game's cursors choose
+// from the same analysis; it outlines the object of the last hint; a click on a square of the cheat overlay runs its
+// block; a click that nothing in the scene takes names the front object under it.
 class CPageQuestView : public game::CQuestView
 {
 public:
@@ -169,22 +169,17 @@ public:
             m_Pointer = point;
             m_ClickText.clear();
             if (HitTest(point) && GetCurrentScene())
+            {
+                // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
                 m_ClickText = DescribeClick(*GetCurrentScene(), ScenePoint(point));
+                if (m_Cursors)
+                    m_Cursors->Choose(GetCurrentScene());
+            }
         }
         // The broadcast reaches the view wherever the pointer is: off the view nothing is named.
         else if (!HitTest(point))
             m_ClickText.clear();
-        const bool taken = CQuestView::OnMouseMove(point, modifiers, pass);
-        qe::CScene* scene = GetCurrentScene();
-        if (m_Cursors && scene && pass == kHitTestPass && HitTest(point))
-        {
-            // The scene's hit analysis at the point (nothing held), then the cursor for what it found.
-            const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(point.x), static_cast<float>(point.y)});
-            static_cast<void>(
-                scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
-            m_Cursors->Choose(scene);
-        }
-        return taken;
+        return CQuestView::OnMouseMove(point, modifiers, pass);
     }
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
     {
@@ -400,6 +395,8 @@ private:
     std::u16string m_Text;
 };
 
+// The page plays the demo level by clicks, beside the game window (which plays and saves the game itself): its
+// scenes, scripts, music and cursors, and what the scripts tell.
 class CLevelPage : public CSamplePage
 {
 public:
@@ -409,6 +406,7 @@ public:
 
     void Init(CSampleApplication& app) override
     {
+        m_App = &app;
         m_Font = app.GetFont();
         // The level comes from the registry the game filled at start-up: compiled from its XML in a live game
         // folder, read from its bindump in a packed one.
@@ -487,6 +485,7 @@ public:
     {
         if (!m_View)
             return;
+        Fit(m_App->m_Renderer->GetSourceSize());
         // The page plays the level as the game window does: the cursors and the scene music live while it shows,
         // and the music is loaded for the level before its scene opens.
         m_Cursors = std::make_unique<game::CCursorManager>();
@@ -498,6 +497,15 @@ public:
         m_Music = std::make_unique<game::CSceneMusic>();
         m_Music->Load(m_View->GetLevel(), m_View->GetLevel()->FindScene(m_MainScene));
         m_View->OpenSceneByName(m_MainScene, true);
+        // The miniscenes open again where they were (of a restored game, or when the page was left).
+        for (const auto& [id, position] : m_Miniscenes)
+        {
+            const size_t open = m_View->GetMiniscenes().size();
+            m_View->OpenSceneByName(id, true);
+            if (m_View->GetMiniscenes().size() > open)
+                m_View->GetMiniscenes().back()->m_Position = position;
+        }
+        m_Miniscenes.clear();
         m_Play.StartLeaf(m_View->GetLevel()->FindScene(qe::LevelText("scene_a")));
         m_Play.SlideIn(m_Title.get(), {-CPageTitle::kTitleWidth, kTitleY}, {kTitleY, kTitleY});
     }
@@ -507,9 +515,15 @@ public:
         if (!m_View)
             return;
         m_Play.Stop();
-        // The scenes let their assets go while the page is away; it comes back to the same main scene.
+        // The scenes let their assets go while the page is away; it comes back to the same scenes.
         if (const qe::CScene* main = m_View->GetMainSceneView().GetScene())
             m_MainScene = main->GetId();
+        m_Miniscenes.clear();
+        for (const std::unique_ptr<game::CQuestView::CMiniscene>& miniscene : m_View->GetMiniscenes())
+        {
+            if (const qe::CScene* scene = miniscene->GetScene())
+                m_Miniscenes.emplace_back(scene->GetId(), miniscene->m_Position);
+        }
         m_View->CloseAllMiniscenes(true, false);
         m_View->CloseCurrentScene(true);
         // The music fades out with the page; the pointer comes back from the scene's closing.
@@ -528,6 +542,7 @@ public:
     void Draw(lk::graphics::CRenderer& renderer) override
     {
         // The design area follows the window's shape: the page is laid out across its width.
+        Fit(renderer.GetSourceSize());
         const auto designWidth = static_cast<float>(renderer.GetSourceSize().x);
         const float x0 = std::floor((designWidth - kViewWidth) / 2.0f);
         const lk::misc::FloatVector frame[4] = {{x0 - 4, kViewY - 4},
@@ -607,6 +622,14 @@ public:
     }
 
 private:
+    // The window covers the design area, so that a message box over it is centred there.
+    void Fit(lk::misc::IntVector size)
+    {
+        const lk::misc::FloatVector wanted{static_cast<float>(size.x), static_cast<float>(size.y)};
+        if (m_Window && (m_Window->GetSize().x != wanted.x || m_Window->GetSize().y != wanted.y))
+            m_Window->SetSize(wanted.x, wanted.y);
+    }
+
     void AddButton(const char16_t* caption, std::function<void()> onPress)
     {
         lk::gui::WidgetPtr button = new CPageButton(m_Font, caption, std::move(onPress));
@@ -622,6 +645,7 @@ private:
             m_View->SetLevel(nullptr);
     }
 
+    CSampleApplication* m_App = nullptr;
     lk::fonts::CFont* m_Font = nullptr;
     std::vector<std::u16string> m_Lines;
     std::u16string m_Status = u"Click the door, the exits and the chest: the scene scripts answer";
@@ -638,6 +662,8 @@ private:
     std::unique_ptr<game::CCursorManager> m_Cursors;
     std::unique_ptr<game::CSceneMusic> m_Music;
     bool m_WasSoftwareCursor = false;
+    // The miniscenes to open again when the page shows, with their positions.
+    std::vector<std::pair<qe::LevelText, lk::misc::FloatVector>> m_Miniscenes;
 };
 } // namespace
 

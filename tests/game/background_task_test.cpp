@@ -2,6 +2,7 @@
 // and an end that runs what is pending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -177,3 +178,36 @@ TEST(SignalHub, OrderAndDisconnectAll)
     hub.DisconnectAll(&b);
 }
 } // namespace
+
+// A save made at once after RunPendingNow (leaving play, the end of the game) is never followed by an older save
+// that was still pending: the pending one runs on the caller, after the running task, and never again.
+TEST_F(BackgroundTaskTest, RunPendingNowRunsThePendingTaskOfItsKindOnceOnTheCaller)
+{
+    CBackgroundTaskThread worker;
+    Gate gate;
+    worker.Push(gate.Task(m_Recorder, "hold"), 0);
+    gate.entered.get_future().wait();
+    worker.Push(m_Recorder.Task("older save"), 0);
+    worker.Push(m_Recorder.Task("profile"), 2);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        gate.release.set_value();
+    });
+    worker.RunPendingNow(0);
+    worker.RunLocked(m_Recorder.Task("save now"));
+    release.join();
+    for (int i = 0; i < 500 && m_Recorder.Ran().size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    worker.Wait();
+    const std::vector<std::string> ran = m_Recorder.Ran();
+    ASSERT_EQ(ran.size(), 4u);
+    EXPECT_EQ(ran.front(), "hold");
+    const auto at = [&](const char* name) {
+        return std::count(ran.begin(), ran.end(), name) == 1 ? std::find(ran.begin(), ran.end(), name) - ran.begin()
+                                                             : -1;
+    };
+    // The profile's task runs on the worker whenever it comes; the older save once, before the new one.
+    EXPECT_GT(at("profile"), 0);
+    EXPECT_GT(at("older save"), 0);
+    EXPECT_GT(at("save now"), at("older save"));
+}

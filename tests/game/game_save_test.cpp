@@ -19,6 +19,7 @@
 
 #include "core/fs/file_data.h"
 #include "core/misc/text.h"
+#include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
 #include "game/app/game_save.h"
 #include "game/frontend/generic_dialog.h"
@@ -29,6 +30,7 @@
 #include "gamestate/state_file.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/savable_state.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -65,7 +67,7 @@ public:
 
     bool CaptureState() override
     {
-        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), &m_Hud);
+        return game::CaptureGameState(m_State.GetBaseState(), m_View->GetLevel(), m_View.get(), m_Hud.get());
     }
 
     // A new game: the level at its start scene.
@@ -93,7 +95,7 @@ public:
         std::unique_ptr<qe::CLevel> level = NewLevel();
         if (state.m_Scenes.Size() == 0 || !(state.m_Level.m_LevelId.Get() == level->GetId()) ||
             !level->FindScene(state.m_Scenes[0].m_Id) || !level->LoadState(state.m_Level) ||
-            !m_Hud.RestoreState(state.m_Hud, level.get()))
+            !m_Hud->RestoreState(state.m_Hud, level.get()))
             return 2;
         m_View->SetLevel(std::move(level));
         m_View->OpenSceneByName(state.m_Scenes[0].m_Id, true);
@@ -118,7 +120,7 @@ public:
     game::MinigamesRoot m_Minigames{nullptr, Id("minigames")};
     CTestMinigame m_Minigame{&m_Minigames.GetBaseState()};
     boost::intrusive_ptr<game::CQuestView> m_View;
-    game::CHud m_Hud;
+    boost::intrusive_ptr<game::CHud> m_Hud{new game::CHud()};
 };
 
 class GameSaveTest : public lk::test::GameWindowTest
@@ -133,13 +135,17 @@ protected:
         const std::string area = R"(<point offset="0 0"/><point offset="10 0"/><point offset="10 10"/></area>)";
         std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="m1"/>)"
                                             << R"(<scene id="m2"/></scenes></level>)";
+        // A click on the door keeps the scripts busy for a second.
         std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" guid="a1" flags="1" size="800 600"><objects>)"
                                         << R"(<area id="door" guid="b1">)" << area << R"(<area id="key" guid="b2">)"
-                                        << area << "</objects></scene>";
+                                        << area << "</objects><scripts>"
+                                        << R"(<action_block guid="c1" id="open_door" object="door" active_object="">)"
+                                        << R"(<correct_commands><sleep time="1000"/></correct_commands>)"
+                                        << "</action_block></scripts></scene>";
         for (const char* mini : {"m1", "m2"})
             std::ofstream(folder / (std::string(mini) + ".xml"))
                 << decl << "<scene id=\"" << mini << "\" guid=\"" << mini << "\" flags=\"2\" size=\"200 100\">"
-                << "<objects/></scene>";
+                << "<objects/><scripts/></scene>";
         qe::CLevelCompiler compiler;
         ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
             << compiler.GetError();
@@ -179,7 +185,7 @@ protected:
         game.m_View->GetMiniscenes()[0]->m_Position = {12.0f, 34.0f};
         game.m_View->GetMiniscenes()[1]->m_Position = {56.0f, 78.0f};
         game.m_Minigame.m_Pieces = 7;
-        game.m_Hud.SetMode(3);
+        game.m_Hud->SetMode(3);
         ASSERT_TRUE(game.CaptureState());
         const game::GameSaveResult saved = game::SaveGame(game.m_State, game.m_Minigames);
         ASSERT_TRUE(saved.m_State && saved.m_Minigames);
@@ -304,7 +310,7 @@ TEST_F(GameSaveTest, LoadingFallsBackToTheBackupsRepairsTheMainFilesAndKeepsDama
             ASSERT_EQ(game.m_View->GetMiniscenes().size(), 2u);
             EXPECT_EQ(game.m_View->GetMiniscenes()[1]->m_Position.x, 56.0f);
             EXPECT_EQ(game.m_Minigame.m_Pieces.Get(), 7);
-            EXPECT_EQ(game.m_Hud.GetMode(), 3);
+            EXPECT_EQ(game.m_Hud->GetMode(), 3);
         }
         else
         {
@@ -452,6 +458,37 @@ TEST_F(GameSaveTest, NothingIsCapturedOrSavedWithoutALevelOrWhileABackgroundTask
     ASSERT_TRUE(Exists(".save") && Exists(".save.bp"));
     EXPECT_NE(File(".save").find("\"flags\" : 2"), std::string::npos);
     EXPECT_NE(File(".save").find("\"id\" : \"a\""), std::string::npos) << "the worker writes the tree of the try";
+}
+
+TEST_F(GameSaveTest, NothingIsCapturedWhileTheScriptsRunAndTheirEndCaptures)
+{
+    qe::CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level/level.xml")));
+    CTestGame game(m_Data);
+    game.m_View->SetLevel(description.CreateLevel(nullptr, &game));
+    qe::CLevel& level = *game.m_View->GetLevel();
+    ASSERT_TRUE(level.HasScript());
+    game.m_View->OpenScene(level.GetStartScene(), true);
+    level.Update();
+    ASSERT_TRUE(level.GetStartScene()->OnClick({7, 2}, LevelText()));
+    ASSERT_TRUE(level.IsScriptBusy());
+    game.m_State.GetBaseState().m_Scenes.Clear();
+
+    EXPECT_FALSE(game.CaptureState());
+    EXPECT_FALSE(game::TrySaveGame(game, game.m_State, game.m_Minigames, false));
+    EXPECT_FALSE(Exists(".save"));
+    EXPECT_EQ(game.m_State.GetBaseState().m_Scenes.Size(), 0u);
+
+    // The door's second passes; the level tells its listener that the scripts are idle, which captures.
+    for (int frame = 0; frame < 4 && level.IsScriptBusy(); ++frame)
+    {
+        lk::core::GetTimeSystem()->m_FrameDelta = 400;
+        level.Update();
+    }
+    ASSERT_FALSE(level.IsScriptBusy());
+    EXPECT_EQ(game.m_State.GetBaseState().m_Scenes.Size(), 1u);
+    EXPECT_TRUE(game::TrySaveGame(game, game.m_State, game.m_Minigames, false));
+    EXPECT_TRUE(Exists(".save"));
 }
 
 TEST_F(GameSaveTest, DeletingTheGameFilesLeavesNoneOfTheProfilesKinds)

@@ -19,7 +19,7 @@
 #include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "res/resource_manager.h"
-#include "res/strings_factory.h"
+#include "sample/sample_application.h"
 #include "sample_folder_fixture.h"
 #include "sample_game_play.h"
 #include "sample_scripted_app.h"
@@ -76,8 +76,6 @@ protected:
         text.replace(at, 9, "debug=\"1\"");
         std::ofstream(common / "game.xml") << text;
         SetDebug(true);
-        lk::res::CResourceManager::CreateInstance();
-        lk::res::CStringsFactory::CreateInstance();
     }
     void TearDown() override
     {
@@ -183,6 +181,7 @@ TEST_F(SampleCheatPlayTest, TheCheatWindowRunsTheScenesBlocksAndTheGameComesBack
     uint32_t cheatArea = 0;
     uint32_t besideArea = 0;
     {
+        PrepareResources();
         CCheatPlayApplication app;
         app.m_Script = lk::test::IntoPlay();
         const auto add = [&app](const std::vector<Step>& steps) {
@@ -231,6 +230,7 @@ TEST_F(SampleCheatPlayTest, TheCheatWindowRunsTheScenesBlocksAndTheGameComesBack
 
     SetDebug(false);
     {
+        PrepareResources();
         CCheatPlayApplication app;
         app.m_Script = lk::test::IntoPlay();
         app.m_Script.push_back([](CScriptedApplication& a) {

@@ -4,10 +4,15 @@
 // scene_b with the miniscene open over it, and the door of scene_a open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "core/fs/file_manager.h"
+#include "core/fs/temp_tree.h"
 #include "game/app/game_window.h"
+#include "game/frontend/generic_dialog.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
@@ -15,7 +20,7 @@
 #include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "res/resource_manager.h"
-#include "res/strings_factory.h"
+#include "sample/sample_application.h"
 #include "sample_folder_fixture.h"
 #include "sample_game_play.h"
 #include "sample_scripted_app.h"
@@ -33,13 +38,33 @@ protected:
     void SetUp() override
     {
         SampleFolderTest::SetUp();
-        lk::res::CResourceManager::CreateInstance();
-        lk::res::CStringsFactory::CreateInstance();
+        // As the game starts: the language's own strings (the damaged save's notice) before the packages'.
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        m_Previous = files->GetWorkingFolder();
+        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(LK_SOURCE_DIR "/data/sample")));
     }
     void TearDown() override
     {
         lk::res::CResourceManager::DestroyInstance();
+        static_cast<void>(lk::fs::GetFileManager()->SetWorkingFolder(m_Previous));
         SampleFolderTest::TearDown();
+    }
+    lk::fs::CPath m_Previous;
+    // The saves folder of the player files.
+    std::filesystem::path Saves() const
+    {
+        return std::filesystem::path(m_Dir / "home") / "Lantern Works" / "Lantern Keep" / "saves";
+    }
+    // The one ".save" file of the folder; empty when there is none.
+    std::string SaveFile() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Saves(), error))
+        {
+            if (entry.path().extension() == ".save")
+                return entry.path().string();
+        }
+        return std::string();
     }
 };
 
@@ -54,6 +79,7 @@ TEST_F(SampleGamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
 {
     bool doorOpened = false;
     {
+        PrepareResources();
         lk::test::CScriptedApplication app;
         app.m_Script = IntoPlay();
         const std::vector<Step> play = {
@@ -99,6 +125,7 @@ TEST_F(SampleGamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
     ASSERT_TRUE(doorOpened);
     EXPECT_EQ(game::CGameWindow::GetInstance(), nullptr);
     {
+        PrepareResources();
         lk::test::CScriptedApplication app;
         app.m_Script = IntoPlay();
         app.m_Script.push_back([](lk::test::CScriptedApplication&) {
@@ -118,4 +145,101 @@ TEST_F(SampleGamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
         ASSERT_TRUE(app.PlayOnPage(u"The game's first window"));
         EXPECT_EQ(app.m_Next, app.m_Script.size());
     }
+}
+
+namespace
+{
+// Plays into the game, opens the door, waits until the scripts are idle and quits.
+void OpenTheDoorAndQuit()
+{
+    PrepareResources();
+    lk::test::CScriptedApplication app;
+    app.m_Script = IntoPlay();
+    app.m_Script.push_back([](lk::test::CScriptedApplication& a) {
+        game::CGameWindow* game = game::CGameWindow::GetInstance();
+        a.Click(ScenePoint(a, *game->GetQuestView(), 150.0f, 200.0f));
+        return true;
+    });
+    app.m_Script.push_back([](lk::test::CScriptedApplication& a) {
+        game::CGameWindow* game = game::CGameWindow::GetInstance();
+        if (!KeyHidden(*game->GetCurrentLevel()) || game->IsBusy())
+            return false;
+        a.Quit();
+        return true;
+    });
+    ASSERT_TRUE(app.PlayOnPage(u"The game's first window"));
+    ASSERT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// Plays into the game and hands the window to the check.
+void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+{
+    PrepareResources();
+    lk::test::CScriptedApplication app;
+    app.m_Script = IntoPlay();
+    app.m_Script.push_back([&](lk::test::CScriptedApplication&) {
+        look(*game::CGameWindow::GetInstance());
+        return true;
+    });
+    ASSERT_TRUE(app.PlayOnPage(u"The game's first window"));
+    ASSERT_EQ(app.m_Next, app.m_Script.size());
+}
+} // namespace
+
+TEST_F(SampleGamePlayTest, ADamagedSaveComesBackFromItsBackupOrShowsTheNotice)
+{
+    OpenTheDoorAndQuit();
+    const std::string save = SaveFile();
+    ASSERT_FALSE(save.empty());
+    const std::string text = lk::test::ReadWholeFile(save);
+    std::ofstream(save, std::ios::trunc) << text.substr(0, text.size() / 2);
+    PlayAndLook([](game::CGameWindow& game) {
+        EXPECT_TRUE(KeyHidden(*game.GetCurrentLevel())) << "restored from the backup";
+        EXPECT_EQ(game.GetModalWindow(), nullptr);
+    });
+    EXPECT_EQ(lk::test::ReadWholeFile(save), text) << "the main file is put back from its backup";
+
+    for (const std::string& file : {save, save + ".bp"})
+        std::ofstream(file, std::ios::trunc) << "{ not a save";
+    PlayAndLook([](game::CGameWindow& game) {
+        EXPECT_FALSE(KeyHidden(*game.GetCurrentLevel())) << "a new game";
+        auto* dialog = dynamic_cast<game::CGenericDialog*>(game.GetModalWindow().get());
+        ASSERT_NE(dialog, nullptr) << "the notice of the damaged save";
+        auto message = dialog->FindChildAs<lk::gui::CLabelWidget>(lk::String<char, 88>("message_label"), true);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->GetText(), u"The saved game is damaged and cannot be loaded. A new game begins.");
+    });
+}
+
+TEST_F(SampleGamePlayTest, TheLastLevelLeadsToTheMainMenuWithTheCreditsAndLeavesNoSave)
+{
+    PrepareResources();
+    lk::test::CScriptedApplication app;
+    app.m_Script = IntoPlay();
+    const std::vector<Step> finish = {
+        [](lk::test::CScriptedApplication&) {
+            game::CGameWindow::GetInstance()->CompleteLevel();
+            return true;
+        },
+        [](lk::test::CScriptedApplication&) {
+            game::CGameWindow* game = game::CGameWindow::GetInstance();
+            if (game->GetCurrentLevel()->GetId() != qe::LevelText("finale"))
+                return false;
+            EXPECT_EQ(game->GetQuestView()->GetCurrentScene()->GetId(), qe::LevelText("hall"));
+            game->CompleteLevel();
+            return true;
+        },
+        [this](lk::test::CScriptedApplication& a) {
+            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            if (!menu || !menu->GetModalWindow())
+                return false;
+            EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
+            EXPECT_EQ(game::CGameWindow::GetInstance(), nullptr);
+            EXPECT_EQ(SaveFile(), "") << "the finished game's files are gone";
+            return true;
+        },
+    };
+    app.m_Script.insert(app.m_Script.end(), finish.begin(), finish.end());
+    ASSERT_TRUE(app.PlayOnPage(u"The game's first window"));
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
 }

@@ -1,7 +1,7 @@
 // The level page's outline: the sample's demo level scene by scene with its objects and script blocks by kind (from
 // its folder, or from the registry's description of its XML or its bindump), and the log line of a level or a script
-// whose scene file is broken; a click on the start scene names the front object hit; the scenes' music played on the
-// page; what a click would do and where the hint points.
+// whose scene file is broken; a click on the start scene names the front object hit; what a click would do and where
+// the hint points; the scenes' music played on the page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fs/temp_tree.h"
+#include "core/misc/text.h"
 #include "game/app/game_sounds.h"
 #include "game/hud/hud_events.h"
 #include "game/scene/quest_view.h"
@@ -17,6 +18,7 @@
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
+#include "qe/scene_object.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample/sample_level_page.h"
@@ -99,6 +101,25 @@ TEST(SampleLevelPage, AClickFindsTheFrontObjectThatIsHit)
     EXPECT_EQ(FindFrontObject(objects, {150, 200}), nullptr);
     objects.clear();
     lk::fs::ReleaseFileData(&data);
+}
+
+TEST(SampleLevelPage, NamesWhatAClickWouldDoAndWhereTheHintPoints)
+{
+    qe::CLevelDescription description;
+    ASSERT_TRUE(description.LoadFromPath(
+        lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo/level.xml")));
+    std::unique_ptr<qe::CLevel> level = description.CreateLevel(nullptr, nullptr);
+    ASSERT_TRUE(level && level->GetScript());
+    level->StartScripts();
+    qe::CScene& scene = *level->FindScene(qe::LevelText("scene_a"));
+    // The door's first block needs nothing; the key's use waits for it.
+    EXPECT_EQ(DescribeClick(scene, {150, 200}), "3: use door");
+    EXPECT_EQ(DescribeClick(scene, {1290, 320}), "4: exit_b goes to scene_b");
+    EXPECT_EQ(DescribeClick(scene, {683, 700}), "") << "the backdrop has no block";
+    EXPECT_EQ(DescribeClick(*level->FindScene(qe::LevelText("scene_b")), {600, 500}), "5: chest opens mini_chest");
+    const qe::LevelText nothing;
+    const qe::CSceneObject* hint = scene.FindHintTarget(&nothing, false);
+    EXPECT_EQ(hint ? std::string(hint->GetId().c_str()) : "none", "door");
 }
 
 namespace
@@ -206,23 +227,4 @@ TEST_F(SampleLevelMusicTest, ScenesHaveTheirOwnMusicAndTheMiniSceneKeepsIt)
         EXPECT_EQ(app.m_Next, app.m_Script.size());
     }
     lk::sound::DestroyAudioManager();
-}
-
-TEST(SampleLevelPage, NamesWhatAClickWouldDoAndWhereTheHintPoints)
-{
-    qe::CLevelDescription description;
-    ASSERT_TRUE(description.LoadFromPath(
-        lk::fs::CPath::FromNarrow(std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo/level.xml")));
-    std::unique_ptr<qe::CLevel> level = description.CreateLevel(nullptr, nullptr);
-    ASSERT_TRUE(level && level->GetScript());
-    level->StartScripts();
-    qe::CScene& scene = *level->FindScene(qe::LevelText("scene_a"));
-    // The door's first block needs nothing; the key's use waits for it.
-    EXPECT_EQ(DescribeClick(scene, {150, 200}), "3: use door");
-    EXPECT_EQ(DescribeClick(scene, {1290, 320}), "4: exit_b goes to scene_b");
-    EXPECT_EQ(DescribeClick(scene, {683, 700}), "") << "the backdrop has no block";
-    EXPECT_EQ(DescribeClick(*level->FindScene(qe::LevelText("scene_b")), {600, 500}), "5: chest opens mini_chest");
-    const qe::LevelText nothing;
-    const qe::CSceneObject* hint = scene.FindHintTarget(&nothing, false);
-    EXPECT_EQ(hint ? std::string(hint->GetId().c_str()) : "none", "door");
 }

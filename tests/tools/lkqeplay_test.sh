@@ -4,17 +4,10 @@
 set -u
 LKQEPLAY="$1"
 SOURCE="$2"
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run"
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=tool_test_env.sh
+source "$(dirname "$0")/tool_test_env.sh"
 
-fail() { echo "FAIL: $*"; exit 1; }
-
-"$LKQEPLAY" >/dev/null 2>"$WORK/err"
-[ $? -eq 2 ] || fail "no arguments: exit code 2 expected"
-grep -q "^usage: lkqeplay" "$WORK/err" || fail "no usage text"
+expect_usage "$LKQEPLAY"
 
 "$LKQEPLAY" "$SOURCE/data/sample" demo "$SOURCE/tests/data/qe/demo_clicks.txt" >"$WORK/out" 2>"$WORK/err" ||
     fail "the sample level does not play: $(cat "$WORK/err")"

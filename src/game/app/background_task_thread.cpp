@@ -97,19 +97,37 @@ void CBackgroundTaskThread::PollCompletion()
     }
 }
 
+CBackgroundTaskThread::Task CBackgroundTaskThread::TakeSlot(Task& slot)
+{
+    const std::lock_guard<std::mutex> lock(m_SlotLock);
+    Task task = std::move(slot);
+    slot = nullptr;
+    return task;
+}
+
 bool CBackgroundTaskThread::RunSlot(Task& slot)
 {
-    Task task;
     {
         const std::lock_guard<std::mutex> lock(m_SlotLock);
-        task = std::move(slot);
-        slot = nullptr;
+        if (!slot)
+            return false;
     }
+    // Taken under the task lock: a caller holding it (RunPendingNow) never sees a task leave its slot and run later.
+    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
+    const Task task = TakeSlot(slot);
     if (!task)
         return false;
-    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
     task();
     return true;
+}
+
+void CBackgroundTaskThread::RunPendingNow(int kind)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_TaskLock);
+    if (kind < 0 || kind > 2)
+        return;
+    if (const Task task = TakeSlot(m_Slots[kind]))
+        task();
 }
 
 void CBackgroundTaskThread::Loop()

@@ -37,6 +37,9 @@ public:
     bool TryRunLocked(const Task& task);
     // Returns once no task runs.
     void Wait();
+    // After a running task, runs the pending task of the kind on the calling thread; none of that kind pushed
+    // before runs after this returns (a save made next is not overwritten by an older one).
+    void RunPendingNow(int kind);
     // True on the worker itself, which holds the task lock while a task runs.
     bool IsWorker() const { return std::this_thread::get_id() == m_Worker.get_id(); }
     // From a task: runs the callable on the main thread at the next PollCompletion, before the hub hears of the
@@ -49,6 +52,7 @@ private:
     void Loop();
     // Runs the task of the slot if there is one; true when it ran.
     bool RunSlot(Task& slot);
+    Task TakeSlot(Task& slot);
 
     // Recursive: a caller already holding it (RunLocked) may save at once, which takes it again.
     std::recursive_mutex m_TaskLock;

@@ -6,7 +6,6 @@
 #include <json/value.h>
 
 #include "core/diag/log.h"
-#include "core/io/safe_file.h"
 #include "core/misc/text.h"
 #include "game/app/background_task_thread.h"
 #include "game/app/generic_dialogs.h"
@@ -52,7 +51,7 @@ bool CopyFileOver(const std::u16string& source, const std::u16string& target)
     const marshal::CDataBuffer bytes(source);
     if (!bytes.GetData())
     {
-        LK_LOG("SAVE", 3, "'%s' cannot be read: '%s' stays as it was", Narrow(source).c_str(), Narrow(target).c_str());
+        LK_LOG("SAVES", 3, "'%s' cannot be read: '%s' stays as it was", Narrow(source).c_str(), Narrow(target).c_str());
         return false;
     }
     return gamestate::WriteTextFile(target,
@@ -70,14 +69,22 @@ void MoveDamagedAside(const std::u16string& base)
         std::error_code error;
         std::filesystem::rename(Narrow(path), Narrow(path + kDamaged), error);
         if (error)
-            LK_LOG("SAVE", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
+            LK_LOG("SAVES", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
         else
-            LK_LOG("SAVE", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
+            LK_LOG("SAVES", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
                    Narrow(path + kDamaged).c_str());
     }
 }
 
-void ShowDamagedSaveMessage(lk::gui::CWindow* owner)
+// {"<root id>": <root>}: what a file of the root holds. The game's roots carry their "crc" as they hold it.
+Json::Value DocumentOf(const gamestate::ISavable& root)
+{
+    Json::Value document(Json::objectValue);
+    root.Save(document[root.GetId().ToStdString()]);
+    return document;
+}
+
+void ShowDamagedSaveMessage(lk::gui::CBaseWindow* owner)
 {
     if (!owner)
         return;
@@ -135,8 +142,8 @@ bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob
     job.m_Base = GetCurrentSaveBasePath();
     if (job.m_Base.empty())
         return false;
-    job.m_StateText = state.MakeStateText();
-    job.m_MinigamesText = minigames.MakeStateText();
+    job.m_State = DocumentOf(state);
+    job.m_Minigames = DocumentOf(minigames);
     return true;
 }
 
@@ -148,9 +155,9 @@ GameSaveResult WriteGameSave(const GameSaveJob& job)
     const std::u16string save = job.m_Base + u".save";
     const std::u16string mg = job.m_Base + u".mg";
     // Each backup is refreshed from the text just written, only when its file was: the same bytes, not read back.
-    result.m_State = WriteWithBackup(save, job.m_StateText, false);
-    result.m_Minigames = WriteWithBackup(mg, job.m_MinigamesText, false);
-    lk::misc::CSafeFileWriter::SyncFolderOf(lk::WideToUtf8(save));
+    result.m_State = WriteWithBackup(save, gamestate::StyledText(job.m_State), false);
+    result.m_Minigames = WriteWithBackup(mg, gamestate::StyledText(job.m_Minigames), false);
+    SyncFolderOf(save);
     return result;
 }
 
@@ -217,7 +224,7 @@ int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const
         result = root.ReadStateFile(path);
         if (result != gamestate::kReadNoFile || !suffix.empty() || !FileExists(main + u".bp"))
             return;
-        LK_LOG("SAVE", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
+        LK_LOG("SAVES", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
         result = root.ReadStateFile(main + u".bp");
         if (result == gamestate::kReadLoaded)
             static_cast<void>(CopyFileOver(main + u".bp", main));
@@ -225,7 +232,7 @@ int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const
     return result;
 }
 
-int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner)
+int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner)
 {
     const std::u16string base = GetCurrentSaveBasePath();
     if (base.empty())
@@ -236,7 +243,7 @@ int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner)
     const int32_t backup = restore(u".bp");
     if (backup == gamestate::kReadLoaded)
     {
-        LK_LOG("SAVE", 2, "the game loaded from the backups of '%s': the main files are put back from them",
+        LK_LOG("SAVES", 2, "the game loaded from the backups of '%s': the main files are put back from them",
                Narrow(base).c_str());
         RunUnderTaskLock([&] {
             for (const char16_t* file : {u".save", u".mg"})
@@ -250,7 +257,7 @@ int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner)
     const int32_t result = backup == gamestate::kReadNoFile ? main : gamestate::kReadBadData;
     if (result != gamestate::kReadBadData)
         return result;
-    LK_LOG("SAVE", 3, "the saved game '%s' cannot be loaded: a new game starts", Narrow(base).c_str());
+    LK_LOG("SAVES", 3, "the saved game '%s' cannot be loaded: a new game starts", Narrow(base).c_str());
     RunUnderTaskLock([&] { MoveDamagedAside(base); });
     CProfileManager::GetInstance().ClearProfileCorrupted();
     ShowDamagedSaveMessage(owner);

@@ -12,11 +12,13 @@
 #include <functional>
 #include <string>
 
+#include <json/value.h>
+
 #include "game/app/game_state.h"
 
 namespace lk::gui
 {
-class CWindow;
+class CBaseWindow;
 }
 namespace qe
 {
@@ -43,12 +45,13 @@ void CollectGameState(CGameState& state, qe::CLevel& level, CQuestView& view, co
 // task holds the task lock (nothing is collected then).
 bool CaptureGameState(CGameState& state, qe::CLevel* level, CQuestView* view, const CHud* hud);
 
-// What a save writes, made on the main thread from the trees: the base path and both files' texts.
+// What a save writes, made on the main thread from the trees: the base path and both files' documents, which the
+// write turns into their texts, so that a deferred save leaves the costlier part to the worker.
 struct GameSaveJob
 {
     std::u16string m_Base;
-    std::string m_StateText;
-    std::string m_MinigamesText;
+    Json::Value m_State;
+    Json::Value m_Minigames;
 };
 // What a write did, file by file.
 struct GameSaveResult
@@ -59,14 +62,15 @@ struct GameSaveResult
 
 // False (nothing made) without a current profile or save path.
 bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob& job);
-// Writes ".save" and ".mg", then refreshes the backup of each file written; a file whose write failed keeps its
-// file and its backup as they were. Reads no tree and no profile, so it may run on the worker.
+// Writes the texts of ".save" and ".mg", then refreshes the backup of each file written; a file whose write failed
+// keeps its file and its backup as they were. Reads no tree and no profile, so it may run on the worker.
 GameSaveResult WriteGameSave(const GameSaveJob& job);
 // Writes both trees and saves the current profile at once; nothing without a current profile or save path. The
 // trees are not captured here: callers capture first.
 GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames);
-// Captures through the holder; when that succeeded, saves: at once, or deferred, the texts made now and written
-// as the worker's game-save task with the current profile's save after it. True when a save was made or queued.
+// Captures through the holder; when that succeeded, saves: at once, or deferred, the documents made now and
+// written as the worker's game-save task with the current profile's save after it. True when a save was made or
+// queued.
 bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred);
 
 // Reads a ".save" file into the root through a fresh tree, under the task lock: 0 loaded, 1 no file, 2 bad data
@@ -84,9 +88,10 @@ using RestoreGameFiles = std::function<int32_t(const std::u16string& suffix)>;
 // The main files, else the backups (which then replace the main files): 0, 1 or 2. On 2 the four files are moved
 // aside as "*.damaged", the corrupted-profile flag is cleared and, with an owner, a message dialog with the
 // damaged-save text is shown over it. A result other than 0 means a new game.
-int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CWindow* owner);
+int32_t LoadGame(const RestoreGameFiles& restore, lk::gui::CBaseWindow* owner);
 
-// The extensions a damaged save is kept under, one per kind of game file.
+// Adds the names a damaged save is kept under to the save-file kinds, so that deleting a profile's game files takes
+// them too.
 void RegisterDamagedSaveKinds();
 // Deletes base + "." + kind for every registered save-file kind, waiting for a running background task.
 void DeleteGameFiles(const std::u16string& base);

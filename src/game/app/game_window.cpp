@@ -125,11 +125,23 @@ void CGameWindow::Setup(const lk::String<char, 88>& templateName)
     CSignalHub::GetInstance().DisconnectAll(this);
     qe::actions::GetActionsClock()->Pause(false);
     lk::gui::CCursorManager::Instance().SetInputBlocked(false);
+    if (m_QuestView)
+        m_QuestView->SetGameWindow(nullptr);
+    m_CurrentLevel = nullptr;
+    m_QuestView = nullptr;
+    m_Hud = nullptr;
+    m_Cursors.SetQuestView(nullptr);
+    // Applied over the children of an earlier setup (a window shown again), the template would add its widgets a
+    // second time.
+    if (!CBaseGameWindow::GetChildren().empty())
+    {
+        SetFocus(nullptr);
+        RemoveAllChildren(false);
+        PurgeClosedChildren();
+    }
     static_cast<void>(CBaseGameWindow::ApplyTemplate(templateName));
     if (IsDebugOn())
         m_CheatArea[0] = GetSize().x - m_CheatArea[2];
-    if (m_QuestView)
-        m_QuestView->SetGameWindow(nullptr);
     m_Hud = dynamic_cast<CHud*>(FindChild(lk::String<char, 88>("hud"), true).get());
     m_QuestView = dynamic_cast<CQuestView*>(FindChild(lk::String<char, 88>("quest_view"), true).get());
     if (m_QuestView)
@@ -237,13 +249,27 @@ bool CGameWindow::StartLevel(const qe::LevelText& id)
     return true;
 }
 
-void CGameWindow::StartPendingLevel(void* context, qe::actions::CAction* /*action*/)
+namespace
 {
-    auto* window = static_cast<CGameWindow*>(context);
-    const qe::LevelText id = window->m_NextLevelId;
-    window->m_NextLevelId = qe::LevelText();
-    if (!id.empty() && !window->StartLevel(id))
-        window->ShowMainMenu(false);
+// Finished at its first update, the next frame: the next level starts from its finish, since the list would run a
+// callback only at the update after.
+class CNextLevelAction : public qe::actions::CDelayAction
+{
+public:
+    explicit CNextLevelAction(CGameWindow& window) : CDelayAction(qe::actions::kFinishAtOnce), m_Window(&window) {}
+    void OnFinish() override { m_Window->StartPendingLevel(); }
+
+private:
+    CGameWindow* m_Window;
+};
+} // namespace
+
+void CGameWindow::StartPendingLevel()
+{
+    const qe::LevelText id = m_NextLevelId;
+    m_NextLevelId = qe::LevelText();
+    if (!id.empty() && !StartLevel(id))
+        ShowMainMenu(false);
 }
 
 void CGameWindow::CompleteLevel()
@@ -266,8 +292,7 @@ void CGameWindow::CompleteLevel()
     if (index + 1 < m_LevelList.size())
     {
         m_NextLevelId = m_LevelList[index + 1];
-        GetActions().Add(new qe::actions::CDelayAction(qe::actions::kFinishAtOnce), &CGameWindow::StartPendingLevel,
-                         this);
+        GetActions().Add(new CNextLevelAction(*this));
         return;
     }
     FinishGame();
@@ -279,6 +304,9 @@ void CGameWindow::FinishGame()
     CProfileManager& profiles = CProfileManager::GetInstance();
     if (const CProfileManager::ProfilePtr profile = profiles.GetCurrentProfile())
     {
+        // The save queued at this level's start must not write the files again after they are gone.
+        if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+            tasks->RunPendingNow(0);
         const std::u16string base = GetCurrentSaveBasePath();
         if (!base.empty())
             DeleteGameFiles(base);
@@ -328,8 +356,9 @@ void CGameWindow::GoToMainMenu()
 
 void CGameWindow::SaveOnQuit()
 {
+    // A deferred save still pending would otherwise land after this one with an older game.
     if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
-        tasks->Wait();
+        tasks->RunPendingNow(0);
     if (!m_Finished && CaptureState())
         static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
 }
@@ -490,8 +519,8 @@ void CGameWindow::DrawDeveloperOverlay(lk::graphics::CRenderer& renderer)
     std::snprintf(text, sizeof(text), "fps:%d t:%u main_scene: %s  \n cur_scene: %s", m_OverlayFps,
                   static_cast<unsigned>(lk::core::GetTimeSystem()->m_Timers.size()), main ? main->GetId().c_str() : "",
                   current ? current->GetId().c_str() : "");
-    renderer.DrawStringAt(m_OverlayFont, lk::Utf8ToWide(text), 10.0f, 3.0f, -1, -1,
-                          lk::misc::Color(255, 255, 255, 255), lk::misc::Color(0, 0, 0, 0));
+    renderer.DrawStringAt(m_OverlayFont, lk::Utf8ToWide(text), 10.0f, 3.0f, -1, -1, lk::misc::Color(255, 255, 255, 255),
+                          lk::misc::Color(0, 0, 0, 0));
 }
 
 bool CGameWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass)
@@ -521,8 +550,8 @@ bool CGameWindow::DeveloperKey(int32_t key, uint32_t modifiers)
         {
             lk::core::CApplication* app = lk::core::GetApplication();
             const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
-            if (CHud* hud = main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get())
-                                 : nullptr)
+            if (CHud* hud =
+                    main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get()) : nullptr)
                 hud->GetHintButton().SetSkin(CHintButton::Id("doll_skin"), true);
             return true;
         }

@@ -79,6 +79,8 @@ public:
     // Waits for the worker, saves at once when the capture succeeds, stops the sounds and makes the main menu the
     // next main window.
     void GoToMainMenu();
+    // The level CompleteLevel chose, started by the delay it queued.
+    void StartPendingLevel();
     // Quitting in play: waits for the worker, then captures and saves at once.
     void SaveOnQuit();
 
@@ -107,7 +109,6 @@ private:
     void ShowMainMenu(bool withCredits);
     bool DeveloperKey(int32_t key, uint32_t modifiers);
     void DrawDeveloperOverlay(lk::graphics::CRenderer& renderer);
-    static void StartPendingLevel(void* context, qe::actions::CAction* action);
     // The level leaves the window's hands once the quest view has taken it.
     void HandOverOnOpening(const qe::LevelText& sceneId);
     void DropLevel();

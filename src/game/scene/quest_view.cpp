@@ -38,8 +38,7 @@ std::vector<CQuestView*>& LiveViews()
 }
 } // namespace
 
-CQuestView::CQuestView()
-    : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
     LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
@@ -265,8 +264,7 @@ qe::CScene* CQuestView::AnalysePointer()
     qe::CScene* scene = GetCurrentScene();
     if (!scene)
         return nullptr;
-    const lk::misc::FloatVector at =
-        ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
+    const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
     static_cast<void>(scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
     return scene;
 }
