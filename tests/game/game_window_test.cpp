@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/misc/text.h"
+#include "core/misc/virtual_keys.h"
 #include "core/time/time_system.h"
 #include "game/app/game_save.h"
 #include "game/app/game_window.h"
 #include "game/app/level_events.h"
+#include "game/frontend/main_menu_window.h"
 #include "game/game_window_fixture.h"
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
@@ -267,5 +269,19 @@ TEST_F(GameWindowPlayTest, DeveloperKeysWorkOnlyWithDebugOn)
     EXPECT_TRUE(m_Window->OnKeyDown('2', kCtrl, 0, pass));
     EXPECT_EQ(CurrentId(), "two");
     EXPECT_EQ(m_Log, (Lines{"completed one (current one)", "started two"}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameWindowPlayTest, EscapeOpensTheInGameMenuAndTheMainMenuSavesAtOnce)
+{
+    Play();
+    ForgetSave();
+    EXPECT_TRUE(m_Window->OnKeyDown(lk::core::kKeyEscape, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    EXPECT_NE(dynamic_cast<game::CIngameMenu*>(m_Window->GetModalWindow().get()), nullptr);
+    EXPECT_FALSE(m_Window->IsClosing()) << "the game window stays";
+    m_Window->GoToMainMenu();
+    EXPECT_TRUE(Saved()) << "at once, not on the worker";
 }
 } // namespace
