@@ -4,6 +4,7 @@
 
 #include "platform/sys/plat_log.h"
 #include "platform/sys/termination.h"
+#include "platform/window/input.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
 
@@ -63,6 +64,27 @@ WindowMessage DisplayChangeMessage(WindowHandle window, uint32_t time)
     msg.lParam = MakeLParam(mode.width, mode.height);
     msg.time = time;
     return msg;
+}
+
+// The pointer position that GetGlobalMousePosition answers with follows the same events the game is given.
+void NotePointer(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_MOUSEMOTION:
+        NotePointerInWindow(event.motion.windowID, event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        NotePointerInWindow(event.button.windowID, event.button.x, event.button.y);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+            NotePointerLeftWindow(event.window.windowID);
+        break;
+    default:
+        break;
+    }
 }
 } // namespace
 
@@ -318,7 +340,10 @@ void PumpMessages(CMessageTranslator& translator, std::vector<WindowMessage>& ou
         if (count <= 0)
             break;
         for (int i = 0; i < count; ++i)
+        {
+            NotePointer(events[i]);
             translator.Translate(events[i], out);
+        }
         if (count < 64)
             break;
     }

@@ -8,6 +8,17 @@ namespace lk::plat
 {
 namespace
 {
+// The pointer as our windows' own motion events place it. The desktop-wide query is not exact: on X11 SDL answers
+// it from a copy refreshed only by raw device motion, which a warped pointer (ours, or another program's) never
+// sends, and drivers without such a query answer in window coordinates.
+struct PointerInWindow
+{
+    uint32_t windowId = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+PointerInWindow g_Pointer;
+
 SDL_SystemCursor ToSdl(SystemCursor cursor)
 {
     switch (cursor)
@@ -86,8 +97,26 @@ bool IsCursorShown()
     return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
 }
 
+void NotePointerInWindow(uint32_t windowId, int32_t x, int32_t y)
+{
+    g_Pointer = {windowId, x, y};
+}
+
+void NotePointerLeftWindow(uint32_t windowId)
+{
+    if (g_Pointer.windowId == windowId)
+        g_Pointer = {};
+}
+
 void GetGlobalMousePosition(int32_t& x, int32_t& y)
 {
+    if (const CWindow* window = g_Pointer.windowId != 0 ? CWindow::FromId(g_Pointer.windowId) : nullptr)
+    {
+        window->GetPosition(x, y);
+        x += g_Pointer.x;
+        y += g_Pointer.y;
+        return;
+    }
     int px = 0;
     int py = 0;
     SDL_GetGlobalMouseState(&px, &py);
@@ -98,7 +127,19 @@ void GetGlobalMousePosition(int32_t& x, int32_t& y)
 void WarpMouseGlobal(int32_t x, int32_t y)
 {
     if (SDL_WarpMouseGlobal(x, y) != 0)
+    {
         LogOnce("cursor.warp", 1, "moving the pointer is not supported here: %s", SDL_GetError());
+        return;
+    }
+    // The move's own motion event comes later; until then the pointer is already where it was sent.
+    if (const CWindow* window = g_Pointer.windowId != 0 ? CWindow::FromId(g_Pointer.windowId) : nullptr)
+    {
+        int32_t wx = 0;
+        int32_t wy = 0;
+        window->GetPosition(wx, wy);
+        g_Pointer.x = x - wx;
+        g_Pointer.y = y - wy;
+    }
 }
 
 void SetMouseCapture(bool capture)

@@ -31,8 +31,12 @@ void ShowCursor(bool show);
 [[nodiscard]] bool SetColorCursor(const uint32_t* argb, int32_t width, int32_t height, int32_t hotX, int32_t hotY);
 bool IsCursorShown();
 
-// Pointer position in screen coordinates.
+// Pointer position in screen coordinates: over one of our windows, that window's position plus the client point
+// its last mouse event gave; elsewhere the desktop's answer.
 void GetGlobalMousePosition(int32_t& x, int32_t& y);
+// The event pump's record of the pointer: a mouse event's client point in its window, and the pointer leaving it.
+void NotePointerInWindow(uint32_t windowId, int32_t x, int32_t y);
+void NotePointerLeftWindow(uint32_t windowId);
 void WarpMouseGlobal(int32_t x, int32_t y);
 // Keeps delivering mouse input to the program while a button is held outside its window.
 void SetMouseCapture(bool capture);
