@@ -98,12 +98,7 @@ bool CFapFileManager::Exists(const CPath& path)
 bool CFapFileManager::ReadFile(const CPath& path, FileData& data)
 {
     CPath joined;
-    if (!Join(path, joined))
-        return false;
-    // A missing file is left to MapFile, which logs the failed open.
-    if (GetFileManager()->Exists(joined) && !IsServable(joined))
-        return false;
-    return GetFileManager()->MapFile(joined, data);
+    return Join(path, joined) && MayOpen(joined) && GetFileManager()->MapFile(joined, data);
 }
 
 std::vector<FileEntry> CFapFileManager::FindFiles(const CPath& path, const std::u16string& mask, bool recursive)
@@ -130,6 +125,13 @@ CPath CFapDataFolder::GetBaseFolder()
         m_Known = !user.IsEmpty() || !m_BaseFolder.IsEmpty();
     }
     return m_BaseFolder;
+}
+
+bool CFapCommonAppDataDir::MayOpen(const CPath& joined)
+{
+    // Checked before the file is opened: opening what another user planted (a pipe) could block. A missing file
+    // is left to the mapping, which logs the failed open.
+    return !GetFileManager()->Exists(joined) || IsServable(joined);
 }
 
 bool CFapCommonAppDataDir::IsServable(const CPath& joined)

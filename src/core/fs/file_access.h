@@ -63,6 +63,9 @@ protected:
     [[nodiscard]] bool Join(const CPath& path, CPath& joined);
     // Whether a file found below the base may be served (all of them, except for the all-users layer).
     virtual bool IsServable(const CPath&) { return true; }
+    // Whether a read may open the joined path. Only a source that refuses files looks before it opens: for the
+    // others the look could never refuse and would cost a lookup on every read.
+    virtual bool MayOpen(const CPath&) { return true; }
 
     CPath m_BaseFolder;
 };
@@ -110,6 +113,7 @@ public:
 
 protected:
     bool IsServable(const CPath& joined) override;
+    bool MayOpen(const CPath& joined) override;
 };
 
 class CFapCustomDir : public CFapFileManager

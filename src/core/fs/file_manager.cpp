@@ -195,11 +195,17 @@ FileDescription* CFileManager::Open(const CPath& path, uint32_t flags)
         oflags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
         narrow = ResolveForCreation(narrow);
     }
-    else
+    int fd = open(narrow.c_str(), oflags, 0644);
+    // Opening first spares the lookup of an existing name; only a miss looks for another letter case.
+    if (fd < 0 && !(flags & kOpenCreate) && (errno == ENOENT || errno == ENOTDIR))
     {
-        narrow = Resolve(narrow);
+        const int missed = errno;
+        const std::string resolved = Resolve(narrow);
+        if (resolved != narrow)
+            fd = open(resolved.c_str(), oflags, 0644);
+        else
+            errno = missed;
     }
-    const int fd = open(narrow.c_str(), oflags, 0644);
     if (fd < 0)
     {
         if (m_LogErrors)
@@ -713,9 +719,17 @@ CPath CFileManager::ProductFolderUnder(const CPath& base)
     return CPath::Combine(CPath::Combine(base, m_Company), m_Product);
 }
 
+bool CFileManager::HasProduct()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return !m_Product.empty();
+}
+
 CPath CFileManager::GetUserDataFolder()
 {
-    return ProductFolderUnder(GetAppDataFolder());
+    // Until the product is known there is no folder, and the file sources ask on every read: the base folders
+    // are not looked up for nothing.
+    return HasProduct() ? ProductFolderUnder(GetAppDataFolder()) : CPath();
 }
 
 CPath CFileManager::GetCommonDataFolder()
@@ -725,6 +739,8 @@ CPath CFileManager::GetCommonDataFolder()
         struct stat st;
         return stat(forced, &st) == 0 && S_ISDIR(st.st_mode) ? CPath::FromNarrow(forced) : CPath();
     }
+    if (!HasProduct())
+        return {};
     for (const std::string& dir : lk::plat::GetSystemDataDirs())
     {
         const CPath candidate = ProductFolderUnder(CPath::FromNarrow(dir));

@@ -118,6 +118,7 @@ public:
 private:
     void ListFolder(const std::u16string& folderText, int32_t source, const std::u16string& mask, bool recursive,
                     bool filesOnly, std::vector<FileEntry>& out);
+    bool HasProduct();
     CPath ProductFolderUnder(const CPath& base);
     // Closes the mapping's file (when it has one) and gives the record back to its pool.
     void ReleaseMapping(MemMappingDescription* mapping);

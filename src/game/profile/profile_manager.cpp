@@ -237,7 +237,12 @@ bool CProfileManager::ReadSettings(const void* data, size_t size)
     }
     if (chosen)
         SelectProfile(chosen);
-    m_InstallationUid = Text88(root->GetValue(lk::core::SettingsName("installation_uid")).c_str());
+    // Only an id of the game's own form counts; anything else (edited, cut) is made anew, so what is written reads
+    // back the same.
+    const std::string& installation = root->GetValue(lk::core::SettingsName("installation_uid"));
+    m_InstallationUid = IsValidUid(installation) ? Text88(installation.c_str()) : Text88();
+    if (!installation.empty() && m_InstallationUid.empty())
+        LK_LOG("SAVES", 2, "the installation uid of settings.xml is not 8 of 0-9 and a-z: a new one is made");
     return true;
 }
 

@@ -283,11 +283,13 @@ TEST_F(FileManagerTest, OfSeveralNamesInAnotherCaseTheFirstInListingOrderIsFound
                 name[i] = static_cast<char>(name[i] - 'a' + 'A');
         WriteWholeFile(m_Dir / "work/" + name + ".dat", name);
     }
-    for (const char* name : {"abcd.DAT", "aBcD.Dat"})
+    // A name that exists as given is that file, whatever other cases exist.
+    for (const auto& [name, found] : {std::pair{"abcd.DAT", "ABCD"}, std::pair{"aBcD.Dat", "ABCD"},
+                                      std::pair{"abcd.dat", "abcd"}, std::pair{"aBcD.dat", "aBcD"}})
     {
         FileData data;
         ASSERT_TRUE(m_Fm->MapFile(P(name), data)) << name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), "ABCD") << name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.size), found) << name;
         lk::fs::ReleaseFileData(&data);
     }
 }

@@ -107,6 +107,8 @@ TEST_F(ProfileManagerTest, SettingsChooseTheCurrentProfileAndTheFullscreenFlag)
         {R"(<GameSettings fullscreen="true" current_profile_uid="c3333333"/>)", "a1111111", true},
         {R"(<GameSettings fullscreen="TRUE" current_profile_uid="b222"/>)", "a1111111", false},
         {R"(<GameSettings installation_uid=""/>)", "a1111111", true},
+        // An installation uid not of the game's form is made anew.
+        {R"(<GameSettings installation_uid="Not/An Id&#9;" current_profile_uid="b2222222"/>)", "b2222222", true},
         // A file that does not parse selects nothing and keeps fullscreen; the next save replaces it.
         {R"(<GameSettings fullscreen="false" current_profile_uid="b2222222")", "", true},
     };
