@@ -43,10 +43,12 @@ function(lk_add_test name dir)
     # analog cursor asks for a stick every frame), and the sanitizer misreads the size of libudev's dynamic TLS
     # block (LSAN_OPTIONS=log_threads=1 shows "DTLS 13 at 0x17c4-0x18000028c6"); the leak check at exit then
     # scans that range and its tracer crashes ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal
-    # error") after every test passed. No test needs udev's hot-plug events. SDL's HIDAPI joystick driver loads
-    # libudev on its own (its device list), with the same crash ("DTLS 13 at 0x1a01-0x1800002b03"): it is off too.
+    # error") after every test passed. No test needs udev's hot-plug events. SDL's HIDAPI layer still opens
+    # libudev when the game controllers start, and other late-opened libraries have dynamic TLS too: the same
+    # misread ("DTLS 14 at 0x19fa-0x1800002afc") came back as the layout of a run would have it. The sanitizer's
+    # tracking of dynamic TLS blocks (its __tls_get_addr interception) is what misreads them, so it is off.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_JOYSTICK_DISABLE_UDEV=1;SDL_JOYSTICK_HIDAPI=0;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_JOYSTICK_DISABLE_UDEV=1;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED source_tree)
