@@ -115,7 +115,15 @@ bool Box::Load(const lk::core::CSettingsGroup& node, const TemplateLoadContext* 
         }
         const WidgetCreators& creators = GetWidgetCreators();
         auto creator = creators.find(name);
-        if (creator == creators.end() || !receiver)
+        if (creator == creators.end())
+        {
+            // Elements of data (insets, strings, rows...) carry no id; one with an id meant to be a widget.
+            if (child->HasValue(lk::core::SettingsName("id")))
+                LK_LOG("gui", 2, "no widget type '%s': the element '%s' makes no widget", name.c_str(),
+                       child->GetValue(lk::core::SettingsName("id")).c_str());
+            continue;
+        }
+        if (!receiver)
             continue;
         WidgetPtr widget = creator->second();
         if (!widget)

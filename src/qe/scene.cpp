@@ -849,6 +849,12 @@ std::unique_ptr<CSceneObject> CreateSceneObjectByType(const LevelText& type, CSc
     return found == Registry().end() || !found->second ? nullptr : found->second(scene);
 }
 
+bool IsSceneObjectTypeRegistered(const LevelText& type)
+{
+    const auto found = Registry().find(type);
+    return found != Registry().end() && found->second;
+}
+
 void ClearSceneObjectTypes()
 {
     Registry().clear();

@@ -232,6 +232,7 @@ using SceneObjectCreator = std::function<std::unique_ptr<CSceneObject>(CScene*)>
 void RegisterSceneObjectType(const LevelText& type, SceneObjectCreator creator);
 // The object of the type registered under the name, or null.
 std::unique_ptr<CSceneObject> CreateSceneObjectByType(const LevelText& type, CScene* scene);
+bool IsSceneObjectTypeRegistered(const LevelText& type);
 // Empties the registry (tests).
 void ClearSceneObjectTypes();
 

@@ -7,8 +7,6 @@
 #include "core/misc/text.h"
 #include "core/system/game_description.h"
 #include "game/app/strings_proxy.h"
-#include "game/scene/open_scene_command.h"
-#include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
 #include "graphics/text_render.h"
 #include "gui/widget_manager.h"
@@ -64,8 +62,6 @@ bool CSampleApplication::Init()
     // The game's start made its intro window the next main window.
     RegisterShowcasePanel();
     RegisterEffectTile();
-    game::RegisterQuestViewWidgetType();
-    game::RegisterOpenSceneCommand();
     RegisterSampleMinigames();
     m_Pages.push_back(MakeIntroPage(m_WidgetManager->GetPendingRoot()));
     m_Pages.push_back(MakeOverviewPage());

@@ -21,6 +21,27 @@
 
 namespace lk::test
 {
+// Loads a templates asset of the GUI factory from the layout (the "GUI" root's children are the templates) and the
+// shared templates (the "GUITemplates" root's children); the documents keep the texts, which the asset reads in
+// place.
+inline void LoadGuiTemplates(std::string (&documents)[2], const std::string& layout, const std::string& shared = "",
+                             const char* assetId = "test_gui")
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    documents[0] = header + "<GUI>" + layout + "</GUI>";
+    documents[1] = header + "<GUITemplates>" + shared + "</GUITemplates>";
+    auto data = std::make_unique<lk::res::AssetData>();
+    for (const std::string& document : documents)
+    {
+        lk::fs::FileData& file = data->files[data->count++];
+        file.data = reinterpret_cast<const uint8_t*>(document.data());
+        file.size = static_cast<uint32_t>(document.size());
+    }
+    ASSERT_EQ(lk::res::CGuiFactory::GetInstance()->OnNewResource(new lk::res::CGuiAssetDesc("Gui", assetId, "en"),
+                                                                 std::move(data)),
+              lk::res::kOk);
+}
+
 class GameWindowTest : public RenderEffectDeviceTest
 {
 protected:
@@ -56,21 +77,7 @@ protected:
     }
 
     // A "Gui" asset of the layout document (its "GUI" root's children are the templates) and no shared templates.
-    void LoadTemplates(const std::string& layout)
-    {
-        m_Documents[0] = kHeader + std::string("<GUI>") + layout + "</GUI>";
-        m_Documents[1] = kHeader + std::string("<GUITemplates/>");
-        auto data = std::make_unique<lk::res::AssetData>();
-        for (const std::string& document : m_Documents)
-        {
-            lk::fs::FileData& file = data->files[data->count++];
-            file.data = reinterpret_cast<const uint8_t*>(document.data());
-            file.size = static_cast<uint32_t>(document.size());
-        }
-        ASSERT_EQ(lk::res::CGuiFactory::GetInstance()->OnNewResource(
-                      new lk::res::CGuiAssetDesc("Gui", "test_gui", "en"), std::move(data)),
-                  lk::res::kOk);
-    }
+    void LoadTemplates(const std::string& layout) { LoadGuiTemplates(m_Documents, layout); }
 
     // Frames of the clock "qe_actions", each followed by an update of the tree.
     static void Frames(lk::gui::CBaseWidget& root, int count, int32_t ms = 100)
@@ -82,7 +89,6 @@ protected:
         }
     }
 
-    static constexpr const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     std::string m_Documents[2];
     std::filesystem::path m_OldCwd;
     CRecordingAudioManager* m_Audio = nullptr;

@@ -12,6 +12,7 @@
 #include "core/misc/text.h"
 #include "core/misc/virtual_keys.h"
 #include "core/time/time_system.h"
+#include "game/app/cheat_window.h"
 #include "game/app/game_save.h"
 #include "game/app/game_window.h"
 #include "game/app/level_events.h"
@@ -283,5 +284,46 @@ TEST_F(GameWindowPlayTest, EscapeOpensTheInGameMenuAndTheMainMenuSavesAtOnce)
     EXPECT_FALSE(m_Window->IsClosing()) << "the game window stays";
     m_Window->GoToMainMenu();
     EXPECT_TRUE(Saved()) << "at once, not on the worker";
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameWindowPlayTest, ThePressInTheCheatAreaOpensTheCheatWindowWithDebugOnOnly)
+{
+    const int hit = lk::gui::CBaseWidget::kHitTestPass;
+    Play();
+    EXPECT_FALSE(m_Window->OnMouseDown({760, 500}, 0, 0, hit) && m_Window->GetModalWindow()) << "debug off";
+    EXPECT_FALSE(m_Window->GetModalWindow());
+
+    // The area is the window's right 80 units (this window is 800 wide), from 320 down 400.
+    SetDebug(1);
+    Play();
+    const struct
+    {
+        lk::misc::IntVector point;
+        bool opens;
+    } cases[] = {{{760, 500}, true},  {{760, 300}, false}, {{720, 320}, true}, {{799, 719}, true},
+                 {{719, 500}, false}, {{760, 720}, false}, {{760, 319}, false}};
+    for (const auto& c : cases)
+    {
+        // The broadcast pass takes a press in the area and opens nothing.
+        EXPECT_EQ(m_Window->OnMouseDown(c.point, 0, 0, lk::gui::CBaseWidget::kBroadcastPass), c.opens);
+        EXPECT_FALSE(m_Window->GetModalWindow());
+        static_cast<void>(m_Window->OnMouseDown(c.point, 0, 0, hit));
+        const lk::gui::WindowPtr modal = m_Window->GetModalWindow();
+        EXPECT_EQ(dynamic_cast<game::CCheatWindow*>(modal.get()) != nullptr, c.opens) << c.point.x << " " << c.point.y;
+        if (modal)
+            m_Window->CloseModal();
+    }
+    // Its "complete_level" completes the level: the next one starts a frame later.
+    static_cast<void>(m_Window->OnMouseDown({760, 500}, 0, 0, hit));
+    auto* cheats = dynamic_cast<game::CCheatWindow*>(m_Window->GetModalWindow().get());
+    ASSERT_NE(cheats, nullptr);
+    const lk::gui::WidgetPtr complete(new lk::gui::CWidget(lk::String<char, 88>("complete_level"), 0, 0));
+    cheats->OnEvent("pressed", complete.get());
+    EXPECT_TRUE(cheats->IsClosing());
+    Frame(16);
+    EXPECT_EQ(CurrentId(), "two");
 }
 } // namespace

@@ -209,3 +209,40 @@ TEST_F(GuiEffectsDrawTest, AlphaScaleAndShadeApplyWhileTheWidgetDraws)
     EXPECT_EQ(BoundsOf(OfColour(*box, 0xFFFFFFFFu)), (Bounds{99.5f, 99.5f, 199.5f, 159.5f}));
     EXPECT_EQ(BoundsOf(OfColour(*box, 0xB2000000u)), (Bounds{-0.5f, -0.5f, 399.5f, 299.5f}));
 }
+
+TEST_F(GuiEffectsTest, AShakeKeepsItsFullVarianceForTheConstantTimeThenFadesToTheBaseAmplitude)
+{
+    // x: base 10, variance exactly 4; y: still.
+    const float amplitude[4] = {10.0f, 10.0f, 0.0f, 0.0f};
+    const float variance[4] = {4.0f, 4.0f, 0.0f, 0.0f};
+    boost::intrusive_ptr<game::CShakeEffect> shake(
+        new game::CShakeEffect(amplitude, variance, 50.0f, 0.0f, 200, 200, 300, 300));
+    EXPECT_EQ(shake->GetConstantTime(), 200);
+    EXPECT_FLOAT_EQ(shake->m_Duration, 500.0f);
+    EXPECT_FLOAT_EQ(shake->GetAxis(0).amplitude, 14.0f);
+    const lk::gui::WidgetPtr widget(new lk::gui::CWidget());
+    widget->AddEffect(shake);
+    // 50 per second: 14 px of travel in 20 ms frames, so it bounces every second frame or so.
+    int bounces = 0;
+    float previous = 14.0f;
+    for (int32_t elapsed = 20; elapsed <= 500; elapsed += 20)
+    {
+        const float direction = shake->GetAxis(0).direction;
+        Advance(20);
+        widget->UpdateTree();
+        const game::CShakeEffect::Axis& x = shake->GetAxis(0);
+        EXPECT_LE(std::fabs(x.position), previous + 1e-4f) << elapsed;
+        EXPECT_FLOAT_EQ(shake->GetAxis(1).position, 0.0f);
+        if (x.direction != direction)
+            ++bounces;
+        if (elapsed <= 200)
+            EXPECT_FLOAT_EQ(x.amplitude, 14.0f) << elapsed;
+        else
+            EXPECT_LE(x.amplitude, previous) << elapsed;
+        EXPECT_GE(x.amplitude, 10.0f - 1e-4f);
+        previous = x.amplitude;
+    }
+    EXPECT_GE(bounces, 10);
+    EXPECT_LT(previous, 12.0f) << "the variance has faded out";
+    EXPECT_TRUE(shake->IsDone());
+}

@@ -22,10 +22,14 @@
 #include "res/resource_manager.h"
 #include "sample/sample_application.h"
 #include "sample_folder_fixture.h"
+#include "sample_game_play.h"
 #include "sample_scripted_app.h"
 
 namespace
 {
+using lk::test::IntoPlay;
+using lk::test::MainAs;
+using lk::test::ScenePoint;
 using Step = lk::test::CScriptedApplication::Step;
 
 class SampleGamePlayTest : public lk::test::SampleFolderTest
@@ -63,45 +67,6 @@ protected:
         return std::string();
     }
 };
-
-template <class T> T* MainAs(const lk::test::CScriptedApplication& app)
-{
-    return dynamic_cast<T*>(app.GetMainWindow().get());
-}
-
-// The window point of a point of the quest view's current scene.
-SDL_Point ScenePoint(const lk::test::CScriptedApplication& app, const game::CQuestView& view, float x, float y)
-{
-    const lk::misc::FloatVector local = view.SceneToScreenF({x, y});
-    return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});
-}
-
-// The steps from the intro to a game window showing a scene that the quest view holds.
-std::vector<Step> IntoPlay()
-{
-    return {
-        [](lk::test::CScriptedApplication& a) {
-            game::CIntroWindow* intro = MainAs<game::CIntroWindow>(a);
-            if (intro)
-                a.Click(a.WindowPoint(*intro));
-            return intro != nullptr;
-        },
-        [](lk::test::CScriptedApplication& a) {
-            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
-            auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true) : nullptr;
-            // The menu grows in: its buttons answer once it stands.
-            if (!play || menu->IsDisabled())
-                return false;
-            a.Click(a.WindowPoint(*play));
-            return true;
-        },
-        [](lk::test::CScriptedApplication& a) {
-            game::CGameWindow* game = MainAs<game::CGameWindow>(a);
-            return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
-                   game->GetQuestView()->GetLevel() == game->GetCurrentLevel();
-        },
-    };
-}
 
 bool KeyHidden(const qe::CLevel& level)
 {

@@ -41,4 +41,18 @@ CEvents<WidgetRef>& WidgetEvents::Pressed()
 {
     return WidgetEventRegistry().Child(EventName("pressed"));
 }
+
+void RunAtFirstShown(std::function<void()> setUp)
+{
+    CEvents<WidgetRef>* shown = &WidgetEvents::Shown();
+    const Event<WidgetRef>::Position at = shown->AppendEmpty();
+    auto handler = [shown, at, setUp = std::move(setUp)](const WidgetRef&) mutable {
+        // Emptying the place destroys this callable: what it still needs is moved out first.
+        std::function<void()> run = std::move(setUp);
+        shown->Empty(at);
+        if (run)
+            run();
+    };
+    *at = std::make_unique<detail::CPlainHandler<decltype(handler), WidgetRef>>(std::move(handler));
+}
 } // namespace game

@@ -311,4 +311,8 @@ struct WidgetEvents
     static CEvents<WidgetRef>& Closed();
     static CEvents<WidgetRef>& Pressed();
 };
+
+// A unit's set-up that needs the property files: it runs at the first "shown" widget event after this call, once,
+// and its handler then empties itself, so later "shown" events pass it by.
+void RunAtFirstShown(std::function<void()> setUp);
 } // namespace game

@@ -9,6 +9,7 @@
 #include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "game/app/background_task_thread.h"
+#include "game/app/cheat_window.h"
 #include "game/app/game_application.h"
 #include "game/app/game_save.h"
 #include "game/app/level_events.h"
@@ -593,7 +594,11 @@ bool CGameWindow::OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_
     if (IsDebugOn() && px >= m_CheatArea[0] && px < m_CheatArea[0] + m_CheatArea[2] && py >= m_CheatArea[1] &&
         py < m_CheatArea[1] + m_CheatArea[3])
     {
-        // The developer cheat window opens here once it is built.
+        if (pass == kHitTestPass)
+        {
+            qe::CScene* scene = m_QuestView ? m_QuestView->GetCurrentScene() : nullptr;
+            ShowModal(lk::gui::WindowPtr(new CCheatWindow(scene, this)));
+        }
         return true;
     }
     return CBaseGameWindow::OnMouseDown(point, button, modifiers, pass);

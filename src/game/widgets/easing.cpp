@@ -13,6 +13,11 @@ float Offset(float shape, float d)
 }
 } // namespace
 
+float EaseLinear(float t, float /*d*/)
+{
+    return t;
+}
+
 float EaseQuadIn(float t, float d)
 {
     return Offset(t * t, d);

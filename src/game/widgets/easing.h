@@ -9,6 +9,8 @@ namespace game
 {
 using Easing = std::function<float(float t, float d)>;
 
+// t itself: no offset.
+float EaseLinear(float t, float d);
 float EaseQuadIn(float t, float d);
 float EaseQuadOut(float t, float d);
 float EaseQuintIn(float t, float d);

@@ -140,4 +140,78 @@ CWindowAppearEffect::CWindowAppearEffect()
                     true)
 {
 }
+
+CShakeEffect::CShakeEffect(const float amplitude[4], const float variance[4], float frequencyX, float frequencyY,
+                           int32_t constantMin, int32_t constantMax, int32_t fadeMin, int32_t fadeMax)
+    : CBaseGUIEffect({0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 1.0f, 350.0f, 0.0f, 0.0f,
+                     false),
+      m_Random(std::random_device()())
+{
+    const float frequencies[2] = {frequencyX, frequencyY};
+    for (int i = 0; i < 2; ++i)
+    {
+        Axis& axis = m_Axes[i];
+        axis.baseAmplitude = Uniform(amplitude[2 * i], amplitude[2 * i + 1]);
+        axis.varianceMin = variance[2 * i];
+        axis.varianceMax = variance[2 * i + 1];
+        axis.frequency = frequencies[i];
+        axis.amplitude = axis.baseAmplitude + Uniform(axis.varianceMin, axis.varianceMax);
+    }
+    m_ConstantTime = UniformInt(constantMin, constantMax);
+    m_Duration = static_cast<float>(m_ConstantTime + UniformInt(fadeMin, fadeMax));
+}
+
+CShakeEffect::~CShakeEffect() = default;
+
+float CShakeEffect::Uniform(float min, float max)
+{
+    const float unit = static_cast<float>(m_Random() - std::mt19937::min()) /
+                       (static_cast<float>(std::mt19937::max() - std::mt19937::min()) + 1.0f);
+    return unit * (max - min) + min;
+}
+
+int32_t CShakeEffect::UniformInt(int32_t min, int32_t max)
+{
+    // Bounds given the wrong way round would be no range at all.
+    if (max <= min)
+        return min;
+    return std::uniform_int_distribution<int32_t>(min, max)(m_Random);
+}
+
+void CShakeEffect::Move(Axis& axis, float delta, float elapsed)
+{
+    // The peak is reached in a thousandth of the frequency's period per ms: amplitude / (1000 / frequency).
+    axis.position += axis.amplitude * axis.frequency / 1000.0f * delta * axis.direction;
+    if (axis.amplitude > std::fabs(axis.position))
+        return;
+    axis.position = axis.amplitude * axis.direction;
+    const float v = Uniform(axis.varianceMin, axis.varianceMax);
+    const float constant = static_cast<float>(m_ConstantTime);
+    float k = 1.0f;
+    if (elapsed > constant)
+    {
+        // Past a fade time of nothing the variance is gone.
+        const float fade = m_Duration - constant;
+        k = fade > 0.0f ? std::sin(1.5707964f * (1.0f + (elapsed - constant) / fade)) : 0.0f;
+    }
+    axis.amplitude = axis.baseAmplitude + v * k;
+    axis.direction = -axis.direction;
+}
+
+void CShakeEffect::Update(lk::gui::CBaseWidget& widget)
+{
+    CBaseGUIEffect::Update(widget);
+    const lk::core::CTimeLine* clock = GetClock();
+    if (!clock)
+        return;
+    const float delta = static_cast<float>(clock->m_Delta);
+    const float elapsed = static_cast<float>(clock->m_Time - GetStartTime());
+    for (Axis& axis : m_Axes)
+        Move(axis, delta, elapsed);
+}
+
+void CShakeEffect::ApplyBegin(lk::gui::CBaseWidget& /*widget*/, lk::graphics::CRenderer& renderer)
+{
+    renderer.MultiplyTransform(Matrix3x3::MakeTranslation(m_Axes[0].position, m_Axes[1].position));
+}
 } // namespace game

@@ -6,6 +6,7 @@
 // (until its widget's effects are replaced), any other is marked finished and dropped by its widget.
 #include <cstdint>
 #include <functional>
+#include <random>
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
@@ -70,6 +71,9 @@ public:
 protected:
     // Once the end is reached nothing changes any more.
     void SetProgress(float progress, float elapsed);
+    // The clock once attached (none before), and its time at the attachment.
+    const lk::core::CTimeLine* GetClock() const { return m_Clock; }
+    int32_t GetStartTime() const { return m_StartTime; }
 
 private:
     int32_t m_StartTime = 0;
@@ -98,6 +102,43 @@ class CWindowAppearEffect : public CActionEffect
 {
 public:
     CWindowAppearEffect();
+};
+
+// A random shake: each axis runs from side to side at its frequency and bounces at its current amplitude, which is
+// drawn anew at every bounce from the base amplitude plus a variance; after the constant time the variance fades
+// out over the rest of the duration. Amplitudes and variances in pixels as (x minimum, x maximum, y minimum,
+// y maximum), frequencies per second, times in ms.
+class CShakeEffect : public CBaseGUIEffect
+{
+public:
+    CShakeEffect(const float amplitude[4], const float variance[4], float frequencyX, float frequencyY,
+                 int32_t constantMin, int32_t constantMax, int32_t fadeMin, int32_t fadeMax);
+    ~CShakeEffect() override;
+
+    void Update(lk::gui::CBaseWidget& widget) override;
+    void ApplyBegin(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+
+    struct Axis
+    {
+        float baseAmplitude = 0.0f;
+        float varianceMin = 0.0f;
+        float varianceMax = 0.0f;
+        float frequency = 0.0f;
+        float amplitude = 0.0f;
+        float position = 0.0f;
+        float direction = -1.0f;
+    };
+    const Axis& GetAxis(int index) const { return m_Axes[index]; }
+    int32_t GetConstantTime() const { return m_ConstantTime; }
+
+private:
+    float Uniform(float min, float max);
+    int32_t UniformInt(int32_t min, int32_t max);
+    void Move(Axis& axis, float delta, float elapsed);
+
+    std::mt19937 m_Random;
+    Axis m_Axes[2];
+    int32_t m_ConstantTime = 0;
 };
 
 // The transform that turns by the angle (radians) about the point.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/widget_types.h"
+
 namespace game
 {
 CListBoxWidget::CListBoxWidget() = default;
@@ -27,5 +29,10 @@ void CListBoxWidget::AddItem(const lk::gui::WidgetPtr& item)
     const lk::misc::FloatVector size = GetSize();
     const lk::misc::FloatVector itemSize = item->GetSize();
     SetSize(std::max(size.x, itemSize.x), std::max(size.y, top + itemSize.y));
+}
+
+void RegisterListBoxWidgetType()
+{
+    lk::gui::GetWidgetCreators()["listbox_widget"] = [] { return lk::gui::WidgetPtr(new CListBoxWidget()); };
 }
 } // namespace game

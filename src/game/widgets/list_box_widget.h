@@ -26,4 +26,7 @@ protected:
 private:
     std::vector<lk::gui::WidgetPtr> m_Items;
 };
+
+// Registers the type "listbox_widget".
+void RegisterListBoxWidgetType();
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/widgets/universal_button_widget.h"
 
 #include "game/app/events.h"
+#include "gui/widget_types.h"
 
 namespace game
 {
@@ -132,5 +133,10 @@ void CUniversalButtonWidget::OnPressed()
         m_PressedCallback();
     NotifyParent("pressed");
     WidgetEvents::Pressed().FireWithName(keep, GetId());
+}
+
+void RegisterUniversalButtonType()
+{
+    lk::gui::GetWidgetCreators()["universal_button"] = [] { return lk::gui::WidgetPtr(new CUniversalButtonWidget()); };
 }
 } // namespace game

@@ -58,4 +58,7 @@ private:
     Callback m_OverCallback;
     Callback m_LostOverCallback;
 };
+
+// Registers the type "universal_button".
+void RegisterUniversalButtonType();
 } // namespace game
