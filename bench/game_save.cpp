@@ -4,8 +4,6 @@
 // times each, interleaved, in one run. Prints the capture's median CPU time (goal: under 1 ms) and milliseconds
 // per save of both with their ratio (goal: at most 3x), and the CPU time of what the main thread makes of the trees
 // for a deferred save (the files' documents; the worker turns them into text and writes them).
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "core/diag/log.h"
+#include "disk_timing.h"
 #include "core/fs/file_data.h"
 #include "core/fs/path.h"
 #include "core/misc/text.h"
@@ -58,19 +57,6 @@ void WriteLevel(const std::filesystem::path& folder)
     level << "</scenes></level>";
 }
 
-template <class F> bool Timed(F&& run, std::vector<double>& times)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    return ok;
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main()
@@ -108,15 +94,7 @@ int main()
 
         const std::string plain = (folder / "plain.save").string();
         std::string bytes;
-        const auto plainWrite = [&] {
-            const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return false;
-            const bool ok =
-                ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-            ::close(fd);
-            return ok;
-        };
+        const auto plainWrite = [&] { return lk::bench::WritePlainSynced(plain, bytes); };
         std::vector<double> captures;
         std::vector<double> prepares;
         std::vector<double> saves;
@@ -145,19 +123,19 @@ int main()
                 const game::GameSaveResult saved = game::SaveGame(state, minigames);
                 return saved.m_State && saved.m_Minigames;
             };
-            const bool ok = i % 2 ? Timed(save, saves) && Timed(plainWrite, plains)
-                                  : Timed(plainWrite, plains) && Timed(save, saves);
+            const bool ok = i % 2 ? lk::bench::Timed(save, saves) && lk::bench::Timed(plainWrite, plains)
+                                  : lk::bench::Timed(plainWrite, plains) && lk::bench::Timed(save, saves);
             if (!ok)
                 result = 1;
         }
         if (result == 0)
         {
-            const double saveMs = Median(saves);
-            const double plainMs = Median(plains);
+            const double saveMs = lk::bench::Median(saves);
+            const double plainMs = lk::bench::Median(plains);
             std::printf("game_save: %d scenes open, %zu bytes per save; capture %.3f ms CPU (median, goal under 1 ms); "
                         "SaveGame %.3f ms vs plain write+fsync %.3f ms per save (medians; %.2fx, goal 3x); a deferred "
                         "save's documents take the main thread %.3f ms CPU\n",
-                        kScenes, bytes.size(), Median(captures), saveMs, plainMs, saveMs / plainMs, Median(prepares));
+                        kScenes, bytes.size(), lk::bench::Median(captures), saveMs, plainMs, saveMs / plainMs, lk::bench::Median(prepares));
         }
         view->SetLevel(nullptr);
     }

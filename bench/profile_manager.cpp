@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/diag/log.h"
+#include "disk_timing.h"
 #include "core/misc/text.h"
 #include "game/profile/profile_manager.h"
 
@@ -20,19 +21,6 @@ namespace
 {
 constexpr int kRuns = 40;
 
-template <class F> bool Timed(F&& run, std::vector<double>& times)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    return ok;
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 bool ReadBare(const std::string& path, std::string& into)
 {
@@ -47,15 +35,6 @@ bool ReadBare(const std::string& path, std::string& into)
     return true;
 }
 
-bool WriteBare(const std::string& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 } // namespace
 
 int main()
@@ -99,7 +78,7 @@ int main()
     for (int i = 0; i < kRuns; ++i)
     {
         const bool ok =
-            i % 2 ? Timed(load, loads) && Timed(readBare, reads) : Timed(readBare, reads) && Timed(load, loads);
+            i % 2 ? lk::bench::Timed(load, loads) && lk::bench::Timed(readBare, reads) : lk::bench::Timed(readBare, reads) && lk::bench::Timed(load, loads);
         if (!ok)
             return 1;
     }
@@ -118,7 +97,7 @@ int main()
         }
     const auto writeBare = [&] {
         for (size_t i = 0; i < profileTexts.size(); ++i)
-            if (!WriteBare((folder / ("plain" + std::to_string(i))).string(), profileTexts[i]))
+            if (!lk::bench::WritePlainSynced((folder / ("plain" + std::to_string(i))).string(), profileTexts[i]))
                 return false;
         return true;
     };
@@ -135,18 +114,18 @@ int main()
     std::vector<double> writes;
     for (int i = 0; i < kRuns; ++i)
     {
-        const bool ok = i % 2 ? Timed(saveAll, savesAll) && Timed(writeBare, writes)
-                              : Timed(writeBare, writes) && Timed(saveAll, savesAll);
+        const bool ok = i % 2 ? lk::bench::Timed(saveAll, savesAll) && lk::bench::Timed(writeBare, writes)
+                              : lk::bench::Timed(writeBare, writes) && lk::bench::Timed(saveAll, savesAll);
         if (!ok)
             return 1;
     }
     game::CProfileManager::DestroyInstance();
     std::filesystem::remove_all(folder);
 
-    const double loadMs = Median(loads);
-    const double readMs = Median(reads);
-    const double saveMs = Median(savesAll);
-    const double writeMs = Median(writes);
+    const double loadMs = lk::bench::Median(loads);
+    const double readMs = lk::bench::Median(reads);
+    const double saveMs = lk::bench::Median(savesAll);
+    const double writeMs = lk::bench::Median(writes);
     std::printf("profile_manager: Load of 10 profiles and settings.xml %.3f ms vs reading the %zu files bare %.3f ms "
                 "(medians of %d; %.2fx, goal 2x)\n",
                 loadMs, files.size(), readMs, kRuns, loadMs / readMs);

@@ -1,8 +1,6 @@
 // 200 saves of a player profile (capture, checksum, text, atomic write, backup) beside 200 plain writes and fsyncs
 // of the same bytes, in one run, in the same folder. Prints milliseconds per save of both and their ratio. Goal:
 // at most 2x.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "core/diag/log.h"
+#include "disk_timing.h"
 #include "core/misc/text.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
@@ -21,19 +20,6 @@ namespace
 {
 constexpr int kSaves = 200;
 
-template <class F> bool Timed(F&& run, std::vector<double>& times)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    return ok;
-}
-
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 } // namespace
 
 int main()
@@ -52,14 +38,7 @@ int main()
 
     // Interleaved, so that both see the same load of the disk; medians, so that a stall of another program's
     // writes does not decide the figure.
-    const auto plainWrite = [&] {
-        const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
-    };
+    const auto plainWrite = [&] { return lk::bench::WritePlainSynced(plain, text); };
     std::vector<double> saves;
     std::vector<double> plains;
     for (int i = 0; i < kSaves; ++i)
@@ -67,12 +46,12 @@ int main()
         profile.SetCurrentChapter(i % 10);
         const auto save = [&] { return profile.Save(path); };
         const bool ok =
-            i % 2 ? Timed(save, saves) && Timed(plainWrite, plains) : Timed(plainWrite, plains) && Timed(save, saves);
+            i % 2 ? lk::bench::Timed(save, saves) && lk::bench::Timed(plainWrite, plains) : lk::bench::Timed(plainWrite, plains) && lk::bench::Timed(save, saves);
         if (!ok)
             return 1;
     }
-    const double saveMs = Median(saves);
-    const double plainMs = Median(plains);
+    const double saveMs = lk::bench::Median(saves);
+    const double plainMs = lk::bench::Median(plains);
     std::filesystem::remove_all(folder);
     std::printf("profile_save: %d saves of %zu bytes; profile save %.3f ms vs plain write+fsync %.3f ms per save "
                 "(medians; %.2fx, goal 2x)\n",

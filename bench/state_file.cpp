@@ -2,8 +2,6 @@
 // ReadStateFile, beside a plain write and fsync of the same bytes and the JSON library parsing the same text, in
 // one run. Prints milliseconds (median of several rounds) and the ratios. Goals: the write within 1.5x of the
 // plain write, the read within 1.3x of the parse.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +13,7 @@
 #include <json/reader.h>
 
 #include "core/misc/text.h"
+#include "disk_timing.h"
 #include "gamestate/state_file.h"
 #include "qe/quest_state.h"
 
@@ -83,14 +82,7 @@ int main()
     }
 
     const double writeMs = MedianMs([&] { return root.WriteStateFile(path); });
-    const double plainMs = MedianMs([&] {
-        const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
-    });
+    const double plainMs = MedianMs([&] { return lk::bench::WritePlainSynced(plain, text); });
     const double readMs = MedianMs([&] {
         Root back(nullptr, gamestate::Id("quest"));
         return back.ReadStateFile(path) == gamestate::kReadLoaded;
