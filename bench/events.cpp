@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace
 {

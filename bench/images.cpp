@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "misc/imagelib/encoders.h"
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/encoders.h"
+#include "imagelib/image_decoder.h"
 
 namespace
 {

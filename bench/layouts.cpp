@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/app/base_game_window.h"
-#include "game/app/layout.h"
+#include "game/widgets/base_game_window.h"
 #include "game/widgets/easing.h"
 #include "game/widgets/gui_effects.h"
+#include "game/widgets/layout.h"
 #include "offscreen_renderer.h"
 #include "qe/actions/action.h"
 #include "widget_frames.h"
@@ -103,7 +103,8 @@ int main()
     const double plainUs = lk::bench::WidgetUsPerFrame(renderer, *plain, kFrames, [](int) {});
 
     // The layouts run twice: with the appear effect as it is, and without its screen shade (each panel's own
-    // full-screen layer, which costs fill rather than work of the layouts); then the game windows, without the shade too.
+    // full-screen layer, which costs fill rather than work of the layouts); then the game windows, without the shade
+    // too.
     const auto run = [&]<class Panel>(bool shade, int& transitions) {
         std::vector<Panel*> panels;
         const lk::gui::WidgetPtr layouts = Board<Panel>(&panels);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/particle_system.h"
 #include "core/diag/log.h"
 #include "core/time/time_system.h"
 #include "cpu_time.h"
@@ -19,7 +20,6 @@
 #include "graphics/shaders_factory.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
-#include "misc/anim/particle_system.h"
 #include "platform/gpu/null_device.h"
 
 namespace

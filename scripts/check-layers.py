@@ -2,11 +2,12 @@
 """Fails when a library includes a header of a library above it.
 
 Every folder under src/ belongs to one library, and the libraries stack in rungs (lowest first):
-    platform < core < res < sound | graphics (with graphics/fonts and misc/imagelib) < misc/anim < gui < app
+    platform < core < res < sound | graphics (with graphics/fonts and imagelib) < anim < gui < app
     < gamestate < qe < game < services < sample < main
 A file may include headers of its own library, of the libraries on its rung that share its group, and of every
 rung below. Sound and graphics share a rung but neither includes the other. Inside core the folders stack the
-same way: misc (leaf helpers) < diag < fs < io < time | mt < settings < system.
+same way: misc (leaf helpers) < diag < fs < io < time | mt < settings < system; and so do the rooms of the game:
+base < widgets < profile < scene < hud < play < minigames < frontend < app.
 
 Usage: check-layers.py [src folder]    Prints each offending include line and exits 1 when there is one; a source
 file in a folder of no library is an error as well, so that a new library gets its place in the order.
@@ -22,8 +23,8 @@ LIBRARIES = [
     ("res", 2, "res"),
     ("sound", 3, "sound"),
     ("graphics", 3, "graphics"),
-    ("misc/imagelib", 3, "graphics"),
-    ("misc/anim", 4, "anim"),
+    ("imagelib", 3, "graphics"),
+    ("anim", 4, "anim"),
     ("gui", 5, "gui"),
     ("app", 6, "app"),
     ("gamestate", 7, "gamestate"),
@@ -44,6 +45,20 @@ CORE_LAYERS = [
     ("core/settings", 5, "settings"),
     ("core/system", 6, "system"),
 ]
+# The rooms of the game library: a room reaches a higher one only through the interfaces of game/base.
+GAME_LAYERS = [
+    ("game/base", 0, "base"),
+    ("game/widgets", 1, "widgets"),
+    ("game/profile", 2, "profile"),
+    ("game/scene", 3, "scene"),
+    ("game/hud", 4, "hud"),
+    ("game/play", 5, "play"),
+    ("game/minigames", 6, "minigames"),
+    ("game/frontend", 7, "frontend"),
+    ("game/app", 8, "app"),
+]
+# Libraries whose folders are layers of their own: (its table, what a folder of it is called).
+INNER_LAYERS = {"core": (CORE_LAYERS, "folder of core"), "game": (GAME_LAYERS, "room of the game")}
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -96,7 +111,8 @@ def check(src):
             rel = os.path.relpath(path, src).replace(os.sep, "/")
             shown = os.path.join(os.path.basename(os.path.normpath(src)), rel)
             own = library_of(rel)
-            if own is None or (own[0] == "core" and library_of(rel, CORE_LAYERS) is None):
+            inner = INNER_LAYERS.get(own[0]) if own else None
+            if own is None or (inner and library_of(rel, inner[0]) is None):
                 problems.append(f"{shown}: its folder belongs to no library; give it a place in {__file__}")
                 continue
             with open(path, encoding="utf-8", errors="replace") as text:
@@ -106,9 +122,8 @@ def check(src):
                         continue
                     target = resolve(src, root, match.group(2), match.group(1) == '"')
                     why = against_order(own, library_of(target) if target else None, "library")
-                    if why is None and own[0] == "core" and target:
-                        why = against_order(library_of(rel, CORE_LAYERS), library_of(target, CORE_LAYERS),
-                                            "folder of core")
+                    if why is None and inner and target:
+                        why = against_order(library_of(rel, inner[0]), library_of(target, inner[0]), inner[1])
                     if why:
                         problems.append(f"{shown}:{number}: {line.strip()}  ({why})")
     return problems

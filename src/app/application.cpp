@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+#include "anim/particles_workload_stat.h"
+#include "anim/registration.h"
 #include "core/diag/log.h"
 #include "core/diag/message_box.h"
 #include "core/fs/file_manager.h"
@@ -28,8 +30,6 @@
 #include "gui/registration.h"
 #include "gui/top_window.h"
 #include "gui/widget_manager.h"
-#include "misc/anim/particles_workload_stat.h"
-#include "misc/anim/registration.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/game_controller.h"
 #include "platform/window/keys.h"

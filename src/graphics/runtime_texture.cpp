@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/image_decoder.h"
 
 namespace lk::misc::imagelib
 {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "graphics/graphics_factory.h"
-#include "misc/imagelib/image_data.h"
+#include "imagelib/image_data.h"
 
 namespace lk::misc::imagelib
 {

@@ -3,8 +3,8 @@
 // is settled at the end of its one-shot tracks, silently, as soon as its asset is in.
 #include <memory>
 
-#include "misc/anim/clip.h"
-#include "misc/anim/clip_prefetcher.h"
+#include "anim/clip.h"
+#include "anim/clip_prefetcher.h"
 #include "qe/scene_object.h"
 
 namespace qe

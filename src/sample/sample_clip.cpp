@@ -3,9 +3,9 @@
 // text object showing a string of the sample in the interface language.
 #include "sample/sample_clip.h"
 
+#include "anim/clip.h"
 #include "core/diag/log.h"
 #include "graphics/renderer.h"
-#include "misc/anim/clip.h"
 #include "sample/sample_application.h"
 
 namespace

@@ -6,7 +6,7 @@
 // and the page's music counts as the window's own, so a window with its own music pauses it.
 #include <cstdint>
 
-#include "game/app/base_game_window.h"
+#include "game/widgets/base_game_window.h"
 
 class CSampleLayoutWindow : public game::CBaseGameWindow
 {

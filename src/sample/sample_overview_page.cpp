@@ -11,7 +11,6 @@
 #include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
-#include "game/app/generic_dialogs.h"
 #include "game/frontend/generic_dialog.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"

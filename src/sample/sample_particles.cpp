@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "anim/particle_system.h"
 #include "core/diag/log.h"
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
-#include "misc/anim/particle_system.h"
 #include "sample/sample_application.h"
 
 namespace

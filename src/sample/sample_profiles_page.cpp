@@ -6,7 +6,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
-#include "game/app/service_registry.h"
+#include "game/base/service_registry.h"
 #include "game/profile/profile_manager.h"
 #include "gui/gui_factory.h"
 #include "gui/widgets/edit_widget.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "anim/clip_object.h"
 #include "core/diag/log.h"
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
@@ -18,7 +19,6 @@
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/progress_bar_widget.h"
 #include "gui/window.h"
-#include "misc/anim/clip_object.h"
 #include "sample/sample_application.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/service_registry.h"
+#include "game/base/service_registry.h"
 
 namespace services
 {

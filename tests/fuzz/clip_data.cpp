@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "anim/clip_data.h"
 #include "fuzz/quiet_fuzz_target.h"
-#include "misc/anim/clip_data.h"
 
 using namespace lk::misc::anim;
 

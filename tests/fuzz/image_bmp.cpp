@@ -1,6 +1,6 @@
 // libFuzzer target: the BMP decoder never reads or writes outside the file or its pictures, whatever the input.
 #include "fuzz/image_fuzz.h"
-#include "misc/imagelib/decoders.h"
+#include "imagelib/decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_data.h"
-#include "misc/imagelib/image_data.h"
+#include "imagelib/image_data.h"
 
 namespace lk::test
 {

@@ -1,7 +1,7 @@
 // libFuzzer target: the JPEG 2000 decoder, as codestream and as JP2 file, never reads or writes outside the file or
 // its pictures, whatever the components the codec hands over.
 #include "fuzz/image_fuzz.h"
-#include "misc/imagelib/decoders.h"
+#include "imagelib/decoders.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/image_fuzz.h"
-#include "misc/imagelib/pvr_container.h"
+#include "imagelib/pvr_container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

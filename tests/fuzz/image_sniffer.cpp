@@ -1,7 +1,7 @@
 // libFuzzer target: a picture without a known extension goes to the decoder its first bytes name; whatever the
 // input, choosing, sizing and decoding stay inside the data, and a decoded picture holds every pixel it claims.
 #include "fuzz/image_fuzz.h"
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

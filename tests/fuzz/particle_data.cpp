@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "anim/particle_settings.h"
 #include "fuzz/quiet_fuzz_target.h"
-#include "misc/anim/particle_settings.h"
 
 using namespace lk::graphics;
 

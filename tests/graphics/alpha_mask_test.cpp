@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "anim/clips_factory.h"
+#include "anim/particles_factory.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/little_endian.h"
 #include "graphics/alphamasks_factory.h"
@@ -14,12 +16,9 @@
 #include "graphics/graphics_factory.h"
 #include "graphics/shaders_factory.h"
 #include "gui/gui_factory.h"
-#include "misc/anim/clips_factory.h"
-#include "misc/anim/particles_factory.h"
-#include "misc/imagelib/encoders.h"
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/encoders.h"
+#include "imagelib/image_decoder.h"
 #include "res/collection.h"
-#include "sound/sounds_factory.h"
 #include "res/common_asset_desc.h"
 #include "res/files_factory.h"
 #include "res/package.h"
@@ -28,6 +27,7 @@
 #include "res/strings_factory.h"
 #include "res/xml_alphamasks.h"
 #include "res/xml_package.h"
+#include "sound/sounds_factory.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "graphics/fonts/font_geometry.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
-#include "misc/imagelib/image_data.h"
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/image_data.h"
+#include "imagelib/image_decoder.h"
 #include "res/image_asset_desc.h"
 
 namespace lk::test

@@ -14,7 +14,7 @@
 #include "graphics/fonts/geometry_block.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
-#include "misc/imagelib/encoders.h"
+#include "imagelib/encoders.h"
 #include "res/files_factory.h"
 #include "res/lkg_builder.h"
 #include "res/package.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/misc/text.h"
-#include "misc/imagelib/image_data.h"
-#include "misc/imagelib/image_decoder.h"
+#include "imagelib/image_data.h"
+#include "imagelib/image_decoder.h"
 
 namespace lk::test
 {

@@ -1,6 +1,6 @@
 // The play-clip action on a clip object of a scene: the clip's one-shot length, playing from the start, stopping
 // when the action is stopped, and leaving the scene with the action when asked.
-#include "misc/anim/clip_test_fixture.h"
+#include "anim/clip_test_fixture.h"
 #include "qe/actions/basic_actions.h"
 #include "qe/actions/move_action.h"
 #include "qe/clip_object.h"

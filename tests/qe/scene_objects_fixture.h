@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/clip_test_fixture.h"
 #include "core/fs/file_data.h"
 #include "core/time/time_system.h"
 #include "graphics/alphamasks_factory.h"
@@ -16,7 +17,6 @@
 #include "graphics/surface.h"
 #include "graphics/texture.h"
 #include "graphics/videos_factory.h"
-#include "misc/anim/clip_test_fixture.h"
 #include "qe/level_compiler.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/base_game_window.h"
 #include "game/frontend/generic_dialog.h"
+#include "game/widgets/base_game_window.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "sample_folder_fixture.h"

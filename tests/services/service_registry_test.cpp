@@ -2,7 +2,7 @@
 // and a cloud-save service that reports at once that it left no copies.
 #include <gtest/gtest.h>
 
-#include "game/app/service_registry.h"
+#include "game/base/service_registry.h"
 #include "services/registration.h"
 #include "services/service_registry.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/registration.h"
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/text.h"
@@ -13,7 +14,6 @@
 #include "core/system/engine_constants.h"
 #include "graphics/registration.h"
 #include "gui/registration.h"
-#include "misc/anim/registration.h"
 #include "res/package_saver.h"
 #include "res/project_profiles.h"
 #include "res/registration.h"

@@ -29,7 +29,7 @@ constexpr float kButtonHeight = 130.0f;
 // The size the window takes: the current display mode's render size, the design size without a game.
 FloatVector GetRenderSize()
 {
-    lk::misc::IntVector size = CGameApplication::kDesignSize;
+    lk::misc::IntVector size = kDesignSize;
     if (CGameApplication* app = GetGameApplication())
         size = app->GetDisplayModes().GetRenderSize();
     return {static_cast<float>(size.x), static_cast<float>(size.y)};

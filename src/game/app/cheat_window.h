@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/misc/color.h"
-#include "game/app/base_game_window.h"
+#include "game/widgets/base_game_window.h"
 #include "qe/level_data.h"
 
 namespace qe

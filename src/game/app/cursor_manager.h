@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace qe
 {

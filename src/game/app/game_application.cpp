@@ -11,13 +11,13 @@
 #include "core/system/game_description.h"
 #include "core/system/system_info.h"
 #include "core/time/time_system.h"
-#include "game/app/background_task_thread.h"
 #include "game/app/game_sounds.h"
 #include "game/app/game_window.h"
-#include "game/common/game_functions.h"
+#include "game/app/registration.h"
+#include "game/base/background_task_thread.h"
+#include "game/base/game_functions.h"
 #include "game/frontend/intro_window.h"
 #include "game/profile/profile_manager.h"
-#include "game/registration.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
 #include "gui/gestures.h"
@@ -86,6 +86,7 @@ CGameApplication::CGameApplication()
 {
     m_DisplayModes.SetTarget(&m_ScreenTarget);
     g_GameApplication = this;
+    SetGameApplicationInterface(this);
 }
 
 CGameApplication::~CGameApplication()
@@ -94,6 +95,8 @@ CGameApplication::~CGameApplication()
     Shutdown();
     if (g_GameApplication == this)
         g_GameApplication = nullptr;
+    if (GetGameApplicationInterface() == this)
+        SetGameApplicationInterface(nullptr);
 }
 
 std::unique_ptr<lk::core::CSystemIntegration> CGameApplication::CreateSystemIntegration()
@@ -295,6 +298,27 @@ void CGameApplication::SetSystemGestures(bool enabled)
 {
     for (int32_t kind = 1; kind <= kSystemGestureKinds; ++kind)
         SetSystemGesture(kind, enabled);
+}
+
+bool CGameApplication::StepDisplayMode(bool next)
+{
+    return next ? m_DisplayModes.Next() : m_DisplayModes.Previous();
+}
+
+void CGameApplication::ToggleKeepAspect()
+{
+    m_DisplayModes.SetKeepAspect(!m_DisplayModes.IsKeepAspect());
+}
+
+void CGameApplication::SetDisplayFullscreen(bool fullscreen)
+{
+    m_DisplayModes.SetFullscreen(fullscreen);
+}
+
+void CGameApplication::ReloadProperties()
+{
+    ClearProperties();
+    LoadProperties();
 }
 
 void CGameApplication::CScreenTarget::SetKeepAspect(bool keep)

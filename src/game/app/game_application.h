@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "core/misc/fixed_string.h"
 #include "game/app/display_modes.h"
+#include "game/base/game_interfaces.h"
 
 namespace lk::core
 {
@@ -25,13 +26,13 @@ lk::String<char, 88> GetProfileForLanguage(const std::string& language);
 // whose lower and upper case differ in the user's locale, which is C.UTF-8 when the user's is plain C).
 bool IsNameCharacter(char16_t c);
 
-class CGameApplication : public lk::core::CApplication
+class CGameApplication : public lk::core::CApplication, public IGameApplication
 {
 public:
     // The string of the default player's name, made at the first start.
     static constexpr int32_t kDefaultProfileNameId = 195;
     // The design size of the game's layouts.
-    static constexpr lk::misc::IntVector kDesignSize{1366, 768};
+    static constexpr lk::misc::IntVector kDesignSize = game::kDesignSize;
     // The property files, in load order.
     static constexpr const char* kPropertyFiles[] = {"properties/constants.xml",    "properties/game_sounds.xml",
                                                      "properties/map_settings.xml", "properties/strategy_guide.xml",
@@ -59,6 +60,11 @@ public:
     void ClearProperties();
     CDisplayModes& GetDisplayModes() { return m_DisplayModes; }
     void SetSystemGestures(bool enabled);
+
+    bool StepDisplayMode(bool next) override;
+    void ToggleKeepAspect() override;
+    void SetDisplayFullscreen(bool fullscreen) override;
+    void ReloadProperties() override;
 
 protected:
     // The platform shell the game runs in; tests put in their own.

@@ -7,8 +7,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
-#include "game/app/background_task_thread.h"
-#include "game/app/generic_dialogs.h"
+#include "game/base/background_task_thread.h"
 #include "game/frontend/generic_dialog.h"
 #include "game/hud/hud.h"
 #include "game/profile/profile_manager.h"

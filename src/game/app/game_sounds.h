@@ -7,7 +7,7 @@
 #include <map>
 
 #include "core/misc/fixed_string.h"
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace lk::core
 {

@@ -4,7 +4,7 @@
 // written to ".mg") has no members of its own: every live minigame registers under its base state by its id. The
 // live objects are copied into these trees when the level's scripts are idle (capturing) and the trees are
 // written from there.
-#include "game/app/hud_state.h"
+#include "game/hud/hud_state.h"
 #include "gamestate/savable.h"
 #include "gamestate/state_file.h"
 #include "qe/quest_state.h"

@@ -8,12 +8,12 @@
 #include "core/settings/settings.h"
 #include "core/system/game_description.h"
 #include "core/time/time_system.h"
-#include "game/app/background_task_thread.h"
 #include "game/app/cheat_window.h"
 #include "game/app/game_application.h"
 #include "game/app/game_save.h"
 #include "game/app/level_events.h"
-#include "game/app/signal_hub.h"
+#include "game/base/background_task_thread.h"
+#include "game/base/signal_hub.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
@@ -75,6 +75,7 @@ CGameWindow::CGameWindow()
     : GameStateRoot(nullptr, gamestate::Id("state")), MinigamesRoot(nullptr, gamestate::Id("minigames"))
 {
     g_Instance = this;
+    SetGameWindowInterface(this);
     m_LevelList = ReadLevelList(kLevelListFile);
 }
 
@@ -95,6 +96,8 @@ CGameWindow::~CGameWindow()
     m_Cursors.SetQuestView(nullptr);
     if (g_Instance == this)
         g_Instance = nullptr;
+    if (GetGameWindowInterface() == this)
+        SetGameWindowInterface(nullptr);
     audio->SetGroupPaused(kSoundGroup, true);
     audio->StopGroup(kSoundGroup, 0.0f);
 }

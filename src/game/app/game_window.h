@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app/base_game_window.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/game_state.h"
 #include "game/app/scene_music.h"
 #include "game/app/volume_fader.h"
+#include "game/base/game_interfaces.h"
+#include "game/widgets/base_game_window.h"
 #include "qe/level_data.h"
 #include "qe/savable_state.h"
 
@@ -36,7 +37,11 @@ class CQuestView;
 // empty when the file or the group is missing.
 std::vector<qe::LevelText> ReadLevelList(const std::string& path);
 
-class CGameWindow : public GameStateRoot, public MinigamesRoot, public CBaseGameWindow, public qe::CSavableState
+class CGameWindow : public GameStateRoot,
+                    public MinigamesRoot,
+                    public CBaseGameWindow,
+                    public qe::CSavableState,
+                    public IGameWindow
 {
 public:
     static constexpr const char* kTemplateName = "main_game_window";
@@ -63,7 +68,7 @@ public:
     // While the level's scripts run or the quest view's input is locked.
     bool IsBusy() const;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
-    void RefreshCursor();
+    void RefreshCursor() override;
 
     // Makes the level of the id current and opens its start scene; false (logged) when the registry has no such
     // level or it has no start scene.
@@ -78,7 +83,7 @@ public:
     bool TrySaveGame(bool deferred);
     // Waits for the worker, saves at once when the capture succeeds, stops the sounds and makes the main menu the
     // next main window.
-    void GoToMainMenu();
+    void GoToMainMenu() override;
     // The level CompleteLevel chose, started by the delay it queued.
     void StartPendingLevel();
     // Quitting in play: waits for the worker, then captures and saves at once.

@@ -2,7 +2,7 @@
 // The named events of the level sequence: ("level", "started") when the game window starts a level and
 // ("level", "completed") when one is completed. Each fires with the level, to every listener, then to the child
 // named by the level's id. A restored game fires neither.
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace qe
 {

@@ -146,4 +146,14 @@ CGenericDialog* MakeGenericDialog(int32_t kind, bool titled)
     }
     return new CGenericDialog(kind, lk::String<char, 88>(name.c_str()));
 }
+
+CGenericDialog* CreateGenericDialog(int32_t kind)
+{
+    return MakeGenericDialog(kind, false);
+}
+
+CGenericDialog* CreateTitledGenericDialog(int32_t kind)
+{
+    return MakeGenericDialog(kind, true);
+}
 } // namespace game

@@ -10,7 +10,7 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
-#include "game/app/base_game_window.h"
+#include "game/widgets/base_game_window.h"
 #include "gui/widgets/label_widget.h"
 
 namespace game
@@ -72,4 +72,7 @@ private:
 // A new dialog of the kind (0 "ok", 1 "ok_cancel", 2 "yes_no") from its untitled or titled template; not shown and
 // held by nobody yet. Null (logged) for any other kind.
 CGenericDialog* MakeGenericDialog(int32_t kind, bool titled);
+// The shortcuts the game calls: an untitled or a titled dialog of the kind.
+CGenericDialog* CreateGenericDialog(int32_t kind);
+CGenericDialog* CreateTitledGenericDialog(int32_t kind);
 } // namespace game

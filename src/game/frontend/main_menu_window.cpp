@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "core/diag/log.h"
-#include "game/app/game_window.h"
+#include "game/base/game_interfaces.h"
 #include "game/profile/profile_manager.h"
 #include "sound/audio_manager.h"
 
@@ -46,7 +46,8 @@ void CMainMenuWindow::Play()
     if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
         profiles.SetDifficulty(1);
     lk::sound::GetAudioManager()->StopAll(500.0f);
-    app->SetMainWindow(lk::gui::WindowPtr(new CGameWindow()));
+    if (lk::gui::WindowPtr window = MakeGameWindow())
+        app->SetMainWindow(window);
 }
 
 CIngameMenu::CIngameMenu() : CBaseGameWindow(lk::String<char, 88>(kTemplateName)) {}
@@ -61,7 +62,7 @@ void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
         static_cast<void>(Close());
     else if (IsPress(name, sender, "main_menu_button"))
     {
-        if (CGameWindow* window = CGameWindow::GetInstance())
+        if (IGameWindow* window = GetGameWindowInterface())
             window->GoToMainMenu();
     }
 }

@@ -2,7 +2,7 @@
 // The front end's stand-ins around play: the main menu (template "main_menu_window": "play_button" starts or goes
 // on with the game, "quit_button" ends the application), the in-game menu (template "ingame_menu": "continue_button"
 // closes it, "main_menu_button" leads to the main menu) and the credits window (template "credits_window").
-#include "game/app/base_game_window.h"
+#include "game/widgets/base_game_window.h"
 
 namespace game
 {

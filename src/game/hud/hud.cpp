@@ -1,7 +1,7 @@
 #include "game/hud/hud.h"
 
 #include "core/diag/log.h"
-#include "game/app/hud_state.h"
+#include "game/hud/hud_state.h"
 #include "gui/widget_types.h"
 
 namespace game

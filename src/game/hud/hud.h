@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/misc/fixed_string.h"
-#include "game/app/layout.h"
+#include "game/widgets/layout.h"
 
 namespace qe
 {

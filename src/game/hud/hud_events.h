@@ -2,7 +2,7 @@
 // The named events of the HUD: a note added to the notepad (with the note's id), a hint and a skip becoming ready
 // or being used (without arguments).
 #include "core/misc/fixed_string.h"
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace game
 {

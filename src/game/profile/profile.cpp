@@ -11,8 +11,8 @@
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
-#include "game/app/background_task_thread.h"
-#include "game/app/signal_hub.h"
+#include "game/base/background_task_thread.h"
+#include "game/base/signal_hub.h"
 #include "game/profile/save_paths.h"
 
 namespace game

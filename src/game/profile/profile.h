@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/misc/fixed_string.h"
-#include "game/app/events.h"
+#include "game/base/events.h"
 #include "gamestate/savable.h"
 #include "gamestate/state_file.h"
 #include "qe/savable_state.h"

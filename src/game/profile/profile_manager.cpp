@@ -9,10 +9,10 @@
 #include "core/io/xml_writer.h"
 #include "core/misc/text.h"
 #include "core/settings/settings.h"
-#include "game/app/background_task_thread.h"
-#include "game/app/game_application.h"
-#include "game/app/signal_hub.h"
-#include "game/common/game_functions.h"
+#include "game/base/background_task_thread.h"
+#include "game/base/game_functions.h"
+#include "game/base/game_interfaces.h"
+#include "game/base/signal_hub.h"
 #include "game/profile/save_paths.h"
 #include "gamestate/state_file.h"
 #include "gui/cursor_manager.h"
@@ -399,8 +399,8 @@ void CProfileManager::SetFullscreen(bool fullscreen)
     if (fullscreen == m_Fullscreen)
         return;
     m_Fullscreen = fullscreen;
-    if (CGameApplication* app = GetGameApplication())
-        app->GetDisplayModes().SetFullscreen(fullscreen);
+    if (IGameApplication* app = GetGameApplicationInterface())
+        app->SetDisplayFullscreen(fullscreen);
     GetFullscreenEvent().Fire(fullscreen);
 }
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/app/events.h"
+#include "game/base/events.h"
 #include "game/profile/profile.h"
 
 namespace game

@@ -5,7 +5,7 @@
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
 #include "core/misc/ref_counted_obj.h"
-#include "game/app/events.h"
+#include "game/base/events.h"
 #include "qe/minigame_base.h"
 
 namespace game

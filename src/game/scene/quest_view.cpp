@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/app/game_window.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"

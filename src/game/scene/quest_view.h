@@ -9,8 +9,9 @@
 
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
-#include "game/app/events.h"
-#include "game/app/scene_view_proxy.h"
+#include "game/base/events.h"
+#include "game/base/game_interfaces.h"
+#include "game/base/scene_view_proxy.h"
 #include "gui/base_widget.h"
 #include "qe/level_data.h"
 #include "qe/scene_view.h"
@@ -23,7 +24,6 @@ class CScene;
 
 namespace game
 {
-class CGameWindow;
 
 // While it lives it is the provider of the scene view proxy.
 class CQuestView : public lk::gui::CWidget, public ISceneViewProvider
@@ -78,8 +78,8 @@ public:
     const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
 
     // The game window the view plays in (set by it); the view asks it to refresh the cursor when the pointer moves.
-    void SetGameWindow(CGameWindow* window) { m_GameWindow = window; }
-    CGameWindow* GetGameWindow() const { return m_GameWindow; }
+    void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }
+    IGameWindow* GetGameWindow() const { return m_GameWindow; }
     // Fired when the HOG's reward is taken (the HUD's string command reaches the view through the game window).
     Event<> m_HogRewardTakenEvent;
     // Every minigame open in the view is skipped; it hosts none yet.
@@ -122,7 +122,7 @@ private:
     qe::CSceneView m_MainView;
     std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
     float m_BaseScale = 1.0f;
-    CGameWindow* m_GameWindow = nullptr;
+    IGameWindow* m_GameWindow = nullptr;
     lk::misc::IntVector m_Pointer{0, 0};
 };
 

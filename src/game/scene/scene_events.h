@@ -1,7 +1,7 @@
 #pragma once
 // The named events of scene changes: each is fired with the scene view that shows the scene, first to its general
 // subscribers, then to the sub-event named by the scene's id, so a subscriber can wait for one scene.
-#include "game/app/events.h"
+#include "game/base/events.h"
 
 namespace qe
 {

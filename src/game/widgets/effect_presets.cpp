@@ -5,7 +5,7 @@
 
 #include "core/diag/log.h"
 #include "core/system/game_description.h"
-#include "game/app/events.h"
+#include "game/base/events.h"
 #include "gui/effect_registry.h"
 
 namespace game

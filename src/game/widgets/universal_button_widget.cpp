@@ -1,6 +1,6 @@
 #include "game/widgets/universal_button_widget.h"
 
-#include "game/app/events.h"
+#include "game/base/events.h"
 #include "gui/widget_types.h"
 
 namespace game

@@ -6,7 +6,7 @@
 // callbacks and report "overed" and "lost_over".
 #include <functional>
 
-#include "game/app/layout.h"
+#include "game/widgets/layout.h"
 #include "gui/widgets/press_tracker.h"
 
 namespace game

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "anim/clip.h"
+#include "anim/clip_prefetcher.h"
 #include "gui/base_widget.h"
-#include "misc/anim/clip.h"
-#include "misc/anim/clip_prefetcher.h"
 
 namespace lk::gui
 {

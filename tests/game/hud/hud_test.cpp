@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "game/app/hud_state.h"
 #include "game/hud/hud.h"
+#include "game/hud/hud_state.h"
 #include "gui/widget_types.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/app/background_task_thread.h"
-#include "game/app/signal_hub.h"
+#include "game/base/background_task_thread.h"
+#include "game/base/signal_hub.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/profile/save_paths.h"

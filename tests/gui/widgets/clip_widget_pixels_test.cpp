@@ -3,11 +3,11 @@
 
 #include <vector>
 
+#include "anim/clip_test_fixture.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/widgets/clip_widget.h"
-#include "misc/anim/clip_test_fixture.h"
 #include "platform/window/window.h"
 
 namespace

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "anim/clip_test_fixture.h"
 #include "gui/layout_box.h"
 #include "gui/widget_input_fixture.h"
 #include "gui/widget_types.h"
 #include "gui/widgets/clip_button_widget.h"
 #include "gui/widgets/clip_widget.h"
-#include "misc/anim/clip_test_fixture.h"
 
 using lk::gui::CBaseWidget;
 using lk::gui::CClipButtonWidget;

@@ -1,0 +1,40 @@
+#include "game/app/registration.h"
+
+#include "game/app/game_save.h"
+#include "game/app/game_window.h"
+#include "game/frontend/chapter_save_kinds.h"
+#include "game/hud/hud.h"
+#include "game/scene/open_scene_command.h"
+#include "game/scene/quest_view.h"
+#include "game/widgets/base_game_window.h"
+#include "game/widgets/effect_presets.h"
+#include "game/widgets/layout.h"
+#include "game/widgets/list_box_widget.h"
+#include "game/widgets/universal_button_widget.h"
+
+namespace game
+{
+void RegisterGame()
+{
+    // No two units register one name, so their order carries no meaning.
+    RegisterLayoutWidgetType();
+    RegisterGameWindowTypes();
+    RegisterListBoxWidgetType();
+    RegisterUniversalButtonType();
+    RegisterQuestViewWidgetType();
+    RegisterOpenSceneCommand();
+    RegisterDamagedSaveKinds();
+    RegisterChapterSaveKinds();
+    RegisterHudWidgetType();
+    // The main menu's Play makes the game window through the maker.
+    SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
+    // Those that read the property files wait for the first window shown.
+    RegisterEffectPresets();
+}
+
+void UnregisterGame()
+{
+    // The widget types hold no resources: templates loaded later still find them.
+    SetGameWindowMaker(nullptr);
+}
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// How the lower rooms of the game reach the game application and the game window, which sit above them: each
+// registers itself here while it exists, and the game registers how a game window is made at start-up.
+#include "core/misc/int_vector.h"
+#include "gui/window.h"
+
+namespace game
+{
+// The design size of the game's layouts.
+inline constexpr lk::misc::IntVector kDesignSize{1366, 768};
+
+class IGameApplication
+{
+public:
+    virtual ~IGameApplication() = default;
+    // The next or the previous display mode; false when there is none to change to.
+    virtual bool StepDisplayMode(bool next) = 0;
+    virtual void ToggleKeepAspect() = 0;
+    virtual void SetDisplayFullscreen(bool fullscreen) = 0;
+    // Reads the property files afresh.
+    virtual void ReloadProperties() = 0;
+};
+
+class IGameWindow
+{
+public:
+    virtual ~IGameWindow() = default;
+    // The busy cursor while busy, else the cursor for what lies under the pointer.
+    virtual void RefreshCursor() = 0;
+    // Saves and leaves for the main menu.
+    virtual void GoToMainMenu() = 0;
+};
+
+// Null when there is none.
+IGameApplication* GetGameApplicationInterface();
+void SetGameApplicationInterface(IGameApplication* app);
+IGameWindow* GetGameWindowInterface();
+void SetGameWindowInterface(IGameWindow* window);
+
+using GameWindowMaker = lk::gui::CBaseWindow* (*)();
+void SetGameWindowMaker(GameWindowMaker maker);
+// A new game window, not shown yet; null (logged) before the game registered its maker.
+lk::gui::WindowPtr MakeGameWindow();
+} // namespace game
