@@ -1,10 +1,10 @@
-// A game save as the game window makes it: a level of 30 scenes of 50 objects, all open (the main scene and 29
-// miniscenes over it), captured on the main thread into the game tree and saved by game::SaveGame (".save" and
-// ".mg" each written whole, their backups, the profile), beside a plain write and fsync of the same bytes, 100
-// times each, interleaved, in one run. Prints the capture's median CPU time (goal: under 1 ms) and milliseconds
-// per save of both with their ratio (goal: at most 3x), and the CPU time of what the main thread makes of the trees
-// for a deferred save (the files' documents; the worker turns them into text and writes them).
-
+// A game save as the game window makes it: a level of 100 scenes of 50 objects, all open (the main scene and 99
+// miniscenes over it), in one run, rounds interleaved (medians):
+// - a click's save (TrySaveGame, deferred): what it costs the main thread (the capture, the minigames' text, the
+//   profile's, the task queued), beside the same save done whole on the main thread (TrySaveGame at once: capture,
+//   texts, ".save" and ".mg" with their backups, the profile); goals: at most 0.1x, and at most 5% of a 60 fps frame
+//   (0.83 ms);
+// - the whole save beside a plain write and fsync of the same three files' bytes; goal: at most 2x.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,19 +21,21 @@
 #include "core/misc/text.h"
 #include "cpu_time.h"
 #include "game/app/game_save.h"
+#include "game/base/background_task_thread.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/scene.h"
+#include "qe/savable_state.h"
 #include "qe/scene_object.h"
 #include "sound/audio_manager.h"
 
 namespace
 {
-constexpr int kScenes = 30;
+constexpr int kScenes = 100;
 constexpr int kObjects = 50;
-constexpr int kSaves = 100;
+constexpr int kSaves = 40;
 
 void WriteLevel(const std::filesystem::path& folder)
 {
@@ -57,6 +59,25 @@ void WriteLevel(const std::filesystem::path& folder)
     level << "</scenes></level>";
 }
 
+// Captures the game as the game window does.
+class CHolder : public qe::CSavableState
+{
+public:
+    CHolder(game::CGameState& state, game::CQuestView& view) : m_State(state), m_View(view) {}
+    bool CaptureState() override
+    {
+        return game::CaptureGameState(m_State, m_View.GetLevel(), &m_View, nullptr);
+    }
+
+private:
+    game::CGameState& m_State;
+    game::CQuestView& m_View;
+};
+
+double NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 int main()
@@ -92,50 +113,71 @@ int main()
         game::GameStateRoot state(nullptr, gamestate::Id("state"));
         game::MinigamesRoot minigames(nullptr, gamestate::Id("minigames"));
 
-        const std::string plain = (folder / "plain.save").string();
-        std::string bytes;
-        const auto plainWrite = [&] { return lk::bench::WritePlainSynced(plain, bytes); };
+        CHolder holder(state.GetBaseState(), *view);
+        game::CBackgroundTaskThread tasks;
+        const std::string saveFile = lk::WideToUtf8(game::GetCurrentSaveBasePath());
+        const std::string profileFile = (folder / "saves" / "plain.prf").string();
+        std::string saveText;
+        std::string mgText;
+        std::string profileText;
+        const auto plainWrite = [&] {
+            return lk::bench::WritePlainSynced(saveFile + ".plain", saveText) &&
+                   lk::bench::WritePlainSynced(saveFile + ".plain.mg", mgText) &&
+                   lk::bench::WritePlainSynced(profileFile, profileText);
+        };
+        const auto whole = [&] { return game::TrySaveGame(holder, state, minigames, false); };
+        std::vector<double> mains;
+        std::vector<double> mainCpus;
         std::vector<double> captures;
-        std::vector<double> prepares;
-        std::vector<double> saves;
+        std::vector<double> wholes;
         std::vector<double> plains;
         for (int i = 0; i < kSaves && result == 0; ++i)
         {
             // Something changes between saves, as in play.
             qe::CScene* scene = view->GetLevel()->GetScenes()[static_cast<size_t>(i % kScenes)].get();
             scene->GetObjects()[static_cast<size_t>(i % kObjects)]->SetFlags(qe::CSceneObject::kHidden);
-            const double start = lk::bench::ThreadCpuUs();
-            if (!game::CaptureGameState(state.GetBaseState(), view->GetLevel(), view.get(), nullptr))
+            const double captureStart = lk::bench::ThreadCpuUs();
+            if (!holder.CaptureState())
                 result = 1;
-            captures.push_back((lk::bench::ThreadCpuUs() - start) / 1000.0);
-            // What the main thread makes of the trees for a deferred save: the files' documents.
-            const double prepareStart = lk::bench::ThreadCpuUs();
-            game::GameSaveJob job;
-            game::PrepareGameSave(state, minigames, job);
-            prepares.push_back((lk::bench::ThreadCpuUs() - prepareStart) / 1000.0);
-            if (bytes.empty())
+            captures.push_back((lk::bench::ThreadCpuUs() - captureStart) / 1000.0);
+
+            // The click: the main thread's part, then the worker's write waited for.
+            const double cpuStart = lk::bench::ThreadCpuUs();
+            const double start = NowMs();
+            if (!game::TrySaveGame(holder, state, minigames, true))
+                result = 1;
+            mains.push_back(NowMs() - start);
+            mainCpus.push_back((lk::bench::ThreadCpuUs() - cpuStart) / 1000.0);
+            tasks.RunPendingNow(0);
+            tasks.RunPendingNow(2);
+            tasks.Wait();
+            if (saveText.empty())
             {
                 // The same bytes as one save writes of its own: both files and the profile.
-                bytes = gamestate::StyledText(job.m_State) + gamestate::StyledText(job.m_Minigames) +
-                        profiles.GetCurrentProfile()->PrepareSave(u"bench.prf").m_Text;
+                saveText = state.StateText();
+                mgText = minigames.StateText();
+                profileText = profiles.GetCurrentProfile()->PrepareSave(u"bench.prf").m_Text;
             }
-            const auto save = [&] {
-                const game::GameSaveResult saved = game::SaveGame(state, minigames);
-                return saved.m_State && saved.m_Minigames;
-            };
-            const bool ok = i % 2 ? lk::bench::Timed(save, saves) && lk::bench::Timed(plainWrite, plains)
-                                  : lk::bench::Timed(plainWrite, plains) && lk::bench::Timed(save, saves);
+            const bool ok = i % 2 ? lk::bench::Timed(whole, wholes) && lk::bench::Timed(plainWrite, plains)
+                                  : lk::bench::Timed(plainWrite, plains) && lk::bench::Timed(whole, wholes);
             if (!ok)
                 result = 1;
         }
         if (result == 0)
         {
-            const double saveMs = lk::bench::Median(saves);
+            const double mainMs = lk::bench::Median(mains);
+            const double wholeMs = lk::bench::Median(wholes);
             const double plainMs = lk::bench::Median(plains);
-            std::printf("game_save: %d scenes open, %zu bytes per save; capture %.3f ms CPU (median, goal under 1 ms); "
-                        "SaveGame %.3f ms vs plain write+fsync %.3f ms per save (medians; %.2fx, goal 3x); a deferred "
-                        "save's documents take the main thread %.3f ms CPU\n",
-                        kScenes, bytes.size(), lk::bench::Median(captures), saveMs, plainMs, saveMs / plainMs, lk::bench::Median(prepares));
+            std::printf("game_save: %d scenes open, %zu bytes per save (medians of %d); capture alone %.3f ms CPU\n",
+                        kScenes, saveText.size() + mgText.size() + profileText.size(), kSaves,
+                        lk::bench::Median(captures));
+            std::printf("game_save: a click's save takes the main thread %.3f ms (%.3f ms CPU) vs the same save whole "
+                        "on the main thread %.3f ms: %.3fx (goal at most 0.1x); %.1f%% of a 60 fps frame (goal at "
+                        "most 5%%)\n",
+                        mainMs, lk::bench::Median(mainCpus), wholeMs, mainMs / wholeMs, mainMs / (1000.0 / 60.0) * 100.0);
+            std::printf("game_save: the whole save %.3f ms vs a plain write+fsync of the same files %.3f ms: %.2fx "
+                        "(goal at most 2x)\n",
+                        wholeMs, plainMs, wholeMs / plainMs);
         }
         view->SetLevel(nullptr);
     }

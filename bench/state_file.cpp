@@ -1,17 +1,23 @@
-// A quest state of 200 scenes of 50 objects (about 2 MB of text) written with WriteStateFile and read back with
-// ReadStateFile, beside a plain write and fsync of the same bytes and the JSON library parsing the same text, in
-// one run. Prints milliseconds (median of several rounds) and the ratios. Goals: the write within 1.5x of the
-// plain write, the read within 1.3x of the parse.
+// A quest state of 200 scenes of 50 objects (about 3.5 MB of text), checksummed, beside its peers measured on the
+// same bytes in the same run, rounds interleaved (medians of several rounds):
+// - write: WriteStateFile (text, checksum, safe write and fsync) vs a plain write and fsync of the same bytes;
+//   goal at most 2x;
+// - text: MakeStateText (the styled text and its checksum) vs RapidJSON's PrettyWriter writing the same document
+//   at the same indent; goal at most 1x;
+// - read: ReadStateFile (file, parse, load, checksum check) vs RapidJSON reading the same file into its document
+//   and walking every value; goal at most 1.5x.
+// The log's minimum level is 1, the engine's default, as in play.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <json/reader.h>
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
+#include "core/diag/log.h"
 #include "core/misc/text.h"
 #include "disk_timing.h"
 #include "gamestate/state_file.h"
@@ -20,7 +26,7 @@
 namespace
 {
 using Root = gamestate::CCrcProtectedState<qe::CLevelState>;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 void Fill(qe::CLevelState& level)
 {
@@ -34,7 +40,7 @@ void Fill(qe::CLevelState& level)
         {
             qe::CSceneObjectState& object = scene.AddObjectState(100000LL * s + o);
             object.m_Flags = o % 7;
-            object.m_Z = static_cast<float>(o) * 0.25f;
+            object.m_Z = static_cast<float>(o) * 0.25f + 0.1f;
             if (o % 5 == 0)
                 qe::SetAttributeEntry(object.m_Attributes, gamestate::Id("state")) = gamestate::Id("open");
             script.AddBlockState(200000LL * s + o).m_Flags = o % 3;
@@ -42,23 +48,27 @@ void Fill(qe::CLevelState& level)
     }
 }
 
-template <class F> double MedianMs(F&& run)
+// Every value of the document, as a reader that takes a document's values would visit them.
+size_t Walk(const rapidjson::Value& value)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i)
+    size_t count = 1;
+    if (value.IsObject())
     {
-        const auto start = std::chrono::steady_clock::now();
-        if (!run())
-            return -1.0;
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (const auto& member : value.GetObject())
+            count += Walk(member.value);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    else if (value.IsArray())
+    {
+        for (const rapidjson::Value& item : value.GetArray())
+            count += Walk(item);
+    }
+    return count;
 }
 } // namespace
 
 int main()
 {
+    lk::diag::GetLog()->SetMinLevel(1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lk_bench_state_file";
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "quest.json").string();
@@ -69,35 +79,71 @@ int main()
     Fill(root.GetBaseState());
     if (!root.WriteStateFile(path))
         return 1;
-    std::string text;
-    {
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in)
-            return 1;
-        char buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
-            text.append(buffer, n);
-        std::fclose(in);
-    }
+    const marshal::CDataBuffer written(path);
+    const std::string text(reinterpret_cast<const char*>(written.GetData()), written.GetSize());
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError())
+        return 1;
 
-    const double writeMs = MedianMs([&] { return root.WriteStateFile(path); });
-    const double plainMs = MedianMs([&] { return lk::bench::WritePlainSynced(plain, text); });
-    const double readMs = MedianMs([&] {
+    std::vector<double> writes;
+    std::vector<double> plains;
+    std::vector<double> texts;
+    std::vector<double> pretties;
+    std::vector<double> reads;
+    std::vector<double> peers;
+    size_t prettySize = 0;
+    size_t values = 0;
+    const auto write = [&] { return root.WriteStateFile(path); };
+    const auto plainWrite = [&] { return lk::bench::WritePlainSynced(plain, text); };
+    const auto makeText = [&] { return root.MakeStateText().size() == text.size(); };
+    const auto pretty = [&] {
+        rapidjson::StringBuffer buffer;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        writer.SetIndent(' ', 3);
+        document.Accept(writer);
+        prettySize = buffer.GetSize();
+        return prettySize > 0;
+    };
+    const auto read = [&] {
         Root back(nullptr, gamestate::Id("quest"));
         return back.ReadStateFile(path) == gamestate::kReadLoaded;
-    });
-    const double parseMs = MedianMs([&] {
-        Json::Value document;
-        Json::Reader reader;
-        return reader.parse(text.data(), text.data() + text.size(), document, false);
-    });
+    };
+    const auto peer = [&] {
+        const marshal::CDataBuffer bytes(path);
+        rapidjson::Document parsed;
+        parsed.Parse(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+        values = Walk(parsed);
+        return !parsed.HasParseError();
+    };
+    for (int i = 0; i < kRounds; ++i)
+    {
+        const bool first = i % 2 == 0;
+        bool ok = true;
+        ok = ok && (first ? lk::bench::Timed(write, writes) && lk::bench::Timed(plainWrite, plains)
+                          : lk::bench::Timed(plainWrite, plains) && lk::bench::Timed(write, writes));
+        ok = ok && (first ? lk::bench::Timed(makeText, texts) && lk::bench::Timed(pretty, pretties)
+                          : lk::bench::Timed(pretty, pretties) && lk::bench::Timed(makeText, texts));
+        ok = ok && (first ? lk::bench::Timed(read, reads) && lk::bench::Timed(peer, peers)
+                          : lk::bench::Timed(peer, peers) && lk::bench::Timed(read, reads));
+        if (!ok)
+            return 1;
+    }
     std::filesystem::remove_all(folder);
-    if (writeMs < 0 || plainMs < 0 || readMs < 0 || parseMs < 0)
-        return 1;
-    std::printf("state_file: %.2f MB quest state; write %.1f ms vs plain write+fsync %.1f ms (%.2fx, goal 1.5x); "
-                "read %.1f ms vs JSON parse %.1f ms (%.2fx, goal 1.3x)\n",
-                static_cast<double>(text.size()) / 1e6, writeMs, plainMs, writeMs / plainMs, readMs, parseMs,
-                readMs / parseMs);
+
+    const double writeMs = lk::bench::Median(writes);
+    const double plainMs = lk::bench::Median(plains);
+    const double textMs = lk::bench::Median(texts);
+    const double prettyMs = lk::bench::Median(pretties);
+    const double readMs = lk::bench::Median(reads);
+    const double peerMs = lk::bench::Median(peers);
+    std::printf("state_file: %.2f MB quest state (medians of %d)\n", static_cast<double>(text.size()) / 1e6, kRounds);
+    std::printf("state_file: write %.2f ms vs plain write+fsync %.2f ms: %.2fx (goal at most 2x)\n", writeMs, plainMs,
+                writeMs / plainMs);
+    std::printf("state_file: text %.2f ms vs RapidJSON PrettyWriter %.2f ms (%.2f MB): %.2fx (goal at most 1x)\n",
+                textMs, prettyMs, static_cast<double>(prettySize) / 1e6, textMs / prettyMs);
+    std::printf("state_file: read %.2f ms vs RapidJSON read and walk of %zu values %.2f ms: %.2fx (goal at most "
+                "1.5x)\n",
+                readMs, values, peerMs, readMs / peerMs);
     return 0;
 }

@@ -11,6 +11,8 @@ pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 find_package(pugixml REQUIRED)
+# State files are read with RapidJSON; jsoncpp stays for the tests and benchmarks that compare with it.
+pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 find_package(Boost REQUIRED)
 # Video: VP8 through libvpx, WebM files through libwebm's parser (its package has no pkg-config file).

@@ -17,6 +17,8 @@ PACKAGES=(
     # the free font the sample's bitmap font is made from
     fonts-dejavu-core
     libpugixml-dev libjsoncpp-dev libboost-dev
+    # the state files' JSON reader (jsoncpp stays for the tests that compare with it)
+    rapidjson-dev
     # other XML readers the reader's benchmark compares against
     librapidxml-dev libexpat1-dev
     # window, input, GPU and audio

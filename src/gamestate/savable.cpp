@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/diag/log.h"
@@ -9,6 +10,25 @@
 
 namespace gamestate
 {
+namespace
+{
+std::string_view ViewOf(const Id& id)
+{
+    return std::string_view(id.c_str(), id.size());
+}
+
+// Byte order of the ids, as the JSON library orders an object's members.
+bool IdLess(const ISavable* a, const ISavable* b)
+{
+    return ViewOf(a->GetIdRef()) < ViewOf(b->GetIdRef());
+}
+
+bool SameId(const ISavable* a, const ISavable* b)
+{
+    return ViewOf(a->GetIdRef()) == ViewOf(b->GetIdRef());
+}
+} // namespace
+
 CSavableNode::CSavableNode(ISavable* parent, const Id& id) : m_Id(id), m_Parent(parent)
 {
     if (m_Parent)
@@ -21,61 +41,107 @@ CSavableNode::~CSavableNode()
         m_Parent->RemoveChild(this);
 }
 
+void CSavableNode::SetId(const Id& id)
+{
+    m_Id = id;
+    if (m_Parent)
+        m_Parent->ChildRenamed(this);
+}
+
 CSavableGameState::CSavableGameState(ISavable* parent, const Id& id) : CSavableNode(parent, id) {}
 
 CSavableGameState::~CSavableGameState() = default;
 
 void CSavableGameState::AddChild(ISavable* child)
 {
-    if (child && std::find(m_Children.begin(), m_Children.end(), child) == m_Children.end())
-        m_Children.push_back(child);
+    if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end())
+        return;
+    m_Children.push_back(child);
+    // The newest child of an id is the one saved: it takes the place of an older one of its id.
+    const auto at = std::lower_bound(m_Saved.begin(), m_Saved.end(), child, IdLess);
+    if (at != m_Saved.end() && SameId(*at, child))
+    {
+        *at = child;
+        m_SharedIds = true;
+    }
+    else
+        m_Saved.insert(at, child);
 }
 
 void CSavableGameState::RemoveChild(ISavable* child)
 {
-    const auto found = std::find(m_Children.begin(), m_Children.end(), child);
-    if (found != m_Children.end())
-        m_Children.erase(found);
-}
-
-bool CSavableGameState::Load(const Json::Value& value)
-{
-    if (!value.isNull() && !value.isObject())
-        return false;
-    if (value.isNull())
-        return true;
-    // "savable_id" is never loaded: a child of that id keeps its value.
-    std::vector<Id> matched;
-    matched.reserve(m_Children.size() + 1);
-    matched.emplace_back("savable_id");
-    for (const std::string& name : value.getMemberNames())
+    // Members leave in the reverse order of their making: the child is found from the back.
+    const auto found = std::find(m_Children.rbegin(), m_Children.rend(), child);
+    if (found == m_Children.rend())
+        return;
+    m_Children.erase(std::next(found).base());
+    if (m_SharedIds)
     {
-        const Id memberId(name);
-        bool taken = false;
-        if (name.size() < Id::kCapacity)
-        {
-            for (ISavable* child : m_Children)
-            {
-                const Id childId = child->GetId();
-                if (std::find(matched.begin(), matched.end(), childId) != matched.end() || childId != memberId)
-                    continue;
-                static_cast<void>(child->Load(value[name]));
-                matched.push_back(childId);
-                taken = true;
-                break;
-            }
-        }
-        if (!taken)
-            LK_LOG("load_state", 2, "Couldn't load attribute '%s'", name.c_str());
+        Order();
+        return;
     }
-    return true;
+    const auto saved = std::find(m_Saved.begin(), m_Saved.end(), child);
+    if (saved != m_Saved.end())
+        m_Saved.erase(saved);
 }
 
-void CSavableGameState::Save(Json::Value& value) const
+void CSavableGameState::ChildRenamed(ISavable*)
 {
-    value = Json::Value(Json::objectValue);
-    for (const ISavable* child : m_Children)
-        child->Save(value[child->GetId().ToStdString()]);
+    Order();
+}
+
+void CSavableGameState::Order()
+{
+    m_Saved.clear();
+    m_SharedIds = false;
+    for (ISavable* child : m_Children)
+    {
+        const auto at = std::lower_bound(m_Saved.begin(), m_Saved.end(), child, IdLess);
+        if (at != m_Saved.end() && SameId(*at, child))
+        {
+            *at = child;
+            m_SharedIds = true;
+        }
+        else
+            m_Saved.insert(at, child);
+    }
+}
+
+LoadStep CSavableGameState::Begin(const JsonValue& value)
+{
+    if (value.m_Kind == JsonValue::kObject)
+        return LoadStep::kContents;
+    return value.m_Kind == JsonValue::kNull ? LoadStep::kDone : LoadStep::kWrongType;
+}
+
+ILoadTarget* CSavableGameState::Member(std::string_view name)
+{
+    // "savable_id" is never loaded: a child of that id keeps its value.
+    if (name != "savable_id")
+    {
+        for (ISavable* child : m_Children)
+        {
+            if (ViewOf(child->GetIdRef()) == name)
+                return child;
+        }
+    }
+    const std::string text(name);
+    LK_LOG("load_state", 2, "Couldn't load attribute '%s'", text.c_str());
+    return nullptr;
+}
+
+void CSavableGameState::Save(IJsonSink& out) const
+{
+    out.StartObject();
+    // The children lie together in their node's allocation: fetched ahead, their reads do not wait in turn.
+    for (const ISavable* child : m_Saved)
+        __builtin_prefetch(child);
+    for (const ISavable* child : m_Saved)
+    {
+        out.Key(ViewOf(child->GetIdRef()));
+        child->Save(out);
+    }
+    out.EndObject();
 }
 
 void LogContainerLoad(const Id& id, size_t count)
@@ -83,131 +149,106 @@ void LogContainerLoad(const Id& id, size_t count)
     LK_LOG("load_savable_container", 0, "'%s' loaded %u element(s).", id.c_str(), static_cast<unsigned>(count));
 }
 
+std::string SavedText(const ISavable& node)
+{
+    CStyledWriter writer;
+    node.Save(writer);
+    return writer.Finish();
+}
+
+void CopyState(const ISavable& source, ILoadTarget& target)
+{
+    CLoadDriver driver(target);
+    source.Save(driver);
+}
+
 namespace detail
 {
 namespace
 {
-// A JSON number or boolean as a double when it is one; integers beyond a double's precision are read by the
-// callers that need them exactly.
-bool NumberOf(const Json::Value& in, double& out)
+// An integer holder's value: a number that fits it, truncated toward zero; 1 or 0 for a boolean; else 0.
+template <class I> I IntegerOf(const JsonValue& in)
 {
-    if (in.isBool())
+    switch (in.m_Kind)
     {
-        out = in.asBool() ? 1.0 : 0.0;
-        return true;
-    }
-    if (!in.isNumeric())
-        return false;
-    out = in.asDouble();
-    return std::isfinite(out);
-}
-
-template <class I> I IntegerOf(const Json::Value& in)
-{
-    if (in.isBool())
-        return in.asBool() ? 1 : 0;
-    if (in.isInt64() && in.isIntegral())
+    case JsonValue::kBool:
+        return in.m_Bool ? 1 : 0;
+    case JsonValue::kInt:
+        return in.m_Int >= std::numeric_limits<I>::min() && in.m_Int <= std::numeric_limits<I>::max()
+                   ? static_cast<I>(in.m_Int)
+                   : 0;
+    case JsonValue::kDouble:
     {
-        const Json::Int64 v = in.asInt64();
-        if (v >= std::numeric_limits<I>::min() && v <= std::numeric_limits<I>::max())
-            return static_cast<I>(v);
-        return 0;
-    }
-    double d = 0.0;
-    if (in.isDouble() && NumberOf(in, d))
-    {
-        d = std::trunc(d);
+        if (!std::isfinite(in.m_Double))
+            return 0;
+        const double d = std::trunc(in.m_Double);
         // The range test in double: the limits of a 64-bit integer round up, so the upper bound is exclusive.
         if (d >= static_cast<double>(std::numeric_limits<I>::min()) &&
             d < -static_cast<double>(std::numeric_limits<I>::min()))
             return static_cast<I>(d);
+        return 0;
     }
-    // Not a number, or a number the holder cannot hold: a wrong type.
-    return 0;
+    default:
+        // Not a number, or one above every signed 64-bit integer: a wrong type.
+        return 0;
+    }
 }
 } // namespace
 
-void SaveValue(int32_t value, Json::Value& out)
+void SaveValue(const WideText& value, IJsonSink& out)
 {
-    out = Json::Value(value);
+    out.String(lk::WideToUtf8(value.ToStdString()));
 }
 
-void SaveValue(long long value, Json::Value& out)
-{
-    out = Json::Value(static_cast<Json::Int64>(value));
-}
-
-void SaveValue(float value, Json::Value& out)
-{
-    out = Json::Value(static_cast<double>(value));
-}
-
-void SaveValue(bool value, Json::Value& out)
-{
-    out = Json::Value(value);
-}
-
-void SaveValue(const Id& value, Json::Value& out)
-{
-    out = Json::Value(value.c_str(), value.c_str() + value.size());
-}
-
-void SaveValue(const WideText& value, Json::Value& out)
-{
-    out = Json::Value(lk::WideToUtf8(value.ToStdString()));
-}
-
-void LoadValue(const Json::Value& in, int32_t& value, const Id& /*owner*/)
+void LoadValue(const JsonValue& in, int32_t& value, const Id& /*owner*/)
 {
     value = IntegerOf<int32_t>(in);
 }
 
-void LoadValue(const Json::Value& in, long long& value, const Id& /*owner*/)
+void LoadValue(const JsonValue& in, long long& value, const Id& /*owner*/)
 {
     value = IntegerOf<long long>(in);
 }
 
-void LoadValue(const Json::Value& in, float& value, const Id& /*owner*/)
+void LoadValue(const JsonValue& in, float& value, const Id& /*owner*/)
 {
-    double d = 0.0;
-    value = NumberOf(in, d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())
+    const bool number = in.IsNumber() || in.m_Kind == JsonValue::kBool;
+    const double d = in.AsDouble();
+    value = number && std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())
                 ? static_cast<float>(d)
                 : 0.0f;
 }
 
-void LoadValue(const Json::Value& in, bool& value, const Id& /*owner*/)
+void LoadValue(const JsonValue& in, bool& value, const Id& /*owner*/)
 {
-    value = in.isBool() && in.asBool();
+    value = in.m_Kind == JsonValue::kBool && in.m_Bool;
 }
 
-void LoadValue(const Json::Value& in, Id& value, const Id& owner)
+void LoadValue(const JsonValue& in, Id& value, const Id& owner)
 {
-    if (!in.isString())
+    if (in.m_Kind != JsonValue::kString)
     {
         value = Id();
         return;
     }
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    static_cast<void>(in.getString(&begin, &end));
-    const auto length = static_cast<size_t>(end - begin);
+    const size_t length = in.m_Text.size();
     if (length >= Id::kCapacity)
     {
         LK_LOG("load_state", 2, "'%s': a text of %zu bytes does not fit (at most %u); the value stays", owner.c_str(),
                length, static_cast<unsigned>(Id::kCapacity - 1));
         return;
     }
-    value.AssignCount(begin, length);
+    value.AssignCount(in.m_Text.data(), length);
 }
 
-void LoadValue(const Json::Value& in, WideText& value, const Id& owner)
+void LoadValue(const JsonValue& in, WideText& value, const Id& owner)
 {
-    if (!in.isString())
+    if (in.m_Kind != JsonValue::kString)
     {
         value = WideText();
         return;
     }
-    const std::u16string text = lk::Utf8ToWide(in.asString());
+    const std::u16string text = lk::Utf8ToWide(std::string(in.m_Text));
     if (text.size() >= WideText::kCapacity)
     {
         LK_LOG("load_state", 2, "'%s': a text of %zu characters does not fit (at most %u); the value stays",

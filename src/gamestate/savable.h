@@ -3,33 +3,39 @@
 // member per child (keyed by the child's id), a value holder a JSON scalar, a container a JSON array. A node class
 // builds its member nodes in its constructor with itself as their parent, so a tree is whole as soon as its root
 // exists, and the members' declaration order is the children's order.
+//
+// A node saves itself as values into a sink (json_text.h: the styled writer makes the file's text of them) and is
+// loaded as a load target, the values of a text or of another tree's save handed to it as they come.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include <json/value.h>
+#include <boost/container/small_vector.hpp>
 
 #include "core/misc/fixed_string.h"
+#include "gamestate/json_text.h"
 
 namespace gamestate
 {
 using Id = lk::String<char, 88>;
 using WideText = lk::String<char16_t, 124>;
 
-class ISavable
+class ISavable : public ILoadTarget
 {
 public:
     virtual ~ISavable() = default;
-    // False when the value has the wrong JSON type; the node then keeps what it holds.
-    virtual bool Load(const Json::Value& value) = 0;
-    // Replaces the value with the node's JSON form.
-    virtual void Save(Json::Value& value) const = 0;
+    // The node's JSON value into the sink.
+    virtual void Save(IJsonSink& out) const = 0;
     virtual void SetId(const Id& id) = 0;
     virtual Id GetId() const = 0;
+    // The id without a copy, for the writer and the loader.
+    virtual const Id& GetIdRef() const = 0;
     virtual void AddChild(ISavable* child) = 0;
     virtual void RemoveChild(ISavable* child) = 0;
+    // A child's id changed: a node that orders its children by id orders them again.
+    virtual void ChildRenamed(ISavable*) {}
 };
 
 // What every node shares: its id and the parent it registered with (and leaves when it goes).
@@ -41,10 +47,14 @@ public:
     CSavableNode(const CSavableNode&) = delete;
     CSavableNode& operator=(const CSavableNode&) = delete;
 
-    void SetId(const Id& id) override { m_Id = id; }
+    void SetId(const Id& id) override;
     Id GetId() const override { return m_Id; }
+    const Id& GetIdRef() const override { return m_Id; }
     void AddChild(ISavable*) override {}
     void RemoveChild(ISavable*) override {}
+    ILoadTarget* Member(std::string_view) override { return nullptr; }
+    ILoadTarget* Item() override { return nullptr; }
+    void End() override {}
 
 private:
     Id m_Id;
@@ -58,35 +68,84 @@ public:
     explicit CSavableGameState(ISavable* parent = nullptr, const Id& id = Id());
     ~CSavableGameState() override;
 
-    // Each member goes to the first child of its name not yet given one; a member no child takes is logged.
-    bool Load(const Json::Value& value) override;
-    void Save(Json::Value& value) const override;
+    // Members in byte order of the ids; of two children of one id the later one's value.
+    void Save(IJsonSink& out) const override;
+    // An object: each member goes to the first child of its name (a repeated member to the same child again);
+    // "savable_id" and a member no child takes are logged and skipped. Null loads nothing; another type is wrong.
+    LoadStep Begin(const JsonValue& value) override;
+    ILoadTarget* Member(std::string_view name) override;
     void AddChild(ISavable* child) override;
     void RemoveChild(ISavable* child) override;
-    const std::vector<ISavable*>& GetChildren() const { return m_Children; }
+    void ChildRenamed(ISavable* child) override;
+    // Inline for the few children most nodes have: a loaded tree makes thousands of nodes.
+    using Children = boost::container::small_vector<ISavable*, 6>;
+    const Children& GetChildren() const { return m_Children; }
+    // The children a save writes, in the order it writes them.
+    const Children& GetSavedChildren() const { return m_Saved; }
 
 private:
-    std::vector<ISavable*> m_Children;
+    void Order();
+
+    Children m_Children;
+    Children m_Saved;
+    // Two children share an id: removing the saved one brings the other back.
+    bool m_SharedIds = false;
 };
 
-// The JSON forms of the value types; a loader answers false for a value of the wrong type or one that does not
-// fit (the holder then takes 0, false or the empty text), and for a text too long for its holder (logged; the
-// holder keeps what it holds, `keep` is set).
+// The JSON forms of the value types; a loader sets the holder to 0, false or the empty text for a value of the
+// wrong type or one that does not fit, and keeps what the holder holds for a text too long for it (logged).
 namespace detail
 {
-void SaveValue(int32_t value, Json::Value& out);
-void SaveValue(long long value, Json::Value& out);
-void SaveValue(float value, Json::Value& out);
-void SaveValue(bool value, Json::Value& out);
-void SaveValue(const Id& value, Json::Value& out);
-void SaveValue(const WideText& value, Json::Value& out);
-// Each sets `value` from the JSON value as the node rules say.
-void LoadValue(const Json::Value& in, int32_t& value, const Id& owner);
-void LoadValue(const Json::Value& in, long long& value, const Id& owner);
-void LoadValue(const Json::Value& in, float& value, const Id& owner);
-void LoadValue(const Json::Value& in, bool& value, const Id& owner);
-void LoadValue(const Json::Value& in, Id& value, const Id& owner);
-void LoadValue(const Json::Value& in, WideText& value, const Id& owner);
+inline void SaveValue(int32_t value, IJsonSink& out)
+{
+    out.Int(value);
+}
+inline void SaveValue(long long value, IJsonSink& out)
+{
+    out.Int(value);
+}
+inline void SaveValue(float value, IJsonSink& out)
+{
+    out.Double(static_cast<double>(value));
+}
+inline void SaveValue(bool value, IJsonSink& out)
+{
+    out.Bool(value);
+}
+inline void SaveValue(const Id& value, IJsonSink& out)
+{
+    out.String(std::string_view(value.c_str(), value.size()));
+}
+void SaveValue(const WideText& value, IJsonSink& out);
+void LoadValue(const JsonValue& in, int32_t& value, const Id& owner);
+void LoadValue(const JsonValue& in, long long& value, const Id& owner);
+void LoadValue(const JsonValue& in, float& value, const Id& owner);
+void LoadValue(const JsonValue& in, bool& value, const Id& owner);
+void LoadValue(const JsonValue& in, Id& value, const Id& owner);
+void LoadValue(const JsonValue& in, WideText& value, const Id& owner);
+
+// The target of one value element of a container.
+template <class T> class CValueItem final : public ILoadTarget
+{
+public:
+    void Bind(T* value, const Id* owner)
+    {
+        m_Value = value;
+        m_Owner = owner;
+    }
+    LoadStep Begin(const JsonValue& value) override
+    {
+        LoadValue(value, *m_Value, *m_Owner);
+        return LoadStep::kDone;
+    }
+    ILoadTarget* Member(std::string_view) override { return nullptr; }
+    ILoadTarget* Item() override { return nullptr; }
+    void End() override {}
+
+private:
+    T* m_Value = nullptr;
+    const Id* m_Owner = nullptr;
+};
 } // namespace detail
 
 // One value: 32-bit or 64-bit integer, float, bool, id text or wide text.
@@ -98,12 +157,13 @@ public:
     {
     }
 
-    bool Load(const Json::Value& value) override
+    // Any value: a holder is never of the wrong type, it takes 0, false or the empty text.
+    LoadStep Begin(const JsonValue& value) override
     {
-        detail::LoadValue(value, m_Value, GetId());
-        return true;
+        detail::LoadValue(value, m_Value, GetIdRef());
+        return LoadStep::kDone;
     }
-    void Save(Json::Value& value) const override { detail::SaveValue(m_Value, value); }
+    void Save(IJsonSink& out) const override { detail::SaveValue(m_Value, out); }
 
     const T& Get() const { return m_Value; }
     void Set(const T& value) { m_Value = value; }
@@ -129,33 +189,44 @@ template <class T> class CSavableContainer : public CSavableNode
 public:
     explicit CSavableContainer(ISavable* parent = nullptr, const Id& id = Id()) : CSavableNode(parent, id) {}
 
-    bool Load(const Json::Value& value) override
+    // An array replaces the elements, null empties the container; another type is wrong.
+    LoadStep Begin(const JsonValue& value) override
     {
-        if (!value.isNull() && !value.isArray())
-            return false;
+        if (value.m_Kind != JsonValue::kNull && value.m_Kind != JsonValue::kArray)
+            return LoadStep::kWrongType;
         m_Elements.clear();
-        for (const Json::Value& item : value)
-        {
-            T& element = Append();
-            if constexpr (kNodes)
-                static_cast<void>(element.Load(item));
-            else
-                detail::LoadValue(item, element, GetId());
-        }
-        LogContainerLoad(GetId(), m_Elements.size());
-        return true;
+        if (value.m_Kind == JsonValue::kArray)
+            return LoadStep::kContents;
+        End();
+        return LoadStep::kDone;
     }
-    void Save(Json::Value& value) const override
+    ILoadTarget* Item() override
     {
-        value = Json::Value(Json::arrayValue);
-        for (const std::unique_ptr<T>& element : m_Elements)
+        T& element = Append();
+        if constexpr (kNodes)
+            return &element;
+        else
         {
-            Json::Value& item = value.append(Json::Value());
-            if constexpr (kNodes)
-                element->Save(item);
-            else
-                detail::SaveValue(*element, item);
+            m_Item.Bind(&element, &GetIdRef());
+            return &m_Item;
         }
+    }
+    void End() override { LogContainerLoad(GetIdRef(), m_Elements.size()); }
+    void Save(IJsonSink& out) const override
+    {
+        out.StartArray();
+        const size_t count = m_Elements.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Each element is an allocation of its own: the next ones are fetched while this one is written.
+            if (i + 2 < count)
+                __builtin_prefetch(m_Elements[i + 2].get());
+            if constexpr (kNodes)
+                m_Elements[i]->Save(out);
+            else
+                detail::SaveValue(*m_Elements[i], out);
+        }
+        out.EndArray();
     }
 
     // A new element at the end: a node without parent and id, or a value of 0 or the empty text.
@@ -175,6 +246,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<T>> m_Elements;
+    struct NoItem
+    {
+    };
+    [[no_unique_address]] std::conditional_t<kNodes, NoItem, detail::CValueItem<T>> m_Item;
 };
 
 // {"first": key, "second": value}.
@@ -195,4 +270,9 @@ template <class K, class V> class CSavableMap : public CSavableContainer<CSavabl
 public:
     using CSavableContainer<CSavablePair<K, V>>::CSavableContainer;
 };
+
+// The styled text of a node's value alone, as a file would hold it were the node its only content.
+std::string SavedText(const ISavable& node);
+// Gives the target the values of the source's save: a copy of the tree where both have the same form.
+void CopyState(const ISavable& source, ILoadTarget& target);
 } // namespace gamestate

@@ -1,11 +1,15 @@
 #include "gamestate/state_file.h"
 
-#include <exception>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <json/reader.h>
-#include <json/writer.h>
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/diag/log.h"
 #include "core/fs/user_files.h"
@@ -17,55 +21,269 @@ namespace marshal
 {
 CDataBuffer::CDataBuffer(const std::u16string& path)
 {
-    std::basic_ifstream<char> in(lk::WideToUtf8(path), std::ios::binary);
-    if (!in)
+    const int fd = ::open(lk::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad())
-        m_Bytes.assign(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool FromData(Json::Value& document, const char* first, const char* end)
-{
-    Json::Reader reader;
-    try
+    struct stat info
     {
-        if (reader.parse(first, end, document, false))
-            return true;
-        LK_LOG("gamestate", 3, "marshal::FromData %s", reader.getFormattedErrorMessages().c_str());
-    }
-    catch (const std::exception& error)
+    };
+    std::basic_string<uint8_t> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.resize(static_cast<size_t>(info.st_size));
+    size_t size = 0;
+    bool failed = false;
+    for (;;)
     {
-        // The reader throws on nesting deeper than it allows.
-        LK_LOG("gamestate", 3, "marshal::FromData %s", error.what());
+        // A file that grew since its size was taken is read to its end.
+        if (size == bytes.size())
+            bytes.resize(bytes.size() + 4096);
+        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (n < 0)
+        {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        size += static_cast<size_t>(n);
     }
-    return false;
+    ::close(fd);
+    if (!failed)
+    {
+        bytes.resize(size);
+        m_Bytes.swap(bytes);
+    }
 }
 } // namespace marshal
 
 namespace gamestate
 {
-std::string StyledText(const Json::Value& value)
+namespace
 {
-    return Json::StyledWriter().write(value);
+constexpr std::string_view kBaseState = "base_state";
+
+std::string_view ViewOf(const Id& id)
+{
+    return std::string_view(id.c_str(), id.size());
 }
 
-uint32_t ChecksumOf(const Json::Value& document)
+// The checksum's text is {"base_state": <base>} at the top of its own text; a root file holds the base state two
+// levels down, its lines three spaces further in.
+constexpr std::string_view kChecksumHead = "{\n   \"base_state\" : ";
+constexpr std::string_view kChecksumTail = "\n}\n";
+
+// The checksum of the base state's text as a root file holds it: each of its lines moved out by one indent. Every
+// line break inside it is followed by at least two indents; the text is copied without the first in pieces that
+// are checksummed as they fill.
+uint32_t ChecksumOfWrittenBaseState(std::string_view text)
 {
-    const std::string text = StyledText(document);
-    return lk::misc::Crc32(text.data(), static_cast<uint32_t>(text.size()));
+    uint32_t crc = lk::misc::Crc32Continue(0, kChecksumHead.data(), kChecksumHead.size());
+    constexpr size_t kPiece = 1 << 15;
+    alignas(16) char piece[kPiece + 64];
+    size_t used = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end)
+    {
+        if (used >= kPiece)
+        {
+            crc = lk::misc::Crc32Continue(crc, piece, used);
+            used = 0;
+        }
+#if defined(__SSE2__)
+        if (end - at >= 16)
+        {
+            // Sixteen bytes at a time up to the next line break.
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + used), bytes);
+            const auto breaks =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            if (breaks == 0)
+            {
+                used += 16;
+                at += 16;
+                continue;
+            }
+            const auto taken = static_cast<size_t>(__builtin_ctz(breaks)) + 1;
+            used += taken;
+            at += taken;
+            at += std::min<size_t>(3, static_cast<size_t>(end - at));
+            continue;
+        }
+#endif
+        const char c = *at++;
+        piece[used++] = c;
+        if (c == '\n')
+            at += std::min<size_t>(3, static_cast<size_t>(end - at));
+    }
+    crc = lk::misc::Crc32Continue(crc, piece, used);
+    return lk::misc::Crc32Continue(crc, kChecksumTail.data(), kChecksumTail.size());
 }
 
-bool WriteRootFile(const std::u16string& path, const ISavable& root)
+// The document around a root: its member of the root's id, whose value must be an object with a "base_state" object
+// if any. With no root it only checks.
+class CDocumentTarget final : public ILoadTarget
 {
-    Json::Value document(Json::objectValue);
-    root.Save(document[root.GetId().ToStdString()]);
-    return WriteDocumentFile(path, document);
+public:
+    CDocumentTarget(ISavable* root, std::string_view rootId) : m_Root(root), m_RootId(rootId) {}
+
+    LoadStep Begin(const JsonValue& value) override
+    {
+        return value.m_Kind == JsonValue::kObject ? LoadStep::kContents : LoadStep::kWrongType;
+    }
+    ILoadTarget* Member(std::string_view name) override
+    {
+        if (name != m_RootId)
+            return nullptr;
+        m_Found = true;
+        return &m_Member;
+    }
+    ILoadTarget* Item() override { return nullptr; }
+    void End() override {}
+
+    bool m_Found = false;
+    bool m_NoState = false;
+    bool m_HasBaseState = false;
+
+private:
+    // The root member: an object, loaded into the root.
+    class CRootMember final : public ILoadTarget
+    {
+    public:
+        explicit CRootMember(CDocumentTarget& document) : m_Document(document), m_Base(document) {}
+        LoadStep Begin(const JsonValue& value) override
+        {
+            if (value.m_Kind != JsonValue::kObject)
+            {
+                m_Document.m_NoState = true;
+                return LoadStep::kWrongType;
+            }
+            return m_Document.m_Root ? m_Document.m_Root->Begin(value) : LoadStep::kContents;
+        }
+        ILoadTarget* Member(std::string_view name) override
+        {
+            if (name == kBaseState)
+            {
+                m_Document.m_HasBaseState = true;
+                return &m_Base;
+            }
+            return m_Document.m_Root ? m_Document.m_Root->Member(name) : nullptr;
+        }
+        ILoadTarget* Item() override { return nullptr; }
+        void End() override
+        {
+            if (m_Document.m_Root)
+                m_Document.m_Root->End();
+        }
+
+    private:
+        CDocumentTarget& m_Document;
+        // The base state: an object, or the file is no saved state.
+        class CBaseState final : public ILoadTarget
+        {
+        public:
+            explicit CBaseState(CDocumentTarget& document) : m_Document(document) {}
+            LoadStep Begin(const JsonValue& value) override
+            {
+                m_Target = nullptr;
+                if (value.m_Kind != JsonValue::kObject)
+                {
+                    m_Document.m_NoState = true;
+                    return LoadStep::kWrongType;
+                }
+                if (!m_Document.m_Root)
+                    return LoadStep::kDone;
+                m_Target = m_Document.m_Root->Member(kBaseState);
+                return m_Target ? m_Target->Begin(value) : LoadStep::kDone;
+            }
+            ILoadTarget* Member(std::string_view name) override { return m_Target->Member(name); }
+            ILoadTarget* Item() override { return m_Target->Item(); }
+            void End() override { m_Target->End(); }
+
+        private:
+            CDocumentTarget& m_Document;
+            ILoadTarget* m_Target = nullptr;
+        };
+        CBaseState m_Base;
+    };
+
+    ISavable* m_Root;
+    std::string_view m_RootId;
+    CRootMember m_Member{*this};
+};
+
+int32_t ReadDocument(const char* data, size_t size, const std::u16string& source, const Id& rootId,
+                     ISavable* root, bool* hasBaseState)
+{
+    const std::string name = lk::WideToUtf8(source);
+    if (!data || size == 0)
+    {
+        LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name.c_str());
+        return kReadBadData;
+    }
+    CDocumentTarget document(root, ViewOf(rootId));
+    CLoadDriver driver(document);
+    std::string error;
+    if (!ParseJson(std::string_view(data, size), driver, &error))
+    {
+        LK_LOG("gamestate", 3, "marshal::FromData %s", error.c_str());
+        return kReadBadData;
+    }
+    if (!document.m_Found)
+    {
+        LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name.c_str(), rootId.c_str());
+        return kReadBadData;
+    }
+    // A root and its base state are objects: anything else is a foreign or edited file, not an empty state.
+    if (document.m_NoState)
+    {
+        LK_LOG("gamestate", 3, "'%s': \"%s\" holds no saved state", name.c_str(), rootId.c_str());
+        return kReadBadData;
+    }
+    if (hasBaseState)
+        *hasBaseState = document.m_HasBaseState;
+    return kReadLoaded;
+}
+} // namespace
+
+uint32_t ChecksumOfBaseState(const ISavable& baseState)
+{
+    // Checksummed as it is made: the text is never held whole.
+    uint32_t crc = 0;
+    CStyledWriter writer;
+    writer.SetDrain(
+        [](void* context, const char* text, size_t size) {
+            auto* sum = static_cast<uint32_t*>(context);
+            *sum = lk::misc::Crc32Continue(*sum, text, size);
+        },
+        &crc);
+    writer.StartObject();
+    writer.Key(kBaseState);
+    baseState.Save(writer);
+    writer.EndObject();
+    static_cast<void>(writer.Finish());
+    return crc;
 }
 
-bool WriteDocumentFile(const std::u16string& path, const Json::Value& document)
+std::string MakeRootText(const CSavableGameState& root, const ISavable* baseState, CSavable<int32_t>* checksum,
+                         size_t sizeHint)
 {
-    return WriteTextFile(path, StyledText(document));
+    CStyledWriter writer(sizeHint);
+    writer.StartObject();
+    writer.Key(ViewOf(root.GetIdRef()));
+    writer.StartObject();
+    for (const ISavable* child : root.GetSavedChildren())
+    {
+        writer.Key(ViewOf(child->GetIdRef()));
+        const size_t start = writer.Size();
+        child->Save(writer);
+        // The checksum comes from the text just written; "crc" sorts after "base_state", so it is written after.
+        if (checksum && child == baseState)
+            checksum->Set(static_cast<int32_t>(ChecksumOfWrittenBaseState(writer.View().substr(start))));
+    }
+    writer.EndObject();
+    writer.EndObject();
+    return writer.Finish();
 }
 
 bool WriteTextFile(const std::u16string& path, const std::string& text, lk::misc::CSafeFileWriter::Sync sync)
@@ -91,30 +309,13 @@ int32_t ReadRootFile(const std::u16string& path, ISavable& root)
 
 int32_t ReadRootText(const char* data, size_t size, const std::u16string& source, ISavable& root)
 {
-    const std::string name = lk::WideToUtf8(source);
-    if (!data || size == 0)
-    {
-        LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name.c_str());
-        return kReadBadData;
-    }
-    Json::Value document(Json::objectValue);
-    if (!marshal::FromData(document, data, data + size))
-        return kReadBadData;
-    const std::string member = root.GetId().ToStdString();
-    if (!document.isObject() || !document.isMember(member))
-    {
-        LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name.c_str(), member.c_str());
-        return kReadBadData;
-    }
-    // A root and its base state are objects: anything else is a foreign or edited file, not an empty state.
-    const Json::Value& state = document[member];
-    if (!state.isObject() || (state.isMember("base_state") && !state["base_state"].isObject()))
-    {
-        LK_LOG("gamestate", 3, "'%s': \"%s\" holds no saved state", name.c_str(), member.c_str());
-        return kReadBadData;
-    }
-    static_cast<void>(root.Load(state));
-    return kReadLoaded;
+    return ReadDocument(data, size, source, root.GetIdRef(), &root, nullptr);
+}
+
+int32_t CheckRootText(const char* data, size_t size, const std::u16string& source, const Id& rootId,
+                      bool* hasBaseState)
+{
+    return ReadDocument(data, size, source, rootId, nullptr, hasBaseState);
 }
 
 void LogCrcMismatch(const std::u16string& path)

@@ -1,12 +1,11 @@
 #pragma once
 // Roots of saved trees and their files: {"<root id>": {"base_state": ..., "crc": ...}} as the JSON library's
-// styled text. The gamestate root checks a CRC-32 of its re-serialised base state when it reads; the game root
-// (the running game's saves) carries the "crc" member without checking it.
+// styled text (json_text.h). The gamestate root checks a CRC-32 of its base state's styled text when it reads;
+// the game root (the running game's saves) carries the "crc" member without checking it.
+#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
-
-#include <json/value.h>
+#include <string_view>
 
 #include "core/io/safe_file.h"
 #include "gamestate/savable.h"
@@ -24,9 +23,6 @@ public:
 private:
     std::basic_string<uint8_t> m_Bytes;
 };
-
-// Parses the text [first, end) into the document; false (logged with the reader's messages) when it is no JSON.
-bool FromData(Json::Value& document, const char* first, const char* end);
 } // namespace marshal
 
 namespace gamestate
@@ -38,24 +34,28 @@ enum ReadResult : int32_t
     kReadBadData = 2,
 };
 
-// The JSON library's indented text of a value.
-std::string StyledText(const Json::Value& value);
-// The engine's CRC-32 of a document's styled text.
-uint32_t ChecksumOf(const Json::Value& document);
+// The engine's CRC-32 of {"base_state": <the node's value>} as styled text: what a checked root's "crc" holds.
+uint32_t ChecksumOfBaseState(const ISavable& baseState);
 
-// The shared file steps of both roots: the document written whole, never half (the old file stays when a write
-// fails), and read back into the root when the file holds the root's member.
-bool WriteRootFile(const std::u16string& path, const ISavable& root);
-bool WriteDocumentFile(const std::u16string& path, const Json::Value& document);
+// The file's text of a root: {"<root id>": <root>}. With a checksum holder, the root's base state is checksummed
+// on its text as written (the holder then takes the checksum, which is written after it).
+std::string MakeRootText(const CSavableGameState& root, const ISavable* baseState = nullptr,
+                         CSavable<int32_t>* checksum = nullptr, size_t sizeHint = 0);
 // The text replaces the file whole, or the file stays as it was (logged). The sync says how much of it is on the
 // disk when this returns.
 bool WriteTextFile(const std::u16string& path, const std::string& text,
                    lk::misc::CSafeFileWriter::Sync sync = lk::misc::CSafeFileWriter::Sync::kFull);
 // kReadNoFile, kReadBadData (logged; also for a root member or base state that is no object), or kReadLoaded
-// with the root loaded from its member.
+// with the root loaded from its member. The text is read as it is parsed: a text that breaks off, or whose base
+// state turns out to be no object, may leave what came before in the root, so a live tree is checked first
+// (CheckRootText) and other reads go to fresh trees.
 int32_t ReadRootFile(const std::u16string& path, ISavable& root);
 // The same for a file's bytes already in memory; the source names them in the log.
 int32_t ReadRootText(const char* data, size_t size, const std::u16string& source, ISavable& root);
+// What ReadRootText would answer for a root of the id, reading nothing into a tree; `hasBaseState` tells whether the
+// root member has a "base_state".
+int32_t CheckRootText(const char* data, size_t size, const std::u16string& source, const Id& rootId,
+                      bool* hasBaseState = nullptr);
 void LogCrcMismatch(const std::u16string& path);
 
 template <class T, bool kChecked> class CProtectedState : public CSavableGameState
@@ -77,28 +77,26 @@ public:
     // The file's text as a write makes it now; a checked root takes the new CRC.
     std::string MakeStateText()
     {
-        Json::Value document(Json::objectValue);
-        Json::Value& root = document[GetId().ToStdString()];
-        Save(root);
         if constexpr (kChecked)
         {
-            // The tree is saved once: its base state is checksummed where it lies in the document.
-            m_Scratch = Json::Value(Json::objectValue);
-            m_Scratch["base_state"].swap(root["base_state"]);
-            const auto crc = static_cast<int32_t>(ChecksumOf(m_Scratch));
-            root["base_state"].swap(m_Scratch["base_state"]);
-            m_Crc = crc;
-            root["crc"] = Json::Value(crc);
+            std::string text = MakeRootText(*this, &m_BaseState, &m_Crc, m_TextSize.load(std::memory_order_relaxed));
+            m_TextSize.store(text.size(), std::memory_order_relaxed);
+            return text;
         }
-        return StyledText(document);
+        else
+            return StateText();
+    }
+    // The file's text of an unchecked root, which making it does not change (the worker makes the game's from a
+    // tree that changes only under the task lock).
+    std::string StateText() const
+    {
+        static_assert(!kChecked, "a checked root takes its checksum as it writes");
+        std::string text = MakeRootText(*this, nullptr, nullptr, m_TextSize.load(std::memory_order_relaxed));
+        m_TextSize.store(text.size(), std::memory_order_relaxed);
+        return text;
     }
     // The CRC-32 of the base state as the tree holds it now.
-    uint32_t ComputeCrc()
-    {
-        m_Scratch = Json::Value(Json::objectValue);
-        m_BaseState.Save(m_Scratch["base_state"]);
-        return ChecksumOf(m_Scratch);
-    }
+    uint32_t ComputeCrc() const { return ChecksumOfBaseState(m_BaseState); }
 
     T& GetBaseState() { return m_BaseState; }
     const T& GetBaseState() const { return m_BaseState; }
@@ -117,7 +115,8 @@ private:
 
     T m_BaseState;
     CSavable<int32_t> m_Crc;
-    Json::Value m_Scratch{Json::objectValue};
+    // The last text's size: the next one is made in a buffer of about its size.
+    mutable std::atomic<size_t> m_TextSize{0};
 };
 
 // The checked root: profiles and the sample's own state.

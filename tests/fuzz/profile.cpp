@@ -1,6 +1,6 @@
-// libFuzzer target: any bytes read as a player profile file. The harness puts the right checksum into documents
-// that have a base state, so that the reader's checks past the checksum (the uid, the name's field, the values)
-// are reached. Nothing breaks; a profile that loads has a valid uid and a name that fits, and saves into a text
+// libFuzzer target: any bytes read as a player profile file. The harness writes documents that have a base state
+// again with the right checksum, so that the reader's checks past the checksum (the uid, the name's field, the
+// values) are reached. Nothing breaks; a profile that loads has a valid uid and a name that fits, and saves into a text
 // that loads back to the same profile.
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +12,20 @@
 
 namespace
 {
-// The text with the checksum its base state asks for; the text unchanged when it has none.
+// The text with the checksum its base state asks for, written again by the profile's tree; the text unchanged when
+// it holds no profile's state.
 std::string WithChecksum(const std::string& text, std::string& uid)
 {
-    Json::Value document(Json::objectValue);
-    if (!marshal::FromData(document, text.data(), text.data() + text.size()) || !document.isObject() ||
-        !document["state"].isObject() || !document["state"].isMember("base_state"))
-        return text;
-    const Json::Value& base = document["state"]["base_state"];
-    if (base.isObject() && base["uid"].isString())
-        uid = base["uid"].asString();
     game::ProfileRoot root(nullptr, gamestate::Id("state"));
-    static_cast<void>(root.Load(document["state"]));
-    document["state"]["crc"] = Json::Value(static_cast<int32_t>(root.ComputeCrc()));
-    return gamestate::StyledText(document);
+    bool hasBaseState = false;
+    if (gamestate::CheckRootText(text.data(), text.size(), u"fuzz.prf", root.GetIdRef(), &hasBaseState) !=
+            gamestate::kReadLoaded ||
+        !hasBaseState || gamestate::ReadRootText(text.data(), text.size(), u"fuzz.prf", root) != gamestate::kReadLoaded)
+        return text;
+    const gamestate::Id& loaded = root.GetBaseState().m_Uid.Get();
+    if (!loaded.empty())
+        uid.assign(loaded.c_str(), loaded.size());
+    return root.MakeStateText();
 }
 } // namespace
 

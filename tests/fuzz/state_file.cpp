@@ -1,31 +1,54 @@
-// libFuzzer target: any bytes read as a state file into a quest-state tree under a checksummed root: the text is
-// parsed, the root's member loaded and the checksum recomputed, as a read does after taking the file's bytes;
-// nothing breaks and a second save of the loaded tree reads back the same.
+// libFuzzer target: any bytes read as a state file into a quest-state tree under a checksummed root, as a read
+// does. Nothing breaks; for every text that reads, the styled writer's text of the loaded tree, its checksum and the
+// writer's text of the input's own document (where the JSON library reads it too) are the JSON library's byte for
+// byte, and the tree's text reads back into a second tree that writes it unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "core/misc/crc32.h"
 #include "fuzz/quiet_fuzz_target.h"
+#include "gamestate/jsoncpp_reference.h"
 #include "gamestate/state_file.h"
 #include "qe/quest_state.h"
+
+namespace
+{
+using Root = gamestate::CCrcProtectedState<qe::CLevelState>;
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // A heap copy of the exact size, so that reading past the end is caught.
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Json::Value document(Json::objectValue);
-    if (!marshal::FromData(document, text.data(), text.data() + text.size()) || !document.isObject() ||
-        !document.isMember("quest"))
-        return 0;
-    gamestate::CCrcProtectedState<qe::CLevelState> root(nullptr, gamestate::Id("quest"));
-    static_cast<void>(root.Load(document["quest"]));
-    const uint32_t crc = root.ComputeCrc();
+    Json::Value document;
+    if (lk::test::ReferenceParse(text, document))
+        lk::test::FuzzCheck(lk::test::OurStyled(document) == lk::test::ReferenceStyled(document));
 
-    // What the tree holds now saves and loads into a second tree unchanged.
-    Json::Value saved;
-    root.Save(saved);
-    gamestate::CCrcProtectedState<qe::CLevelState> again(nullptr, gamestate::Id("quest"));
-    static_cast<void>(again.Load(saved));
-    lk::test::FuzzCheck(again.ComputeCrc() == crc);
+    const gamestate::Id id("quest");
+    if (gamestate::CheckRootText(text.data(), text.size(), u"fuzz.json", id) != gamestate::kReadLoaded)
+        return 0;
+    Root root(nullptr, id);
+    // Read whole; a checksum that does not match keeps what was loaded.
+    static_cast<void>(root.ReadStateText(text.data(), text.size(), u"fuzz.json"));
+    const std::string saved = root.MakeStateText();
+    lk::test::CJsonCppBuilder builder;
+    builder.StartObject();
+    builder.Key("quest");
+    root.Save(builder);
+    builder.EndObject();
+    lk::test::FuzzCheck(saved == lk::test::ReferenceStyled(builder.GetDocument()));
+    lk::test::CJsonCppBuilder base;
+    base.StartObject();
+    base.Key("base_state");
+    root.GetBaseState().Save(base);
+    base.EndObject();
+    const std::string baseText = lk::test::ReferenceStyled(base.GetDocument());
+    lk::test::FuzzCheck(static_cast<uint32_t>(root.GetCrc()) ==
+                        lk::misc::Crc32(baseText.data(), static_cast<uint32_t>(baseText.size())));
+
+    Root again(nullptr, id);
+    lk::test::FuzzCheck(again.ReadStateText(saved.data(), saved.size(), u"again.json") == gamestate::kReadLoaded);
+    lk::test::FuzzCheck(again.MakeStateText() == saved);
     return 0;
 }

@@ -5,12 +5,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <string>
-
-#include <json/reader.h>
+#include <vector>
 
 #include "gamestate/gamestate_fixture.h"
+#include "gamestate/jsoncpp_reference.h"
 #include "gamestate/savable.h"
+#include "core/misc/crc32.h"
 #include "gamestate/state_file.h"
 
 using gamestate::CSavable;
@@ -61,13 +63,6 @@ void Fill(CEveryKind& node)
     auto& name = node.m_Names.Append();
     name.m_First = Id("key");
     name.m_Second = Id("value");
-}
-
-Json::Value Parse(const std::string& text)
-{
-    Json::Value value;
-    EXPECT_TRUE(marshal::FromData(value, text.data(), text.data() + text.size())) << text;
-    return value;
 }
 
 using SavableTest = lk::test::GameStateTest;
@@ -121,33 +116,41 @@ TEST_F(SavableTest, LoadingRulesAndCoercions)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.json);
-        const Json::Value value = Parse(std::string("[") + row.json + "]")[0];
         CSavable<int32_t> i(nullptr, Id("i"), 5);
         CSavable<float> f(nullptr, Id("f"), 5.0f);
         CSavable<bool> b(nullptr, Id("b"), true);
         CSavable<Id> t(nullptr, Id("t"), Id("x"));
-        EXPECT_TRUE(i.Load(value));
-        EXPECT_TRUE(f.Load(value));
-        EXPECT_TRUE(b.Load(value));
-        EXPECT_TRUE(t.Load(value));
+        EXPECT_TRUE(gamestate::LoadText(i, row.json));
+        EXPECT_TRUE(gamestate::LoadText(f, row.json));
+        EXPECT_TRUE(gamestate::LoadText(b, row.json));
+        EXPECT_TRUE(gamestate::LoadText(t, row.json));
         EXPECT_EQ(i.Get(), row.asInt);
         EXPECT_EQ(f.Get(), row.asFloat);
         EXPECT_EQ(b.Get(), row.asBool);
         EXPECT_STREQ(t.Get().c_str(), row.asText);
     }
     CSavable<long long> big(nullptr, Id("big"));
-    static_cast<void>(big.Load(Parse("[9000000000]")[0]));
+    EXPECT_TRUE(gamestate::LoadText(big, "9000000000"));
     EXPECT_EQ(big.Get(), 9000000000LL);
+    EXPECT_TRUE(gamestate::LoadText(big, "-9223372036854775808"));
+    EXPECT_EQ(big.Get(), std::numeric_limits<long long>::min());
+    EXPECT_TRUE(gamestate::LoadText(big, "9223372036854775808"));
+    EXPECT_EQ(big.Get(), 0) << "above every 64-bit integer";
 
     // A text longer than its holder is refused and logged; the holder keeps its value.
+    const auto quoted = [](size_t count, char c) { return "\"" + std::string(count, c) + "\""; };
     CSavable<Id> text(nullptr, Id("name"), Id("kept"));
-    static_cast<void>(text.Load(Json::Value(std::string(88, 'x'))));
+    EXPECT_TRUE(gamestate::LoadText(text, quoted(88, 'x')));
     EXPECT_EQ(text.Get(), Id("kept"));
-    static_cast<void>(text.Load(Json::Value(std::string(87, 'y'))));
+    EXPECT_TRUE(gamestate::LoadText(text, quoted(87, 'y')));
     EXPECT_EQ(text.Get().size(), 87u);
+    EXPECT_TRUE(gamestate::LoadText(text, R"("a\u0000b")"));
+    EXPECT_EQ(text.Get().size(), 3u) << "an escaped zero is a byte of the text";
     CSavable<gamestate::WideText> wide(nullptr, Id("wide"), gamestate::WideText(std::u16string(u"kept")));
-    static_cast<void>(wide.Load(Json::Value(std::string(124, 'w'))));
+    EXPECT_TRUE(gamestate::LoadText(wide, quoted(124, 'w')));
     EXPECT_EQ(wide.Get().ToStdString(), u"kept");
+    EXPECT_TRUE(gamestate::LoadText(wide, R"("\ud83d\ude00 \u00e9")"));
+    EXPECT_EQ(wide.Get().ToStdString(), u"\U0001F600 \u00e9");
     EXPECT_NE(Log().find("'name': a text of 88 bytes does not fit"), std::string::npos);
 }
 
@@ -158,31 +161,44 @@ TEST_F(SavableTest, CompositesAndContainers)
     CSavable<int32_t> a(&node, Id("a"), 2);
     CSavable<int32_t> twin(&node, Id("a"), 3);
     CSavable<int32_t> hidden(&node, Id("savable_id"), 4);
-    Json::Value saved;
-    node.Save(saved);
-    EXPECT_EQ(saved.getMemberNames(), (std::vector<std::string>{"a", "b", "savable_id"})) << "sorted by name";
-    EXPECT_EQ(saved["a"].asInt(), 3) << "the later of two children of one id";
+    EXPECT_EQ(gamestate::SavedText(node), "{\n   \"a\" : 3,\n   \"b\" : 1,\n   \"savable_id\" : 4\n}\n")
+        << "sorted by name, the later of two children of one id";
 
-    EXPECT_TRUE(node.Load(Parse(R"({"b": 10, "a": 20, "savable_id": 40, "extra": 1})")));
+    EXPECT_TRUE(gamestate::LoadText(node, R"({"b": 10, "a": 20, "savable_id": 40, "extra": 1})"));
     EXPECT_EQ(b.Get(), 10);
     EXPECT_EQ(a.Get(), 20);
     EXPECT_EQ(twin.Get(), 3) << "only the earlier child of the id loads";
     EXPECT_EQ(hidden.Get(), 4);
     EXPECT_NE(Log().find("Couldn't load attribute 'savable_id'"), std::string::npos);
     EXPECT_NE(Log().find("Couldn't load attribute 'extra'"), std::string::npos);
-    EXPECT_FALSE(node.Load(Json::Value(5))) << "a number is no object";
-    EXPECT_TRUE(node.Load(Json::Value()));
+    EXPECT_FALSE(gamestate::LoadText(node, "5")) << "a number is no object";
+    EXPECT_FALSE(gamestate::LoadText(node, "[1]"));
+    EXPECT_TRUE(gamestate::LoadText(node, "null"));
     EXPECT_EQ(b.Get(), 10) << "null loads nothing";
+    EXPECT_TRUE(gamestate::LoadText(node, R"({"b": {"x": [1, {}]}, "a": 5, "a": 6})"));
+    EXPECT_EQ(b.Get(), 0) << "an object for a value holder is a wrong type";
+    EXPECT_EQ(a.Get(), 6) << "a repeated member: its last value";
 
     CSavableContainer<int32_t> list(&node, Id("list"));
-    EXPECT_TRUE(list.Load(Parse("[1, 2, 3]")));
-    EXPECT_TRUE(list.Load(Parse("[7, true]")));
-    ASSERT_EQ(list.Size(), 2u) << "a second load replaces the first";
+    EXPECT_TRUE(gamestate::LoadText(list, "[1, 2, 3]"));
+    EXPECT_TRUE(gamestate::LoadText(list, R"([7, true, [8], {"x": 1}])"));
+    ASSERT_EQ(list.Size(), 4u) << "a second load replaces the first";
     EXPECT_EQ(list[1], 1);
-    EXPECT_FALSE(list.Load(Parse("{}")));
-    EXPECT_EQ(list.Size(), 2u);
-    EXPECT_TRUE(list.Load(Json::Value()));
+    EXPECT_EQ(list[2], 0) << "an array item is a wrong type";
+    EXPECT_FALSE(gamestate::LoadText(list, "{}"));
+    EXPECT_EQ(list.Size(), 4u);
+    EXPECT_TRUE(gamestate::LoadText(list, "null"));
     EXPECT_EQ(list.Size(), 0u) << "null empties it";
+
+    // A tree's values given to another tree of the same form.
+    CSavableGameState copy;
+    CSavable<int32_t> copyA(&copy, Id("a"));
+    CSavableContainer<int32_t> copyList(&copy, Id("list"));
+    ASSERT_TRUE(gamestate::LoadText(list, "[4, 5]"));
+    gamestate::CopyState(node, copy);
+    EXPECT_EQ(copyA.Get(), 6);
+    ASSERT_EQ(copyList.Size(), 2u);
+    EXPECT_EQ(copyList[1], 5);
     EXPECT_NE(Log().find("'list' loaded 2 element(s)."), std::string::npos);
 
     // A node removes itself from its parent when it goes.
@@ -276,10 +292,64 @@ TEST_F(SavableTest, AFailedWriteLeavesThePreviousFileWhole)
 
 TEST_F(SavableTest, ChecksumIsTheEnginesCrcOfTheStyledText)
 {
-    gamestate::CCrcProtectedState<CSavableGameState> root(nullptr, Id("r"));
-    Json::Value document(Json::objectValue);
-    document["base_state"] = Json::Value(Json::objectValue);
-    EXPECT_EQ(root.ComputeCrc(), gamestate::ChecksumOf(document));
-    const std::string text = gamestate::StyledText(document);
-    EXPECT_EQ(text, "{\n   \"base_state\" : {}\n}\n");
+    // The checksum covers {"base_state": ...} at the top of its own text, whatever the root's id.
+    gamestate::CCrcProtectedState<CSavableGameState> empty(nullptr, Id("r"));
+    const std::string text = "{\n   \"base_state\" : {}\n}\n";
+    EXPECT_EQ(empty.ComputeCrc(), lk::misc::Crc32(text.data(), static_cast<uint32_t>(text.size())));
+
+    // A write checksums the base state's text as it lies in the file, two levels down: the same checksum as a
+    // text of its own, for a state of every kind and for one of many lines.
+    gamestate::CCrcProtectedState<CEveryKind> root(nullptr, Id("golden"));
+    Fill(root.GetBaseState());
+    for (int i = 0; i < 3000; ++i)
+        root.GetBaseState().m_Ids.Append() = Id(std::to_string(i).c_str());
+    static_cast<void>(root.MakeStateText());
+    lk::test::CJsonCppBuilder builder;
+    builder.StartObject();
+    builder.Key("base_state");
+    root.GetBaseState().Save(builder);
+    builder.EndObject();
+    const std::string reference = lk::test::ReferenceStyled(builder.GetDocument());
+    EXPECT_EQ(static_cast<uint32_t>(root.GetCrc()),
+              lk::misc::Crc32(reference.data(), static_cast<uint32_t>(reference.size())));
+    EXPECT_EQ(static_cast<uint32_t>(root.GetCrc()), root.ComputeCrc());
+}
+
+// The styled writer against the JSON library's on the same documents: the golden files of the tests and the
+// fuzzers, and values at the edges of the layout (array lines, escapes, numbers).
+TEST_F(SavableTest, TheStyledTextIsTheJsonLibrarysByteForByte)
+{
+    std::vector<std::string> texts;
+    for (const char* file : {"/gamestate/every_kind.json", "/game/golden.prf"})
+        texts.push_back(lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + file));
+    for (const char* seeds : {"state_file_seeds", "profile_seeds", "game_save_seeds"})
+    {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(LK_SOURCE_DIR) + "/tests/fuzz/" + seeds))
+            texts.push_back(lk::test::ReadWholeFile(entry.path().string()));
+    }
+    const std::string count24 = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24";
+    texts.insert(texts.end(), {
+        "{}", "[]", "7", "-0", "\"x\"", "null", "[[]]", "[{}]", "[[1]]", "[[], {}, 1]", "{\"a\": []}",
+        "[" + count24 + "]", "[" + count24 + ", 25]",
+        // The one-line form just below and at the right margin.
+        "[\"" + std::string(66, 'a') + "\"]", "[\"" + std::string(67, 'a') + "\"]",
+        "[\"" + std::string(32, 'a') + "\", \"" + std::string(30, 'b') + "\"]",
+        "[\"" + std::string(32, 'a') + "\", \"" + std::string(31, 'b') + "\"]",
+        "{\"k\": [" + count24 + ", [1, [2, []]], {\"z\": {}}, {\"y\": [true, false, null]}]}",
+        "[0.1, 1e300, -2.5e-300, 1.0, 100.0, 1e16, 1e17, 3.4028234663852886e38, 5e-324, 0.30000001192092896]",
+        "[-9223372036854775808, 9223372036854775807, 18446744073709551615, 18446744073709551616]",
+        R"(["tab\there \"quoted\" back\\slash /", "\u0001\u001f\u007f", "\b\f\n\r", "Stra\u00dfe \u20ac \ud83d\ude00"])",
+        R"({"\u00e9": 1, "a b": 2, "A": 3, "_": 4, "a\"q": 5, "nul\u0000cut": 6})",
+        // Raw bytes that are no UTF-8 are escaped as the library decodes them.
+        "[\"\xC3\", \"\xE2\x82\", \"\xF0\x9F\x98\", \"\x80\x80\", \"\xC0\xAF\", \"\xED\xA0\x80\", \"\xF4\x90\x80\x80\", "
+        "\"\xF8\x88\x80\x80\x80\", \"\xFF\"]",
+    });
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 200));
+        Json::Value document;
+        ASSERT_TRUE(lk::test::ReferenceParse(text, document));
+        EXPECT_EQ(lk::test::OurStyled(document), lk::test::ReferenceStyled(document));
+    }
 }

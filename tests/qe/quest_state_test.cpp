@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamestate/gamestate_fixture.h"
+#include "gamestate/jsoncpp_reference.h"
 #include "gamestate/state_file.h"
 #include "qe/quest_state.h"
 
@@ -28,8 +29,8 @@ TEST_F(QuestStateTest, EntriesByGuidAndTheirShape)
     EXPECT_EQ(group.FindObjectState(103)->m_Z.Get(), 1.5f);
     level.m_LevelScriptState.AddSceneScriptState(11).AddBlockState(7).m_Flags = 5;
 
-    Json::Value saved;
-    level.Save(saved);
+    // Read back by the JSON library the files were first written with.
+    const Json::Value saved = lk::test::ReferenceParse(gamestate::SavedText(level));
     EXPECT_EQ(saved.getMemberNames(), (std::vector<std::string>{"level_id", "level_script_state", "scene_states"}));
     const Json::Value& s = saved["scene_states"][0];
     EXPECT_EQ(s.getMemberNames(), (std::vector<std::string>{"groups", "id", "objects", "visited", "zorder"}));

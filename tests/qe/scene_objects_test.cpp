@@ -1,6 +1,5 @@
 // Scene objects: hit tests of images, areas and groups, the common drawing wrapper, mask markers, types made by
 // name, stepwise asset loading and saved states (with nested groups).
-#include <json/json.h>
 
 #include <algorithm>
 #include <cstring>
@@ -397,8 +396,6 @@ TEST_F(SceneObjectsTest, NestedGroupsRoundTripThroughTheOutermostGroupsObjects)
     qe::CGroupObjectState& saved = scene.AddGroupState(static_cast<long long>(group->GetGuid()));
     group->SaveState(saved);
     EXPECT_EQ(saved.m_Objects.Size(), 4u) << "leaf, inner, and inner's two children, flat";
-    Json::Value json;
-    scene.Save(json);
 
     std::unique_ptr<CGroupObject> restored = MakeAs<CGroupObject>(R"(<group id="outer" guid="a1">
         <image id="leaf" guid="b1" image_id="pic" offset="1 1" size="4 4" color="-1"/>
@@ -408,7 +405,7 @@ TEST_F(SceneObjectsTest, NestedGroupsRoundTripThroughTheOutermostGroupsObjects)
         </group>
       </group>)");
     qe::CSceneState loaded;
-    ASSERT_TRUE(loaded.Load(json));
+    gamestate::CopyState(scene, loaded);
     ASSERT_TRUE(restored->LoadState(*loaded.FindObjectState(static_cast<long long>(restored->GetGuid()))));
     auto* restoredInner = static_cast<CGroupObject*>(restored->FindObject(LevelText("inner")));
     EXPECT_EQ(restoredInner->GetFlags(), 4u);

@@ -1,7 +1,5 @@
 #include "game/app/game_save.h"
 
-#include <json/value.h>
-
 #include "core/diag/log.h"
 #include "core/fs/user_files.h"
 #include "core/misc/text.h"
@@ -64,12 +62,15 @@ void MoveDamagedAside(const std::u16string& base)
     }
 }
 
-// {"<root id>": <root>}: what a file of the root holds. The game's roots carry their "crc" as they hold it.
-Json::Value DocumentOf(const gamestate::ISavable& root)
+// The minigames' states go into the live minigames: the file is checked whole before any of them reads.
+int32_t ReadLiveMinigames(MinigamesRoot& root, const std::u16string& path)
 {
-    Json::Value document(Json::objectValue);
-    root.Save(document[root.GetId().ToStdString()]);
-    return document;
+    if (!FileExists(path))
+        return gamestate::kReadNoFile;
+    const marshal::CDataBuffer bytes(path);
+    const auto* data = reinterpret_cast<const char*>(bytes.GetData());
+    const int32_t checked = gamestate::CheckRootText(data, bytes.GetSize(), path, root.GetIdRef());
+    return checked == gamestate::kReadLoaded ? root.ReadStateText(data, bytes.GetSize(), path) : checked;
 }
 
 void ShowDamagedSaveMessage(lk::gui::CBaseWindow* owner)
@@ -130,21 +131,21 @@ bool PrepareGameSave(GameStateRoot& state, MinigamesRoot& minigames, GameSaveJob
     job.m_Base = GetCurrentSaveBasePath();
     if (job.m_Base.empty())
         return false;
-    job.m_State = DocumentOf(state);
-    job.m_Minigames = DocumentOf(minigames);
+    job.m_State = &state;
+    job.m_Minigames = minigames.StateText();
     return true;
 }
 
 GameSaveResult WriteGameSave(const GameSaveJob& job)
 {
     GameSaveResult result;
-    if (job.m_Base.empty())
+    if (job.m_Base.empty() || !job.m_State)
         return result;
     const std::u16string save = job.m_Base + u".save";
     const std::u16string mg = job.m_Base + u".mg";
     // Each backup is refreshed from the text just written, only when its file was: the same bytes, not read back.
-    result.m_State = WriteWithBackup(save, gamestate::StyledText(job.m_State), false);
-    result.m_Minigames = WriteWithBackup(mg, gamestate::StyledText(job.m_Minigames), false);
+    result.m_State = WriteWithBackup(save, job.m_State->StateText(), false);
+    result.m_Minigames = WriteWithBackup(mg, job.m_Minigames, false);
     SyncFolderOf(save);
     return result;
 }
@@ -161,18 +162,25 @@ GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames)
 
 bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred)
 {
-    if (!holder.CaptureState())
-        return false;
     CBackgroundTaskThread* tasks = deferred ? CBackgroundTaskThread::GetInstance() : nullptr;
     if (!tasks)
     {
+        if (!holder.CaptureState())
+            return false;
         SaveGame(state, minigames);
         return true;
     }
-    GameSaveJob job;
-    if (!PrepareGameSave(state, minigames, job))
+    bool queued = false;
+    // The lock is recursive: the holder's capture takes it again.
+    static_cast<void>(tasks->TryRunLocked([&] {
+        GameSaveJob job;
+        if (!holder.CaptureState() || !PrepareGameSave(state, minigames, job))
+            return;
+        tasks->Push([job = std::move(job)] { static_cast<void>(WriteGameSave(job)); }, 0);
+        queued = true;
+    }));
+    if (!queued)
         return false;
-    tasks->Push([job = std::move(job)] { static_cast<void>(WriteGameSave(job)); }, 0);
     static_cast<void>(CProfileManager::GetInstance().SaveCurrentProfile(true));
     return true;
 }
@@ -196,9 +204,7 @@ int32_t ReadGameStateText(GameStateRoot& root, const char* data, size_t size, co
     if (result != gamestate::kReadLoaded)
         return result;
     // Every member of the fresh tree is written, so nothing of an earlier load stays in the root.
-    Json::Value whole;
-    fresh.Save(whole);
-    static_cast<void>(root.Load(whole));
+    gamestate::CopyState(fresh, root);
     return result;
 }
 
@@ -208,12 +214,11 @@ int32_t ReadMinigamesFile(MinigamesRoot& root, const std::u16string& base, const
     const std::u16string path = main + suffix;
     int32_t result = gamestate::kReadNoFile;
     RunUnderTaskLock([&] {
-        // The minigames' states go into the live minigames: the file is parsed whole before any of them reads.
-        result = root.ReadStateFile(path);
+        result = ReadLiveMinigames(root, path);
         if (result != gamestate::kReadNoFile || !suffix.empty() || !FileExists(main + u".bp"))
             return;
         LK_LOG("SAVES", 2, "'%s' is missing: the minigames load from its backup", Narrow(main).c_str());
-        result = root.ReadStateFile(main + u".bp");
+        result = ReadLiveMinigames(root, main + u".bp");
         if (result == gamestate::kReadLoaded)
             static_cast<void>(CopyFileOver(main + u".bp", main));
     });

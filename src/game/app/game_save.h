@@ -12,8 +12,6 @@
 #include <functional>
 #include <string>
 
-#include <json/value.h>
-
 #include "game/app/game_state.h"
 
 namespace lk::gui
@@ -45,13 +43,15 @@ void CollectGameState(CGameState& state, qe::CLevel& level, CQuestView& view, co
 // task holds the task lock (nothing is collected then).
 bool CaptureGameState(CGameState& state, qe::CLevel* level, CQuestView* view, const CHud* hud);
 
-// What a save writes, made on the main thread from the trees: the base path and both files' documents, which the
-// write turns into their texts, so that a deferred save leaves the costlier part to the worker.
+// What a save writes: the base path, the game tree, whose text the write makes (the tree changes only under the task
+// lock, which the worker holds while it writes), and the minigames' text, made with the capture because the live
+// minigames change on the main thread. The game tree must outlive a queued write: its owner runs the pending save
+// (CBackgroundTaskThread::RunPendingNow(0)) before the tree goes.
 struct GameSaveJob
 {
     std::u16string m_Base;
-    Json::Value m_State;
-    Json::Value m_Minigames;
+    const GameStateRoot* m_State = nullptr;
+    std::string m_Minigames;
 };
 // What a write did, file by file.
 struct GameSaveResult
@@ -68,9 +68,11 @@ GameSaveResult WriteGameSave(const GameSaveJob& job);
 // Writes both trees and saves the current profile at once; nothing without a current profile or save path. The
 // trees are not captured here: callers capture first.
 GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames);
-// Captures through the holder; when that succeeded, saves: at once, or deferred, the documents made now and
-// written as the worker's game-save task with the current profile's save after it. True when a save was made or
-// queued.
+// Captures through the holder; when that succeeded, saves: at once, or deferred, as the worker's game-save task with
+// the current profile's save after it. A deferred save costs the main thread the capture and the minigames' text:
+// both are made, and the task queued, under the task lock without waiting for it (a running write refuses the
+// capture), so the queued task always belongs to the newest capture and no write of an older one comes after it.
+// True when a save was made or queued.
 bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred);
 
 // Reads a ".save" file into the root through a fresh tree, under the task lock: 0 loaded, 1 no file, 2 bad data

@@ -71,8 +71,9 @@ CGameWindow::~CGameWindow()
 {
     lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
     audio->StopGroup(kSoundGroup, 0.0f);
+    // A queued save writes this window's game tree: it runs now, before the tree goes.
     if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
-        tasks->Wait();
+        tasks->RunPendingNow(0);
     CSignalHub::GetInstance().DisconnectAll(this);
     m_CurrentLevel = nullptr;
     if (m_QuestView)

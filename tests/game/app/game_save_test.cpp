@@ -21,6 +21,7 @@
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
 #include "game/app/game_save.h"
+#include "gamestate/jsoncpp_reference.h"
 #include "game/app/game_window_fixture.h"
 #include "game/base/background_task_thread.h"
 #include "game/frontend/generic_dialog.h"
@@ -200,7 +201,7 @@ TEST_F(GameSaveTest, TheSavedScenesAreTheMainSceneThenTheMiniscenesInTheirOrder)
     SavePlayedGame();
     Json::Value document;
     const std::string text = File(".save");
-    ASSERT_TRUE(marshal::FromData(document, text.data(), text.data() + text.size()));
+    ASSERT_TRUE(lk::test::ReferenceParse(text, document));
     const Json::Value& base = document["state"]["base_state"];
     const Json::Value& scenes = base["scenes"];
     ASSERT_EQ(scenes.size(), 3u) << text;

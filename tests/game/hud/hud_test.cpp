@@ -2,13 +2,11 @@
 // hint skin, and a record the HUD cannot take refused without touching its mode.
 #include <gtest/gtest.h>
 
-#include <json/value.h>
-#include <json/writer.h>
-
 #include <string>
 
 #include "game/hud/hud.h"
 #include "game/hud/hud_state.h"
+#include "gamestate/jsoncpp_reference.h"
 #include "gui/widget_types.h"
 
 namespace
@@ -17,8 +15,7 @@ using Id = lk::String<char, 88>;
 
 std::string Text(const game::CHudState& state)
 {
-    Json::Value value;
-    state.Save(value);
+    const Json::Value value = lk::test::ReferenceParse(gamestate::SavedText(state));
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, value);
@@ -82,9 +79,7 @@ TEST(Hud, RefusesInventoriesItDoesNotHave)
 
     // Through JSON: a save holding one inventory record.
     game::CHudState loaded;
-    Json::Value value;
-    saved.Save(value);
-    ASSERT_TRUE(loaded.Load(value));
+    gamestate::CopyState(saved, loaded);
     EXPECT_EQ(loaded.m_Inventories.Size(), 1u);
     EXPECT_FALSE(hud.RestoreState(loaded, nullptr));
 }
