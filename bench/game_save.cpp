@@ -15,19 +15,19 @@
 #include <vector>
 
 #include "core/diag/log.h"
-#include "disk_timing.h"
 #include "core/fs/file_data.h"
 #include "core/fs/path.h"
 #include "core/misc/text.h"
 #include "cpu_time.h"
+#include "disk_timing.h"
 #include "game/app/game_save.h"
 #include "game/base/background_task_thread.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
-#include "qe/scene.h"
 #include "qe/savable_state.h"
+#include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "sound/audio_manager.h"
 
@@ -64,10 +64,7 @@ class CHolder : public qe::CSavableState
 {
 public:
     CHolder(game::CGameState& state, game::CQuestView& view) : m_State(state), m_View(view) {}
-    bool CaptureState() override
-    {
-        return game::CaptureGameState(m_State, m_View.GetLevel(), &m_View, nullptr);
-    }
+    bool CaptureState() override { return game::CaptureGameState(m_State, m_View.GetLevel(), &m_View, nullptr); }
 
 private:
     game::CGameState& m_State;
@@ -174,7 +171,8 @@ int main()
             std::printf("game_save: a click's save takes the main thread %.3f ms (%.3f ms CPU) vs the same save whole "
                         "on the main thread %.3f ms: %.3fx (goal at most 0.1x); %.1f%% of a 60 fps frame (goal at "
                         "most 5%%)\n",
-                        mainMs, lk::bench::Median(mainCpus), wholeMs, mainMs / wholeMs, mainMs / (1000.0 / 60.0) * 100.0);
+                        mainMs, lk::bench::Median(mainCpus), wholeMs, mainMs / wholeMs,
+                        mainMs / (1000.0 / 60.0) * 100.0);
             std::printf("game_save: the whole save %.3f ms vs a plain write+fsync of the same files %.3f ms: %.2fx "
                         "(goal at most 2x)\n",
                         wholeMs, plainMs, wholeMs / plainMs);

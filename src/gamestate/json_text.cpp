@@ -45,8 +45,8 @@ bool NeedsEscape(unsigned char c)
 
 void AppendHex(std::string& into, unsigned unit)
 {
-    const char text[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                          kHex[unit & 0xF]};
+    const char text[6] = {
+        '\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF], kHex[unit & 0xF]};
     into.append(text, 6);
 }
 
@@ -146,8 +146,7 @@ void AppendQuoted(std::string_view text, std::string& into)
         case '\t':
             into.append("\\t");
             break;
-        default:
-        {
+        default: {
             unsigned code = DecodeUtf8(at, end);
             if (code < 0x20)
                 AppendHex(into, code);

@@ -177,8 +177,7 @@ template <class I> I IntegerOf(const JsonValue& in)
         return in.m_Int >= std::numeric_limits<I>::min() && in.m_Int <= std::numeric_limits<I>::max()
                    ? static_cast<I>(in.m_Int)
                    : 0;
-    case JsonValue::kDouble:
-    {
+    case JsonValue::kDouble: {
         if (!std::isfinite(in.m_Double))
             return 0;
         const double d = std::trunc(in.m_Double);

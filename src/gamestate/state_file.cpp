@@ -96,8 +96,7 @@ uint32_t ChecksumOfWrittenBaseState(std::string_view text)
             // Sixteen bytes at a time up to the next line break.
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + used), bytes);
-            const auto breaks =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
             if (breaks == 0)
             {
                 used += 16;
@@ -212,8 +211,8 @@ private:
     CRootMember m_Member{*this};
 };
 
-int32_t ReadDocument(const char* data, size_t size, const std::u16string& source, const Id& rootId,
-                     ISavable* root, bool* hasBaseState)
+int32_t ReadDocument(const char* data, size_t size, const std::u16string& source, const Id& rootId, ISavable* root,
+                     bool* hasBaseState)
 {
     const std::string name = lk::WideToUtf8(source);
     if (!data || size == 0)
@@ -312,8 +311,7 @@ int32_t ReadRootText(const char* data, size_t size, const std::u16string& source
     return ReadDocument(data, size, source, root.GetIdRef(), &root, nullptr);
 }
 
-int32_t CheckRootText(const char* data, size_t size, const std::u16string& source, const Id& rootId,
-                      bool* hasBaseState)
+int32_t CheckRootText(const char* data, size_t size, const std::u16string& source, const Id& rootId, bool* hasBaseState)
 {
     return ReadDocument(data, size, source, rootId, nullptr, hasBaseState);
 }

@@ -41,7 +41,7 @@ CSceneObject::CSceneObject(CScene* scene) : m_Scene(scene) {}
 
 CSceneObject::CSceneObject(const CSceneObject& other)
     : lk::res::IAssetDependencies(other), m_Flags(other.m_Flags), m_Alpha(other.m_Alpha), m_Scene(other.m_Scene),
-      m_Z(other.m_Z), m_Data(other.m_Data), m_Attributes(other.m_Attributes),
+      m_Z(other.m_Z), m_Data(other.m_Data), m_Guid(other.m_Guid), m_Attributes(other.m_Attributes),
       m_RenderEffect(other.m_RenderEffect ? other.m_RenderEffect->Clone() : nullptr)
 {
 }
@@ -51,6 +51,7 @@ CSceneObject::~CSceneObject() = default;
 void CSceneObject::InitFromData(const CObjectView& record)
 {
     m_Data = record.GetRecord();
+    m_Guid = m_Data ? record.GetGuid() : 0;
     const uint32_t count = record.GetPropertyCount();
     for (uint32_t i = 0; i < count; ++i)
         m_Attributes[ToText(record.GetPropertyKey(i))] = ToText(record.GetPropertyValue(i));
@@ -109,7 +110,7 @@ LevelText CSceneObject::GetId() const
 
 uint64_t CSceneObject::GetGuid() const
 {
-    return m_Data ? GetRecord().GetGuid() : 0;
+    return m_Guid;
 }
 
 LevelText CSceneObject::GetTypeName() const

@@ -147,6 +147,8 @@ protected:
     CScene* m_Scene = nullptr;
     float m_Z = 0.0f;
     const uint8_t* m_Data = nullptr;
+    // The record's guid, read once: every capture of the game matches objects to their states by it.
+    uint64_t m_Guid = 0;
     std::map<LevelText, LevelText> m_Attributes;
     std::unique_ptr<lk::graphics::CRenderPipelineControl> m_RenderEffect;
 

@@ -99,8 +99,7 @@ inline void Replay(const Json::Value& value, gamestate::IJsonSink& sink)
     case Json::realValue:
         sink.Double(value.asDouble());
         return;
-    case Json::stringValue:
-    {
+    case Json::stringValue: {
         const char* begin = nullptr;
         const char* end = nullptr;
         value.getString(&begin, &end);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/crc32.h"
 #include "gamestate/gamestate_fixture.h"
 #include "gamestate/jsoncpp_reference.h"
 #include "gamestate/savable.h"
-#include "core/misc/crc32.h"
 #include "gamestate/state_file.h"
 
 using gamestate::CSavable;
@@ -329,22 +329,37 @@ TEST_F(SavableTest, TheStyledTextIsTheJsonLibrarysByteForByte)
             texts.push_back(lk::test::ReadWholeFile(entry.path().string()));
     }
     const std::string count24 = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24";
-    texts.insert(texts.end(), {
-        "{}", "[]", "7", "-0", "\"x\"", "null", "[[]]", "[{}]", "[[1]]", "[[], {}, 1]", "{\"a\": []}",
-        "[" + count24 + "]", "[" + count24 + ", 25]",
-        // The one-line form just below and at the right margin.
-        "[\"" + std::string(66, 'a') + "\"]", "[\"" + std::string(67, 'a') + "\"]",
-        "[\"" + std::string(32, 'a') + "\", \"" + std::string(30, 'b') + "\"]",
-        "[\"" + std::string(32, 'a') + "\", \"" + std::string(31, 'b') + "\"]",
-        "{\"k\": [" + count24 + ", [1, [2, []]], {\"z\": {}}, {\"y\": [true, false, null]}]}",
-        "[0.1, 1e300, -2.5e-300, 1.0, 100.0, 1e16, 1e17, 3.4028234663852886e38, 5e-324, 0.30000001192092896]",
-        "[-9223372036854775808, 9223372036854775807, 18446744073709551615, 18446744073709551616]",
-        R"(["tab\there \"quoted\" back\\slash /", "\u0001\u001f\u007f", "\b\f\n\r", "Stra\u00dfe \u20ac \ud83d\ude00"])",
-        R"({"\u00e9": 1, "a b": 2, "A": 3, "_": 4, "a\"q": 5, "nul\u0000cut": 6})",
-        // Raw bytes that are no UTF-8 are escaped as the library decodes them.
-        "[\"\xC3\", \"\xE2\x82\", \"\xF0\x9F\x98\", \"\x80\x80\", \"\xC0\xAF\", \"\xED\xA0\x80\", \"\xF4\x90\x80\x80\", "
-        "\"\xF8\x88\x80\x80\x80\", \"\xFF\"]",
-    });
+    texts.insert(
+        texts.end(),
+        {
+            "{}",
+            "[]",
+            "7",
+            "-0",
+            "\"x\"",
+            "null",
+            "[[]]",
+            "[{}]",
+            "[[1]]",
+            "[[], {}, 1]",
+            "{\"a\": []}",
+            "[" + count24 + "]",
+            "[" + count24 + ", 25]",
+            // The one-line form just below and at the right margin.
+            "[\"" + std::string(66, 'a') + "\"]",
+            "[\"" + std::string(67, 'a') + "\"]",
+            "[\"" + std::string(32, 'a') + "\", \"" + std::string(30, 'b') + "\"]",
+            "[\"" + std::string(32, 'a') + "\", \"" + std::string(31, 'b') + "\"]",
+            "{\"k\": [" + count24 + ", [1, [2, []]], {\"z\": {}}, {\"y\": [true, false, null]}]}",
+            "[0.1, 1e300, -2.5e-300, 1.0, 100.0, 1e16, 1e17, 3.4028234663852886e38, 5e-324, 0.30000001192092896]",
+            "[-9223372036854775808, 9223372036854775807, 18446744073709551615, 18446744073709551616]",
+            R"(["tab\there \"quoted\" back\\slash /", "\u0001\u001f\u007f", "\b\f\n\r", "Stra\u00dfe \u20ac \ud83d\ude00"])",
+            R"({"\u00e9": 1, "a b": 2, "A": 3, "_": 4, "a\"q": 5, "nul\u0000cut": 6})",
+            // Raw bytes that are no UTF-8 are escaped as the library decodes them.
+            "[\"\xC3\", \"\xE2\x82\", \"\xF0\x9F\x98\", \"\x80\x80\", \"\xC0\xAF\", \"\xED\xA0\x80\", "
+            "\"\xF4\x90\x80\x80\", "
+            "\"\xF8\x88\x80\x80\x80\", \"\xFF\"]",
+        });
     for (const std::string& text : texts)
     {
         SCOPED_TRACE(text.substr(0, 200));
