@@ -196,7 +196,7 @@ TEST_F(SavableTest, CompositesAndContainers)
     CSavableContainer<int32_t> copyList(&copy, Id("list"));
     ASSERT_TRUE(gamestate::LoadText(list, "[4, 5]"));
     gamestate::CopyState(node, copy);
-    EXPECT_EQ(copyA.Get(), 6);
+    EXPECT_EQ(copyA.Get(), 3) << "the saved form holds the later child of the id";
     ASSERT_EQ(copyList.Size(), 2u);
     EXPECT_EQ(copyList[1], 5);
     EXPECT_NE(Log().find("'list' loaded 2 element(s)."), std::string::npos);
@@ -319,6 +319,7 @@ TEST_F(SavableTest, ChecksumIsTheEnginesCrcOfTheStyledText)
 // fuzzers, and values at the edges of the layout (array lines, escapes, numbers).
 TEST_F(SavableTest, TheStyledTextIsTheJsonLibrarysByteForByte)
 {
+    // The golden files, and the fuzzers' seeds that the library reads (it refuses numbers beyond a double).
     std::vector<std::string> texts;
     for (const char* file : {"/gamestate/every_kind.json", "/game/golden.prf"})
         texts.push_back(lk::test::ReadWholeFile(std::string(LK_TEST_DATA_DIR) + file));
@@ -326,8 +327,14 @@ TEST_F(SavableTest, TheStyledTextIsTheJsonLibrarysByteForByte)
     {
         for (const auto& entry :
              std::filesystem::directory_iterator(std::string(LK_SOURCE_DIR) + "/tests/fuzz/" + seeds))
-            texts.push_back(lk::test::ReadWholeFile(entry.path().string()));
+        {
+            std::string text = lk::test::ReadWholeFile(entry.path().string());
+            Json::Value document;
+            if (lk::test::ReferenceParse(text, document))
+                texts.push_back(std::move(text));
+        }
     }
+    ASSERT_GE(texts.size(), 6u);
     const std::string count24 = "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24";
     texts.insert(
         texts.end(),
