@@ -451,14 +451,14 @@ TEST_F(GameSaveTest, NothingIsCapturedOrSavedWithoutALevelOrWhileABackgroundTask
     held.unlock();
     tasks->Wait();
 
-    // Deferred: the texts are made now, the files written by the worker.
+    // Deferred: the capture is made now; the game's text and the files are made by the worker, which holds the task
+    // lock while it writes, so the tree it writes is the capture's (the tree changes only under that lock).
     EXPECT_TRUE(game::TrySaveGame(game, game.m_State, game.m_Minigames, true));
-    game.m_State.GetBaseState().m_Scenes.Clear();
     // Ending the worker runs what is pending.
     tasks.reset();
     ASSERT_TRUE(Exists(".save") && Exists(".save.bp"));
     EXPECT_NE(File(".save").find("\"flags\" : 2"), std::string::npos);
-    EXPECT_NE(File(".save").find("\"id\" : \"a\""), std::string::npos) << "the worker writes the tree of the try";
+    EXPECT_NE(File(".save").find("\"id\" : \"a\""), std::string::npos) << "the worker writes the captured tree";
 }
 
 TEST_F(GameSaveTest, NothingIsCapturedWhileTheScriptsRunAndTheirEndCaptures)
