@@ -172,16 +172,13 @@ void AppendQuoted(std::string_view text, std::string& into)
 
 CStyledWriter::CStyledWriter(size_t expectedSize)
 {
-    m_Out.resize(expectedSize + 4096);
-    m_Frames.reserve(32);
+    m_Out.resize(expectedSize + 1024);
 }
 
 void CStyledWriter::SetDrain(Drain drain, void* context)
 {
     m_Drain = drain;
     m_DrainContext = context;
-    if (m_Out.size() < kDrainPiece + 4096)
-        m_Out.resize(kDrainPiece + 4096);
 }
 
 void CStyledWriter::DrainOut()
@@ -213,7 +210,11 @@ void CStyledWriter::WriteIndent()
         if (last == ' ')
             return;
         if (last != '\n')
+        {
             *Grow(1) = '\n';
+            if (m_Marks)
+                m_Marks->push_back(static_cast<uint32_t>(m_Size));
+        }
     }
     // Indents are short: a fixed copy of spaces, of which the indent's count is kept.
     static constexpr char kSpaces[] = "                                                                ";
@@ -225,6 +226,31 @@ void CStyledWriter::WriteIndent()
         return;
     }
     std::memset(Grow(count), ' ', count);
+}
+
+char* CStyledWriter::IndentedRoom(bool comma, size_t count)
+{
+    const char last = m_Size > 0 ? m_Out[m_Size - 1] : '\n';
+    if (last == ' ' || last == '\n' || m_Level * kIndent > 64)
+    {
+        if (comma)
+            *Grow(1) = ',';
+        WriteIndent();
+        return Grow(count);
+    }
+    // The common case in one piece: ",\n" and the indent, written with a fixed copy of spaces.
+    static constexpr char kSpaces[64 + 1] = "                                                                ";
+    const size_t indent = m_Level * kIndent;
+    const size_t head = (comma ? 2 : 1) + indent;
+    char* at = Grow(head + 64 + count);
+    m_Size -= 64;
+    if (comma)
+        *at++ = ',';
+    *at++ = '\n';
+    if (m_Marks)
+        m_Marks->push_back(static_cast<uint32_t>(at - m_Out.data()));
+    std::memcpy(at, kSpaces, 64);
+    return at + indent;
 }
 
 void CStyledWriter::OpenIn(size_t parentIndex)
@@ -257,10 +283,7 @@ void CStyledWriter::PutValue(const char* text, size_t count)
             ToLines(top, m_Frames.size() - 1);
         return;
     case kArrayLines:
-        if (top.m_Count++ > 0)
-            *Grow(1) = ',';
-        WriteIndent();
-        Append(text, count);
+        std::memcpy(IndentedRoom(top.m_Count++ > 0, count), text, count);
         return;
     default:
         // A member's value, after its " : ".
@@ -341,8 +364,24 @@ void CStyledWriter::Uint(uint64_t value)
 
 void CStyledWriter::Double(double value)
 {
-    char text[40];
-    PutValue(text, FormatDouble(value, text));
+    // Seventeen digits cost hundreds of instructions, and saved values repeat (positions, depths, fractions):
+    // each thread keeps the latest texts.
+    struct Entry
+    {
+        uint64_t m_Bits = 0;
+        uint8_t m_Length = 0;
+        char m_Text[39] = {};
+    };
+    thread_local Entry cache[256];
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    Entry& entry = cache[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+    if (entry.m_Length == 0 || entry.m_Bits != bits)
+    {
+        entry.m_Bits = bits;
+        entry.m_Length = static_cast<uint8_t>(FormatDouble(value, entry.m_Text));
+    }
+    PutValue(entry.m_Text, entry.m_Length);
 }
 
 void CStyledWriter::Quote(std::string_view text, std::string& into)
@@ -388,9 +427,7 @@ void CStyledWriter::Key(std::string_view name)
     Frame& top = m_Frames.back();
     if (top.m_Kind == kObjectOpening)
         Open();
-    if (top.m_Count++ > 0)
-        *Grow(1) = ',';
-    WriteIndent();
+    const bool comma = top.m_Count++ > 0;
     bool plain = true;
     for (const char c : name)
     {
@@ -402,13 +439,16 @@ void CStyledWriter::Key(std::string_view name)
     }
     if (plain)
     {
-        char* at = Grow(name.size() + 5);
+        char* at = IndentedRoom(comma, name.size() + 5);
         at[0] = '"';
         std::memcpy(at + 1, name.data(), name.size());
         std::memcpy(at + 1 + name.size(), "\" : ", 4);
         return;
     }
     // The JSON library writes a member's name as a C string: it ends at a zero byte.
+    if (comma)
+        *Grow(1) = ',';
+    WriteIndent();
     Quote(name.substr(0, name.find('\0')), m_Scratch);
     Append(m_Scratch);
     Append(" : ", 3);
@@ -424,8 +464,7 @@ void CStyledWriter::EndObject()
     }
     m_Frames.pop_back();
     --m_Level;
-    WriteIndent();
-    *Grow(1) = '}';
+    *IndentedRoom(false, 1) = '}';
 }
 
 void CStyledWriter::StartArray()
@@ -459,8 +498,7 @@ void CStyledWriter::EndArray()
         return;
     }
     --m_Level;
-    WriteIndent();
-    *Grow(1) = ']';
+    *IndentedRoom(false, 1) = ']';
 }
 
 std::string CStyledWriter::Finish()

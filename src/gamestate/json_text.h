@@ -82,6 +82,9 @@ public:
     using Drain = void (*)(void* context, const char* text, size_t size);
     void SetDrain(Drain drain, void* context);
 
+    // While marks are kept, where each new line's indent starts goes into them (positions in the text).
+    void KeepLineMarks(std::vector<uint32_t>* marks) { m_Marks = marks; }
+
     // The text so far (without a drain); whole after the last value's end.
     std::string_view View() const { return std::string_view(m_Out.data(), m_Size); }
     size_t Size() const { return m_Size; }
@@ -118,6 +121,8 @@ private:
     void Append(std::string_view text) { Append(text.data(), text.size()); }
     // The styled writer's indentation: nothing after a space (a member's " : "), else a new line and the indent.
     void WriteIndent();
+    // A comma when asked, the indentation, then `count` bytes of room for what follows on the line.
+    char* IndentedRoom(bool comma, size_t count);
     // A whole value's text where the next value goes.
     void PutValue(const char* text, size_t count);
     // The top frame gets its first member or item: its parent makes room for it and an object writes its "{".
@@ -135,6 +140,7 @@ private:
     std::string m_Out;
     size_t m_Size = 0;
     Drain m_Drain = nullptr;
+    std::vector<uint32_t>* m_Marks = nullptr;
     void* m_DrainContext = nullptr;
     size_t m_Level = 0;
     std::vector<Frame> m_Frames;

@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/diag/log.h"
 #include "core/fs/user_files.h"
@@ -23,7 +22,10 @@ CDataBuffer::CDataBuffer(const std::u16string& path)
 {
     const int fd = ::open(lk::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
+    {
+        m_Missing = errno == ENOENT || errno == ENOTDIR;
         return;
+    }
     struct stat info
     {
     };
@@ -72,50 +74,37 @@ std::string_view ViewOf(const Id& id)
 constexpr std::string_view kChecksumHead = "{\n   \"base_state\" : ";
 constexpr std::string_view kChecksumTail = "\n}\n";
 
-// The checksum of the base state's text as a root file holds it: each of its lines moved out by one indent. Every
-// line break inside it is followed by at least two indents; the text is copied without the first in pieces that
-// are checksummed as they fill.
-uint32_t ChecksumOfWrittenBaseState(std::string_view text)
+// The checksum of the base state's text as a root file holds it, each of its lines moved out by one indent: the
+// text from `start` to the end, the marks where its lines' indents start (each at least two indents). It is copied
+// without the first indent of each line in pieces that are checksummed as they fill.
+uint32_t ChecksumOfWrittenBaseState(std::string_view text, size_t start, const std::vector<uint32_t>& marks)
 {
     uint32_t crc = lk::misc::Crc32Continue(0, kChecksumHead.data(), kChecksumHead.size());
     constexpr size_t kPiece = 1 << 15;
-    alignas(16) char piece[kPiece + 64];
+    std::string piece(kPiece, '\0');
     size_t used = 0;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at < end)
-    {
-        if (used >= kPiece)
+    const auto copy = [&](size_t from, size_t to) {
+        while (from < to)
         {
-            crc = lk::misc::Crc32Continue(crc, piece, used);
-            used = 0;
-        }
-#if defined(__SSE2__)
-        if (end - at >= 16)
-        {
-            // Sixteen bytes at a time up to the next line break.
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + used), bytes);
-            const auto breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-            if (breaks == 0)
+            const size_t count = std::min(to - from, kPiece - used);
+            std::memcpy(piece.data() + used, text.data() + from, count);
+            used += count;
+            from += count;
+            if (used == kPiece)
             {
-                used += 16;
-                at += 16;
-                continue;
+                crc = lk::misc::Crc32Continue(crc, piece.data(), used);
+                used = 0;
             }
-            const auto taken = static_cast<size_t>(__builtin_ctz(breaks)) + 1;
-            used += taken;
-            at += taken;
-            at += std::min<size_t>(3, static_cast<size_t>(end - at));
-            continue;
         }
-#endif
-        const char c = *at++;
-        piece[used++] = c;
-        if (c == '\n')
-            at += std::min<size_t>(3, static_cast<size_t>(end - at));
+    };
+    size_t at = start;
+    for (const uint32_t mark : marks)
+    {
+        copy(at, mark);
+        at = mark + 3;
     }
-    crc = lk::misc::Crc32Continue(crc, piece, used);
+    copy(at, text.size());
+    crc = lk::misc::Crc32Continue(crc, piece.data(), used);
     return lk::misc::Crc32Continue(crc, kChecksumTail.data(), kChecksumTail.size());
 }
 
@@ -271,14 +260,19 @@ std::string MakeRootText(const CSavableGameState& root, const ISavable* baseStat
     writer.StartObject();
     writer.Key(ViewOf(root.GetIdRef()));
     writer.StartObject();
+    std::vector<uint32_t> marks;
     for (const ISavable* child : root.GetSavedChildren())
     {
         writer.Key(ViewOf(child->GetIdRef()));
+        const bool checked = checksum && child == baseState;
         const size_t start = writer.Size();
+        if (checked)
+            writer.KeepLineMarks(&marks);
         child->Save(writer);
+        writer.KeepLineMarks(nullptr);
         // The checksum comes from the text just written; "crc" sorts after "base_state", so it is written after.
-        if (checksum && child == baseState)
-            checksum->Set(static_cast<int32_t>(ChecksumOfWrittenBaseState(writer.View().substr(start))));
+        if (checked)
+            checksum->Set(static_cast<int32_t>(ChecksumOfWrittenBaseState(writer.View(), start, marks)));
     }
     writer.EndObject();
     writer.EndObject();
@@ -300,9 +294,10 @@ bool WriteTextFile(const std::u16string& path, const std::string& text, lk::misc
 
 int32_t ReadRootFile(const std::u16string& path, ISavable& root)
 {
-    if (!lk::fs::PathExists(path))
-        return kReadNoFile;
+    // The open tells a missing file: no look before it.
     const marshal::CDataBuffer buffer(path);
+    if (buffer.IsMissing())
+        return kReadNoFile;
     return ReadRootText(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize(), path, root);
 }
 

@@ -19,9 +19,12 @@ public:
     explicit CDataBuffer(const std::u16string& path);
     const uint8_t* GetData() const { return m_Bytes.empty() ? nullptr : m_Bytes.data(); }
     size_t GetSize() const { return m_Bytes.size(); }
+    // No file of the path was there (a read that fails otherwise is no missing file).
+    bool IsMissing() const { return m_Missing; }
 
 private:
     std::basic_string<uint8_t> m_Bytes;
+    bool m_Missing = false;
 };
 } // namespace marshal
 

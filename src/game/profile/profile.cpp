@@ -84,9 +84,9 @@ int32_t ReadProfileText(ProfileRoot& root, const char* data, size_t size, const 
 
 int32_t ReadProfileFile(ProfileRoot& root, const std::u16string& path)
 {
-    if (!lk::fs::PathExists(path))
-        return gamestate::kReadNoFile;
     const marshal::CDataBuffer bytes(path);
+    if (bytes.IsMissing())
+        return gamestate::kReadNoFile;
     return ReadProfileText(root, reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize(), path,
                            UidOfPath(path));
 }

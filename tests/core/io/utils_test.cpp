@@ -42,6 +42,38 @@ TEST(Crc32, StartsAtZeroWithoutFinalInversion)
     EXPECT_EQ(lk::misc::Crc32("abc", 3), 0xCA6598D0u);
 }
 
+// Long runs are folded sixteen bytes at a time where the processor can, the rest a byte at a time: every length
+// and alignment around the block sizes, whole or in two pieces, against the checksum's definition bit by bit.
+TEST(Crc32, AnyLengthWholeOrInPiecesIsTheDefinitions)
+{
+    const auto reference = [](const unsigned char* bytes, size_t count) {
+        uint32_t crc = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            crc ^= bytes[i];
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return crc;
+    };
+    std::vector<unsigned char> bytes(700);
+    uint32_t seed = 1;
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+    for (size_t offset = 0; offset < 3; ++offset)
+    {
+        for (size_t count = 0; count + offset <= bytes.size(); count += count < 200 ? 1 : 37)
+        {
+            const unsigned char* at = bytes.data() + offset;
+            const uint32_t expected = reference(at, count);
+            EXPECT_EQ(lk::misc::Crc32(at, static_cast<uint32_t>(count)), expected) << offset << " " << count;
+            const size_t half = count / 3;
+            EXPECT_EQ(lk::misc::Crc32Continue(lk::misc::Crc32Continue(0, at, half), at + half, count - half), expected)
+                << offset << " " << count;
+        }
+    }
+}
+
 TEST_F(UtilsFiles, FileChecksum)
 {
     Put("abc.bin", "abc");
