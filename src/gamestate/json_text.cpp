@@ -736,9 +736,10 @@ private:
     size_t m_Depth = 0;
 };
 
-// Comments as the JSON library allowed them; what follows the first value is not looked at; numbers exact.
-constexpr unsigned kParseFlags =
-    rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+// Comments as the JSON library allowed them; what follows the first value is not looked at. Numbers take the
+// reader's normal precision (its full-precision path is undefined for a zero significand with an exponent, as in
+// "0e40"): integers are exact, and a double off by its last bit still gives the float a float holder wrote.
+constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag;
 
 template <class Sink> bool Parse(std::string_view text, Sink& sink, std::string* error)
 {

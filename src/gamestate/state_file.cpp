@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-
 #include "core/diag/log.h"
 #include "core/fs/user_files.h"
 #include "core/io/safe_file.h"
