@@ -28,17 +28,23 @@ CDataBuffer::CDataBuffer(const std::u16string& path)
     struct stat info
     {
     };
-    std::basic_string<uint8_t> bytes;
+    size_t capacity = 4096;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.resize(static_cast<size_t>(info.st_size));
+        capacity = static_cast<size_t>(info.st_size) + 1;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
     size_t size = 0;
     bool failed = false;
     for (;;)
     {
         // A file that grew since its size was taken is read to its end.
-        if (size == bytes.size())
-            bytes.resize(bytes.size() + 4096);
-        const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (size == capacity)
+        {
+            std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity * 2]);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes.swap(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
         if (n < 0)
         {
             failed = true;
@@ -51,8 +57,8 @@ CDataBuffer::CDataBuffer(const std::u16string& path)
     ::close(fd);
     if (!failed)
     {
-        bytes.resize(size);
         m_Bytes.swap(bytes);
+        m_Size = size;
     }
 }
 } // namespace marshal

@@ -4,6 +4,7 @@
 // the game root (the running game's saves) carries the "crc" member without checking it.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,13 +18,15 @@ class CDataBuffer
 {
 public:
     explicit CDataBuffer(const std::u16string& path);
-    const uint8_t* GetData() const { return m_Bytes.empty() ? nullptr : m_Bytes.data(); }
-    size_t GetSize() const { return m_Bytes.size(); }
+    const uint8_t* GetData() const { return m_Size == 0 ? nullptr : m_Bytes.get(); }
+    size_t GetSize() const { return m_Size; }
     // No file of the path was there (a read that fails otherwise is no missing file).
     bool IsMissing() const { return m_Missing; }
 
 private:
-    std::basic_string<uint8_t> m_Bytes;
+    // Not cleared before the read fills it.
+    std::unique_ptr<uint8_t[]> m_Bytes;
+    size_t m_Size = 0;
     bool m_Missing = false;
 };
 } // namespace marshal

@@ -1,7 +1,11 @@
 #include "core/fs/user_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/misc/text.h"
@@ -55,17 +59,35 @@ bool RemoveFile(const std::u16string& path, std::string* reason)
 
 std::vector<std::u16string> ListFiles(const std::u16string& folder, const std::u16string& suffix)
 {
+    // The folder's entries as the system lists them: the profiles' folder is listed at every start and menu, and
+    // a name is compared in UTF-8 before anything is converted.
     std::vector<std::u16string> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(Narrow(folder), error), end; !error && it != end; it.increment(error))
+    const std::string path = Narrow(folder);
+    const std::string ending = Narrow(suffix);
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return files;
+    while (const dirent* entry = ::readdir(dir))
     {
-        std::error_code kind;
-        if (!it->is_regular_file(kind))
+        const std::string_view name(entry->d_name);
+        if (name.size() < ending.size() || name.substr(name.size() - ending.size()) != ending)
             continue;
-        const std::u16string name = lk::Utf8ToWide(it->path().filename().string());
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            files.push_back(lk::Utf8ToWide(it->path().string()));
+        std::string full = path;
+        if (full.back() != '/')
+            full.push_back('/');
+        full.append(name);
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat info
+            {
+            };
+            regular = ::stat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular)
+            files.push_back(lk::Utf8ToWide(full));
     }
+    ::closedir(dir);
     std::sort(files.begin(), files.end());
     return files;
 }

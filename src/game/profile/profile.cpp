@@ -190,7 +190,9 @@ bool CProfile::Load(const std::u16string& path)
 {
     bool valid = false;
     const auto load = [&] {
-        ProfileRoot fresh(nullptr, Id("state"));
+        // Read into the profile's own tree: no tree is made for the read, and every save captures the tree whole
+        // again, so what a failed read leaves there is never written.
+        ProfileRoot& fresh = m_State;
         const int32_t result = ReadProfileFile(fresh, path);
         if (result == gamestate::kReadLoaded)
         {
