@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/diag/log.h"
 #include "core/diag/message_box.h"
@@ -780,13 +782,54 @@ bool CScene::LoadAssetsStep()
 void CScene::SaveState(CSceneState& state) const
 {
     state.m_Visited = m_Visits;
-    for (const std::unique_ptr<CSceneObject>& object : m_Objects)
+    // Every capture matches each object to its entry: the entries' guids are gathered once, objects before groups
+    // as FindObjectState searches them, so that the matching reads a short list instead of every entry's node.
+    using Entry = std::pair<long long, CSceneObjectState*>;
+    thread_local std::vector<Entry> objects;
+    thread_local std::vector<Entry> groups;
+    objects.clear();
+    groups.clear();
+    for (const auto& element : state.m_Objects.GetElements())
+        objects.emplace_back(element->m_Guid.Get(), element.get());
+    for (const auto& element : state.m_Groups.GetElements())
+        groups.emplace_back(element->m_Guid.Get(), element.get());
+    const auto find = [](const std::vector<Entry>& entries, long long guid) -> CSceneObjectState* {
+        for (const Entry& entry : entries)
+        {
+            if (entry.first == guid)
+                return entry.second;
+        }
+        return nullptr;
+    };
+    // The objects and entries are allocations of their own: the next ones are fetched while one is copied.
+    for (size_t i = 0; i < std::min<size_t>(4, objects.size()); ++i)
+        __builtin_prefetch(objects[i].second);
+    for (size_t i = 0; i < m_Objects.size(); ++i)
     {
+        const std::unique_ptr<CSceneObject>& object = m_Objects[i];
+        if (i + 4 < m_Objects.size())
+        {
+            __builtin_prefetch(m_Objects[i + 4].get());
+            if (i + 4 < objects.size())
+                __builtin_prefetch(objects[i + 4].second);
+        }
         const auto guid = static_cast<long long>(object->GetGuid());
-        CSceneObjectState* entry = state.FindObjectState(guid);
+        CSceneObjectState* entry = find(objects, guid);
         if (!entry)
-            entry = object->GetType() == CSceneObject::kTypeGroup ? &state.AddGroupState(guid)
-                                                                  : &state.AddObjectState(guid);
+            entry = find(groups, guid);
+        if (!entry)
+        {
+            if (object->GetType() == CSceneObject::kTypeGroup)
+            {
+                entry = &state.AddGroupState(guid);
+                groups.emplace_back(guid, entry);
+            }
+            else
+            {
+                entry = &state.AddObjectState(guid);
+                objects.emplace_back(guid, entry);
+            }
+        }
         object->SaveState(*entry);
     }
 }
