@@ -1,7 +1,6 @@
 #include "gamestate/state_file.h"
 
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +8,7 @@
 #include <json/writer.h>
 
 #include "core/diag/log.h"
+#include "core/fs/user_files.h"
 #include "core/io/safe_file.h"
 #include "core/misc/crc32.h"
 #include "core/misc/text.h"
@@ -68,11 +68,11 @@ bool WriteDocumentFile(const std::u16string& path, const Json::Value& document)
     return WriteTextFile(path, StyledText(document));
 }
 
-bool WriteTextFile(const std::u16string& path, const std::string& text)
+bool WriteTextFile(const std::u16string& path, const std::string& text, lk::misc::CSafeFileWriter::Sync sync)
 {
     const std::string target = lk::WideToUtf8(path);
     lk::misc::CSafeFileWriter writer;
-    if (!writer.Open(target) || !writer.Write(text.data(), text.size()) || !writer.Commit())
+    if (path.empty() || !writer.Open(target) || !writer.Write(text.data(), text.size()) || !writer.Commit(sync))
     {
         LK_LOG("gamestate", 3, "'%s' could not be written (error %d); the file stays as it was", target.c_str(),
                writer.GetError());
@@ -83,9 +83,7 @@ bool WriteTextFile(const std::u16string& path, const std::string& text)
 
 int32_t ReadRootFile(const std::u16string& path, ISavable& root)
 {
-    const std::string name = lk::WideToUtf8(path);
-    std::error_code error;
-    if (!std::filesystem::exists(name, error))
+    if (!lk::fs::PathExists(path))
         return kReadNoFile;
     const marshal::CDataBuffer buffer(path);
     return ReadRootText(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize(), path, root);

@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include "core/io/safe_file.h"
 #include "gamestate/savable.h"
 
 namespace marshal
@@ -46,8 +47,10 @@ uint32_t ChecksumOf(const Json::Value& document);
 // fails), and read back into the root when the file holds the root's member.
 bool WriteRootFile(const std::u16string& path, const ISavable& root);
 bool WriteDocumentFile(const std::u16string& path, const Json::Value& document);
-// The text replaces the file whole, or the file stays as it was (logged).
-bool WriteTextFile(const std::u16string& path, const std::string& text);
+// The text replaces the file whole, or the file stays as it was (logged). The sync says how much of it is on the
+// disk when this returns.
+bool WriteTextFile(const std::u16string& path, const std::string& text,
+                   lk::misc::CSafeFileWriter::Sync sync = lk::misc::CSafeFileWriter::Sync::kFull);
 // kReadNoFile, kReadBadData (logged; also for a root member or base state that is no object), or kReadLoaded
 // with the root loaded from its member.
 int32_t ReadRootFile(const std::u16string& path, ISavable& root);

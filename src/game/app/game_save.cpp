@@ -1,11 +1,9 @@
 #include "game/app/game_save.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <json/value.h>
 
 #include "core/diag/log.h"
+#include "core/fs/user_files.h"
 #include "core/misc/text.h"
 #include "game/base/background_task_thread.h"
 #include "game/frontend/generic_dialog.h"
@@ -21,19 +19,11 @@ namespace game
 {
 namespace
 {
+using lk::fs::FileExists;
+using lk::fs::Narrow;
+
 const char16_t* const kGameFiles[] = {u".save", u".save.bp", u".mg", u".mg.bp"};
 const char16_t* const kDamaged = u".damaged";
-
-std::string Narrow(const std::u16string& path)
-{
-    return lk::WideToUtf8(path);
-}
-
-bool FileExists(const std::u16string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(Narrow(path), error);
-}
 
 // Runs the callable under the background task lock, or at once when there is no worker.
 void RunUnderTaskLock(const CBackgroundTaskThread::Task& task)
@@ -65,10 +55,9 @@ void MoveDamagedAside(const std::u16string& base)
         const std::u16string path = base + kind;
         if (!FileExists(path))
             continue;
-        std::error_code error;
-        std::filesystem::rename(Narrow(path), Narrow(path + kDamaged), error);
-        if (error)
-            LK_LOG("SAVES", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), error.message().c_str());
+        std::string reason;
+        if (!lk::fs::RenameFile(path, path + kDamaged, &reason))
+            LK_LOG("SAVES", 3, "'%s' could not be kept aside: %s", Narrow(path).c_str(), reason.c_str());
         else
             LK_LOG("SAVES", 2, "the damaged save '%s' is kept as '%s'", Narrow(path).c_str(),
                    Narrow(path + kDamaged).c_str());
@@ -275,10 +264,7 @@ void DeleteGameFiles(const std::u16string& base)
         return;
     RunUnderTaskLock([&] {
         for (const std::string& kind : CProfileManager::GetSaveFileKinds())
-        {
-            std::error_code error;
-            std::filesystem::remove(Narrow(base + u"." + lk::Utf8ToWide(kind)), error);
-        }
+            lk::fs::RemoveFile(base + u"." + lk::Utf8ToWide(kind));
     });
 }
 } // namespace game

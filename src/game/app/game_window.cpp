@@ -13,6 +13,7 @@
 #include "game/app/game_save.h"
 #include "game/app/level_events.h"
 #include "game/base/background_task_thread.h"
+#include "game/base/game_functions.h"
 #include "game/base/signal_hub.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud.h"
@@ -35,19 +36,6 @@ namespace game
 namespace
 {
 CGameWindow* g_Instance = nullptr;
-
-constexpr int32_t kKeyA = 'A';
-constexpr int32_t kKeyD = 'D';
-constexpr int32_t kKeyH = 'H';
-constexpr int32_t kKeyL = 'L';
-constexpr int32_t kKeyM = 'M';
-constexpr int32_t kKeyS = 'S';
-constexpr uint32_t kCtrl = 2;
-
-bool IsDebugOn()
-{
-    return lk::core::GetGameDescription()->GetDebug() >= 1;
-}
 
 const lk::String<char, 88> kSoundGroup("sound");
 } // namespace
@@ -537,19 +525,19 @@ bool CGameWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int p
 
 bool CGameWindow::DeveloperKey(int32_t key, uint32_t modifiers)
 {
-    if (modifiers == kCtrl)
+    if (modifiers == developer_keys::kCtrl)
     {
-        if (key == kKeyL)
+        if (key == developer_keys::kL)
         {
             CompleteLevel();
             return false;
         }
-        if (key == kKeyS)
+        if (key == developer_keys::kS)
         {
             static_cast<void>(TrySaveGame(true));
             return false;
         }
-        if (key == kKeyD)
+        if (key == developer_keys::kD)
         {
             lk::core::CApplication* app = lk::core::GetApplication();
             const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
@@ -570,18 +558,18 @@ bool CGameWindow::DeveloperKey(int32_t key, uint32_t modifiers)
     }
     switch (key)
     {
-    case kKeyA:
+    case developer_keys::kA:
         // The pair the notepad listens to.
         NoteAddEvent().Fire(lk::String<char, 88>("01"));
         return true;
-    case kKeyS:
+    case developer_keys::kS:
         HintApplyEvent().Fire();
         return true;
-    case kKeyH:
+    case developer_keys::kH:
         if (m_QuestView)
             m_QuestView->RefreshHogTaken();
         return true;
-    case kKeyM:
+    case developer_keys::kM:
         if (m_QuestView)
             m_QuestView->CloseAllMiniscenes(false, true);
         return false;

@@ -8,6 +8,7 @@
 #include "anim/clip.h"
 #include "anim/image_object.h"
 #include "core/misc/text.h"
+#include "core/system/game_description.h"
 #include "core/system/system_info.h"
 #include "gui/window.h"
 #include "qe/group_object.h"
@@ -31,6 +32,11 @@ Name ImageIdOf(const qe::CSceneObject* object)
     return image ? image->GetImageId() : Name();
 }
 } // namespace
+
+bool IsDebugOn()
+{
+    return lk::core::GetGameDescription()->GetDebug() >= 1;
+}
 
 std::u16string MakeStringRef(int32_t id)
 {

@@ -29,6 +29,27 @@ namespace game
 {
 using Name = lk::String<char, 88>;
 
+// A "debug" level of 1 or more in the game's description: the developers' keys, overlays and cheat window answer.
+bool IsDebugOn();
+// The keys of the developers' aids: letters keep their capitals' codes; Ctrl is the modifier of the chords.
+namespace developer_keys
+{
+inline constexpr int32_t kA = 'A';
+inline constexpr int32_t kC = 'C';
+inline constexpr int32_t kD = 'D';
+inline constexpr int32_t kE = 'E';
+inline constexpr int32_t kG = 'G';
+inline constexpr int32_t kH = 'H';
+inline constexpr int32_t kL = 'L';
+inline constexpr int32_t kM = 'M';
+inline constexpr int32_t kR = 'R';
+inline constexpr int32_t kS = 'S';
+inline constexpr int32_t kW = 'W';
+inline constexpr int32_t kX = 'X';
+inline constexpr int32_t kZ = 'Z';
+inline constexpr uint32_t kCtrl = 2;
+} // namespace developer_keys
+
 // "$<id>": the reference the strings factory resolves.
 std::u16string MakeStringRef(int32_t id);
 // The reference of the object's text (its label): "$" put in front unless it has one; "$" for an object without a

@@ -6,10 +6,10 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <locale.h>
 
 #include "core/diag/log.h"
+#include "core/fs/user_files.h"
 #include "core/misc/text.h"
 #include "game/base/background_task_thread.h"
 #include "game/base/signal_hub.h"
@@ -24,14 +24,13 @@ using gamestate::Id;
 // Moves a file that cannot be read aside, so that the player's data is never lost with it.
 void KeepAsCorrupt(const std::u16string& path)
 {
-    const std::string from = lk::WideToUtf8(path);
-    std::error_code error;
-    if (!std::filesystem::exists(from, error))
+    if (!lk::fs::PathExists(path))
         return;
+    const std::string from = lk::fs::Narrow(path);
     const std::string to = from + ".corrupt";
-    std::filesystem::rename(from, to, error);
-    if (error)
-        LK_LOG("SAVES", 3, "'%s' cannot be read and cannot be moved aside: %s", from.c_str(), error.message().c_str());
+    std::string reason;
+    if (!lk::fs::RenameFile(path, path + u".corrupt", &reason))
+        LK_LOG("SAVES", 3, "'%s' cannot be read and cannot be moved aside: %s", from.c_str(), reason.c_str());
     else
         LK_LOG("SAVES", 3, "'%s' cannot be read: kept as '%s'", from.c_str(), to.c_str());
 }
@@ -85,8 +84,7 @@ int32_t ReadProfileText(ProfileRoot& root, const char* data, size_t size, const 
 
 int32_t ReadProfileFile(ProfileRoot& root, const std::u16string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(lk::WideToUtf8(path), error))
+    if (!lk::fs::PathExists(path))
         return gamestate::kReadNoFile;
     const marshal::CDataBuffer bytes(path);
     return ReadProfileText(root, reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize(), path,
@@ -225,10 +223,9 @@ bool CProfile::LoadBackup(const std::u16string& path, int32_t mainResult)
     const std::u16string backup = path + u".bp";
     ProfileRoot fresh(nullptr, Id("state"));
     // The backup is checked against the main file's uid, not its own name's.
-    std::error_code error;
     int32_t result = gamestate::kReadNoFile;
     marshal::CDataBuffer bytes(backup);
-    if (std::filesystem::exists(lk::WideToUtf8(backup), error))
+    if (lk::fs::PathExists(backup))
         result = ReadProfileText(fresh, reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize(), backup,
                                  UidOfPath(path));
     if (mainResult == gamestate::kReadBadData)

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
+#include "core/fs/user_files.h"
 #include "core/io/xml_writer.h"
 #include "core/misc/text.h"
 #include "core/settings/settings.h"
@@ -26,23 +26,13 @@ std::unique_ptr<CProfileManager> g_Instance;
 
 constexpr uint16_t kFullVolume = 100;
 
-std::string Narrow(const std::u16string& path)
-{
-    return lk::WideToUtf8(path);
-}
-
-bool FileExists(const std::u16string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(Narrow(path), error);
-}
+using lk::fs::FileExists;
+using lk::fs::Narrow;
 
 // Deletions are not looked at: a file that is not there is gone already.
 void RemoveFile(const std::u16string& path)
 {
-    std::error_code error;
-    if (!path.empty())
-        std::filesystem::remove(Narrow(path), error);
+    static_cast<void>(lk::fs::RemoveFile(path));
 }
 
 Text88 NewUid()
@@ -191,19 +181,18 @@ void CProfileManager::Load()
 
 void CProfileManager::LoadFolder()
 {
-    for (const lk::fs::FileEntry& entry :
-         lk::fs::GetFileManager()->FindFiles(lk::fs::CPath(m_SavesFolder), u"*.prf", false, true))
+    for (const std::u16string& path : lk::fs::ListFiles(m_SavesFolder, u".prf"))
     {
         if (GetProfileCount() >= m_MaxProfiles)
             break;
         auto profile = std::make_shared<CProfile>();
-        if (profile->Load(entry.path.GetSlashed()))
+        if (profile->Load(path))
         {
             m_Profiles.push_back(std::move(profile));
             continue;
         }
         // The profile's load kept what it could not read as "*.corrupt"; nothing is deleted.
-        LK_LOG("SAVES", 3, "the profile '%s' could not be loaded", Narrow(entry.path.GetSlashed()).c_str());
+        LK_LOG("SAVES", 3, "the profile '%s' could not be loaded", Narrow(path).c_str());
         m_ProfileCorrupted = true;
     }
 
@@ -624,12 +613,10 @@ void CProfileManager::TakeOverSaveCopy(const std::u16string& save, const char* w
     }
     if (FileExists(save))
         static_cast<void>(MakeBackup(save));
-    std::error_code error;
-    std::filesystem::rename(Narrow(copy), Narrow(save), error);
-    if (error)
+    std::string reason;
+    if (!lk::fs::RenameFile(copy, save, &reason))
     {
-        LK_LOG("SAVE", 3, "the cloud copy '%s' could not replace the save: %s", Narrow(copy).c_str(),
-               error.message().c_str());
+        LK_LOG("SAVE", 3, "the cloud copy '%s' could not replace the save: %s", Narrow(copy).c_str(), reason.c_str());
         return;
     }
     LK_LOG("SAVE", 2, "New %s game saves files have been copied", what);

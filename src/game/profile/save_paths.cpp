@@ -23,35 +23,21 @@ std::string UidOfPath(const std::u16string& path)
     return lk::WideToUtf8(name);
 }
 
-namespace
-{
-bool WriteFile(const std::string& target, const std::string& text, lk::misc::CSafeFileWriter::Sync sync)
-{
-    lk::misc::CSafeFileWriter writer;
-    if (writer.Open(target) && writer.Write(text.data(), text.size()) && writer.Commit(sync))
-        return true;
-    LK_LOG("SAVES", 3, "'%s' could not be written (error %d); the file stays as it was", target.c_str(),
-           writer.GetError());
-    return false;
-}
-} // namespace
-
 bool WriteWithBackup(const std::u16string& path, const std::string& text, bool syncFolder)
 {
     using Sync = lk::misc::CSafeFileWriter::Sync;
-    const std::string target = lk::WideToUtf8(path);
-    if (path.empty() || !WriteFile(target, text, Sync::kFileOnly))
+    if (!gamestate::WriteTextFile(path, text, Sync::kFileOnly))
         return false;
-    static_cast<void>(WriteFile(target + ".bp", text, Sync::kNone));
+    static_cast<void>(gamestate::WriteTextFile(path + u".bp", text, Sync::kNone));
     if (syncFolder)
-        lk::misc::CSafeFileWriter::SyncFolderOf(target);
+        SyncFolderOf(path);
     return true;
 }
 
 bool WriteReplacing(const std::u16string& path, const std::string& text, bool syncFolder)
 {
     using Sync = lk::misc::CSafeFileWriter::Sync;
-    return !path.empty() && WriteFile(lk::WideToUtf8(path), text, syncFolder ? Sync::kFull : Sync::kFileOnly);
+    return gamestate::WriteTextFile(path, text, syncFolder ? Sync::kFull : Sync::kFileOnly);
 }
 
 void SyncFolderOf(const std::u16string& path)

@@ -25,19 +25,6 @@ using lk::misc::FloatVector;
 
 namespace
 {
-constexpr int32_t kKeyC = 'C';
-constexpr int32_t kKeyE = 'E';
-constexpr int32_t kKeyG = 'G';
-constexpr int32_t kKeyR = 'R';
-constexpr int32_t kKeyW = 'W';
-constexpr int32_t kKeyX = 'X';
-constexpr int32_t kKeyZ = 'Z';
-
-bool IsDeveloperMode()
-{
-    return lk::core::GetGameDescription()->GetDebug() >= 1;
-}
-
 // The size the game's layouts are drawn at: the renderer's, or the design size before there is one.
 FloatVector GetScreenSourceSize()
 {
@@ -243,7 +230,7 @@ bool CBaseGameWindow::OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, i
     const WindowPtr modal = GetModalWindow();
     if (modal && modal->OnKeyDown(key, modifiers, raw, pass))
         return true;
-    if (IsDeveloperMode())
+    if (IsDebugOn())
     {
         bool result = false;
         if (OnDeveloperKey(key, result))
@@ -265,28 +252,28 @@ bool CBaseGameWindow::OnDeveloperKey(int32_t key, bool& result)
     IGameApplication* app = GetGameApplicationInterface();
     switch (key)
     {
-    case kKeyC:
+    case developer_keys::kC:
         m_TrackedWidget.reset();
         return false;
-    case kKeyX:
+    case developer_keys::kX:
         if (m_TrackedWidget && !m_TrackedWidget->GetChildren().empty())
             m_TrackedWidget = m_TrackedWidget->GetChildren().front();
         return false;
-    case kKeyZ:
+    case developer_keys::kZ:
         TrackNext();
         break;
-    case kKeyE:
-    case kKeyW:
+    case developer_keys::kE:
+    case developer_keys::kW:
         if (app)
-            static_cast<void>(app->StepDisplayMode(key == kKeyE));
+            static_cast<void>(app->StepDisplayMode(key == developer_keys::kE));
         ReloadOwnTemplate();
         break;
-    case kKeyG:
+    case developer_keys::kG:
         if (app)
             app->ReloadProperties();
         ReloadOwnTemplate();
         break;
-    case kKeyR:
+    case developer_keys::kR:
         if (app)
             app->ToggleKeepAspect();
         break;
@@ -335,7 +322,7 @@ void CBaseGameWindow::ReloadOwnTemplate()
 void CBaseGameWindow::Draw(lk::graphics::CRenderer& renderer)
 {
     CLayout::Draw(renderer);
-    if (!m_TrackedWidget || GetModalWindow() || !IsDeveloperMode())
+    if (!m_TrackedWidget || GetModalWindow() || !IsDebugOn())
         return;
     const FloatVector at = m_TrackedWidget->GetAbsolutePosition(true);
     const FloatVector origin = GetAbsolutePosition(true);
