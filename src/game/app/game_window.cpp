@@ -347,23 +347,41 @@ void CGameWindow::GoToMainMenu()
 
 void CGameWindow::SaveOnQuit()
 {
-    // A deferred save still pending would otherwise land after this one with an older game.
+    const CBackgroundTaskThread::Task save = [this] {
+        // A deferred save still pending would otherwise land after this one with an older game.
+        if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+            tasks->RunPendingNow(0);
+        if (!m_Finished && CaptureState())
+            static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
+    };
+    // The task lock is held from the wait to the written files: a task the worker took up in between would refuse
+    // the capture, and the game would be left as the last save had it.
     if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
-        tasks->RunPendingNow(0);
-    if (!m_Finished && CaptureState())
-        static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
+        tasks->RunLocked(save);
+    else
+        save();
 }
 
 bool CGameWindow::CaptureState()
 {
-    return CaptureGameState(GetGameRoot().GetBaseState(), m_CurrentLevel, m_QuestView, m_Hud);
+    const bool captured = CaptureGameState(GetGameRoot().GetBaseState(), m_CurrentLevel, m_QuestView, m_Hud);
+    m_CaptureRefused = !captured && m_CurrentLevel && m_QuestView;
+    return captured;
 }
 
 bool CGameWindow::TrySaveGame(bool deferred)
 {
     if (m_Finished)
+    {
+        m_SaveOwed = false;
         return false;
-    return game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred);
+    }
+    m_CaptureRefused = false;
+    const bool saved =
+        game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred);
+    // A capture refused while the click's commands ran is made at the first update that finds the level idle.
+    m_SaveOwed = !saved && m_CaptureRefused;
+    return saved;
 }
 
 int32_t CGameWindow::LoadGame()
@@ -459,6 +477,8 @@ void CGameWindow::OnUpdate()
     else if (!busy && m_ScriptsWereBusy && !(m_QuestView && m_QuestView->IsInputLocked()))
         RefreshCursor();
     m_ScriptsWereBusy = busy;
+    if (m_SaveOwed && !IsBusy())
+        static_cast<void>(TrySaveGame(true));
     if (GetModalWindow())
         return;
     m_VolumeFader.Update(static_cast<uint32_t>(elapsed > 0 ? elapsed : 0));
