@@ -413,6 +413,13 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
         LK_LOG("SAVE", 3, "the saved level '%s' has no scene '%s'", levelId.c_str(), mainId.c_str());
         return gamestate::kReadBadData;
     }
+    // Opened as the main scene, a miniscene would lie over nothing.
+    if (main->HasFlag(qe::kSceneMiniscene))
+    {
+        LK_LOG("SAVE", 3, "the saved main scene '%s' of the level '%s' is no main scene", mainId.c_str(),
+               levelId.c_str());
+        return gamestate::kReadBadData;
+    }
     if (!level->LoadState(state.m_Level))
     {
         LK_LOG("SAVE", 3, "the level '%s' refused its saved state", levelId.c_str());
@@ -433,7 +440,18 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
     {
         m_QuestView->OpenScene(main, false);
         for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
-            m_QuestView->OpenSceneByName(state.m_Scenes[i].m_Id.Get(), true);
+        {
+            const qe::LevelText id = state.m_Scenes[i].m_Id.Get();
+            qe::CScene* scene = live->FindScene(id);
+            // Opening another main scene would close the miniscenes and replace the saved main scene.
+            if (scene && !scene->HasFlag(qe::kSceneMiniscene))
+            {
+                LK_LOG("SAVE", 2, "the saved scene '%s' over the main scene is no miniscene: it is not opened",
+                       id.c_str());
+                continue;
+            }
+            m_QuestView->OpenScene(scene, true);
+        }
         for (const std::unique_ptr<CQuestView::CMiniscene>& miniscene : m_QuestView->GetMiniscenes())
         {
             for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
@@ -441,7 +459,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
                 const CGameState::Scene& saved = state.m_Scenes[i];
                 if (miniscene->GetScene() && saved.m_Id.Get() == miniscene->GetScene()->GetId())
                 {
-                    miniscene->m_Position = {saved.m_X.Get(), saved.m_Y.Get()};
+                    m_QuestView->PlaceMiniscene(*miniscene, {saved.m_X.Get(), saved.m_Y.Get()});
                     break;
                 }
             }

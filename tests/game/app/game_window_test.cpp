@@ -395,6 +395,99 @@ TEST_F(GameWindowPlayTest, AClickRefusedWhileItsCommandsRunIsSavedAtTheFirstIdle
     EXPECT_FALSE(Saved()) << "a save made is owed no more";
 }
 
+// Saved scenes edited or damaged: a miniscene's place comes back over the view as far as its size allows, a main
+// scene must be a main scene (else the save is bad and its backup loads), and a main scene among the miniscenes is
+// passed over.
+TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
+{
+    const float kBig = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* name;
+        std::function<void(Json::Value& scenes)> edit;
+        // What comes back: the main scene, the miniscene's place (none when it is not open).
+        const char* main;
+        std::optional<lk::misc::FloatVector> place;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [](Json::Value&) {}, "s_one", lk::misc::FloatVector{30.0f, 40.0f}, nullptr},
+        {"the largest floats",
+         [&](Json::Value& s) {
+             s[1]["x"] = kBig;
+             s[1]["y"] = kBig;
+         },
+         "s_one", lk::misc::FloatVector{600.0f, 500.0f}, "is placed outside"},
+        {"the lowest floats",
+         [&](Json::Value& s) {
+             s[1]["x"] = -kBig;
+             s[1]["y"] = -kBig;
+         },
+         "s_one", lk::misc::FloatVector{0.0f, 0.0f}, "is placed outside"},
+        {"part way out",
+         [](Json::Value& s) {
+             s[1]["x"] = 700.0;
+             s[1]["y"] = -20.0;
+         },
+         "s_one", lk::misc::FloatVector{600.0f, 0.0f}, "is placed outside"},
+        // A number a float cannot hold reads as 0 (the trees' rule): the corner, inside the view.
+        {"beyond a float",
+         [](Json::Value& s) {
+             s[1]["x"] = 1e308;
+             s[1]["y"] = -1e308;
+         },
+         "s_one", lk::misc::FloatVector{0.0f, 0.0f}, nullptr},
+        {"a main scene among the miniscenes",
+         [](Json::Value& s) {
+             Json::Value aside(Json::objectValue);
+             aside["id"] = "s_aside";
+             s.append(aside);
+         },
+         "s_one", lk::misc::FloatVector{30.0f, 40.0f}, "is no miniscene"},
+        {"a miniscene as the main scene", [](Json::Value& s) { s[0]["id"] = "mini"; }, "s_one",
+         lk::misc::FloatVector{30.0f, 40.0f}, "is no main scene"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Dir / "saves");
+        game::CProfileManager& profiles = game::CProfileManager::CreateInstance(lk::Utf8ToWide(m_Dir / "saves"));
+        profiles.SelectProfile(profiles.CreateProfile(u"Ann"));
+        m_Base = lk::WideToUtf8(game::GetCurrentSaveBasePath());
+        Play();
+        m_Window->GetQuestView()->OpenSceneByName(LevelText("mini"), true);
+        ASSERT_EQ(m_Window->GetQuestView()->GetMiniscenes().size(), 1u);
+        m_Window->GetQuestView()->GetMiniscenes().front()->m_Position = {30.0f, 40.0f};
+        m_Window->SaveOnQuit();
+        m_Window.reset();
+
+        const std::string text = lk::test::ReadWholeFile(m_Base + ".save");
+        Json::Value document;
+        ASSERT_TRUE(marshal::FromData(document, text.data(), text.data() + text.size()));
+        c.edit(document["state"]["base_state"]["scenes"]);
+        lk::test::WriteWholeFile(m_Base + ".save", gamestate::StyledText(document));
+        ASSERT_TRUE(lk::diag::GetLog()->Reopen(m_Dir / (std::string(c.name) + ".lklog"), true));
+        Play();
+        lk::diag::GetLog()->Flush();
+        const std::string log = lk::test::ReadWholeFile(m_Dir / (std::string(c.name) + ".lklog"));
+
+        game::CQuestView& view = *m_Window->GetQuestView();
+        ASSERT_NE(view.GetMainSceneView().GetScene(), nullptr);
+        EXPECT_STREQ(view.GetMainSceneView().GetScene()->GetId().c_str(), c.main);
+        ASSERT_EQ(view.GetMiniscenes().size(), c.place ? 1u : 0u);
+        if (c.place)
+        {
+            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.x, c.place->x);
+            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.y, c.place->y);
+        }
+        if (c.log)
+        {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+        m_Window.reset();
+    }
+}
+
 namespace
 {
 TEST_F(GameWindowPlayTest, EscapeOpensTheInGameMenuAndTheMainMenuSavesAtOnce)
