@@ -19,7 +19,9 @@ namespace marshal
 {
 CDataBuffer::CDataBuffer(const std::u16string& path)
 {
-    const int fd = ::open(lk::WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string name = lk::WideToUtf8(path);
+    // Not blocking: a pipe planted at the name never holds the open up. The open tells a missing file.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         m_Missing = errno == ENOENT || errno == ENOTDIR;
@@ -28,38 +30,46 @@ CDataBuffer::CDataBuffer(const std::u16string& path)
     struct stat info
     {
     };
-    size_t capacity = 4096;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        capacity = static_cast<size_t>(info.st_size) + 1;
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
-    size_t size = 0;
-    bool failed = false;
-    for (;;)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        LK_LOG("gamestate", 3, "'%s' is no regular file: it is not read", name.c_str());
+    else if (static_cast<uint64_t>(info.st_size) > kMaxSize)
+        LK_LOG("gamestate", 3, "'%s' holds %lld bytes, more than a state file's %zu: it is not read", name.c_str(),
+               static_cast<long long>(info.st_size), kMaxSize);
+    else
     {
-        // A file that grew since its size was taken is read to its end.
-        if (size == capacity)
+        // One byte more than the size shows a file that grew meanwhile; the bound holds for it too. The buffer is
+        // not cleared before the read fills it.
+        size_t capacity = static_cast<size_t>(info.st_size) + 1;
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[capacity]);
+        size_t read = 0;
+        bool failed = false;
+        while (read <= kMaxSize)
         {
-            std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity * 2]);
-            std::memcpy(larger.get(), bytes.get(), size);
-            bytes.swap(larger);
-            capacity *= 2;
+            if (read == capacity)
+            {
+                const size_t larger = std::min(capacity * 2, kMaxSize + 1);
+                std::unique_ptr<uint8_t[]> grown(new uint8_t[larger]);
+                std::memcpy(grown.get(), bytes.get(), read);
+                bytes.swap(grown);
+                capacity = larger;
+            }
+            const ssize_t n = ::read(fd, bytes.get() + read, capacity - read);
+            if (n < 0 && errno == EINTR)
+                continue;
+            failed = n < 0;
+            if (n <= 0)
+                break;
+            read += static_cast<size_t>(n);
         }
-        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
-        if (n < 0)
+        if (read > kMaxSize)
+            LK_LOG("gamestate", 3, "'%s' grew past a state file's %zu bytes: it is not read", name.c_str(), kMaxSize);
+        else if (!failed)
         {
-            failed = true;
-            break;
+            m_Bytes.swap(bytes);
+            m_Size = read;
         }
-        if (n == 0)
-            break;
-        size += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (!failed)
-    {
-        m_Bytes.swap(bytes);
-        m_Size = size;
-    }
 }
 } // namespace marshal
 
@@ -219,7 +229,7 @@ int32_t ReadDocument(const char* data, size_t size, const std::u16string& source
     std::string error;
     if (!ParseJson(std::string_view(data, size), driver, &error))
     {
-        LK_LOG("gamestate", 3, "marshal::FromData %s", error.c_str());
+        LK_LOG("gamestate", 3, "marshal::FromData '%s': %s", name.c_str(), error.c_str());
         return kReadBadData;
     }
     if (!document.m_Found)

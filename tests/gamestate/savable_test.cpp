@@ -209,6 +209,26 @@ TEST_F(SavableTest, CompositesAndContainers)
     EXPECT_EQ(node.GetChildren().size(), 5u);
 }
 
+// A save of many records, each with a member the game does not know (20,000 inventories, say): the warning of
+// every record is one line with its count.
+TEST_F(SavableTest, AWarningForEveryRecordOfALargeSaveIsLoggedOnceWithItsCount)
+{
+    CSavableGameState hud(nullptr, Id("hud"));
+    CSavableContainer<CSavableGameState> inventories(&hud, Id("inventories"));
+    std::string text = R"({"inventories": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += i == 0 ? R"({"cells": 1})" : R"(, {"cells": 1})";
+    ASSERT_TRUE(gamestate::LoadText(hud, text + "]}"));
+    EXPECT_EQ(inventories.Size(), 20000u);
+    const std::string log = Log();
+    size_t lines = 0;
+    for (size_t at = log.find("Couldn't load attribute 'cells'"); at != std::string::npos;
+         at = log.find("Couldn't load attribute 'cells'", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_NE(log.find("[load_state][2]: (the line above came 20000 times in a row)"), std::string::npos);
+}
+
 TEST_F(SavableTest, ReadResults)
 {
     using Root = gamestate::CCrcProtectedState<CEveryKind>;
@@ -253,7 +273,41 @@ TEST_F(SavableTest, ReadResults)
         EXPECT_EQ(unchecked.ReadStateFile(Path(file)), row.unchecked);
     }
     EXPECT_NE(Log().find("the checksum does not match"), std::string::npos);
-    EXPECT_NE(Log().find("marshal::FromData"), std::string::npos);
+    // The parser's complaint names the file it is about.
+    for (const char* bad : {"cut.json", "deep.json"})
+        EXPECT_NE(Log().find("[gamestate][3]: marshal::FromData '" + (m_Dir / bad) + "': "), std::string::npos) << bad;
+}
+
+// A state file is refused before it is read when it is larger than the bound (a sparse file here, read in no time
+// or memory), and so is what is no regular file at all: bad data, so the caller's backup takes over.
+TEST_F(SavableTest, FilesLargerThanTheBoundOrNoRegularFilesAreRefusedUnread)
+{
+    using Root = gamestate::CCrcProtectedState<CEveryKind>;
+    Root written(nullptr, Id("minigames"));
+    ASSERT_TRUE(written.WriteStateFile(Path("big.json")));
+    std::filesystem::resize_file(m_Dir / "big.json", marshal::CDataBuffer::kMaxSize + 1);
+    std::filesystem::create_directory(m_Dir / "folder.json");
+    std::filesystem::create_symlink("/dev/zero", m_Dir / "endless.json");
+    ASSERT_TRUE(written.WriteStateFile(Path("good.json")));
+    const struct
+    {
+        const char* name;
+        const char* log;
+    } cases[] = {{"big.json", "holds 67108865 bytes, more than a state file's 67108864"},
+                 {"folder.json", "is no regular file"},
+                 {"endless.json", "is no regular file"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const marshal::CDataBuffer bytes(Path(c.name));
+        EXPECT_EQ(bytes.GetData(), nullptr);
+        EXPECT_EQ(bytes.GetSize(), 0u);
+        Root root(nullptr, Id("minigames"));
+        EXPECT_EQ(root.ReadStateFile(Path(c.name)), gamestate::kReadBadData);
+        EXPECT_NE(Log().find(std::string("/") + c.name + "' " + c.log), std::string::npos) << Log();
+    }
+    Root good(nullptr, Id("minigames"));
+    EXPECT_EQ(good.ReadStateFile(Path("good.json")), gamestate::kReadLoaded);
 }
 
 TEST_F(SavableTest, AFailedWriteLeavesThePreviousFileWhole)

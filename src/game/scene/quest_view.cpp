@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diag/log.h"
+#include "core/misc/float_to_int.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
@@ -86,19 +88,36 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
     m_Level = std::move(level);
 }
 
-void CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
+bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
 {
     if (!scene)
-        return;
+        return true;
+    // Scripts whose scene events open each other's scenes would nest without end.
+    if (m_OpenDepth >= kMaxOpenDepth)
+    {
+        LK_LOG("game", 1,
+               "open scene '%s': openings nest %d deep, the scene events' scripts open scenes in a ring; this one "
+               "is refused",
+               scene->GetId().c_str(), m_OpenDepth);
+        return false;
+    }
+    ++m_OpenDepth;
+    ++m_Openings;
+    struct DepthGuard
+    {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_OpenDepth};
     if (scene->HasFlag(qe::kSceneMiniscene))
     {
         OpenMiniscene(scene);
-        return;
+        return true;
     }
     // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
     CloseAllMiniscenes(atOnce, false);
     if (scene != m_MainView.GetScene())
         ChangeMainScene(scene);
+    return true;
 }
 
 void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
@@ -141,6 +160,9 @@ void CQuestView::ChangeMainScene(qe::CScene* scene)
         return;
     }
     m_MainView.SetScene(scene);
+    // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
+    if (m_MainView.GetScene() != scene)
+        return;
     const auto size = scene->GetSize();
     const lk::misc::FloatVector view = GetSize();
     float fit = m_BaseScale;
@@ -184,6 +206,28 @@ void CQuestView::OpenMiniscene(qe::CScene* scene)
     m_Miniscenes.push_back(std::move(miniscene));
     FireSceneEvent(MinisceneOpeningEvent(), view);
     FireSceneEvent(MinisceneOpenedEvent(), view);
+}
+
+bool CQuestView::PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place)
+{
+    const lk::misc::FloatVector view = GetSize();
+    const auto keep = [](float at, float size, float room) {
+        const float last = room - size;
+        if (last < 0.0f)
+            return std::floor(last / 2.0f);
+        // Not a number lands on the first place.
+        return at >= 0.0f ? std::min(at, last) : 0.0f;
+    };
+    const lk::misc::FloatVector kept{keep(place.x, miniscene.m_Size.x, view.x),
+                                     keep(place.y, miniscene.m_Size.y, view.y)};
+    miniscene.m_Position = kept;
+    if (kept.x == place.x && kept.y == place.y)
+        return true;
+    const qe::CScene* scene = miniscene.GetScene();
+    LK_LOG("game", 2, "the miniscene '%s' is placed outside the view at (%g, %g): it is kept at (%g, %g)",
+           scene ? scene->GetId().c_str() : "", static_cast<double>(place.x), static_cast<double>(place.y),
+           static_cast<double>(kept.x), static_cast<double>(kept.y));
+    return false;
 }
 
 void CQuestView::CloseTopMiniscene()
@@ -264,7 +308,7 @@ qe::CScene* CQuestView::AnalysePointer()
     if (!scene)
         return nullptr;
     const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
-    static_cast<void>(scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+    static_cast<void>(scene->HitTestScript(lk::misc::TruncateToInt(at), qe::LevelText()));
     return scene;
 }
 

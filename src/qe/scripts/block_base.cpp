@@ -86,7 +86,11 @@ void CBlockBase::SaveState(CBlockState& state) const
 
 bool CBlockBase::LoadState(const CBlockState& state)
 {
-    m_Flags = static_cast<uint32_t>(state.m_Flags.Get());
+    const auto saved = static_cast<uint32_t>(state.m_Flags.Get());
+    m_Flags = saved & GetDefinedFlags();
+    if (m_Flags != saved)
+        LK_LOG("script", 2, "block '%s': the saved flags 0x%x hold bits its kind does not define; 0x%x are kept",
+               m_Id.c_str(), saved, m_Flags);
     return true;
 }
 
@@ -110,7 +114,13 @@ void CBlockBase::Complete(bool silent)
 
 CommandPtr CBlockBase::CreateCommand(const CCommandView& tree) const
 {
-    return GetCommandFactory()->Create(tree, GetScene(), m_ScriptContext);
+    // A game command works when it is made: one that opens a scene runs that scene's event blocks, which may
+    // reach this block again before its list is in place.
+    const bool creating = m_Creating;
+    m_Creating = true;
+    CommandPtr command = GetCommandFactory()->Create(tree, GetScene(), m_ScriptContext);
+    m_Creating = creating;
+    return command;
 }
 
 bool CBlockBase::StartCommands(const CCommandView& tree, int tag)
