@@ -160,8 +160,10 @@ GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames)
     return result;
 }
 
-bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred)
+bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred, bool* busy)
 {
+    if (busy)
+        *busy = false;
     CBackgroundTaskThread* tasks = deferred ? CBackgroundTaskThread::GetInstance() : nullptr;
     if (!tasks)
     {
@@ -172,13 +174,15 @@ bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot&
     }
     bool queued = false;
     // The lock is recursive: the holder's capture takes it again.
-    static_cast<void>(tasks->TryRunLocked([&] {
+    const bool ran = tasks->TryRunLocked([&] {
         GameSaveJob job;
         if (!holder.CaptureState() || !PrepareGameSave(state, minigames, job))
             return;
         tasks->Push([job = std::move(job)] { static_cast<void>(WriteGameSave(job)); }, 0);
         queued = true;
-    }));
+    });
+    if (busy)
+        *busy = !ran;
     if (!queued)
         return false;
     static_cast<void>(CProfileManager::GetInstance().SaveCurrentProfile(true));

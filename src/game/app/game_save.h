@@ -72,8 +72,10 @@ GameSaveResult SaveGame(GameStateRoot& state, MinigamesRoot& minigames);
 // the current profile's save after it. A deferred save costs the main thread the capture and the minigames' text:
 // both are made, and the task queued, under the task lock without waiting for it (a running write refuses the
 // capture), so the queued task always belongs to the newest capture and no write of an older one comes after it.
-// True when a save was made or queued.
-bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred);
+// True when a save was made or queued; `busy`, when given, tells a deferred save refused because a running write held
+// the task lock (the holder was not asked to capture).
+bool TrySaveGame(qe::CSavableState& holder, GameStateRoot& state, MinigamesRoot& minigames, bool deferred,
+                 bool* busy = nullptr);
 
 // Reads a ".save" file into the root through a fresh tree, under the task lock: 0 loaded, 1 no file, 2 bad data
 // (the root unchanged unless it loaded).

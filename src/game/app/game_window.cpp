@@ -378,10 +378,12 @@ bool CGameWindow::TrySaveGame(bool deferred)
         return false;
     }
     m_CaptureRefused = false;
+    bool busy = false;
     const bool saved =
-        game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred);
-    // A capture refused while the click's commands ran is made at the first update that finds the level idle.
-    m_SaveOwed = !saved && m_CaptureRefused;
+        game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred, &busy);
+    // A capture refused while the click's commands ran, or while a write held the task lock, is made at the first
+    // update that finds the level idle.
+    m_SaveOwed = !saved && (m_CaptureRefused || (busy && m_CurrentLevel && m_QuestView));
     return saved;
 }
 
