@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -361,6 +362,36 @@ TEST_F(GameWindowPlayTest, QuittingSavesAlsoWhenTheWorkerTakesUpATaskBeforeTheCa
         EXPECT_FALSE(window->m_LetATaskIn);
         EXPECT_TRUE(Saved()) << "the capture waits for the worker's task";
     }
+    tasks.reset();
+}
+
+// A click's save finds a write holding the task lock: nothing is captured, and the save is owed until an update
+// finds the lock free.
+TEST_F(GameWindowPlayTest, AClickRefusedWhileAWriteHoldsTheTaskLockIsSavedWhenTheLockIsFree)
+{
+    Play();
+    Frame(16);
+    auto tasks = std::make_unique<game::CBackgroundTaskThread>();
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    std::atomic<bool> started{false};
+    tasks->Push(
+        [&] {
+            started = true;
+            const std::lock_guard<std::mutex> wait(gate);
+        },
+        1);
+    while (!started)
+        std::this_thread::yield();
+    ForgetSave();
+    EXPECT_FALSE(m_Window->TrySaveGame(true)) << "the write holds the lock";
+    Frame(16);
+    EXPECT_FALSE(Saved()) << "still held: still owed";
+    held.unlock();
+    tasks->Wait();
+    Frame(16);
+    tasks->RunPendingNow(0);
+    EXPECT_TRUE(Saved()) << "the first update with the lock free saves";
     tasks.reset();
 }
 
