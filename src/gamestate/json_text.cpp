@@ -692,7 +692,45 @@ public:
         m_Sink.Double(value);
         return true;
     }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    // Numbers come as their text and are converted here, exactly: an integer (as the JSON library read it, one
+    // without point or exponent that fits 64 bits) or the double nearest to the text. A number beyond a double is
+    // no JSON, as the JSON library had it.
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const char* end = text + length;
+        if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length) && !std::memchr(text, 'E', length))
+        {
+            if (*text == '-')
+            {
+                int64_t value = 0;
+                const std::from_chars_result result = std::from_chars(text, end, value);
+                if (result.ec == std::errc() && result.ptr == end)
+                {
+                    m_Sink.Int(value);
+                    return true;
+                }
+            }
+            else
+            {
+                uint64_t value = 0;
+                const std::from_chars_result result = std::from_chars(text, end, value);
+                if (result.ec == std::errc() && result.ptr == end)
+                {
+                    if (value <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                        m_Sink.Int(static_cast<int64_t>(value));
+                    else
+                        m_Sink.Uint(value);
+                    return true;
+                }
+            }
+        }
+        double value = 0.0;
+        const std::from_chars_result result = std::from_chars(text, end, value);
+        if (result.ec != std::errc() || result.ptr != end)
+            return false;
+        m_Sink.Double(value);
+        return true;
+    }
     bool String(const char* text, rapidjson::SizeType length, bool)
     {
         m_Sink.String(std::string_view(text, length));
@@ -736,10 +774,11 @@ private:
     size_t m_Depth = 0;
 };
 
-// Comments as the JSON library allowed them; what follows the first value is not looked at. Numbers take the
-// reader's normal precision (its full-precision path is undefined for a zero significand with an exponent, as in
-// "0e40"): integers are exact, and a double off by its last bit still gives the float a float holder wrote.
-constexpr unsigned kParseFlags = rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag;
+// Comments as the JSON library allowed them; what follows the first value is not looked at. Numbers come as text
+// (RawNumber): the reader's own conversion is off by a bit at normal precision (the largest float read back above
+// it) and undefined at full precision for a zero significand with an exponent ("0e40").
+constexpr unsigned kParseFlags =
+    rapidjson::kParseCommentsFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 template <class Sink> bool Parse(std::string_view text, Sink& sink, std::string* error)
 {
