@@ -173,6 +173,15 @@ TEST(RegistrationTest, EveryNameResolvesOrWaitsOnThePendingListAndNoListedNameRe
                                        << ", which the game does not register";
 }
 
+// The sample game's own puzzle, which its demo level's minigame block names, comes with the game's registrations.
+TEST(RegistrationTest, TheSampleLevelsMinigameIsRegisteredWithTheGame)
+{
+    qe::scripts::ResetMinigameFactory();
+    EXPECT_FALSE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
+    game::RegisterGame();
+    EXPECT_TRUE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
+}
+
 TEST(RegistrationTest, AGameTypeCreatesItsClassAndAnUnknownTypeNone)
 {
     game::RegisterGame();
