@@ -15,7 +15,7 @@ def xwd_to_rgb(data):
     fields = struct.unpack(">25I", data[:100])
     header_size, _, _, depth, width, height = fields[0:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    red_mask, green_mask, blue_mask = fields[15], fields[16], fields[17]
+    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
     ncolors = fields[19]
     if bits_per_pixel != 32:
         raise SystemExit(f"screenshot: {bits_per_pixel} bits per pixel are not read here")
