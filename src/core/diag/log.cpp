@@ -31,7 +31,7 @@ void PlatformSink(int level, const char* text)
 // A log file is locked while it is written and only its holder starts it afresh. Another instance that finds
 // the re-targeted log locked leaves it alone (busy); one that finds the start-up file locked (a running
 // instance may write there for its whole run) appends to it. Appending writers never overwrite each other.
-std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
+int OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
 {
     if (busy)
         *busy = false;
@@ -42,14 +42,14 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
     if (fd < 0)
     {
         err = errno;
-        return nullptr;
+        return -1;
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         err = EINVAL;
         close(fd);
-        return nullptr;
+        return -1;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1)
@@ -61,22 +61,22 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
         *busy = true;
         err = EWOULDBLOCK;
         close(fd);
-        return nullptr;
+        return -1;
     }
-    std::FILE* file = !fresh || ftruncate(fd, 0) == 0 ? fdopen(fd, "a") : nullptr;
-    if (file == nullptr)
+    if (fresh && ftruncate(fd, 0) != 0)
     {
         err = errno;
         close(fd);
+        return -1;
     }
-    return file;
+    return fd;
 }
 
-bool IsSameFile(std::FILE* file, const std::string& pathUtf8)
+bool IsSameFile(int fd, const std::string& pathUtf8)
 {
     struct stat a;
     struct stat b;
-    return file != nullptr && fstat(fileno(file), &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+    return fd >= 0 && fstat(fd, &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 } // namespace
@@ -98,7 +98,7 @@ CLog::CLog() : m_StartTick(GetTickCount())
         m_Path = folder + "startup.lklog";
         m_File = OpenLogFile(m_Path);
     }
-    m_Fd.store(m_File ? fileno(m_File) : -1);
+    m_Fd.store(m_File);
 }
 
 CLog::~CLog()
@@ -110,9 +110,9 @@ CLog::~CLog()
 void CLog::CloseFile()
 {
     m_Fd.store(-1);
-    if (m_File)
-        std::fclose(m_File);
-    m_File = nullptr;
+    if (m_File >= 0)
+        close(m_File);
+    m_File = -1;
 }
 
 bool CLog::Open(const std::string& pathUtf8)
@@ -125,14 +125,14 @@ bool CLog::Open(const std::string& pathUtf8)
         CloseFile();
     bool busy = false;
     int error = 0;
-    std::FILE* file = OpenLogFile(pathUtf8, &busy, &error);
-    if (file == nullptr && busy)
+    const int file = OpenLogFile(pathUtf8, &busy, &error);
+    if (file < 0 && busy)
     {
         // Another running instance writes there; this one stays on its current file.
         WriteLine("log", 2, ("log file '" + pathUtf8 + "' is in use by another process").c_str());
         return false;
     }
-    if (file == nullptr)
+    if (file < 0)
     {
         // The lines that follow, errors above all, must not be lost: the current file goes on.
         const std::string text = "can not open the log file '" + pathUtf8 + "' (" + std::strerror(error) +
@@ -143,7 +143,7 @@ bool CLog::Open(const std::string& pathUtf8)
     m_StartTick.store(GetTickCount());
     CloseFile();
     m_File = file;
-    m_Fd.store(m_File ? fileno(m_File) : -1);
+    m_Fd.store(m_File);
     m_Opened = true;
     m_Path = pathUtf8;
     WriteLine("log", 1, "log created");
@@ -174,7 +174,8 @@ void CLog::Print(const char* channel, int level, const char* format, ...)
 
 void CLog::PrintV(const char* channel, int level, const char* format, va_list args)
 {
-    if (level < m_MinLevel.load())
+    // A dropped line costs one comparison: nothing is formatted.
+    if (level < m_MinLevel.load(std::memory_order_relaxed))
         return;
     char small[512];
     va_list copy;
@@ -185,12 +186,12 @@ void CLog::PrintV(const char* channel, int level, const char* format, va_list ar
         return;
     if (static_cast<size_t>(n) < sizeof(small))
     {
-        WriteLine(channel, level, small);
+        WriteLine(channel, level, small, static_cast<size_t>(n));
         return;
     }
     std::vector<char> big(static_cast<size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
-    WriteLine(channel, level, big.data());
+    WriteLine(channel, level, big.data(), static_cast<size_t>(n));
 }
 
 void CLog::PrintW(const char* channel, int level, const char16_t* format, ...)
@@ -228,38 +229,78 @@ void CLog::PrintWV(const char* channel, int level, const char16_t* format, va_li
     WriteLine(channel, level, lk::WideToUtf8(text).c_str());
 }
 
-void CLog::WriteLine(const char* channel, int level, const char* text)
+namespace
 {
-    if (level < m_MinLevel.load())
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    // Errors reach the standard error stream also when no file could be opened at all.
-    if (m_File == nullptr && level < 3)
-        return;
-    const uint32_t elapsed = GetTickCount() - m_StartTick.load();
+// "[hh:mm:ss:mmm][channel][level]: " for the time since the log's start tick.
+int FormatPrefix(char* out, size_t size, uint32_t elapsed, const char* channel, int level)
+{
     const int h = static_cast<int>(elapsed / 3600000u);
     const int m = static_cast<int>(elapsed / 60000u % 60u);
     const int s = static_cast<int>(elapsed / 1000u % 60u);
     const int ms = static_cast<int>(elapsed % 1000u);
-    // Every line reaches the file when it is logged: a run ended by a signal (a second SIGTERM ends it at
-    // once) or read while it runs must show all its lines, not those a buffer happened to hand over.
-    if (m_File)
+    return std::snprintf(out, size, "[%02i:%02i:%02i:%03i][%s][%i]: ", h, m, s, ms, channel, level);
+}
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
     {
-        std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        std::fflush(m_File);
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
     }
+}
+} // namespace
+
+void CLog::WriteLine(const char* channel, int level, const char* text)
+{
+    WriteLine(channel, level, text, std::strlen(text));
+}
+
+void CLog::WriteLine(const char* channel, int level, const char* text, size_t length)
+{
+    if (level < m_MinLevel.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    // Errors reach the standard error stream also when no file could be opened at all.
+    if (m_File < 0 && level < 3)
+        return;
+    const uint32_t elapsed = GetTickCount() - m_StartTick.load();
+    char small[1024];
+    const int prefix = FormatPrefix(small, sizeof(small), elapsed, channel, level);
+    if (prefix < 0)
+        return;
+    const size_t total = static_cast<size_t>(prefix) + length + 1;
+    std::vector<char> big;
+    char* line = small;
+    if (total > sizeof(small))
+    {
+        big.resize(total + 1);
+        FormatPrefix(big.data(), big.size(), elapsed, channel, level);
+        line = big.data();
+    }
+    std::memcpy(line + prefix, text, length);
+    line[total - 1] = '\n';
+    WriteBytes(level, line, total);
+}
+
+void CLog::WriteBytes(int level, const char* data, size_t size)
+{
+    // One write call hands the whole line to the kernel: nothing waits in a buffer of the process, so a run
+    // ended by a signal (a second SIGTERM ends it at once) or read while it runs shows every line logged.
+    if (m_File >= 0)
+        WriteAll(m_File, data, size);
     if (level >= 3)
-    {
-        std::fprintf(stderr, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        std::fflush(stderr);
-    }
+        WriteAll(STDERR_FILENO, data, size);
 }
 
 void CLog::Flush()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_File)
-        std::fflush(m_File);
+    // Lines are written whole when logged; only the standard error stream of other writers may hold bytes.
     std::fflush(stderr);
 }
 

@@ -45,15 +45,18 @@ public:
 
 private:
     void WriteLine(const char* channel, int level, const char* text);
+    // Writes the whole line (prefix, text, line break) with one write call.
+    void WriteLine(const char* channel, int level, const char* text, size_t length);
+    void WriteBytes(int level, const char* data, size_t size);
     void CloseFile();
 
-    std::FILE* m_File = nullptr;
+    int m_File = -1;
     std::string m_Path;
     std::atomic<uint32_t> m_StartTick{0};
     std::atomic<int> m_MinLevel{0};
     bool m_Opened = false;
     std::atomic<int> m_Fd{-1};
-    // Worker threads log too: each line (prefix, text, line break) is written under the lock.
+    // Worker threads log too: each line is written under the lock, so lines keep their order across a re-target.
     std::recursive_mutex m_Lock;
 };
 
