@@ -120,6 +120,7 @@ bool CBlockBase::StartCommands(const CCommandView& tree, int tag)
         return false;
     m_Running = std::move(command);
     m_RunningTag = tag;
+    WakeUp();
     GetLevelScript()->AddBusy();
     OnCommandsStarted(tag);
     if (m_Running && m_Running->IsComplete())
@@ -134,6 +135,12 @@ void CBlockBase::UpdateCommands()
     m_Running->Update();
     if (m_Running && m_Running->IsComplete())
         EndCommands();
+}
+
+void CBlockBase::WakeUp()
+{
+    if (m_Script != nullptr)
+        m_Script->Wake(this);
 }
 
 void CBlockBase::EndCommands()
