@@ -4,20 +4,102 @@
 #include "core/io/xml_strings.h"
 #include "core/misc/chunk_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <set>
-#include <unordered_map>
+#include <vector>
 
 namespace lk::core
 {
 namespace
 {
 
-struct NameLess
+// Open addressing with linear probing over (hash, pointer) slots; the records live elsewhere and keep their
+// addresses. Only a whole filtering pass removes records, so no slot is ever freed on its own.
+template <class Record> class HashSlots
 {
-    bool operator()(const SettingsName* a, const SettingsName* b) const { return a->Compare(*b) < 0; }
+public:
+    // The slot of the record with that hash that matches, else the free slot where it goes.
+    template <class Match> size_t Find(uint64_t hash, Match match) const
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_Slots[i].record != nullptr)
+        {
+            if (m_Slots[i].hash == hash && match(*m_Slots[i].record))
+                return i;
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+    Record* At(size_t slot) const { return m_Slots[slot].record; }
+    // Room for one more record, made before Find so that the slot Find gives stays valid.
+    void Reserve()
+    {
+        if ((m_Used + 1) * 2 > m_Slots.size())
+            Rehash(m_Slots.empty() ? 1024 : m_Slots.size() * 2);
+    }
+    void Put(size_t slot, uint64_t hash, Record* record)
+    {
+        m_Slots[slot] = Slot{hash, record};
+        ++m_Used;
+    }
+    // Keeps the records keep(record) accepts; the others are handed to drop. The table shrinks with them, so that
+    // the passes of a large tree being freed cost less and less.
+    template <class Keep, class Drop> void Filter(Keep keep, Drop drop)
+    {
+        size_t kept = 0;
+        for (const Slot& slot : m_Slots)
+            kept += slot.record != nullptr && keep(*slot.record) ? 1 : 0;
+        size_t size = 1024;
+        while (size < kept * 2 + 2)
+            size *= 2;
+        std::vector<Slot> old(std::min(size, m_Slots.size()));
+        old.swap(m_Slots);
+        m_Used = 0;
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old)
+        {
+            if (slot.record == nullptr)
+                continue;
+            if (!keep(*slot.record))
+            {
+                drop(slot.record);
+                continue;
+            }
+            size_t i = slot.hash & mask;
+            while (m_Slots[i].record != nullptr)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+            ++m_Used;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        Record* record = nullptr;
+    };
+    void Rehash(size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(m_Slots);
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old)
+        {
+            if (slot.record == nullptr)
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_Slots[i].record != nullptr)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
 };
 
 std::mutex& NamePoolLock()
@@ -26,49 +108,46 @@ std::mutex& NamePoolLock()
     return lock;
 }
 
-std::set<const SettingsName*, NameLess>& NamePool()
+HashSlots<const SettingsName>& NamePool()
 {
-    // Records live in the permanent arena; the set itself lives as long as the process.
-    static auto* pool = new std::set<const SettingsName*, NameLess>;
+    // Records live in the permanent arena; the table itself lives as long as the process.
+    static auto* pool = new HashSlots<const SettingsName>;
     return *pool;
 }
 
 constexpr uint32_t kCollectAbove = 4096;
 constexpr uint32_t kCollectPercent = 11;
 
-struct TextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return HashSettingsBytes(text.data(), text.size()); }
-    size_t operator()(const std::string& text) const { return HashSettingsBytes(text.data(), text.size()); }
-};
-
 struct TextPool
 {
+    using Entry = CSettingsRefCountedConstString::Entry;
     std::mutex lock;
-    // Node-based: entries keep their addresses while others come and go.
-    std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> texts;
+    // Entries are allocated one by one, so they keep their addresses while the table grows.
+    HashSlots<Entry> texts;
     uint32_t pooledBytes = 0;
     uint32_t usedBytes = 0;
 
-    CSettingsRefCountedConstString::Entry* Intern(std::string_view text)
+    Entry* Intern(std::string_view text) { return Intern(text, HashSettingsBytes(text.data(), text.size())); }
+
+    Entry* Intern(std::string_view text, uint64_t hash)
     {
-        auto it = texts.find(text);
-        if (it == texts.end())
-        {
-            it = texts.emplace(std::string(text), 0u).first;
-            pooledBytes += static_cast<uint32_t>(text.size() + 1);
-        }
-        return &*it;
+        texts.Reserve();
+        const size_t slot = texts.Find(hash, [text](const Entry& e) { return e.first == text; });
+        if (Entry* found = texts.At(slot))
+            return found;
+        auto* entry = new Entry(std::string(text), 0u);
+        texts.Put(slot, hash, entry);
+        pooledBytes += static_cast<uint32_t>(text.size() + 1);
+        return entry;
     }
 
-    void AddRef(CSettingsRefCountedConstString::Entry* entry)
+    void AddRef(Entry* entry)
     {
         if (entry->second++ == 0)
             usedBytes += static_cast<uint32_t>(entry->first.size() + 1);
     }
 
-    void Release(CSettingsRefCountedConstString::Entry* entry)
+    void Release(Entry* entry)
     {
         if (entry == nullptr || --entry->second != 0)
             return;
@@ -81,16 +160,11 @@ struct TextPool
     void Collect()
     {
         LK_LOG("core", 0, "CSettingsRefCountedConstString strings gc start. bytes: %u", pooledBytes);
-        for (auto it = texts.begin(); it != texts.end();)
-        {
-            if (it->second == 0)
-            {
-                pooledBytes -= static_cast<uint32_t>(it->first.size() + 1);
-                it = texts.erase(it);
-            }
-            else
-                ++it;
-        }
+        texts.Filter([](const Entry& e) { return e.second != 0; },
+                     [this](Entry* e) {
+                         pooledBytes -= static_cast<uint32_t>(e->first.size() + 1);
+                         delete e;
+                     });
         LK_LOG("core", 0, "CSettingsRefCountedConstString strings gc end. bytes: %u", pooledBytes);
     }
 };
@@ -106,17 +180,19 @@ TextPool& Texts()
 
 const SettingsName* PoolSettingsName(const SettingsName& name)
 {
+    const uint64_t hash = HashSettingsBytes(name.c_str(), name.Length());
     std::lock_guard<std::mutex> guard(NamePoolLock());
     auto& pool = NamePool();
-    auto it = pool.find(&name);
-    if (it != pool.end())
-        return *it;
+    pool.Reserve();
+    const size_t slot = pool.Find(hash, [&name](const SettingsName& n) { return n.Equals(name); });
+    if (const SettingsName* found = pool.At(slot))
+        return found;
     void* memory = AllocatePermanent(sizeof(SettingsName), alignof(SettingsName));
     if (memory == nullptr)
         throw std::bad_alloc();
     auto* record = new (memory) SettingsName(name);
     record->UpdateHash();
-    pool.insert(record);
+    pool.Put(slot, hash, record);
     return record;
 }
 
@@ -266,15 +342,18 @@ uint64_t HashSettingsBytes(const char* data, size_t size)
     uint64_t v = 0;
     if (size > 0)
         std::memcpy(&v, data, size);
-    h = (h ^ v) * 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+    // The tables take the low bits: the final mix spreads every input bit over them.
+    h ^= v;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
 const SettingsName* CSettingsDocumentNames::Pool(const char* text, size_t length)
 {
     if (m_Used * 2 >= m_Slots.size())
     {
-        std::vector<Slot> old(m_Slots.empty() ? 64 : m_Slots.size() * 2);
+        std::vector<Slot> old(m_Slots.empty() ? 16 : m_Slots.size() * 2);
         old.swap(m_Slots);
         const size_t mask = m_Slots.size() - 1;
         for (const Slot& slot : old)
@@ -324,7 +403,7 @@ size_t CSettingsDocumentTexts::Find(uint64_t hash, std::string_view text) const
 
 void CSettingsDocumentTexts::Grow()
 {
-    std::vector<Slot> old(m_Slots.empty() ? 256 : m_Slots.size() * 2);
+    std::vector<Slot> old(m_Slots.empty() ? 32 : m_Slots.size() * 2);
     old.swap(m_Slots);
     const size_t mask = m_Slots.size() - 1;
     for (const Slot& slot : old)
@@ -346,9 +425,11 @@ void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count
             Grow();
     }
     m_Misses.clear();
+    m_Hashes.resize(count);
     for (size_t k = 0; k < count; ++k)
     {
-        const size_t i = Find(HashSettingsBytes(texts[k].data(), texts[k].size()), texts[k]);
+        m_Hashes[k] = HashSettingsBytes(texts[k].data(), texts[k].size());
+        const size_t i = Find(m_Hashes[k], texts[k]);
         if (m_Slots[i].entry != nullptr)
             slots[k] = static_cast<uint32_t>(i);
         else
@@ -361,11 +442,11 @@ void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count
     for (const size_t k : m_Misses)
     {
         // Two equal new texts in one call: the second finds the slot the first made.
-        const uint64_t hash = HashSettingsBytes(texts[k].data(), texts[k].size());
+        const uint64_t hash = m_Hashes[k];
         const size_t i = Find(hash, texts[k]);
         if (m_Slots[i].entry == nullptr)
         {
-            CSettingsRefCountedConstString::Entry* entry = pool.Intern(texts[k]);
+            CSettingsRefCountedConstString::Entry* entry = pool.Intern(texts[k], hash);
             pool.AddRef(entry);
             m_Slots[i] = Slot{hash, entry, 0};
             ++m_Used;

@@ -134,6 +134,7 @@ private:
     std::vector<Slot> m_Slots;
     size_t m_Used = 0;
     std::vector<size_t> m_Misses;
+    std::vector<uint64_t> m_Hashes;
 };
 
 } // namespace lk::core
