@@ -162,7 +162,7 @@ TEST_F(GameDescriptionTest, DebugLevelDecidesWhetherDetailLinesAreWritten)
         std::filesystem::remove(m_Dir / "work/game.xml");
         if (c.debug != nullptr)
             WriteWholeFile(m_Dir / "work/game.xml",
-                           Xml(std::string(R"(<settings product="P" company="Co" debug=")") + c.debug + ""/>"));
+                           Xml(std::string(R"(<settings product="P" company="Co" debug=")") + c.debug + "\"/>"));
         lk::diag::GetLog()->SetMinLevel(c.before);
         lk::core::GetGameDescription();
         EXPECT_EQ(lk::diag::GetLog()->GetMinLevel(), c.after);
