@@ -51,7 +51,7 @@ public:
     {
         size_t kept = 0;
         for (const Slot& slot : m_Slots)
-            kept += slot.record != nullptr && keep(*slot.record) ? 1 : 0;
+            kept += slot.record != nullptr && keep(*slot.record) ? size_t{1} : size_t{0};
         size_t size = 1024;
         while (size < kept * 2 + 2)
             size *= 2;
