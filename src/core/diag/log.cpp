@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -109,6 +110,7 @@ CLog::~CLog()
 
 void CLog::CloseFile()
 {
+    WriteRepeats();
     m_Fd.store(-1);
     if (m_File >= 0)
         close(m_File);
@@ -269,6 +271,37 @@ void CLog::WriteLine(const char* channel, int level, const char* text, size_t le
     // Errors reach the standard error stream also when no file could be opened at all.
     if (m_File < 0 && level < 3)
         return;
+    // A line repeated many times at once (one per record of a large file, say) would bury the others.
+    const std::string_view line(text, length);
+    if (level == m_LastLevel && m_LastText == line && m_LastChannel == channel)
+    {
+        ++m_Repeats;
+        return;
+    }
+    WriteRepeats();
+    m_LastChannel = channel;
+    m_LastLevel = level;
+    m_LastText.assign(line);
+    WriteRaw(channel, level, text, length);
+}
+
+void CLog::WriteRepeats()
+{
+    if (m_Repeats > 0)
+    {
+        char text[96];
+        const int n = std::snprintf(text, sizeof(text), "(the line above came %llu times in a row)",
+                                    static_cast<unsigned long long>(m_Repeats + 1));
+        WriteRaw(m_LastChannel.c_str(), m_LastLevel, text, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    m_Repeats = 0;
+    m_LastLevel = -1;
+    m_LastText.clear();
+    m_LastChannel.clear();
+}
+
+void CLog::WriteRaw(const char* channel, int level, const char* text, size_t length)
+{
     const uint32_t elapsed = GetTickCount() - m_StartTick.load();
     char small[1024];
     const int prefix = FormatPrefix(small, sizeof(small), elapsed, channel, level);
@@ -285,21 +318,18 @@ void CLog::WriteLine(const char* channel, int level, const char* text, size_t le
     }
     std::memcpy(line + prefix, text, length);
     line[total - 1] = '\n';
-    WriteBytes(level, line, total);
-}
-
-void CLog::WriteBytes(int level, const char* data, size_t size)
-{
     // One write call hands the whole line to the kernel: nothing waits in a buffer of the process, so a run
     // ended by a signal (a second SIGTERM ends it at once) or read while it runs shows every line logged.
     if (m_File >= 0)
-        WriteAll(m_File, data, size);
+        WriteAll(m_File, line, total);
     if (level >= 3)
-        WriteAll(STDERR_FILENO, data, size);
+        WriteAll(STDERR_FILENO, line, total);
 }
 
 void CLog::Flush()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    WriteRepeats();
     // Lines are written whole when logged; only the standard error stream of other writers may hold bytes.
     std::fflush(stderr);
 }

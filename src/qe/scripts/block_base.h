@@ -98,8 +98,8 @@ public:
     // The block's place in its scene script's block list.
     uint32_t GetIndex() const { return m_Index; }
     void SetIndex(uint32_t index) { m_Index = index; }
-    // Whether a command list of the block runs.
-    bool IsRunning() const { return m_Running != nullptr; }
+    // Whether a command list of the block runs, or is being made.
+    bool IsRunning() const { return m_Running != nullptr || m_Creating; }
 
 protected:
     // Starts a command list: none made leaves everything as it was (false). Made: the level is busy; OnStarted
@@ -119,6 +119,8 @@ protected:
     uint32_t m_Flags = 0;
     CommandPtr m_Running;
     int m_RunningTag = 0;
+    // A command list of the block is being made (CreateCommand).
+    mutable bool m_Creating = false;
 
 private:
     CSceneScript* m_Script;
