@@ -83,6 +83,12 @@ CCursorManager::CCursorManager()
               MinisceneClosingEvent(), SceneClosingEvent());
 }
 
+CCursorManager::~CCursorManager()
+{
+    if (lk::gui::CCursorManager::Instance().GetCursor() == lk::gui::CCursorManager::kHourglass)
+        Select(lk::gui::CCursorManager::kPointer);
+}
+
 void CCursorManager::Choose(const qe::CScene* scene)
 {
     if (!scene)
