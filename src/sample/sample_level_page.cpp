@@ -469,14 +469,14 @@ public:
                 m_Status = lk::Utf8ToWide(text);
             };
         };
-        m_Listener.Listen(game::SceneOpeningEvent(), record("opening"));
-        m_Listener.Listen(game::SceneOpenedEvent(), record("opened"));
-        m_Listener.Listen(game::SceneClosingEvent(), record("closing"));
-        m_Listener.Listen(game::SceneClosedEvent(), record("closed"));
-        m_Listener.Listen(game::MinisceneOpeningEvent(), record("miniscene opening"));
-        m_Listener.Listen(game::MinisceneOpenedEvent(), record("miniscene opened"));
-        m_Listener.Listen(game::MinisceneClosingEvent(), record("miniscene closing"));
-        m_Listener.Listen(game::MinisceneClosedEvent(), record("miniscene closed"));
+        m_Listener.On(game::SceneOpeningEvent(), record("opening"));
+        m_Listener.On(game::SceneOpenedEvent(), record("opened"));
+        m_Listener.On(game::SceneClosingEvent(), record("closing"));
+        m_Listener.On(game::SceneClosedEvent(), record("closed"));
+        m_Listener.On(game::MinisceneOpeningEvent(), record("miniscene opening"));
+        m_Listener.On(game::MinisceneOpenedEvent(), record("miniscene opened"));
+        m_Listener.On(game::MinisceneClosingEvent(), record("miniscene closing"));
+        m_Listener.On(game::MinisceneClosedEvent(), record("miniscene closed"));
     }
 
     lk::gui::WindowPtr GetWindow() override { return m_Window; }

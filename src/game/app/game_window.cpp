@@ -192,7 +192,7 @@ int32_t CGameWindow::Close()
 
 void CGameWindow::HandOverOnOpening(const qe::LevelText& sceneId)
 {
-    ListenOnce(SceneOpeningEvent().Child(EventName(sceneId.c_str())), [this](const qe::CSceneView&) {
+    Once(SceneOpeningEvent().Get(EventName(sceneId.c_str())), [this](const qe::CSceneView&) {
         if (m_PendingLevel && m_QuestView)
             m_QuestView->SetLevel(std::move(m_PendingLevel));
     });
@@ -324,7 +324,7 @@ void CGameWindow::ShowMainMenu(bool withCredits)
         lk::gui::WindowPtr credits(MakeCreditsWindow());
         // The menu holds the subscription: this window is gone by the time the menu has been shown.
         CMainMenuWindow* raw = menu.get();
-        raw->ListenOnce(raw->m_ShownEvent, [raw, credits] {
+        raw->Once(raw->m_ShownEvent, [raw, credits] {
             raw->ShowModal(credits);
             auto* layout = static_cast<CBaseGameWindow*>(credits.get());
             GUIEffectPtr effect = layout->CreateDefaultShowEffect();

@@ -264,17 +264,18 @@ bool CProfile::WriteSave(const ProfileSaveJob& job, bool syncFolder)
 bool CProfile::Save(const std::u16string& path)
 {
     const bool written = WriteSave(PrepareSave(path));
-    ProfileEvents::Modified().Fire(this);
+    kProfileModifiedPath.Get().Fire(this);
     return written;
 }
 
-CEvents<CProfile*>& ProfileEvents::Selected()
+CEvents<CProfile*>& ProfileEventsRoot()
 {
-    return NamedEvent<CProfile*>("selected", "profile");
+    return EventRegistry<CProfile*>();
 }
 
-CEvents<CProfile*>& ProfileEvents::Modified()
+CEvents<CProfile*>& ProfileSelectedEvent()
 {
-    return NamedEvent<CProfile*>("modified", "profile");
+    static CEvents<CProfile*>& event = EventPath<CProfile*>{"profile", "selected"}.Get();
+    return event;
 }
 } // namespace game

@@ -137,10 +137,9 @@ private:
     ProfileRoot m_State{nullptr, gamestate::Id("state")};
 };
 
-// The profile events: ("selected", "profile") and ("modified", "profile").
-struct ProfileEvents
-{
-    static CEvents<CProfile*>& Selected();
-    static CEvents<CProfile*>& Modified();
-};
+// The profile events: "profile" / "selected" (with the selected profile, or none) and "profile" / "modified" (with
+// the profile, at each save).
+CEvents<CProfile*>& ProfileEventsRoot();
+CEvents<CProfile*>& ProfileSelectedEvent();
+inline constexpr EventPath<CProfile*> kProfileModifiedPath{"profile", "modified"};
 } // namespace game

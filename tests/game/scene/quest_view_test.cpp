@@ -51,15 +51,15 @@ protected:
                 m_Events.push_back(std::string(name) + " " + view.GetScene()->GetId().c_str());
             };
         };
-        m_Listener.Listen(game::SceneOpeningEvent(), record("opening"));
-        m_Listener.Listen(game::SceneOpenedEvent(), record("opened"));
-        m_Listener.Listen(game::SceneClosingEvent(), record("closing"));
-        m_Listener.Listen(game::SceneClosedEvent(), record("closed"));
-        m_Listener.Listen(game::MinisceneOpeningEvent(), record("mini opening"));
-        m_Listener.Listen(game::MinisceneOpenedEvent(), record("mini opened"));
-        m_Listener.Listen(game::MinisceneClosingEvent(), record("mini closing"));
-        m_Listener.Listen(game::MinisceneClosedEvent(), record("mini closed"));
-        m_Listener.Listen(game::SceneOpeningEvent().Child(LevelText("b")), record("own opening"));
+        m_Listener.On(game::SceneOpeningEvent(), record("opening"));
+        m_Listener.On(game::SceneOpenedEvent(), record("opened"));
+        m_Listener.On(game::SceneClosingEvent(), record("closing"));
+        m_Listener.On(game::SceneClosedEvent(), record("closed"));
+        m_Listener.On(game::MinisceneOpeningEvent(), record("mini opening"));
+        m_Listener.On(game::MinisceneOpenedEvent(), record("mini opened"));
+        m_Listener.On(game::MinisceneClosingEvent(), record("mini closing"));
+        m_Listener.On(game::MinisceneClosedEvent(), record("mini closed"));
+        m_Listener.On(game::SceneOpeningEvent().Get(LevelText("b")), record("own opening"));
     }
     void TearDown() override
     {
