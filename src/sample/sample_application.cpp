@@ -214,5 +214,5 @@ void PrepareResources()
     lk::res::CStringsFactory::CreateInstance();
     // Asked before the packages' strings for the rest of the run.
     if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
 }

@@ -100,7 +100,7 @@ bool CGameWindow::IsBusy() const
     return (m_CurrentLevel && m_CurrentLevel->IsScriptBusy()) || (m_QuestView && m_QuestView->IsInputLocked());
 }
 
-void CGameWindow::RefreshCursor()
+void CGameWindow::UpdateCursor()
 {
     if (IsBusy())
     {
@@ -457,7 +457,7 @@ void CGameWindow::OnUpdate()
         m_AutosaveCountdown = kAutosaveMs;
     }
     else if (!busy && m_ScriptsWereBusy && !(m_QuestView && m_QuestView->IsInputLocked()))
-        RefreshCursor();
+        UpdateCursor();
     m_ScriptsWereBusy = busy;
     if (GetModalWindow())
         return;
@@ -620,7 +620,7 @@ bool CGameWindow::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int
         if (IsBusy())
             m_Cursors.SetBusy();
         else
-            RefreshCursor();
+            UpdateCursor();
     }
     return result;
 }

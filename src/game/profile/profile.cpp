@@ -208,7 +208,7 @@ bool CProfile::Load(const std::u16string& path)
         load();
     // Outside the task lock: a listener may queue or wait for tasks.
     if (valid)
-        CSignalHub::GetInstance().m_ProfileStateLoaded.Fire(*this);
+        CSignalHub::GetInstance().ProfileLoaded.Fire(*this);
     return valid;
 }
 

@@ -109,7 +109,7 @@ public:
     ProfileRoot& GetState() { return m_State; }
 
     // Loads the file, falling back to its backup, under the background task lock; true when a valid state was
-    // taken. Tells the hub's m_ProfileStateLoaded then.
+    // taken. Tells the hub's ProfileLoaded then.
     bool Load(const std::u16string& path);
     // Takes the state of path + ".bp" and rebuilds the main file from it; false when the backup does not load.
     // Files that cannot be read are kept as "*.corrupt", never deleted.

@@ -114,7 +114,7 @@ bool ReadCloudProfile(const std::u16string& copy, CProfile& profile)
     if (!FileExists(copy) || ReadProfileFile(fresh, copy) != gamestate::kReadLoaded)
         return false;
     profile.LoadFromState(fresh.GetBaseState());
-    CSignalHub::GetInstance().m_ProfileStateLoaded.Fire(profile);
+    CSignalHub::GetInstance().ProfileLoaded.Fire(profile);
     return true;
 }
 

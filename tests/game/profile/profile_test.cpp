@@ -110,7 +110,7 @@ TEST_F(ProfileTest, GoldenFileIsWrittenAndReadBackWhole)
 
     CProfile loaded;
     int loadedSignals = 0;
-    game::CSignalHub::GetInstance().m_ProfileStateLoaded.Connect(this, [&](CProfile& p) {
+    game::CSignalHub::GetInstance().ProfileLoaded.Connect(this, [&](CProfile& p) {
         EXPECT_EQ(&p, &loaded);
         ++loadedSignals;
     });
