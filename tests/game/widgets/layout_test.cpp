@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/widgets/layout.h"
+#include "game/widgets/motions.h"
 #include "gui/widget_types.h"
 #include "gui/widgets/gui_draw_fixture.h"
 #include "qe/actions/action.h"
