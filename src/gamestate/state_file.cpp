@@ -1,8 +1,12 @@
 #include "gamestate/state_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -17,12 +21,44 @@ namespace marshal
 {
 CDataBuffer::CDataBuffer(const std::u16string& path)
 {
-    std::basic_ifstream<char> in(lk::WideToUtf8(path), std::ios::binary);
-    if (!in)
+    const std::string name = lk::WideToUtf8(path);
+    // Not blocking: a pipe planted at the name never holds the open up.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad())
-        m_Bytes.assign(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        LK_LOG("gamestate", 3, "'%s' is no regular file: it is not read", name.c_str());
+    else if (static_cast<uint64_t>(info.st_size) > kMaxSize)
+        LK_LOG("gamestate", 3, "'%s' holds %lld bytes, more than a state file's %zu: it is not read", name.c_str(),
+               static_cast<long long>(info.st_size), kMaxSize);
+    else
+    {
+        // One byte more than the size shows a file that grew meanwhile; the bound holds for it too.
+        std::basic_string<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1, 0);
+        size_t read = 0;
+        bool failed = false;
+        while (read <= kMaxSize)
+        {
+            if (read == bytes.size())
+                bytes.resize(std::min(bytes.size() * 2, kMaxSize + 1));
+            const ssize_t n = ::read(fd, bytes.data() + read, bytes.size() - read);
+            if (n < 0 && errno == EINTR)
+                continue;
+            failed = n < 0;
+            if (n <= 0)
+                break;
+            read += static_cast<size_t>(n);
+        }
+        if (read > kMaxSize)
+            LK_LOG("gamestate", 3, "'%s' grew past a state file's %zu bytes: it is not read", name.c_str(), kMaxSize);
+        else if (!failed)
+        {
+            bytes.resize(read);
+            m_Bytes = std::move(bytes);
+        }
+    }
+    ::close(fd);
 }
 
 bool FromData(Json::Value& document, const char* first, const char* end)

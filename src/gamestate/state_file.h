@@ -13,10 +13,13 @@
 
 namespace marshal
 {
-// The bytes of one file read whole; no data when it cannot be read.
+// The bytes of one file read whole; no data when it cannot be read. A state file is small: what is no regular file,
+// or holds more than kMaxSize bytes, is refused (logged) before anything of it is read.
 class CDataBuffer
 {
 public:
+    static constexpr size_t kMaxSize = size_t{64} << 20;
+
     explicit CDataBuffer(const std::u16string& path);
     const uint8_t* GetData() const { return m_Bytes.empty() ? nullptr : m_Bytes.data(); }
     size_t GetSize() const { return m_Bytes.size(); }

@@ -240,6 +240,38 @@ TEST_F(SavableTest, ReadResults)
     EXPECT_NE(Log().find("marshal::FromData"), std::string::npos);
 }
 
+// A state file is refused before it is read when it is larger than the bound (a sparse file here, read in no time
+// or memory), and so is what is no regular file at all: bad data, so the caller's backup takes over.
+TEST_F(SavableTest, FilesLargerThanTheBoundOrNoRegularFilesAreRefusedUnread)
+{
+    using Root = gamestate::CCrcProtectedState<CEveryKind>;
+    Root written(nullptr, Id("minigames"));
+    ASSERT_TRUE(written.WriteStateFile(Path("big.json")));
+    std::filesystem::resize_file(m_Dir / "big.json", marshal::CDataBuffer::kMaxSize + 1);
+    std::filesystem::create_directory(m_Dir / "folder.json");
+    std::filesystem::create_symlink("/dev/zero", m_Dir / "endless.json");
+    ASSERT_TRUE(written.WriteStateFile(Path("good.json")));
+    const struct
+    {
+        const char* name;
+        const char* log;
+    } cases[] = {{"big.json", "holds 67108865 bytes, more than a state file's 67108864"},
+                 {"folder.json", "is no regular file"},
+                 {"endless.json", "is no regular file"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const marshal::CDataBuffer bytes(Path(c.name));
+        EXPECT_EQ(bytes.GetData(), nullptr);
+        EXPECT_EQ(bytes.GetSize(), 0u);
+        Root root(nullptr, Id("minigames"));
+        EXPECT_EQ(root.ReadStateFile(Path(c.name)), gamestate::kReadBadData);
+        EXPECT_NE(Log().find(std::string("/") + c.name + "' " + c.log), std::string::npos) << Log();
+    }
+    Root good(nullptr, Id("minigames"));
+    EXPECT_EQ(good.ReadStateFile(Path("good.json")), gamestate::kReadLoaded);
+}
+
 TEST_F(SavableTest, AFailedWriteLeavesThePreviousFileWhole)
 {
     gamestate::CCrcProtectedState<CEveryKind> root(nullptr, Id("state"));

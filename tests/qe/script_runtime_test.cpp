@@ -403,6 +403,49 @@ TEST_F(ScriptRuntimeTest, SaveLoadAndStartGiveTheSameAvailabilityWithoutRunningA
     EXPECT_TRUE(TakeNotes().empty());
 }
 
+// A flags word of -1 (edited, damaged) keeps the bits the block's kind defines, and the drop is logged; a word of
+// defined bits only loads as it is, silently.
+TEST_F(ScriptRuntimeTest, SavedFlagsKeepOnlyTheBitsTheirKindDefines)
+{
+    const std::string s = Action("A1", "act", "a", "", Correct(Note("a"))) +
+                          "<environment_block guid=\"N1\" id=\"env\" object=\"e\">" + ItemList("", Note("env")) +
+                          "</environment_block><scene_block guid=\"S1\" id=\"go\" object=\"x\" scene=\"t\"/>" +
+                          "<minigame_block guid=\"M1\" id=\"game\" minigame=\"lens\"/>" +
+                          "<auto_action_block guid=\"B1\" id=\"auto\"><commands>" + Note("auto") +
+                          "</commands></auto_action_block>" + "<or_block guid=\"O1\" id=\"or\">" +
+                          Inputs("inputs", {"A1"}) + "</or_block><group guid=\"G1\" id=\"group\">" +
+                          Inputs("unblock_inputs", {"A1"}) + "<column>" +
+                          Action("A2", "member", "m", "", Correct(Note("m"))) + "</column></group>";
+    ASSERT_NE(BuildLevel({{"s", "1", {"a", "e", "x", "m"}, s, "1"}, {"t", "2", {}, ""}}), nullptr);
+    CLevelState state;
+    Level().SaveState(state);
+    const struct
+    {
+        const char* id;
+        int32_t saved;
+        uint32_t kept;
+    } cases[] = {{"act", -1, 3},  {"env", -1, 3}, {"go", -1, 0x3F}, {"game", -1, 7},
+                 {"auto", -1, 3}, {"or", -1, 7},  {"group", -1, 1}, {"member", 2, 2}};
+    for (const auto& c : cases)
+    {
+        CSceneScriptState* scene =
+            state.m_LevelScriptState.FindSceneScriptState(static_cast<long long>(ParseGuid("1")));
+        ASSERT_NE(scene, nullptr);
+        CBlockState* entry = scene->FindBlockState(static_cast<long long>(Block(c.id).GetGuid()));
+        ASSERT_NE(entry, nullptr) << c.id;
+        entry->m_Flags = c.saved;
+    }
+    Build();
+    ASSERT_TRUE(Level().LoadState(state));
+    const std::string log = LogText();
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Block(c.id).GetFlags(), c.kept) << c.id;
+        const std::string line = std::string("block '") + c.id + "': the saved flags";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.saved == -1) << c.id;
+    }
+}
+
 TEST_F(ScriptRuntimeTest, HoverAnswersAsTheClickWouldAndChangesNothing)
 {
     const std::string s = Action("A1", "early", "door", "key",

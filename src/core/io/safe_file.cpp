@@ -64,6 +64,24 @@ void RemoveStaleTemporaries(const std::string& target)
     ::closedir(dir);
 }
 
+// What a new file of the folder gets (before the umask): read and write for its owner, read for the group and the
+// others only where the folder lets them in, so a file of a private folder is private. Never an execute or set-id
+// bit, whatever file stood at the name before.
+mode_t NewFileMode(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return 0600;
+    mode_t mode = 0600;
+    if ((st.st_mode & S_IXGRP) != 0)
+        mode |= 0040;
+    if ((st.st_mode & S_IXOTH) != 0)
+        mode |= 0004;
+    return mode;
+}
+
 // Six letters or digits, as mkstemp makes them.
 std::string RandomSuffix()
 {
@@ -98,12 +116,15 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
     m_Error = 0;
     m_Target = pathUtf8;
     RemoveStaleTemporaries(pathUtf8);
+    // The replacement is a new file of the folder: the mode of what it replaces (a link's target, a set-id file)
+    // is never taken over.
+    const mode_t mode = NewFileMode(pathUtf8);
     // A new name for every save, made only if nothing exists there yet: a file or link planted beside the
     // target is never written through, and two saves of one file never share their temporary.
     for (int attempt = 0; attempt < kNameAttempts && m_Fd < 0; ++attempt)
     {
         const std::string temp = pathUtf8 + "." + RandomSuffix() + ".tmp";
-        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (m_Fd >= 0)
         {
             m_Temp = temp;
@@ -118,10 +139,6 @@ bool CSafeFileWriter::Open(const std::string& pathUtf8)
         m_Error = errno;
         return false;
     }
-    // The replacement keeps the permissions of the file it replaces (a private file stays private).
-    struct stat target;
-    if (::stat(m_Target.c_str(), &target) == 0 && S_ISREG(target.st_mode))
-        ::fchmod(m_Fd, target.st_mode & 07777);
     return true;
 }
 

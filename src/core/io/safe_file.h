@@ -2,7 +2,8 @@
 // Replacing a file without ever leaving it half written: the bytes go to a new temporary file of a unique name
 // ("<path>.XXXXXX.tmp") in the same folder, which is flushed to disk and then renamed over the target. A failed
 // write leaves the old file as it was. Temporaries of the same target that an interrupted write left behind
-// are removed when the file is written next.
+// are removed when the file is written next. The replacement is a new file: it gets the mode new files get in its
+// folder (0600 in a private one, under the umask), never that of what stood at the name.
 #include <cstddef>
 #include <string>
 

@@ -347,23 +347,41 @@ void CGameWindow::GoToMainMenu()
 
 void CGameWindow::SaveOnQuit()
 {
-    // A deferred save still pending would otherwise land after this one with an older game.
+    const CBackgroundTaskThread::Task save = [this] {
+        // A deferred save still pending would otherwise land after this one with an older game.
+        if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
+            tasks->RunPendingNow(0);
+        if (!m_Finished && CaptureState())
+            static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
+    };
+    // The task lock is held from the wait to the written files: a task the worker took up in between would refuse
+    // the capture, and the game would be left as the last save had it.
     if (CBackgroundTaskThread* tasks = CBackgroundTaskThread::GetInstance())
-        tasks->RunPendingNow(0);
-    if (!m_Finished && CaptureState())
-        static_cast<void>(SaveGame(GetGameRoot(), GetMinigamesRoot()));
+        tasks->RunLocked(save);
+    else
+        save();
 }
 
 bool CGameWindow::CaptureState()
 {
-    return CaptureGameState(GetGameRoot().GetBaseState(), m_CurrentLevel, m_QuestView, m_Hud);
+    const bool captured = CaptureGameState(GetGameRoot().GetBaseState(), m_CurrentLevel, m_QuestView, m_Hud);
+    m_CaptureRefused = !captured && m_CurrentLevel && m_QuestView;
+    return captured;
 }
 
 bool CGameWindow::TrySaveGame(bool deferred)
 {
     if (m_Finished)
+    {
+        m_SaveOwed = false;
         return false;
-    return game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred);
+    }
+    m_CaptureRefused = false;
+    const bool saved =
+        game::TrySaveGame(static_cast<qe::CSavableState&>(*this), GetGameRoot(), GetMinigamesRoot(), deferred);
+    // A capture refused while the click's commands ran is made at the first update that finds the level idle.
+    m_SaveOwed = !saved && m_CaptureRefused;
+    return saved;
 }
 
 int32_t CGameWindow::LoadGame()
@@ -395,6 +413,13 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
         LK_LOG("SAVE", 3, "the saved level '%s' has no scene '%s'", levelId.c_str(), mainId.c_str());
         return gamestate::kReadBadData;
     }
+    // Opened as the main scene, a miniscene would lie over nothing.
+    if (main->HasFlag(qe::kSceneMiniscene))
+    {
+        LK_LOG("SAVE", 3, "the saved main scene '%s' of the level '%s' is no main scene", mainId.c_str(),
+               levelId.c_str());
+        return gamestate::kReadBadData;
+    }
     if (!level->LoadState(state.m_Level))
     {
         LK_LOG("SAVE", 3, "the level '%s' refused its saved state", levelId.c_str());
@@ -415,7 +440,18 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
     {
         m_QuestView->OpenScene(main, false);
         for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
-            m_QuestView->OpenSceneByName(state.m_Scenes[i].m_Id.Get(), true);
+        {
+            const qe::LevelText id = state.m_Scenes[i].m_Id.Get();
+            qe::CScene* scene = live->FindScene(id);
+            // Opening another main scene would close the miniscenes and replace the saved main scene.
+            if (scene && !scene->HasFlag(qe::kSceneMiniscene))
+            {
+                LK_LOG("SAVE", 2, "the saved scene '%s' over the main scene is no miniscene: it is not opened",
+                       id.c_str());
+                continue;
+            }
+            m_QuestView->OpenScene(scene, true);
+        }
         for (const std::unique_ptr<CQuestView::CMiniscene>& miniscene : m_QuestView->GetMiniscenes())
         {
             for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
@@ -423,7 +459,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
                 const CGameState::Scene& saved = state.m_Scenes[i];
                 if (miniscene->GetScene() && saved.m_Id.Get() == miniscene->GetScene()->GetId())
                 {
-                    miniscene->m_Position = {saved.m_X.Get(), saved.m_Y.Get()};
+                    m_QuestView->PlaceMiniscene(*miniscene, {saved.m_X.Get(), saved.m_Y.Get()});
                     break;
                 }
             }
@@ -459,6 +495,8 @@ void CGameWindow::OnUpdate()
     else if (!busy && m_ScriptsWereBusy && !(m_QuestView && m_QuestView->IsInputLocked()))
         UpdateCursor();
     m_ScriptsWereBusy = busy;
+    if (m_SaveOwed && !IsBusy())
+        static_cast<void>(TrySaveGame(true));
     if (GetModalWindow())
         return;
     m_VolumeFader.Update(static_cast<uint32_t>(elapsed > 0 ? elapsed : 0));

@@ -80,13 +80,14 @@ public:
     // The main files, else their backups; on a damaged save the message over this window. 0, 1 or 2.
     int32_t LoadGame();
     // Captures, and when that succeeded saves, at once or as the worker's task; true when a save was made or queued.
+    // A capture refused while the level is busy is made again at the first update that finds it idle.
     bool TrySaveGame(bool deferred);
     // Waits for the worker, saves at once when the capture succeeds, stops the sounds and makes the main menu the
     // next main window.
     void GoToMainMenu() override;
     // The level CompleteLevel chose, started by the delay it queued.
     void StartPendingLevel();
-    // Quitting in play: waits for the worker, then captures and saves at once.
+    // Quitting in play: waits for the worker, then captures and saves at once, holding the worker off meanwhile.
     void SaveOnQuit();
 
     bool CaptureState() override;
@@ -128,6 +129,10 @@ private:
     float m_CheatArea[4] = {0.0f, 320.0f, 80.0f, 400.0f};
     int32_t m_AutosaveCountdown = kAutosaveMs;
     bool m_ScriptsWereBusy = false;
+    // The last capture was refused with a level in play (its scripts or the worker busy), and a save it was for is
+    // still owed.
+    bool m_CaptureRefused = false;
+    bool m_SaveOwed = false;
 
     // A level made but not yet taken by the quest view.
     std::unique_ptr<qe::CLevel> m_PendingLevel;

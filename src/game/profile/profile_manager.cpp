@@ -181,7 +181,19 @@ void CProfileManager::Load()
 
 void CProfileManager::LoadFolder()
 {
-    for (const std::u16string& path : lk::fs::ListFiles(m_SavesFolder, u".prf"))
+    std::vector<std::u16string> paths = lk::fs::ListFiles(m_SavesFolder, u".prf");
+    // A backup whose profile file is gone, or is no file, still names a player: its load puts the file back from a
+    // backup that reads, where a scan of the profile files alone would orphan the player and its save.
+    for (const std::u16string& backup : lk::fs::ListFiles(m_SavesFolder, u".prf.bp"))
+    {
+        const std::u16string path = backup.substr(0, backup.size() - 3);
+        if (FileExists(path) || !IsValidUid(UidOfPath(path)) || ProfilePath(m_SavesFolder, UidOfPath(path)) != path)
+            continue;
+        LK_LOG("SAVES", 2, "the profile '%s' is missing or no file: it is loaded from its backup",
+               Narrow(path).c_str());
+        paths.insert(std::upper_bound(paths.begin(), paths.end(), path), path);
+    }
+    for (const std::u16string& path : paths)
     {
         if (GetProfileCount() >= m_MaxProfiles)
             break;

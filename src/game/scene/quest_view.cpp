@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diag/log.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
@@ -184,6 +185,28 @@ void CQuestView::OpenMiniscene(qe::CScene* scene)
     m_Miniscenes.push_back(std::move(miniscene));
     FireSceneEvent(MinisceneOpeningEvent(), view);
     FireSceneEvent(MinisceneOpenedEvent(), view);
+}
+
+bool CQuestView::PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place)
+{
+    const lk::misc::FloatVector view = GetSize();
+    const auto keep = [](float at, float size, float room) {
+        const float last = room - size;
+        if (last < 0.0f)
+            return std::floor(last / 2.0f);
+        // Not a number lands on the first place.
+        return at >= 0.0f ? std::min(at, last) : 0.0f;
+    };
+    const lk::misc::FloatVector kept{keep(place.x, miniscene.m_Size.x, view.x),
+                                     keep(place.y, miniscene.m_Size.y, view.y)};
+    miniscene.m_Position = kept;
+    if (kept.x == place.x && kept.y == place.y)
+        return true;
+    const qe::CScene* scene = miniscene.GetScene();
+    LK_LOG("game", 2, "the miniscene '%s' is placed outside the view at (%g, %g): it is kept at (%g, %g)",
+           scene ? scene->GetId().c_str() : "", static_cast<double>(place.x), static_cast<double>(place.y),
+           static_cast<double>(kept.x), static_cast<double>(kept.y));
+    return false;
 }
 
 void CQuestView::CloseTopMiniscene()

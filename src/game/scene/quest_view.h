@@ -76,6 +76,9 @@ public:
     bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
     // Open miniscenes, bottom first.
     const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
+    // Puts the miniscene's top left corner at the place, moved (logged) as little as keeps it wholly over the view,
+    // or as centred as it can be when it is larger. False when it had to move.
+    bool PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place);
 
     // The game window the view plays in (set by it); the view asks it to refresh the cursor when the pointer moves.
     void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }

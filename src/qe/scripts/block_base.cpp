@@ -86,7 +86,11 @@ void CBlockBase::SaveState(CBlockState& state) const
 
 bool CBlockBase::LoadState(const CBlockState& state)
 {
-    m_Flags = static_cast<uint32_t>(state.m_Flags.Get());
+    const auto saved = static_cast<uint32_t>(state.m_Flags.Get());
+    m_Flags = saved & GetDefinedFlags();
+    if (m_Flags != saved)
+        LK_LOG("script", 2, "block '%s': the saved flags 0x%x hold bits its kind does not define; 0x%x are kept",
+               m_Id.c_str(), saved, m_Flags);
     return true;
 }
 

@@ -70,7 +70,10 @@ public:
     virtual void Block() {}
     virtual void Unblock() {}
     virtual void SaveState(CBlockState& state) const;
+    // Takes the saved flags word, keeping only the bits the kind defines.
     virtual bool LoadState(const CBlockState& state);
+    // The flag bits of the kind; a saved word keeps only these.
+    virtual uint32_t GetDefinedFlags() const = 0;
 
     // Signals every output, then logs the completion.
     void Complete(bool silent);

@@ -17,10 +17,10 @@ constexpr uint32_t kMembersUnblock = 0, kMembersBlock = 1, kCycleLoop = 2;
 constexpr uint32_t kGroupMembers = 2, kCycleMembers = 3;
 
 // The flags from the state; a done block tells its outputs silently.
-template <uint32_t Done> bool LoadDoneState(CBlockBase& block, const CBlockState& state, uint32_t& flags)
+template <uint32_t Done> bool LoadDoneState(CBlockBase& block, const CBlockState& state)
 {
-    flags = static_cast<uint32_t>(state.m_Flags.Get());
-    if ((flags & Done) != 0)
+    static_cast<void>(block.CBlockBase::LoadState(state));
+    if (block.HasFlag(Done))
         block.Complete(true);
     return true;
 }
@@ -43,7 +43,7 @@ void CUnblockedBlock::Reset()
 
 bool CUnblockedBlock::LoadState(const CBlockState& state)
 {
-    return LoadDoneState<kDone>(*this, state, m_Flags);
+    return LoadDoneState<kDone>(*this, state);
 }
 
 void CUnblockedBlock::BecomeDone()
@@ -194,7 +194,7 @@ void COrBlock::OnInputSignal(const CBlockBase& /*source*/, bool silent)
 
 bool COrBlock::LoadState(const CBlockState& state)
 {
-    return LoadDoneState<kDone>(*this, state, m_Flags);
+    return LoadDoneState<kDone>(*this, state);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ public:
     void Unblock() override { m_Flags &= ~kBlocked; }
     // A done block tells its outputs silently.
     bool LoadState(const CBlockState& state) override;
+    uint32_t GetDefinedFlags() const override { return kDone | kBlocked; }
 
 protected:
     void BecomeDone();
@@ -91,6 +92,7 @@ public:
     void Block() override { m_Flags |= kBlocked; }
     void Unblock() override;
     bool LoadState(const CBlockState& state) override;
+    uint32_t GetDefinedFlags() const override { return kDone | kBlocked | kInputArrived; }
 
 private:
     void CompleteOnArrival();
@@ -110,6 +112,7 @@ public:
     // complete, the block locks.
     void ResolveMembers(const std::vector<CBlockBase*>& levelBlocks);
     const std::vector<CBlockBase*>& GetMembers() const { return m_Members; }
+    uint32_t GetDefinedFlags() const override { return kLocked; }
 
 protected:
     void Lock();

@@ -34,6 +34,7 @@ public:
     void Block() override;
     void Unblock() override;
     bool LoadState(const CBlockState& state) override;
+    uint32_t GetDefinedFlags() const override { return kDone | kBlocked; }
 
     bool IsAvailable() const;
     bool IsExecuted() const { return m_Executed; }
@@ -80,6 +81,7 @@ public:
     void OnInputSignal(const CBlockBase& source, bool silent) override;
     void Block() override { m_Flags |= kBlocked; }
     void Unblock() override { m_Flags &= ~kBlocked; }
+    uint32_t GetDefinedFlags() const override { return kLocked | kBlocked; }
 
     const LevelText& GetObjectId() const { return m_ObjectId; }
     bool HasItemCommands() const { return GetRecord().GetCount(kItemListsPart) != 0; }
@@ -114,6 +116,10 @@ public:
     void OnInputSignal(const CBlockBase& source, bool silent) override;
     void Block() override;
     void Unblock() override;
+    uint32_t GetDefinedFlags() const override
+    {
+        return kLocked | kBlocked | kOpened | kPreopenRunning | kOpening | kPostopenRunning;
+    }
 
     bool IsUsable() const { return !HasFlag(kLocked | kBlocked); }
     // The click test: usable and running nothing.
@@ -153,6 +159,7 @@ public:
     void Block() override;
     void Unblock() override;
     bool LoadState(const CBlockState& state) override;
+    uint32_t GetDefinedFlags() const override { return kDone | kBlocked | kEnded; }
 
     const LevelText& GetMinigameName() const { return m_Name; }
     bool IsIgnoredByHint() const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,64 @@ TEST_F(UtilsFiles, SafeWriterRemovesStaleTemporariesOfItsFile)
         EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
     busy.Abort();
     EXPECT_EQ(lk::test::FolderNames(m_Dir.Path()).size(), 4u);
+}
+
+// Whatever stood at the name (a link to a world-writable or set-id file, a set-id file, a private file in an open
+// folder), the replacement is a plain new file of its folder: 0600 in a private folder, 0644 under the umask 022 in
+// an open one. A link's target keeps its bytes and its mode.
+TEST_F(UtilsFiles, ReplacementsTakeTheModeOfANewFileInTheirFolder)
+{
+    const mode_t umaskBefore = umask(022);
+    struct Case
+    {
+        const char* name;
+        mode_t folder;
+        mode_t before; // 0: nothing there
+        bool link;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a link to a world-writable file", 0700, 0666, true, 0600},
+        {"a link to a set-id file", 0700, 04755, true, 0600},
+        {"a set-id file", 0700, 06755, false, 0600},
+        {"a new file", 0700, 0, false, 0600},
+        {"a private file in an open folder", 0755, 0600, false, 0644},
+        {"a world-writable file in an open folder", 0755, 0666, false, 0644},
+        {"a file in a folder of its group", 0750, 0660, false, 0640},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = m_Dir / ("f" + std::to_string(n++));
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+        const std::filesystem::path target = folder / "player.prf";
+        const std::filesystem::path other = m_Dir / ("other" + std::to_string(n));
+        if (c.before != 0)
+        {
+            lk::test::WriteWholeFile(c.link ? other : target, "old");
+            ASSERT_EQ(chmod((c.link ? other : target).c_str(), c.before), 0);
+            if (c.link)
+                std::filesystem::create_symlink(other, target);
+        }
+        lk::misc::CSafeFileWriter writer;
+        ASSERT_TRUE(writer.Open(target));
+        ASSERT_TRUE(writer.Write("new", 3));
+        ASSERT_TRUE(writer.Commit());
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the name holds the new file, not the link";
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(lk::test::ReadWholeFile(target), "new");
+        if (c.link)
+        {
+            ASSERT_EQ(stat(other.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.before) << "the link's target is left alone";
+            EXPECT_EQ(lk::test::ReadWholeFile(other), "old");
+        }
+    }
+    umask(umaskBefore);
 }
 
 void ExpectPoint(const FloatVector& p, float x, float y, const char* what)

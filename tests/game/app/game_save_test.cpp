@@ -273,6 +273,23 @@ TEST_F(GameSaveTest, LoadingFallsBackToTheBackupsRepairsTheMainFilesAndKeepsDama
          2,
          {},
          {".save", ".save.bp", ".mg", ".mg.bp"}},
+        {"the main files missing and both backups cut",
+         true,
+         [&](const std::string& b) {
+             remove(b + ".save");
+             remove(b + ".mg");
+             cut(b + ".save.bp");
+             cut(b + ".mg.bp");
+         },
+         2,
+         {},
+         {".save.bp", ".mg.bp"}},
+        {"a .save larger than a state file may be",
+         true,
+         [&](const std::string& b) { fs::resize_file(b + ".save", marshal::CDataBuffer::kMaxSize + 1); },
+         0,
+         {".save", ".mg"},
+         {}},
         {"a level the game does not know, in both",
          true,
          [&](const std::string& b) {

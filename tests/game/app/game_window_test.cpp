@@ -4,11 +4,22 @@
 // keys, and the save at once when the game is left.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <json/value.h>
+
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
 #include "core/misc/text.h"
 #include "core/misc/virtual_keys.h"
 #include "core/time/time_system.h"
@@ -17,13 +28,16 @@
 #include "game/app/game_window.h"
 #include "game/app/game_window_fixture.h"
 #include "game/app/level_events.h"
+#include "game/base/background_task_thread.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
+#include "gamestate/state_file.h"
 #include "qe/level.h"
 #include "qe/level_registry.h"
 #include "qe/scene.h"
+#include "qe/scene_object.h"
 
 namespace
 {
@@ -43,13 +57,27 @@ protected:
         {
             const fs::path folder = fs::path(m_Dir / "levels") / id;
             fs::create_directories(folder);
+            const bool first = std::string(id) == "one";
             std::ofstream(folder / "level.xml")
-                << decl << "<level id=\"" << id << "\"><scenes><scene id=\"s_" << id << "\"/></scenes></level>";
+                << decl << "<level id=\"" << id << "\"><scenes><scene id=\"s_" << id << "\"/>"
+                << (first ? R"(<scene id="s_aside"/><scene id="mini"/>)" : "") << "</scenes></level>";
             std::ofstream(folder / (std::string("s_") + id + ".xml"))
                 << decl << "<scene id=\"s_" << id << "\" guid=\"a1\" flags=\"1\" size=\"800 600\"><objects>"
                 << R"(<area id="door" guid="b1"><point offset="0 0"/><point offset="10 0"/><point offset="10 10"/>)"
-                << "</area></objects><scripts/></scene>";
+                << "</area>" << (first ? Square("key", "b2", 100) + Square("gate", "b3", 50) : "")
+                << "</objects><scripts>"
+                // The gate's click keeps the scripts busy for a second, the key hidden at its start.
+                << (first ? R"(<action_block guid="c1" id="open_gate" object="gate" active_object="">)"
+                            R"(<correct_commands><sequence><hide object="key"/><sleep time="1000"/></sequence>)"
+                            "</correct_commands></action_block>"
+                          : "")
+                << "</scripts></scene>";
         }
+        // Level one also has a second main scene and a miniscene of 200 x 100.
+        std::ofstream(m_Dir / "levels/one/s_aside.xml")
+            << decl << R"(<scene id="s_aside" guid="a2" flags="0" size="800 600"><objects/><scripts/></scene>)";
+        std::ofstream(m_Dir / "levels/one/mini.xml")
+            << decl << R"(<scene id="mini" guid="a3" flags="2" size="200 100"><objects/><scripts/></scene>)";
         WriteLevelList(R"(<level id="one"/><chapter id="skipped"/><level id="two"/><level id="three"/>)");
         LoadTemplates(R"(<window id="main_game_window" width="800" height="600">)"
                       R"(<quest_view_widget id="quest_view" abs_pos="true" width="800" height="600"/>)"
@@ -87,6 +115,15 @@ protected:
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><GameStruct>" << levels << "</GameStruct></root>";
     }
     static std::string Id(const qe::CLevel* level) { return level ? level->GetId().c_str() : "none"; }
+    // An area of the id and guid, a 10 x 10 square at (at, at).
+    static std::string Square(const char* id, const char* guid, int at)
+    {
+        const auto point = [](int x, int y) {
+            return "<point offset=\"" + std::to_string(x) + " " + std::to_string(y) + "\"/>";
+        };
+        return std::string("<area id=\"") + id + "\" guid=\"" + guid + "\">" + point(at, at) + point(at + 10, at) +
+               point(at + 10, at + 10) + point(at, at + 10) + "</area>";
+    }
 
     // A new window with its template applied: the saved game restored, or the first level started.
     void Play()
@@ -100,6 +137,7 @@ protected:
     void Frame(int32_t ms)
     {
         lk::core::GetTimeSystem()->GetRoot()->m_Delta = ms;
+        lk::core::GetTimeSystem()->m_FrameDelta = ms;
         Frames(*m_Window, 1, ms);
     }
     bool Saved() const { return fs::exists(m_Base + ".save"); }
@@ -272,6 +310,183 @@ TEST_F(GameWindowPlayTest, DeveloperKeysWorkOnlyWithDebugOn)
     EXPECT_EQ(m_Log, (Lines{"completed one (current one)", "started two"}));
 }
 } // namespace
+
+namespace
+{
+// A game window whose capture first lets a task the worker has just been given take the task lock, as a save or
+// profile task pushed right before quitting can.
+class CLateTaskWindow : public CGameWindow
+{
+public:
+    bool CaptureState() override
+    {
+        game::CBackgroundTaskThread* tasks = m_LetATaskIn ? game::CBackgroundTaskThread::GetInstance() : nullptr;
+        if (!tasks)
+            return CGameWindow::CaptureState();
+        m_LetATaskIn = false;
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        tasks->Push(
+            [started, released] {
+                *started = true;
+                for (int ms = 0; ms < 5000 && !*released; ++ms)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            1);
+        // A quit that holds the lock keeps the task from starting at all.
+        for (int ms = 0; ms < 500 && !*started; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool captured = CGameWindow::CaptureState();
+        *released = true;
+        return captured;
+    }
+    bool m_LetATaskIn = false;
+};
+} // namespace
+
+TEST_F(GameWindowPlayTest, QuittingSavesAlsoWhenTheWorkerTakesUpATaskBeforeTheCapture)
+{
+    auto* window = new CLateTaskWindow();
+    m_Window.reset(window);
+    m_Window->ApplyTemplate(lk::String<char, 88>(CGameWindow::kTemplateName));
+    auto tasks = std::make_unique<game::CBackgroundTaskThread>();
+    for (const bool toMainMenu : {false, true})
+    {
+        SCOPED_TRACE(toMainMenu ? "leaving for the main menu" : "quitting");
+        ForgetSave();
+        window->m_LetATaskIn = true;
+        if (toMainMenu)
+            m_Window->GoToMainMenu();
+        else
+            m_Window->SaveOnQuit();
+        EXPECT_FALSE(window->m_LetATaskIn);
+        EXPECT_TRUE(Saved()) << "the capture waits for the worker's task";
+    }
+    tasks.reset();
+}
+
+// The click's capture is refused while the gate's commands run; the update that finds the level idle saves, so a
+// kill after it (no save at quitting) brings the gate's result back.
+TEST_F(GameWindowPlayTest, AClickRefusedWhileItsCommandsRunIsSavedAtTheFirstIdleUpdate)
+{
+    Play();
+    Frame(16);
+    ForgetSave();
+    m_Window->OnMouseUp({55, 55}, 0, 0, lk::gui::CBaseWidget::kHitTestPass);
+    ASSERT_TRUE(m_Window->IsBusy()) << "the gate's commands run";
+    const qe::CSceneObject* key = m_Window->GetCurrentLevel()->FindObjectByPath("s_one/key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->HasFlag(qe::CSceneObject::kHidden));
+    for (int frame = 0; frame < 10 && m_Window->IsBusy(); ++frame)
+    {
+        EXPECT_FALSE(Saved()) << "no capture while the commands run (frame " << frame << ")";
+        Frame(250);
+    }
+    ASSERT_FALSE(m_Window->IsBusy());
+    EXPECT_TRUE(Saved()) << "the first idle update saves the click's result";
+
+    m_Window.reset();
+    Play();
+    key = m_Window->GetCurrentLevel()->FindObjectByPath("s_one/key");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->HasFlag(qe::CSceneObject::kHidden)) << "the gate's result came back";
+    ForgetSave();
+    Frame(250);
+    EXPECT_FALSE(Saved()) << "a save made is owed no more";
+}
+
+// Saved scenes edited or damaged: a miniscene's place comes back over the view as far as its size allows, a main
+// scene must be a main scene (else the save is bad and its backup loads), and a main scene among the miniscenes is
+// passed over.
+TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
+{
+    const float kBig = std::numeric_limits<float>::max();
+    struct Case
+    {
+        const char* name;
+        std::function<void(Json::Value& scenes)> edit;
+        // What comes back: the main scene, the miniscene's place (none when it is not open).
+        const char* main;
+        std::optional<lk::misc::FloatVector> place;
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [](Json::Value&) {}, "s_one", lk::misc::FloatVector{30.0f, 40.0f}, nullptr},
+        {"the largest floats",
+         [&](Json::Value& s) {
+             s[1]["x"] = kBig;
+             s[1]["y"] = kBig;
+         },
+         "s_one", lk::misc::FloatVector{600.0f, 500.0f}, "is placed outside"},
+        {"the lowest floats",
+         [&](Json::Value& s) {
+             s[1]["x"] = -kBig;
+             s[1]["y"] = -kBig;
+         },
+         "s_one", lk::misc::FloatVector{0.0f, 0.0f}, "is placed outside"},
+        {"part way out",
+         [](Json::Value& s) {
+             s[1]["x"] = 700.0;
+             s[1]["y"] = -20.0;
+         },
+         "s_one", lk::misc::FloatVector{600.0f, 0.0f}, "is placed outside"},
+        // A number a float cannot hold reads as 0 (the trees' rule): the corner, inside the view.
+        {"beyond a float",
+         [](Json::Value& s) {
+             s[1]["x"] = 1e308;
+             s[1]["y"] = -1e308;
+         },
+         "s_one", lk::misc::FloatVector{0.0f, 0.0f}, nullptr},
+        {"a main scene among the miniscenes",
+         [](Json::Value& s) {
+             Json::Value aside(Json::objectValue);
+             aside["id"] = "s_aside";
+             s.append(aside);
+         },
+         "s_one", lk::misc::FloatVector{30.0f, 40.0f}, "is no miniscene"},
+        {"a miniscene as the main scene", [](Json::Value& s) { s[0]["id"] = "mini"; }, "s_one",
+         lk::misc::FloatVector{30.0f, 40.0f}, "is no main scene"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Dir / "saves");
+        game::CProfileManager& profiles = game::CProfileManager::CreateInstance(lk::Utf8ToWide(m_Dir / "saves"));
+        profiles.SelectProfile(profiles.CreateProfile(u"Ann"));
+        m_Base = lk::WideToUtf8(game::GetCurrentSaveBasePath());
+        Play();
+        m_Window->GetQuestView()->OpenSceneByName(LevelText("mini"), true);
+        ASSERT_EQ(m_Window->GetQuestView()->GetMiniscenes().size(), 1u);
+        m_Window->GetQuestView()->GetMiniscenes().front()->m_Position = {30.0f, 40.0f};
+        m_Window->SaveOnQuit();
+        m_Window.reset();
+
+        const std::string text = lk::test::ReadWholeFile(m_Base + ".save");
+        Json::Value document;
+        ASSERT_TRUE(marshal::FromData(document, text.data(), text.data() + text.size()));
+        c.edit(document["state"]["base_state"]["scenes"]);
+        lk::test::WriteWholeFile(m_Base + ".save", gamestate::StyledText(document));
+        ASSERT_TRUE(lk::diag::GetLog()->Reopen(m_Dir / (std::string(c.name) + ".lklog"), true));
+        Play();
+        lk::diag::GetLog()->Flush();
+        const std::string log = lk::test::ReadWholeFile(m_Dir / (std::string(c.name) + ".lklog"));
+
+        game::CQuestView& view = *m_Window->GetQuestView();
+        ASSERT_NE(view.GetMainSceneView().GetScene(), nullptr);
+        EXPECT_STREQ(view.GetMainSceneView().GetScene()->GetId().c_str(), c.main);
+        ASSERT_EQ(view.GetMiniscenes().size(), c.place ? 1u : 0u);
+        if (c.place)
+        {
+            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.x, c.place->x);
+            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.y, c.place->y);
+        }
+        if (c.log)
+        {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+        }
+        m_Window.reset();
+    }
+}
 
 namespace
 {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "game/profile/profile_manager.h"
 #include "game/profile/save_paths.h"
 #include "gamestate/gamestate_fixture.h"
+#include "gamestate/state_file.h"
 #include "sound/audio_manager.h"
 
 namespace
@@ -233,6 +235,59 @@ TEST_F(ProfileManagerTest, AnUnreadableProfileIsKeptAsideAndFlagged)
     EXPECT_TRUE(fs::exists(Saves() + "/b2222222.prf.corrupt")) << "nothing of the player is deleted";
     manager.ClearProfileCorrupted();
     EXPECT_FALSE(manager.IsProfileCorrupted());
+}
+
+// The player's profile file gone, replaced by a folder or grown past a state file's bound, beside a sound backup:
+// the scan loads the player from the backup, puts the file back from it and says so; what stood there is kept.
+// A backup of a name that is no profile's is left alone.
+TEST_F(ProfileManagerTest, AProfileFileMissingOrUnreadableBesideItsBackupIsRestoredFromIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& main)> damage;
+        const char* keptAs; // what stood at the name, moved aside; nullptr when nothing stood there
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::string& main) { fs::remove(main); }, nullptr, "is missing or no file"},
+        {"a folder",
+         [](const std::string& main) {
+             fs::remove(main);
+             fs::create_directory(main);
+         },
+         ".corrupt", "is missing or no file"},
+        {"larger than the bound",
+         [](const std::string& main) { fs::resize_file(main, marshal::CDataBuffer::kMaxSize + 1); }, ".corrupt",
+         "more than a state file's"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Saves());
+        Fresh();
+        WriteProfile("a1111111", u"Ann", 30);
+        const std::string main = Saves() + "/a1111111.prf";
+        const std::string backup = lk::test::ReadWholeFile(main + ".bp");
+        lk::test::WriteWholeFile(Saves() + "/notes.prf.bp", backup);
+        c.damage(main);
+        const size_t logBefore = Log().size();
+
+        CProfileManager& manager = Fresh();
+        manager.Load();
+        ASSERT_EQ(manager.GetProfileCount(), 1) << "the player, and no other";
+        const CProfileManager::ProfilePtr profile = manager.GetProfiles().front();
+        EXPECT_STREQ(profile->GetUid(), "a1111111");
+        EXPECT_EQ(profile->GetName(), CProfile::NameText(u"Ann"));
+        EXPECT_EQ(profile->GetOptions().m_SoundVolume, 30);
+        EXPECT_FALSE(manager.IsProfileCorrupted());
+        EXPECT_EQ(lk::test::ReadWholeFile(main), backup) << "the file is put back from its backup";
+        EXPECT_EQ(fs::exists(main + ".corrupt"), c.keptAs != nullptr) << "nothing that stood there is lost";
+        EXPECT_EQ(lk::test::ReadWholeFile(Saves() + "/notes.prf.bp"), backup);
+        EXPECT_FALSE(fs::exists(Saves() + "/notes.prf"));
+        const std::string log = Log().substr(logBefore);
+        EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    }
 }
 
 TEST_F(ProfileManagerTest, SaveAllKeepsProfilesCurrentAndVolumesForTheNextStart)
