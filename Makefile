@@ -1,11 +1,12 @@
-# The project's commands. `make run` builds and starts the sample game; `make test` builds and runs the tests.
+# The project's commands. `make run` builds and starts the game; `make showcase` the engine's demonstration pages;
+# `make test` builds and runs the tests.
 BUILD_DIR      ?= build
 TEST_BUILD_DIR ?= build-test
 FUZZ_BUILD_DIR ?= build-fuzz
 JOBS           ?= $(shell nproc)
 CMAKE_GEN      := -G Ninja
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run showcase test bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,7 +17,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# `make run PACKED=1` starts the sample as a player gets it: its packed packages in one game.pack, in packed mode.
+# `make run PACKED=1` starts the game as a player gets it: its packed packages in one game.pack, in packed mode.
 run: build
 ifeq ($(PACKED),1)
 	@bash scripts/layout-packed-game.sh $(BUILD_DIR) $(BUILD_DIR)/packed-game
@@ -24,6 +25,10 @@ ifeq ($(PACKED),1)
 else
 	cd $(BUILD_DIR)/game && ./lkgame
 endif
+
+# The showcase runs from its own folder: the game's data with the showcase's package laid over it.
+showcase: build
+	cd $(BUILD_DIR)/showcase && ./lkshowcase
 
 # Layer check first; then the fuzz targets (clang, their own folder), which the tests run beside the unit tests.
 test: deps

@@ -1,12 +1,12 @@
-// The sample's pages as a player without a GPU driver sees them (SDL's offscreen driver, Mesa's software
+// The showcase's pages as a player without a GPU driver sees them (SDL's offscreen driver, Mesa's software
 // rasteriser), beside a bare program run the same way in the same run: SDL2 and OpenGL 3.3 clearing a window of the
-// sample's size and drawing one full-window blended textured quad per frame.
+// showcase's size and drawing one full-window blended textured quad per frame.
 //
 // Each measurement runs in a process of its own, so that processor time is that process's alone:
-//   - every page of the sample for a few seconds with the frame limiter off: frames per second from the engine's
+//   - every page of the showcase for a few seconds with the frame limiter off: frames per second from the engine's
 //     frame-rate counter, process and main-thread processor time per frame from the clocks;
 //   - the bare program the same way;
-//   - start to first frame (median of five starts) and the processor time of the first page at the sample's
+//   - start to first frame (median of five starts) and the processor time of the first page at the showcase's
 //     60 frames per second (the bare program paced to 60 the same way).
 //   - the render-effects page with the limiter on, as shipped: the frames per second it holds, in five runs.
 // The children are this program started again with a mode argument. SDL_VIDEODRIVER, when set, is kept (run it
@@ -32,21 +32,23 @@
 #include "app/standalone_application_windows.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game/base/strings_proxy.h"
 #include "graphics/frame_rate_counter.h"
 #include "graphics/renderer.h"
 #include "platform/gpu/gl_functions.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
-#include "sample/sample_application.h"
-#include "sample/sample_page.h"
+#include "services/registration.h"
+#include "showcase/showcase_application.h"
+#include "showcase/showcase_page.h"
 
 extern char** environ;
 
 namespace
 {
-// The sample's design size; its window is that size where the display has room (under Xvfb), and fitted to the
+// The showcase's design size; its window is that size where the display has room (under Xvfb), and fitted to the
 // display's work area otherwise (SDL's offscreen display is 1024 x 768). The bare program takes the window size the
-// sample got.
+// showcase got.
 constexpr int kWidth = 1366;
 constexpr int kHeight = 768;
 constexpr double kWarmUpSeconds = 1.5;
@@ -97,27 +99,27 @@ void Report(const std::string& key, const std::vector<double>& values)
     std::fflush(stdout);
 }
 
-// What the sample's children measure.
-enum class SampleRun
+// What the showcase's children measure.
+enum class ShowcaseRun
 {
     Pages,       // every page, limiter off
     FirstFrame,  // until the first frame is shown
-    Idle,        // the first page at the sample's own rate
-    EffectsPaced // the render-effects page at the sample's own rate
+    Idle,        // the first page at the showcase's own rate
+    EffectsPaced // the render-effects page at the showcase's own rate
 };
 
-class CBenchApplication : public CSampleApplication
+class CBenchApplication : public CShowcaseApplication
 {
 public:
-    CBenchApplication(SampleRun run, double started) : m_Run(run), m_Started(started) {}
+    CBenchApplication(ShowcaseRun run, double started) : m_Run(run), m_Started(started) {}
 
     void OnUpdate() override
     {
-        CSampleApplication::OnUpdate();
+        CShowcaseApplication::OnUpdate();
         const double now = Now();
         switch (m_Run)
         {
-        case SampleRun::FirstFrame:
+        case ShowcaseRun::FirstFrame:
             // The first update after a rendered frame: that frame was presented.
             if (m_Updates++ == 1)
             {
@@ -125,13 +127,13 @@ public:
                 GetShell()->RequestQuit();
             }
             return;
-        case SampleRun::Idle:
-        case SampleRun::EffectsPaced:
-            Measure(now, m_Run == SampleRun::Idle ? "idle" : "effects_paced", kIdleSeconds);
+        case ShowcaseRun::Idle:
+        case ShowcaseRun::EffectsPaced:
+            Measure(now, m_Run == ShowcaseRun::Idle ? "idle" : "effects_paced", kIdleSeconds);
             if (m_Done)
                 GetShell()->RequestQuit();
             return;
-        case SampleRun::Pages:
+        case ShowcaseRun::Pages:
             Measure(now, "page", kWarmUpSeconds + kMeasuredSeconds);
             if (m_Done)
             {
@@ -157,7 +159,7 @@ private:
             m_Measuring = false;
             return;
         }
-        const double warmUp = m_Run == SampleRun::Pages ? kWarmUpSeconds : 1.0;
+        const double warmUp = m_Run == ShowcaseRun::Pages ? kWarmUpSeconds : 1.0;
         if (!m_Measuring && now - m_PageStart >= warmUp)
         {
             m_Measuring = true;
@@ -180,7 +182,7 @@ private:
         Report("size", {static_cast<double>(m_Renderer->m_Width), static_cast<double>(m_Renderer->m_Height)});
         const std::string title = lk::WideToUtf8(GetPage(GetPageIndex())->GetTitle());
         std::string name = key;
-        if (m_Run == SampleRun::Pages)
+        if (m_Run == ShowcaseRun::Pages)
         {
             name += "_" + std::to_string(GetPageIndex() + 1) + "_";
             for (char c : title)
@@ -191,7 +193,7 @@ private:
         m_Done = true;
     }
 
-    SampleRun m_Run;
+    ShowcaseRun m_Run;
     double m_Started;
     int m_Updates = 0;
     double m_PageStart = -1;
@@ -203,20 +205,25 @@ private:
     int m_Frames = 0;
 };
 
-int RunSample(SampleRun run, double started, size_t page)
+int RunShowcase(ShowcaseRun run, double started, size_t page)
 {
-    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
-    PrepareResources();
+    std::filesystem::current_path(LK_SHOWCASE_DIR);
+    // What the showcase's entry makes before its application.
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
+    services::RegisterServices();
     {
         CBenchApplication app(run, started);
         if (!app.Init())
             return 1;
-        if (run == SampleRun::Pages)
+        if (run == ShowcaseRun::Pages)
             app.ShowPage(page);
-        if (run == SampleRun::EffectsPaced)
+        if (run == ShowcaseRun::EffectsPaced)
             app.ShowPage(app.FindPage(u"Render effects"));
-        // The limiter stays as the sample sets it (60) except where the page is to run flat out.
-        if (run == SampleRun::Pages)
+        // The limiter stays as the showcase sets it (60) except where the page is to run flat out.
+        if (run == ShowcaseRun::Pages)
             app.SetFrameRate(0);
         app.Run();
         app.Shutdown();
@@ -335,7 +342,7 @@ int RunBare(const std::string& mode, double started, int width, int height)
         }
         if (paced)
         {
-            // The sample's 60 frames per second, waited out the way its limiter waits.
+            // The showcase's 60 frames per second, waited out the way its limiter waits.
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
@@ -355,18 +362,19 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     std::map<std::string, std::vector<double>> result;
     if (pipe(out) != 0)
         return result;
-    // A user data folder of its own: the sample remembers its page there, and each run starts as a first one.
+    // A user data folder of its own: the showcase remembers its page there, and each run starts as a first one.
     static int s_Runs = 0;
     const char* base = std::getenv("XDG_DATA_HOME");
     const std::string home = std::string(base ? base : "/tmp") + "/run" + std::to_string(++s_Runs);
     std::filesystem::create_directories(home);
     // A player who chose a window: the first start would otherwise go full screen, and the pages are timed in the
-    // sample's 1366 x 768 window like the bare program.
+    // showcase's 1366 x 768 window like the bare program.
     const std::filesystem::path saves = std::filesystem::path(home) / "Lantern Works" / "Lantern Keep" / "saves";
     std::filesystem::create_directories(saves);
     for (std::filesystem::path folder = saves; folder != std::filesystem::path(home); folder = folder.parent_path())
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    std::ofstream(saves / "settings.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings fullscreen=\"false\"/>\n";
+    std::ofstream(saves / "settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings fullscreen=\"false\"/>\n";
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
@@ -445,13 +453,13 @@ double Median(std::vector<double> values)
 
 int RunAll(const char* self)
 {
-    std::printf("bench_pages: %s driver, %u processors; sample and bare program measured in the same run, ",
+    std::printf("bench_pages: %s driver, %u processors; showcase and bare program measured in the same run, ",
                 std::getenv("SDL_VIDEODRIVER"), std::thread::hardware_concurrency());
     const auto pages = RunChild(self, "pages");
     const std::vector<double> size = pages.count("size") ? pages.at("size") : std::vector<double>{kWidth, kHeight};
     const std::string window =
         std::to_string(static_cast<int>(size[0])) + "x" + std::to_string(static_cast<int>(size[1]));
-    std::printf("window %s (the sample's, given to the bare program); load average %s\n", window.c_str(),
+    std::printf("window %s (the showcase's, given to the bare program); load average %s\n", window.c_str(),
                 LoadAverage().c_str());
     const auto bare = RunChild(self, "bare", window);
     auto get = [](const std::map<std::string, std::vector<double>>& m, const std::string& key) {
@@ -469,24 +477,24 @@ int RunAll(const char* self)
         std::printf("%-34s %8.1f %14.2f %14.2f %8.2f %10.2f\n", key.substr(5).c_str(), v[0], v[1], v[2], v[3],
                     b[1] > 0 ? v[1] / b[1] : 0.0);
     }
-    std::vector<double> sampleStart;
+    std::vector<double> showcaseStart;
     std::vector<double> bareStart;
     for (int i = 0; i < kStarts; ++i)
     {
         const auto s = RunChild(self, "first");
         const auto f = RunChild(self, "bare-first", window);
         if (s.count("first_frame"))
-            sampleStart.push_back(s.at("first_frame")[0]);
+            showcaseStart.push_back(s.at("first_frame")[0]);
         if (f.count("first_frame"))
             bareStart.push_back(f.at("first_frame")[0]);
     }
-    const double sampleMs = Median(sampleStart) * 1000.0;
+    const double showcaseMs = Median(showcaseStart) * 1000.0;
     const double bareMs = Median(bareStart) * 1000.0;
-    std::printf("\nStart to first frame (median of %d): sample %.1f ms, bare program %.1f ms, %.2fx\n", kStarts,
-                sampleMs, bareMs, bareMs > 0 ? sampleMs / bareMs : 0.0);
+    std::printf("\nStart to first frame (median of %d): showcase %.1f ms, bare program %.1f ms, %.2fx\n", kStarts,
+                showcaseMs, bareMs, bareMs > 0 ? showcaseMs / bareMs : 0.0);
     const std::vector<double> idle = get(RunChild(self, "idle"), "idle");
     const std::vector<double> bareIdle = get(RunChild(self, "bare-idle", window), "idle");
-    std::printf("Idle at 60 fps, first page: sample %.1f fps, %.2f cores; bare program %.1f fps, %.2f cores; %.2fx\n",
+    std::printf("Idle at 60 fps, first page: showcase %.1f fps, %.2f cores; bare program %.1f fps, %.2f cores; %.2fx\n",
                 idle[0], idle[3], bareIdle[0], bareIdle[3], bareIdle[3] > 0 ? idle[3] / bareIdle[3] : 0.0);
     // As shipped: the limiter at 60, five runs; the goal is 60 in every one (under Xvfb, SDL_VIDEODRIVER=x11).
     std::printf("Render effects page as shipped (limiter at 60), %d runs:", kStarts);
@@ -532,12 +540,12 @@ int main(int argc, char** argv)
         return result;
     }
     if (mode == "pages")
-        return RunSample(SampleRun::Pages, started, page);
+        return RunShowcase(ShowcaseRun::Pages, started, page);
     if (mode == "first")
-        return RunSample(SampleRun::FirstFrame, started, 0);
+        return RunShowcase(ShowcaseRun::FirstFrame, started, 0);
     if (mode == "idle")
-        return RunSample(SampleRun::Idle, started, 0);
+        return RunShowcase(ShowcaseRun::Idle, started, 0);
     if (mode == "effects-paced")
-        return RunSample(SampleRun::EffectsPaced, started, page);
+        return RunShowcase(ShowcaseRun::EffectsPaced, started, page);
     return RunBare(mode, started, width, height);
 }

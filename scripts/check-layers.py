@@ -3,9 +3,10 @@
 
 Every folder under src/ belongs to one library, and the libraries stack in rungs (lowest first):
     platform < core < res < sound | graphics (with graphics/fonts and imagelib) < anim < gui < app
-    < gamestate < qe < game < services < sample < main
+    < gamestate < qe < game < services < showcase | main
 A file may include headers of its own library, of the libraries on its rung that share its group, and of every
-rung below. Sound and graphics share a rung but neither includes the other. Inside core the folders stack the
+rung below. Sound and graphics share a rung but neither includes the other, and so do the showcase and the program
+entry. Inside core the folders stack the
 same way: misc (leaf helpers) < diag < fs < io < time | mt < settings < system; and so do the rooms of the game:
 base < widgets < profile < scene < hud < play < minigames < frontend < app.
 
@@ -31,8 +32,8 @@ LIBRARIES = [
     ("qe", 8, "qe"),
     ("game", 9, "game"),
     ("services", 10, "services"),
-    ("sample", 11, "sample"),
-    ("main", 12, "main"),
+    ("showcase", 11, "showcase"),
+    ("main", 11, "main"),
 ]
 # The folders of core, ranked the same way within it.
 CORE_LAYERS = [

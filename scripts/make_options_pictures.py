@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the sample's options page: the scroll bar's step buttons and thumb (each four looks side
-by side: normal, over, pressed, disabled), the slider's track and thumb, the combo box's drop button, the tab
-buttons and the panel behind them, and the sound table's grid lines and cell backs. Standard
+"""Draws the pictures of the showcase's options page into its collection (data/showcase): the scroll bar's step
+buttons and thumb (each four looks side by side: normal, over, pressed, disabled), the slider's track and thumb,
+the combo box's drop button, the tab buttons and the panel behind them, and the sound table's grid lines and cell backs. Standard
 library only, through the sample picture script's PNG writer; deterministic like it."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_sample_pictures import ROOT, clamp, write_png  # noqa: E402
+from make_sample_pictures import SHOWCASE_COL, clamp, write_png  # noqa: E402
 from make_widget_pictures import rounded_distance  # noqa: E402
 
 # Fill and rim of each look, in the order of the state mask "nopd".
@@ -93,7 +93,7 @@ def solid(colour):
 
 
 def main():
-    col = os.path.join(ROOT, "assets", "main.col")
+    col = SHOWCASE_COL
     write_png(os.path.join(col, "scroll_up.png"), 18 * 4, 18, framed(18, 18, 4, arrow(True, 18)))
     write_png(os.path.join(col, "scroll_down.png"), 18 * 4, 18, framed(18, 18, 4, arrow(False, 18)))
     write_png(os.path.join(col, "scroll_knob.png"), 14 * 4, 24, framed(14, 24, 5, lambda x, y: False))
@@ -104,9 +104,9 @@ def main():
     write_png(os.path.join(col, "tab_back.png"), 96, 96, tab_back)
     # Fifteen line tiles of 3 x 3 on a pitch of 5 (the table drops a pixel on each side of every tile).
     write_png(os.path.join(col, "table_lines.png"), 75, 3, solid(GOLD + (255,)))
-    write_png(os.path.join(col, "table_cell.png"), 8, 8, solid((24, 30, 42, 210)))
-    write_png(os.path.join(col, "table_title.png"), 8, 8, solid((58, 84, 124, 255)))
-    write_png(os.path.join(col, "table_selection.png"), 8, 8, solid((128, 96, 40, 255)))
+    write_png(os.path.join(col, "table_cell.png"), 64, 64, solid((24, 30, 42, 210)))
+    write_png(os.path.join(col, "table_title.png"), 64, 64, solid((58, 84, 124, 255)))
+    write_png(os.path.join(col, "table_selection.png"), 64, 64, solid((128, 96, 40, 255)))
 
 
 if __name__ == "__main__":

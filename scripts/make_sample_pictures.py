@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the sample game's pictures and writes them as PNG, GIF and JPEG files (standard library only, and
-cjpeg from libjpeg-turbo-progs for the JPEG). Run from anywhere; the pictures land in data/sample. The output is
+cjpeg from libjpeg-turbo-progs for the JPEG). Run from anywhere; the game's pictures land in data/sample, the
+showcase's (its pages' fields, masks, portraits, texture containers, map and flame) in data/showcase. The output is
 deterministic, so re-running it changes nothing unless the drawing changes.
 
 The sample's bitmap font (its glyph atlas and geometry) is made from DejaVu Sans by the project's own tool,
@@ -13,6 +14,9 @@ import subprocess
 import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample")
+# The showcase's own pictures: its package, laid over the game's folder.
+SHOWCASE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "showcase")
+SHOWCASE_COL = os.path.join(SHOWCASE_ROOT, "assets", "showcase.col")
 
 
 def write_png(path, width, height, pixel):
@@ -454,22 +458,23 @@ def main():
     write_png(os.path.join(col, "logo.png"), 128, 128, logo)
     write_png(os.path.join(col, "gems.png"), 64, 64, atlas)
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
-    write_png(os.path.join(col, "edit_back.png"), 394, 56, field(394, 56))
-    write_png(os.path.join(col, "notes_back.png"), 788, 281, field(788, 281))
-    write_png(os.path.join(col, "scroll_back.png"), 14, 14, scroll_back)
-    write_png(os.path.join(col, "scroll_thumb.png"), 14, 14, scroll_thumb)
-    write_png(os.path.join(col, "edit_caret.png"), 2, 24, edit_caret)
-    write_png(os.path.join(col, "effect_mask.png"), 128, 128, effect_mask)
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
-    write_frames_page_pictures(col)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
-    write_pvr_pictures(col)
-    write_jpeg(os.path.join(col, "sample_map.jpg"), 1600, 1200, sample_map, 85)
-    palette, frames = flame_frames()
-    write_gif(os.path.join(ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
+    show = SHOWCASE_COL
+    write_png(os.path.join(show, "edit_back.png"), 394, 56, field(394, 56))
+    write_png(os.path.join(show, "notes_back.png"), 788, 281, field(788, 281))
+    write_png(os.path.join(show, "scroll_back.png"), 14, 14, scroll_back)
+    write_png(os.path.join(show, "scroll_thumb.png"), 14, 14, scroll_thumb)
+    write_png(os.path.join(show, "edit_caret.png"), 2, 24, edit_caret)
+    write_png(os.path.join(show, "effect_mask.png"), 128, 128, effect_mask)
+    write_frames_page_pictures(show)
+    write_pvr_pictures(show)
+    write_jpeg(os.path.join(show, "sample_map.jpg"), 1600, 1200, sample_map, 85)
+    palette, frames = flame_frames()
+    write_gif(os.path.join(SHOWCASE_ROOT, "pictures", "flame.gif"), 32, 48, palette, frames, 8)
 
 
 if __name__ == "__main__":

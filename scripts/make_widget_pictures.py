@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the sample's widgets page: a button's four looks side by side (normal, over, pressed,
-disabled) and a check box's parts (box, mark and their grey variants) in one atlas. Standard library only,
+"""Draws the button's four looks side by side (normal, over, pressed, disabled), which the game's buttons use
+(data/sample), and the showcase widgets page's check box parts (box, mark and their grey variants) in one atlas
+(data/showcase). Standard library only,
 through the sample picture script's PNG writer; deterministic like it."""
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_sample_pictures import ROOT, clamp, write_png  # noqa: E402
+from make_sample_pictures import ROOT, SHOWCASE_COL, clamp, write_png  # noqa: E402
 
 FRAME_W, FRAME_H = 160, 48
 # Fill (top colour) and rim of each look, in the order of the state mask "nopd".
@@ -73,7 +74,7 @@ def check_parts(x, y):
 def main():
     col = os.path.join(ROOT, "assets", "main.col")
     write_png(os.path.join(col, "button_strip.png"), FRAME_W * 4, FRAME_H, button_strip)
-    write_png(os.path.join(col, "check_parts.png"), 128, 32, check_parts)
+    write_png(os.path.join(SHOWCASE_COL, "check_parts.png"), 128, 32, check_parts)
 
 
 if __name__ == "__main__":

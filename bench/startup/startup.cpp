@@ -1,8 +1,8 @@
 // Start-up: from constructing the application to its first presented frame, on the offscreen driver in the
-// sample's game folder, for a bare engine application, the game's application and the sample as the program
-// runs it, each with the same resource profile and packages, alternating in one run. Reports the median and the
-// worst start of each and what the game layer adds to the engine's start; the goals are at most 20% added and the
-// whole start (the sample) under one second.
+// sample's game folder, for a bare engine application and the game's application as the program runs it, each with
+// the same resource profile and packages, alternating in one run. Reports the median and the worst start of each
+// and what the game layer adds to the engine's start; the goals are at most 20% added and the whole start (the
+// game) under one second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,10 @@
 #include "core/fs/file_manager.h"
 #include "core/system/game_description.h"
 #include "game/app/game_application.h"
-#include "sample/sample_application.h"
+#include "game/base/strings_proxy.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "services/registration.h"
 
 namespace
 {
@@ -70,6 +73,15 @@ struct Start
     // Of which the first frame (its update and drawing).
     double frame = 0.0;
 };
+
+// What the program's entry makes before its application.
+void PrepareResources()
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
+}
 
 template <class App> Start TimeStart(const std::function<bool(App&)>& start)
 {
@@ -134,17 +146,16 @@ int main(int argc, char** argv)
     if (!lk::fs::GetFileManager()->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())))
         return 1;
     lk::core::GetGameDescription();
+    services::RegisterServices();
 
     std::vector<Start> bare;
     std::vector<Start> gameStarts;
-    std::vector<Start> sample;
     for (int round = 0; round < kRounds; ++round)
     {
         bare.push_back(TimeStart<CBareApplication>([](CBareApplication& app) { return app.Start(); }));
         gameStarts.push_back(TimeStart<game::CGameApplication>([](game::CGameApplication& app) { return app.Init(); }));
-        sample.push_back(TimeStart<CSampleApplication>([](CSampleApplication& app) { return app.Init(); }));
     }
-    for (const std::vector<Start>* starts : {&bare, &gameStarts, &sample})
+    for (const std::vector<Start>* starts : {&bare, &gameStarts})
     {
         if (std::find_if(starts->begin(), starts->end(), [](const Start& s) { return s.whole < 0.0; }) != starts->end())
         {
@@ -153,8 +164,7 @@ int main(int argc, char** argv)
         }
     }
     Report("engine application", bare);
-    Report("game application", gameStarts);
-    Report("sample (the program)", sample);
+    Report("game (the program)", gameStarts);
     const double added = (Median(Wholes(gameStarts)) - Median(Wholes(bare))) / Median(Wholes(bare)) * 100.0;
     // The best starts, which a busy machine disturbs least, tell the same story with less noise.
     const auto best = [](const std::vector<Start>& starts) {
@@ -164,8 +174,9 @@ int main(int argc, char** argv)
     const double addedBest = (best(gameStarts) - best(bare)) / best(bare) * 100.0;
     std::printf("game layer adds %.1f%% to the engine's start (best starts: %.1f%%; goal: at most 20%%): %s\n", added,
                 addedBest, added <= 20.0 ? "met" : "MISSED");
-    const double whole = Median(Wholes(sample));
+    const double whole = Median(Wholes(gameStarts));
     std::printf("whole start %.1f ms (goal: under 1000 ms): %s\n", whole, whole < 1000.0 ? "met" : "MISSED");
+    services::UnregisterServices();
     std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -61,19 +61,19 @@ CDataBuffer::CDataBuffer(const std::u16string& path)
     ::close(fd);
 }
 
-bool FromData(Json::Value& document, const char* first, const char* end)
+bool FromData(Json::Value& document, const char* first, const char* end, const char* source)
 {
     Json::Reader reader;
     try
     {
         if (reader.parse(first, end, document, false))
             return true;
-        LK_LOG("gamestate", 3, "marshal::FromData %s", reader.getFormattedErrorMessages().c_str());
+        LK_LOG("gamestate", 3, "marshal::FromData '%s': %s", source, reader.getFormattedErrorMessages().c_str());
     }
     catch (const std::exception& error)
     {
         // The reader throws on nesting deeper than it allows.
-        LK_LOG("gamestate", 3, "marshal::FromData %s", error.what());
+        LK_LOG("gamestate", 3, "marshal::FromData '%s': %s", source, error.what());
     }
     return false;
 }
@@ -134,7 +134,7 @@ int32_t ReadRootText(const char* data, size_t size, const std::u16string& source
         return kReadBadData;
     }
     Json::Value document(Json::objectValue);
-    if (!marshal::FromData(document, data, data + size))
+    if (!marshal::FromData(document, data, data + size, name.c_str()))
         return kReadBadData;
     const std::string member = root.GetId().ToStdString();
     if (!document.isObject() || !document.isMember(member))

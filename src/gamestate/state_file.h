@@ -28,8 +28,9 @@ private:
     std::basic_string<uint8_t> m_Bytes;
 };
 
-// Parses the text [first, end) into the document; false (logged with the reader's messages) when it is no JSON.
-bool FromData(Json::Value& document, const char* first, const char* end);
+// Parses the text [first, end) into the document; false (logged with the source, a file name, and the reader's
+// messages) when it is no JSON.
+bool FromData(Json::Value& document, const char* first, const char* end, const char* source = "");
 } // namespace marshal
 
 namespace gamestate

@@ -1,11 +1,18 @@
-// Program entry: what must exist before the application object (crash handler, working folder, resource
-// manager and strings factory with the game's strings), then one application for the life of the process.
+// Program entry: what must exist before the application object (crash handler, working folder, resource manager and
+// strings factory with the game's strings, the platform's services), then the game's application for the life of
+// the process.
+#include <memory>
+
 #include "core/fs/file_manager.h"
 #include "core/system/crash_handler.h"
 #include "core/system/game_description.h"
+#include "game/app/game_application.h"
+#include "game/base/strings_proxy.h"
 #include "platform/sys/sys_paths.h"
 #include "platform/sys/termination.h"
-#include "sample/sample_application.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "services/registration.h"
 
 int main()
 {
@@ -19,10 +26,17 @@ int main()
     lk::fs::GetFileManager()->EnterExecutableFolder();
     lk::core::GetGameDescription();
     static_cast<void>(lk::diag::InstallCrashHandler());
-    PrepareResources();
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    // The game's own strings are asked before the packages' for the rest of the run; without them the factory
+    // keeps its own tables.
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
+    // The service adapters sit above the game, which reaches them through the maker registered here.
+    services::RegisterServices();
     int exitCode = 0;
     {
-        CSampleApplication app;
+        game::CGameApplication app;
         if (app.Init())
             app.Run();
         app.Shutdown();
@@ -30,5 +44,6 @@ int main()
         if (app.HasStartFailed())
             exitCode = 1;
     }
+    services::UnregisterServices();
     return exitCode;
 }

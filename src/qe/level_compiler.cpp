@@ -1,15 +1,22 @@
 #include "qe/level_compiler.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "core/diag/log.h"
+#include "core/fs/file_access.h"
 #include "core/misc/color_text.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/result_codes.h"
 #include "core/misc/text.h"
 #include "core/misc/value_text.h"
+#include "core/misc/xml_reader.h"
 #include "qe/level_data.h"
 #include "qe/xml_access.h"
 
@@ -41,10 +48,11 @@ struct Names
 
     Names()
     {
-        for (const SettingsName* name : {&level, &scenes, &scene, &group, &objects, &id, &packages, &guid, &flags,
-                                         &size, &workArea, &ctype, &objectFlags, &label, &properties, &property,
-                                         &key, &value, &offset, &angle, &point, &imageId, &clipId, &videoId, &color,
-                                         &flipH, &flipV, &useAlpha, &animationFlags})
+        for (const SettingsName* name :
+             {&level, &scenes, &scene,    &group,    &objects,       &id,      &packages,   &guid,
+              &flags, &size,   &workArea, &ctype,    &objectFlags,   &label,   &properties, &property,
+              &key,   &value,  &offset,   &angle,    &point,         &imageId, &clipId,     &videoId,
+              &color, &flipH,  &flipV,    &useAlpha, &animationFlags})
             name->GetHash();
     }
 };
@@ -78,6 +86,16 @@ bool ReadIntAttribute(const CSettingsGroup& element, const SettingsName& name, i
     value = parsed;
     return true;
 }
+
+// The number reader gives ±FLT_MAX for what lies beyond a float's range, where a float would be infinite: scene
+// geometry refuses both, as the level data's validation refuses infinities and NaN.
+namespace
+{
+bool IsFiniteGeometry(float value)
+{
+    return std::isfinite(value) && std::fabs(value) < FLT_MAX;
+}
+} // namespace
 
 bool ReadFloatPair(const CSettingsGroup& element, const SettingsName& name, float& first, float& second)
 {
@@ -201,14 +219,17 @@ bool CLevelCompiler::ReadFloat(const CSettingsGroup& element, const SettingsName
 {
     value = 0.0f;
     const std::string& text = TextOf(element, name);
-    if (text.empty() || lk::misc::ParseFloatList(text, &value, 1) == 1)
-        return true;
-    return FailAttribute(element, name, "is no number");
+    if (!text.empty() && lk::misc::ParseFloatList(text, &value, 1) != 1)
+        return FailAttribute(element, name, "is no number");
+    return IsFiniteGeometry(value) || FailAttribute(element, name, "is not a finite number");
 }
 
 bool CLevelCompiler::ReadPair(const CSettingsGroup& element, const SettingsName& name, float& first, float& second)
 {
-    return ReadFloatPair(element, name, first, second) || FailAttribute(element, name, "is no number");
+    if (!ReadFloatPair(element, name, first, second))
+        return FailAttribute(element, name, "is no number");
+    return (IsFiniteGeometry(first) && IsFiniteGeometry(second)) ||
+           FailAttribute(element, name, "is not a finite number");
 }
 
 bool CLevelCompiler::ReadColor(const CSettingsGroup& element, lk::misc::Color& color)
@@ -218,12 +239,72 @@ bool CLevelCompiler::ReadColor(const CSettingsGroup& element, lk::misc::Color& c
            FailAttribute(element, N().color, "is no colour");
 }
 
+namespace
+{
+unsigned LineAt(const std::string& text, ptrdiff_t offset)
+{
+    const size_t end = offset < 0 ? 0 : std::min(static_cast<size_t>(offset), text.size());
+    return 1u + static_cast<unsigned>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
+}
+
+// The depth of the deepest element (the root being 1), walked without recursion: the document is untrusted.
+uint32_t DeepestElement(const pugi::xml_document& document)
+{
+    uint32_t deepest = 0;
+    uint32_t depth = 1;
+    pugi::xml_node node = document.first_child();
+    while (node)
+    {
+        if (node.type() == pugi::node_element)
+            deepest = std::max(deepest, depth);
+        if (node.first_child())
+        {
+            node = node.first_child();
+            ++depth;
+            continue;
+        }
+        while (node && !node.next_sibling())
+        {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    return deepest;
+}
+} // namespace
+
+// The engine's XML reader says only that it refused a file. Read again with pugixml, the file tells why: elements
+// nested past the reader's level table, or a fault with its line. "" when the file cannot be read or neither
+// explains it (a form of the reader's own dialect).
+std::string CLevelCompiler::ExplainXmlRefusal(const lk::fs::CPath& path, const char* nestingNote)
+{
+    lk::fs::FileData file;
+    if (!lk::fs::GetFileAccess()->ReadFile(lk::fs::CPath(path.GetSlashed()), file))
+        return "";
+    const std::string text(reinterpret_cast<const char*>(file.data), file.size);
+    lk::fs::ReleaseFileData(&file);
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    char reason[256];
+    if (!parsed)
+        std::snprintf(reason, sizeof(reason), ": line %u: %s", LineAt(text, parsed.offset), parsed.description());
+    else if (const uint32_t depth = DeepestElement(document); depth > lk::misc::kXmlLevelCount)
+        std::snprintf(reason, sizeof(reason), ": it nests elements %u deep, past the %u levels of the XML reader%s",
+                      depth, lk::misc::kXmlLevelCount, nestingNote);
+    else
+        return "";
+    return reason;
+}
+
 bool CLevelCompiler::LoadLevelFile(const lk::fs::CPath& folder, CSettings& document)
 {
     const lk::fs::CPath path = lk::fs::CPath::Combine(folder, u"level.xml");
     if (document.LoadXml(path.GetSlashed()))
         return true;
-    return Fail("%s: the level file cannot be read or parsed", path.GetNarrow().c_str());
+    return Fail("%s: the level file cannot be read or parsed%s", path.GetNarrow().c_str(),
+                ExplainXmlRefusal(path, "").c_str());
 }
 
 uint32_t CLevelCompiler::CompileLevelFolder(const lk::fs::CPath& folder, lk::fs::FileData& out)
@@ -287,8 +368,7 @@ bool CLevelCompiler::ScenePath(const lk::fs::CPath& folder, const std::string& s
     // The id becomes a file name: it must name a file inside the level folder.
     const std::u16string wideId = lk::Utf8ToWide(sceneId);
     if (sceneId.size() > kTextLimit || !lk::fs::CheckSingleFolderName(wideId, "qe"))
-        return Fail("%s: the scene id \"%.100s\" is no file name of the level folder", m_File.c_str(),
-                    sceneId.c_str());
+        return Fail("%s: the scene id \"%.100s\" is no file name of the level folder", m_File.c_str(), sceneId.c_str());
     path = lk::fs::CPath::Combine(folder, wideId + u".xml");
     return true;
 }
@@ -302,7 +382,8 @@ const CSettingsGroup* CLevelCompiler::LoadScene(const lk::fs::CPath& folder, con
     m_File = path.GetNarrow();
     if (!document.LoadXml(path.GetSlashed()))
     {
-        Fail("%s: the scene file of \"%s\" cannot be read or parsed", m_File.c_str(), sceneId.c_str());
+        Fail("%s: the scene file of \"%s\" cannot be read or parsed%s", m_File.c_str(), sceneId.c_str(),
+             ExplainXmlRefusal(path, " (the scene, scripts, block and commands elements count among them)").c_str());
         return nullptr;
     }
     const CSettingsGroup* scene = document.FindGroupWithValue(N().scene, N().id, sceneId, false);

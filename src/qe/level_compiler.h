@@ -80,6 +80,8 @@ public:
 
 private:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Why the engine's XML reader refused the file, as ": <reason>" to append to a line, or "".
+    static std::string ExplainXmlRefusal(const lk::fs::CPath& path, const char* nestingNote);
     bool FailAttribute(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name,
                        const char* problem);
     // A text attribute into its field; longer than the field holds is refused.
@@ -91,9 +93,9 @@ private:
     bool ReadPair(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, float& first,
                   float& second);
     bool ReadColor(const lk::core::CSettingsGroup& element, lk::misc::Color& color);
-    template <class R> bool ReadAssetRecord(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name,
-                                            R& record,
-                                            lk::String<char, 88>& id);
+    template <class R>
+    bool ReadAssetRecord(const lk::core::CSettingsGroup& element, const lk::core::SettingsName& name, R& record,
+                         lk::String<char, 88>& id);
     bool CompileKindRecord(const lk::core::CSettingsGroup& element, uint32_t kind);
     bool CompileSceneNamed(const lk::fs::CPath& folder, const std::string& sceneId);
     bool LoadLevelFile(const lk::fs::CPath& folder, lk::core::CSettings& document);

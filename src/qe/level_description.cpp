@@ -33,10 +33,11 @@ bool IsBindumpName(std::u16string_view name)
     return name.starts_with(kBindumpPrefix);
 }
 
-// A level id becomes a folder or a file name: it must be one name that stays inside "levels".
-bool CheckLevelIdForPath(const LevelText& id)
+// The stored id whole, so that one holding a zero byte is not taken for the text before it.
+void AssignWholeId(LevelText& id, const CLevelView& level)
 {
-    return lk::fs::CheckSingleFolderName(lk::AnsiToWide(id.c_str()), "qe");
+    const std::string_view text = level.GetId().GetText();
+    id.AssignCount(text.data(), text.size());
 }
 
 lk::fs::CPath BindumpPath(const LevelText& levelId)
@@ -45,6 +46,18 @@ lk::fs::CPath BindumpPath(const LevelText& levelId)
                          lk::AnsiToWide(MakeLevelAssetId(levelId).c_str()) + u".xml");
 }
 } // namespace
+
+bool CheckLevelIdForPath(const LevelText& id)
+{
+    // A zero byte inside would cut the name short: "demo\0evil" would stand for "demo".
+    if (std::string_view(id.c_str(), id.Length()).find('\0') != std::string_view::npos)
+    {
+        LK_LOG("qe", 3, "Refused the level id '%s' and what follows a zero byte in it: it is not a single folder name",
+               id.c_str());
+        return false;
+    }
+    return lk::fs::CheckSingleFolderName(lk::AnsiToWide(id.c_str()), "qe");
+}
 
 LevelText MakeLevelAssetId(const LevelText& levelId)
 {
@@ -106,7 +119,7 @@ bool CLevelDescription::LoadBindump(const lk::fs::FileData& data, bool owned, co
         Release();
         return false;
     }
-    m_Id.Assign(CLevelView(data.data).GetId().c_str());
+    AssignWholeId(m_Id, CLevelView(data.data));
     return true;
 }
 
@@ -129,7 +142,7 @@ bool CLevelDescription::CompileXml(const lk::fs::FileData& file, const lk::fs::C
     }
     m_LevelData = level;
     m_Owned = true;
-    m_Id.Assign(CLevelView(level.data).GetId().c_str());
+    AssignWholeId(m_Id, CLevelView(level.data));
     lk::fs::FileData script;
     if (compiler.CompileScript(document, folder, script) != 0 ||
         ValidateScriptData(script.data, script.size, source.c_str()) != 0)

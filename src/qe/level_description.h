@@ -19,6 +19,9 @@ class CSavableState;
 inline constexpr const char16_t* kBindumpPrefix = u"_b_";
 // "level_" followed by the id.
 LevelText MakeLevelAssetId(const LevelText& levelId);
+// A level id names a folder of "levels" and a bindump: it must be one folder name, with no zero byte inside. A
+// refusal is logged.
+bool CheckLevelIdForPath(const LevelText& id);
 
 class CLevelDescription
 {

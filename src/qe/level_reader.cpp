@@ -1,8 +1,10 @@
 #include "qe/level_reader.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/diag/log.h"
+#include "core/misc/little_endian.h"
 #include "core/misc/result_codes.h"
 #include "qe/record_check.h"
 
@@ -148,16 +150,36 @@ private:
             const uint32_t points = GetU32(m_Data + p + 20);
             if (uint64_t{points} * kPointSize > end - p - kAreaRecordSize)
                 return Fail(p + 20, "%u points do not fit the area's parent", points);
+            if (!CheckFinite(p, 5, "area offset, size or angle"))
+                return false;
+            for (uint32_t i = 0; i < points; ++i)
+            {
+                if (!CheckFinite(p + kAreaRecordSize + uint64_t{i} * kPointSize, 2, "area point"))
+                    return false;
+            }
             pos = p + kAreaRecordSize + uint64_t{points} * kPointSize;
             return true;
         }
         default:
-            // Image, clip and video ids sit at the start of their records.
-            if (!CheckText(p, 88, "asset id"))
+            // Image, clip and video ids sit at the start of their records, then the colour, offset and size; the
+            // angle follows, after the two play flags of a video.
+            if (!CheckText(p, 88, "asset id") || !CheckFinite(p + 104, 4, "offset or size") ||
+                !CheckFinite(p + (kind == kObjectVideo ? 128 : 120), 1, "angle"))
                 return false;
             pos = p + recordSize;
             return true;
         }
+    }
+
+    // Scene geometry must be finite: a NaN or an infinity reaches the hit tests, the cheat overlay and the drawing.
+    bool CheckFinite(uint64_t at, uint32_t count, const char* what)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (!std::isfinite(lk::misc::GetF32(m_Data + at + 4 * i)))
+                return Fail(at + 4 * i, "%s is not a finite number", what);
+        }
+        return true;
     }
 
     std::vector<Frame> m_Stack;

@@ -73,6 +73,13 @@ void CLevelRegistry::ScanLevels(bool rescan)
             continue;
         }
         const LevelText id = *description->GetLevelId();
+        // As a scene id is a file name of its level's folder, a level id is a folder name of "levels".
+        if (!CheckLevelIdForPath(id))
+        {
+            LK_LOG("qe", 3, "Can not load level from '%s': its id is no single folder name",
+                   entry.path.GetNarrow().c_str());
+            continue;
+        }
         if (m_Levels.count(id) != 0)
             LK_LOG("qe", 3, "Level '%s' is not unique", id.c_str());
         LK_LOG("qe", 1, "level '%s' from %s '%s'", id.c_str(), bindumps ? "the bindump" : "the XML file",

@@ -1,5 +1,6 @@
 #include "qe/scene_view.h"
 
+#include "core/misc/float_to_int.h"
 #include "graphics/render_pipeline_control.h"
 #include "graphics/render_state_stack.h"
 #include "graphics/renderer.h"
@@ -11,7 +12,7 @@ namespace
 {
 lk::misc::IntVector Truncate(const lk::misc::FloatVector& p)
 {
-    return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
+    return lk::misc::TruncateToInt(p);
 }
 
 lk::misc::FloatVector ToFloat(const lk::misc::IntVector& p)

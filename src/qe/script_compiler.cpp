@@ -10,6 +10,7 @@
 #include "core/fs/file_access.h"
 #include "core/misc/little_endian.h"
 #include "core/misc/result_codes.h"
+#include "core/misc/xml_reader.h"
 #include "qe/level_compiler.h"
 #include "qe/script_data.h"
 #include "qe/xml_access.h"
@@ -24,12 +25,18 @@ using lk::misc::PutU32;
 
 namespace
 {
-// Deeper command trees are refused rather than recursed into: the engine's own XML reader stops at this depth.
-constexpr uint32_t kMaxTreeDepth = 64;
-
 bool IsElement(const pugi::xml_node& node)
 {
     return node.type() == pugi::node_element;
+}
+
+// The element's depth in its document, the root element being 1.
+uint32_t ElementDepth(pugi::xml_node node)
+{
+    uint32_t depth = 0;
+    for (; IsElement(node); node = node.parent())
+        ++depth;
+    return depth;
 }
 
 pugi::xml_node FirstElement(const pugi::xml_node& node)
@@ -243,7 +250,7 @@ private:
                 if (tree)
                 {
                     flags |= part.flag;
-                    if (!Command(tree, 0))
+                    if (!Command(tree, ElementDepth(tree)))
                         return false;
                 }
                 continue;
@@ -302,17 +309,22 @@ private:
         if (const pugi::xml_node tree = FirstElement(list))
         {
             PutU32(At(at + 100), 1);
-            if (!Command(tree, 0))
+            if (!Command(tree, ElementDepth(tree)))
                 return false;
         }
         PutU32(At(at + 96), static_cast<uint32_t>(Staged() - at));
         return true;
     }
 
+    // depth: the element's depth in the scene file. The engine's XML reader, which reads the same file for the
+    // scene's objects, refuses deeper documents; deeper trees are refused here too rather than recursed into.
     bool Command(const pugi::xml_node& element, uint32_t depth)
     {
-        if (depth >= kMaxTreeDepth)
-            return Fail(element, "nests commands deeper than %u", kMaxTreeDepth);
+        if (depth > lk::misc::kXmlLevelCount)
+            return Fail(element,
+                        "nests commands %u elements deep, past the %u levels of the XML reader (the scene, scripts, "
+                        "block and commands elements count among them)",
+                        depth, lk::misc::kXmlLevelCount);
         const size_t at = Staged();
         uint32_t count = 0;
         const bool parallel = std::strcmp(element.name(), "parallel") == 0;

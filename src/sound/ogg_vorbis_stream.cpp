@@ -80,6 +80,7 @@ bool COggVorbisStream::Rewind()
 bool COggVorbisStream::InitDecoder()
 {
     m_EndOfStream = false;
+    m_IdRefused = false;
     vorbis_info_init(&m_Info);
     vorbis_comment_init(&m_Comment);
     m_InfoReady = true;
@@ -94,12 +95,14 @@ bool COggVorbisStream::InitDecoder()
             if (!vorbis_synthesis_idheader(&packet))
                 continue;
             m_Reader.AdoptSerial(false);
+            if (!CheckIdHeader(packet))
+                break;
         }
         if (vorbis_synthesis_headerin(&m_Info, &m_Comment, &packet) != 0)
             break;
         ++headers;
     }
-    if (headers == 3 && (m_Info.channels == 1 || m_Info.channels == 2))
+    if (headers == 3 && (m_Info.channels == 1 || m_Info.channels == 2) && m_Info.rate >= 1 && m_Info.rate <= kMaxRate)
     {
         m_DspReady = vorbis_synthesis_init(&m_Dsp, &m_Info) == 0;
         m_BlockReady = m_DspReady && vorbis_block_init(&m_Dsp, &m_Block) == 0;
@@ -112,12 +115,31 @@ bool COggVorbisStream::InitDecoder()
     }
     if (headers == 3)
         LK_LOG("sound", 2, "Ogg/Vorbis stream of %i channels at %li Hz cannot be played", m_Info.channels, m_Info.rate);
-    else
+    else if (!m_IdRefused)
         LK_LOG("sound", 2, "Ogg/Vorbis stream without its three Vorbis headers");
     ReleaseDecoder();
     m_Reader.Close();
     m_Data = nullptr;
     m_Size = 0;
+    return false;
+}
+
+bool COggVorbisStream::CheckIdHeader(const ogg_packet& packet)
+{
+    // The identification header: type, "vorbis", version (4 bytes), channels (1 byte), rate (4 bytes). The decoder
+    // itself refuses a zero rate or channel count as a bad header and takes rates of 2^31 or more, which no int32_t
+    // holds; a shorter packet is left to it.
+    if (packet.bytes < 16)
+        return true;
+    const unsigned char* bytes = packet.packet;
+    const unsigned channels = bytes[11];
+    const uint32_t rate = static_cast<uint32_t>(bytes[12]) | static_cast<uint32_t>(bytes[13]) << 8 |
+                          static_cast<uint32_t>(bytes[14]) << 16 | static_cast<uint32_t>(bytes[15]) << 24;
+    if ((channels == 1 || channels == 2) && rate >= 1 && rate <= kMaxRate)
+        return true;
+    LK_LOG("sound", 2, "Ogg/Vorbis stream of %u channels at %u Hz cannot be played (1 or 2 channels at 1 to %u Hz)",
+           channels, rate, kMaxRate);
+    m_IdRefused = true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes an Ogg/Vorbis file held in memory into interleaved signed 16-bit PCM, chunk by chunk, on the Ogg
-// framing layer and the Vorbis synthesis layer. Mono and stereo only. The block stays the caller's.
+// framing layer and the Vorbis synthesis layer. Mono and stereo only, at 1 to kMaxRate Hz. The block stays the
+// caller's.
 #include <cstddef>
 #include <cstdint>
 #include <vorbis/codec.h>
@@ -15,6 +16,9 @@ int16_t FloatToPcm16(float value);
 class COggVorbisStream
 {
 public:
+    // The highest sample rate played (Hz).
+    static constexpr uint32_t kMaxRate = 384000;
+
     explicit COggVorbisStream(uint32_t chunkSize = 8192);
     ~COggVorbisStream();
     COggVorbisStream(const COggVorbisStream&) = delete;
@@ -36,6 +40,8 @@ public:
 
 private:
     bool InitDecoder();
+    // False, with a line naming them, when the identification header's channel count or rate cannot be played.
+    bool CheckIdHeader(const ogg_packet& packet);
     void ReleaseDecoder();
     bool PendingSamples();
 
@@ -53,5 +59,7 @@ private:
     bool m_InfoReady = false;
     bool m_DspReady = false;
     bool m_BlockReady = false;
+    // The identification header was refused with its own line.
+    bool m_IdRefused = false;
 };
 } // namespace lk::sound

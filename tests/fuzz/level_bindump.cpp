@@ -1,6 +1,6 @@
 // libFuzzer target: a whole bindump file read by the level description as the registry reads it, then, when it is
-// accepted, built into a level whose scenes, objects and saved state are walked. The file is served from an exact
-// heap copy, so that a read past its end is caught.
+// accepted, built into a level whose scenes, objects and saved state are walked, and played as the game plays it
+// (level_play.h). The file is served from an exact heap copy, so that a read past its end is caught.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/fs/file_access.h"
+#include "level_play.h"
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/quest_state.h"
@@ -73,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 level->FindObjectByPath(std::string(scene->GetId().c_str()) + "/" + object->GetId().c_str()));
     }
     lk::test::FuzzCheck(level->LoadState(state));
+    level.reset();
+    lk::test::PlayLevel(description);
     return 0;
 }

@@ -1,5 +1,6 @@
 // libFuzzer target: the level compiler over a scene file of any content either refuses it or gives level data and
-// script data that the readers' validation accepts.
+// script data that the readers' validation accepts; a level that compiles whole is played as the game plays it
+// (level_play.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "core/fs/file_data.h"
+#include "level_play.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/level_reader.h"
 #include "qe/script_reader.h"
 #include "quiet_fuzz_target.h"
@@ -70,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lk::test::FuzzCheck(qe::ValidateScriptData(script.data, script.size, "compiled") == 0);
         lk::fs::ReleaseFileData(&script);
     }
+    qe::CLevelDescription description;
+    if (description.LoadFromPath(lk::fs::CPath::FromNarrow(folder + "/level.xml")))
+        lk::test::PlayLevel(description);
     return 0;
 }

@@ -193,6 +193,26 @@ TEST_F(SavableTest, CompositesAndContainers)
     EXPECT_EQ(node.GetChildren().size(), 5u);
 }
 
+// A save of many records, each with a member the game does not know (20,000 inventories, say): the warning of
+// every record is one line with its count.
+TEST_F(SavableTest, AWarningForEveryRecordOfALargeSaveIsLoggedOnceWithItsCount)
+{
+    CSavableGameState hud(nullptr, Id("hud"));
+    CSavableContainer<CSavableGameState> inventories(&hud, Id("inventories"));
+    std::string text = R"({"inventories": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += i == 0 ? R"({"cells": 1})" : R"(, {"cells": 1})";
+    ASSERT_TRUE(hud.Load(Parse(text + "]}")));
+    EXPECT_EQ(inventories.Size(), 20000u);
+    const std::string log = Log();
+    size_t lines = 0;
+    for (size_t at = log.find("Couldn't load attribute 'cells'"); at != std::string::npos;
+         at = log.find("Couldn't load attribute 'cells'", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_NE(log.find("[load_state][2]: (the line above came 20000 times in a row)"), std::string::npos);
+}
+
 TEST_F(SavableTest, ReadResults)
 {
     using Root = gamestate::CCrcProtectedState<CEveryKind>;
@@ -237,7 +257,9 @@ TEST_F(SavableTest, ReadResults)
         EXPECT_EQ(unchecked.ReadStateFile(Path(file)), row.unchecked);
     }
     EXPECT_NE(Log().find("the checksum does not match"), std::string::npos);
-    EXPECT_NE(Log().find("marshal::FromData"), std::string::npos);
+    // The parser's complaint names the file it is about.
+    for (const char* bad : {"cut.json", "deep.json"})
+        EXPECT_NE(Log().find("[gamestate][3]: marshal::FromData '" + (m_Dir / bad) + "': "), std::string::npos) << bad;
 }
 
 // A state file is refused before it is read when it is larger than the bound (a sparse file here, read in no time

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "anim/particles_factory.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/little_endian.h"
+#include "core/misc/text.h"
 #include "graphics/alphamasks_factory.h"
 #include "graphics/fonts_factory.h"
 #include "graphics/graphics_factory.h"
@@ -501,30 +503,23 @@ lk::res::Result Capture(lk::res::CXmlAssetDesc* desc, std::unique_ptr<lk::res::A
 }
 } // namespace
 
-TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
+namespace
 {
-    std::filesystem::copy(std::string(LK_SOURCE_DIR) + "/data/sample", m_Dir / "work",
-                          std::filesystem::copy_options::recursive);
+// Writes the XML package of the working folder into "out" and checks that the packed package hands over, asset by
+// asset, what the package writer prepares live, and that the alpha masks generated for it are loaded with it.
+void PackAndReadBack(const std::string& name, const std::function<void()>& checkMasks)
+{
+    SCOPED_TRACE(name);
     lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
-    ASSERT_EQ(manager->InitForProfile("cp", true), lk::res::kOk);
-    lk::res::CStringsFactory::CreateInstance();
-    lk::res::CSoundsFactory::CreateInstance();
-    lk::res::CGraphicsFactory::CreateInstance();
-    lk::res::CGuiFactory::CreateInstance();
-    lk::res::CFontsFactory::CreateInstance();
-    lk::res::CClipsFactory::CreateInstance();
-    lk::res::CParticlesFactory::CreateInstance();
-    lk::res::CShadersFactory::CreateInstance();
-    CAlphamasksFactory::GetInstance();
-    std::filesystem::create_directories(m_Dir / "work/out");
     lk::res::CPackageSaver saver;
-    ASSERT_EQ(saver.Save(u"packages/main_package.xml", u"out", {"cp"}, false, false), lk::res::kOk) << LogText();
+    const std::u16string xmlPath = u"packages/" + lk::Utf8ToWide(name) + u".xml";
+    ASSERT_EQ(saver.Save(xmlPath, u"out", {"cp"}, false, false), lk::res::kOk);
 
     // Live: each asset of the package as the writer prepares it.
     std::map<std::string, std::pair<Bytes, std::vector<std::string>>> live;
-    // Every asset the sample's package lists, as the sample grows.
+    // Every asset the package lists, as the sample grows.
     lk::fs::FileData text;
-    ASSERT_TRUE(lk::fs::GetFileManager()->MapFile(u"packages/main_package.xml", text));
+    ASSERT_TRUE(lk::fs::GetFileManager()->MapFile(xmlPath, text));
     const lk::res::CXmlPackage xml("package", &text);
     lk::fs::GetFileManager()->UnmapFile(text);
     for (const auto& entry : xml.m_Entries)
@@ -537,12 +532,12 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         lk::res::CXmlAssetDesc* desc = manager->CreateAssetDesc(id.c_str(), type, "cp");
         std::unique_ptr<lk::res::AssetData> data;
         ASSERT_EQ(collection->LoadAsset(id.c_str(), data, desc), lk::res::kOk);
-        desc->SetCollection("main_package");
+        desc->SetCollection(name.c_str());
         ASSERT_EQ(manager->FindFactory(type)->PrepareDataForPackaginge(desc, data.get(), 0), lk::res::kOk);
         // Stored names carry their hashes.
-        for (const Name* name :
+        for (const Name* stored :
              {&desc->GetId(), &desc->GetType(), &desc->GetFile0(), &desc->GetFile1(), &desc->GetCollection()})
-            name->UpdateHash();
+            stored->UpdateHash();
         Bytes image;
         desc->GetBinaryImage(image);
         std::vector<std::string> files;
@@ -554,7 +549,7 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
     }
 
     std::shared_ptr<lk::res::CPackage> package = lk::res::CPackage::Create("cp", lk::fs::CPath());
-    ASSERT_EQ(package->Open(u"out/main_package.pkg"), lk::res::kOk);
+    ASSERT_EQ(package->Open(u"out/" + lk::Utf8ToWide(name) + u".pkg"), lk::res::kOk);
     g_Packed.clear();
     ASSERT_EQ(package->Load(&Capture, false), lk::res::kOk);
     ASSERT_EQ(g_Packed.size(), live.size() + 1);
@@ -564,33 +559,67 @@ TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
         EXPECT_EQ(g_Packed[id].first, asset.first);
         EXPECT_EQ(g_Packed[id].second, asset.second);
     }
-    ASSERT_TRUE(g_Packed.count("__lk_auto_amf_main_package"));
-
-    // The generated masks answer for every pixel of the logo as its alpha says.
-    lk::misc::imagelib::CImageData logo;
-    ASSERT_TRUE(lk::misc::imagelib::DecodeFile(u"assets/main.col/logo.png", logo));
-    ASSERT_TRUE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
-    int wrong = 0;
-    for (uint32_t y = 0; y < logo.m_Height; ++y)
-        for (uint32_t x = 0; x < logo.m_Width; ++x)
-            wrong += Test("logo", int32_t(x), int32_t(y)) != ((logo.m_Pixels[y * logo.m_Width + x] >> 24) ? 2 : 1);
-    EXPECT_EQ(wrong, 0);
-    // A picture cut from an atlas gets the mask of its rectangle (gem_red: 32 x 32 at the atlas's corner).
-    lk::misc::imagelib::CImageData gems;
-    ASSERT_TRUE(lk::misc::imagelib::DecodeFile(u"assets/main.col/gems.png", gems));
-    for (uint32_t y = 0; y < 32; ++y)
-        for (uint32_t x = 0; x < 32; ++x)
-            wrong += Test("gem_red", int32_t(x), int32_t(y)) != ((gems.m_Pixels[y * gems.m_Width + x] >> 24) ? 2 : 1);
-    EXPECT_EQ(wrong, 0);
-    // The PVR pictures: the glass's clear corner and coloured middle, the key's hole and ring, the opaque mosaic.
-    EXPECT_EQ(Test("glass_pvr", 0, 0), 1);
-    EXPECT_EQ(Test("glass_pvr", 44, 44), 2);
-    EXPECT_EQ(Test("key_pvr", 16, 32), 1);
-    EXPECT_EQ(Test("key_pvr", 16, 23), 2);
-    EXPECT_EQ(Test("mosaic_pvr", 63, 63), 2);
+    const std::string masks = "__lk_auto_amf_" + name;
+    ASSERT_TRUE(g_Packed.count(masks));
+    ASSERT_TRUE(CAlphamasksFactory::GetInstance()->IsLoaded(masks.c_str()));
+    checkMasks();
     EXPECT_EQ(package->Release(true, false), lk::res::kOk);
-    EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded("__lk_auto_amf_main_package"));
-    package.reset();
+    EXPECT_FALSE(CAlphamasksFactory::GetInstance()->IsLoaded(masks.c_str()));
+}
+} // namespace
+
+// The game's package and the showcase's, in the showcase's folder (the game's data with the showcase's over it).
+TEST_F(AlphaMaskTest, TheSamplePacksAndReadsBackAsItIsLive)
+{
+    for (const char* data : {"/data/sample", "/data/showcase"})
+        std::filesystem::copy(std::string(LK_SOURCE_DIR) + data, m_Dir / "work",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    // The showcase's translucent video is drawn by the build, beside its record: it has no files here.
+    const std::string showcase = lk::test::ReadWholeFile(m_Dir / "work/packages/showcase_package.xml");
+    const size_t video = showcase.find("\t<res id=\"sample_video_translucent\"");
+    ASSERT_NE(video, std::string::npos);
+    lk::test::WriteWholeFile(m_Dir / "work/packages/showcase_package.xml",
+                             showcase.substr(0, video) + showcase.substr(showcase.find('\n', video) + 1));
+    lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
+    ASSERT_EQ(manager->InitForProfile("cp", true), lk::res::kOk);
+    lk::res::CStringsFactory::CreateInstance();
+    lk::res::CSoundsFactory::CreateInstance();
+    lk::res::CGraphicsFactory::CreateInstance();
+    lk::res::CGuiFactory::CreateInstance();
+    lk::res::CFontsFactory::CreateInstance();
+    lk::res::CClipsFactory::CreateInstance();
+    lk::res::CParticlesFactory::CreateInstance();
+    lk::res::CShadersFactory::CreateInstance();
+    CAlphamasksFactory::GetInstance();
+    std::filesystem::create_directories(m_Dir / "work/out");
+
+    PackAndReadBack("main_package", [] {
+        // The generated masks answer for every pixel of the logo as its alpha says.
+        lk::misc::imagelib::CImageData logo;
+        ASSERT_TRUE(lk::misc::imagelib::DecodeFile(u"assets/main.col/logo.png", logo));
+        int wrong = 0;
+        for (uint32_t y = 0; y < logo.m_Height; ++y)
+            for (uint32_t x = 0; x < logo.m_Width; ++x)
+                wrong += Test("logo", int32_t(x), int32_t(y)) != ((logo.m_Pixels[y * logo.m_Width + x] >> 24) ? 2 : 1);
+        EXPECT_EQ(wrong, 0);
+        // A picture cut from an atlas gets the mask of its rectangle (gem_red: 32 x 32 at the atlas's corner).
+        lk::misc::imagelib::CImageData gems;
+        ASSERT_TRUE(lk::misc::imagelib::DecodeFile(u"assets/main.col/gems.png", gems));
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 32; ++x)
+                wrong +=
+                    Test("gem_red", int32_t(x), int32_t(y)) != ((gems.m_Pixels[y * gems.m_Width + x] >> 24) ? 2 : 1);
+        EXPECT_EQ(wrong, 0);
+    });
+    PackAndReadBack("showcase_package", [] {
+        // The PVR pictures: the glass's clear corner and coloured middle, the key's hole and ring, the opaque mosaic.
+        EXPECT_EQ(Test("glass_pvr", 0, 0), 1);
+        EXPECT_EQ(Test("glass_pvr", 44, 44), 2);
+        EXPECT_EQ(Test("key_pvr", 16, 32), 1);
+        EXPECT_EQ(Test("key_pvr", 16, 23), 2);
+        EXPECT_EQ(Test("mosaic_pvr", 63, 63), 2);
+    });
     lk::res::CGuiFactory::DestroyInstance();
     lk::res::CShadersFactory::DestroyInstance();
     lk::res::CParticlesFactory::DestroyInstance();

@@ -155,12 +155,21 @@ protected:
         lk::diag::GetLog()->Flush();
         return ReadWholeFile(m_Dir / "log.lklog");
     }
+    // How often the text was logged: a line that came again at once is written once, followed by its count.
     size_t CountInLog(const std::string& text)
     {
         const std::string log = Log();
+        const std::string repeated = "(the line above came ";
         size_t count = 0;
         for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        {
             ++count;
+            const size_t next = log.find('\n', at);
+            const size_t end = next == std::string::npos ? next : log.find('\n', next + 1);
+            const size_t mark = next == std::string::npos ? next : log.find(repeated, next);
+            if (mark != std::string::npos && mark < end)
+                count += std::stoul(log.substr(mark + repeated.size())) - 1;
+        }
         return count;
     }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/misc/int_vector.h"
 #include "core/misc/text.h"
+#include "graphics/renderer.h"
 #include "imagelib/image_data.h"
 #include "imagelib/image_decoder.h"
 
@@ -71,5 +73,41 @@ inline PictureDifference CompareWithReference(const std::string& reference, cons
             result.offChannels += d > tolerance ? 1 : 0;
         }
     return result;
+}
+
+// A part of the picture on a grid of cells of design units, each cell the average of the window pixels it
+// covers: small enough to keep, the same whatever the window's size, and blind to a pixel's rounding. The part
+// is the design rectangle `part` (left, top, width, height), cut into columns x rows cells.
+inline std::vector<uint32_t> DesignCells(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
+                                         const lk::graphics::ViewportRect& view, lk::misc::IntVector design,
+                                         const float part[4], int32_t columns, int32_t rows)
+{
+    std::vector<uint32_t> out(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    const float left = part[0];
+    const float top = part[1];
+    const float sx = view.width / static_cast<float>(design.x) * part[2] / static_cast<float>(columns);
+    const float sy = view.height / static_cast<float>(design.y) * part[3] / static_cast<float>(rows);
+    const float ox = view.x + left * view.width / static_cast<float>(design.x);
+    const float oy = view.y + top * view.height / static_cast<float>(design.y);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            const int32_t x0 = std::clamp(static_cast<int32_t>(ox + sx * static_cast<float>(column)), 0, width - 1);
+            const int32_t y0 = std::clamp(static_cast<int32_t>(oy + sy * static_cast<float>(row)), 0, height - 1);
+            const int32_t x1 =
+                std::min(width, std::max(x0 + 1, static_cast<int32_t>(ox + sx * static_cast<float>(column + 1))));
+            const int32_t y1 =
+                std::min(height, std::max(y0 + 1, static_cast<int32_t>(oy + sy * static_cast<float>(row + 1))));
+            uint32_t sums[3] = {};
+            uint32_t n = 0;
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t x = x0; x < x1; ++x, ++n)
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += (pixels[static_cast<size_t>(y * width + x)] >> (8 * c)) & 0xFF;
+            n = std::max(n, 1u);
+            out[static_cast<size_t>(row * columns + column)] =
+                0xFF000000u | ((sums[2] / n) << 16) | ((sums[1] / n) << 8) | (sums[0] / n);
+        }
+    return out;
 }
 } // namespace lk::test

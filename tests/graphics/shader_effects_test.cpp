@@ -629,9 +629,9 @@ template <typename T> bool Makes(const char* id)
 }
 } // namespace
 
-TEST_F(ShaderEffectsTest, TheSamplesEffectsFileMakesEveryEffectOfItsPages)
+TEST_F(ShaderEffectsTest, TheShowcasesEffectsFileMakesEveryEffectOfItsPages)
 {
-    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+    std::filesystem::current_path(LK_SOURCE_DIR "/data/showcase");
     CRenderEffectsRegistry::Destroy();
     EXPECT_TRUE(Makes<CShadowEffect>("page_shadow"));
     EXPECT_TRUE(Makes<CBlurredShadowEffect>("page_blurred_shadow"));

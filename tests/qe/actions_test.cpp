@@ -1,6 +1,7 @@
 // Timed actions and the list that runs them, on a clock the tests set by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,35 @@ TEST_F(ActionsTest, ParallelLastsAsLongAsItsLongestChild)
     stalled->Stop();
     list.Update();
     EXPECT_TRUE(a->IsStopped());
+}
+
+// A child that finishes at once takes no time of a parallel: the parallel lasts as long as its timed children, and a
+// sequence around it starts its next child when that time has passed.
+TEST_F(ActionsTest, ParallelWithAChildThatFinishesAtOnceLastsAsLongAsItsTimedChildren)
+{
+    CActionList list;
+    ActionPtr parallel = new CParallelAction(Probe("now", kFinishAtOnce), Probe("timed", 300));
+    EXPECT_EQ(parallel->GetDuration(), 300u);
+    EXPECT_EQ(ActionPtr(new CParallelAction(Probe("a", kFinishAtOnce), Probe("b", kFinishAtOnce)))->GetDuration(),
+              kFinishAtOnce);
+
+    ActionPtr next = Probe("next", 100);
+    ActionPtr sequence = new CSequenceAction(parallel.get(), next.get());
+    EXPECT_EQ(sequence->GetDuration(), 400u);
+    At(0);
+    list.Add(sequence.get(), nullptr, nullptr, true);
+    for (int32_t t : {100, 200, 302, 302, 302})
+    {
+        At(t);
+        list.Update();
+    }
+    EXPECT_TRUE(parallel->IsFinished());
+    EXPECT_FALSE(next->IsFinished());
+    EXPECT_EQ(next->GetStartTime(), 300u);
+    At(350);
+    list.Update();
+    EXPECT_FALSE(sequence->IsFinished());
+    EXPECT_NE(std::find(m_Log.begin(), m_Log.end(), "next.update"), m_Log.end());
 }
 
 TEST_F(ActionsTest, SequenceCatchesUpWithoutStartingChildrenWhoseTimeHasPassed)

@@ -4,6 +4,7 @@
 // scene origin with its message; the hover test without the tooltip font; a block whose commands still run is not
 // started again.
 #include "graphics/graphics_fixture.h"
+#include "qe/area_object.h"
 #include "qe/script_fixture.h"
 
 namespace qe::test
@@ -180,5 +181,37 @@ TEST_F(CheatOverlayTest, ASquareWhoseBlockStillRunsDoesNotStartItAgain)
     Level().Update();
     EXPECT_FALSE(Script().IsBusy()) << "the level becomes idle when it ends";
     EXPECT_EQ(Completions("slow"), 1u);
+}
+} // namespace qe::test
+
+namespace qe::test
+{
+TEST_F(CheatOverlayTest, SquaresOfObjectsBeyondTheIntegerRangeStayDefinedAndClickable)
+{
+    // Finite coordinates of any size pass the level's checks; the squares' corners are clamped, never wrapped.
+    const struct
+    {
+        float x, y;
+        int32_t left, top;
+    } cases[] = {{1e30f, -1e30f, 999999988, -1000000012},
+                 {-3e9f, 2.5e9f, -1000000012, 999999988},
+                 {2147483520.0f, 0.0f, 999999988, -12}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        ASSERT_NE(BuildLevel({{"s", "1", {"a"}, Use("far", "a") + Use("near", "a"), "1"}}), nullptr);
+        auto* area = static_cast<CAreaObject*>(SceneOf("s").FindObject(LevelText("a")));
+        area->SetPoints({{c.x, c.y}, {c.x, c.y}, {c.x, c.y}});
+        Level().StartScripts();
+        Level().SetCheatOverlayVisible(true);
+        const scripts::CCheatOverlay& overlay = ScriptOf("s").GetCheatOverlay();
+        EXPECT_EQ(Squares(overlay.GetAvailableEntries()),
+                  (Strings{"far " + std::to_string(c.left) + "," + std::to_string(c.top),
+                           "near " + std::to_string(c.left - 27) + "," + std::to_string(c.top)}));
+        EXPECT_TRUE(SceneOf("s").HitTestCheat({c.left + 1, c.top + 1}));
+        EXPECT_EQ(TakeNotes(), (Strings{"far"}));
+        Colours(SceneOf("s"));
+        m_Levels.clear();
+    }
 }
 } // namespace qe::test

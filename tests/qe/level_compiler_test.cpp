@@ -72,9 +72,16 @@ TEST_F(LevelTest, LabelsArePaddedToWholeWordsAndKeepAZeroAfterTheirText)
 TEST(ParseGuid, ReadsSixBitDigitsLeastSignificantFirst)
 {
     const std::vector<std::pair<std::string, uint64_t>> rows = {
-        {"1", 2},   {"A", 11}, {"+/", 63}, {"", 0}, {"a1", 37 + (2 << 6)}, {"?", 0}, {"z", 62},
+        {"1", 2},
+        {"A", 11},
+        {"+/", 63},
+        {"", 0},
+        {"a1", 37 + (2 << 6)},
+        {"?", 0},
+        {"z", 62},
         // Eleven digits fill the 64 bits; further digits are lost.
-        {std::string(11, '+'), ~uint64_t{0}}, {std::string(12, '+'), ~uint64_t{0}},
+        {std::string(11, '+'), ~uint64_t{0}},
+        {std::string(12, '+'), ~uint64_t{0}},
     };
     for (const auto& [text, guid] : rows)
         EXPECT_EQ(ParseGuid(text), guid) << text;
@@ -121,9 +128,10 @@ TEST_F(LevelTest, KindRecordsFollowTheXmlValueRules)
 
 TEST_F(LevelTest, AnimationFlagsOfClipsAndVideos)
 {
-    WriteSceneLevel(R"(<clip id="absent"/><clip id="empty" animation_flags=""/><clip id="two" animation_flags="2"/>)"
-                    R"(<video id="absent"/><video id="empty" animation_flags=""/><video id="loops" animation_flags="2"/>)"
-                    R"(<video id="both" animation_flags="3" angle="0.5"/>)");
+    WriteSceneLevel(
+        R"(<clip id="absent"/><clip id="empty" animation_flags=""/><clip id="two" animation_flags="2"/>)"
+        R"(<video id="absent"/><video id="empty" animation_flags=""/><video id="loops" animation_flags="2"/>)"
+        R"(<video id="both" animation_flags="3" angle="0.5"/>)");
     ASSERT_EQ(Compile(), 0u);
     const std::vector<CObjectView> read = SceneObjects(Level());
     ASSERT_EQ(read.size(), 7u);
@@ -144,7 +152,8 @@ TEST_F(LevelTest, AnimationFlagsOfClipsAndVideos)
 TEST(LevelAttributes, IntegersKeepTheirValueWhenAbsentAndPairsFillZeros)
 {
     lk::core::CSettings document;
-    ASSERT_TRUE(document.LoadXmlString(R"(<?xml version="1.0"?><e empty="" twelve=" 12x" word="ab" pair="3" bad="-"/>)"));
+    ASSERT_TRUE(
+        document.LoadXmlString(R"(<?xml version="1.0"?><e empty="" twelve=" 12x" word="ab" pair="3" bad="-"/>)"));
     const lk::core::CSettingsGroup& e = document.GetFirstGroup();
     int32_t value = 7;
     EXPECT_TRUE(ReadIntAttribute(e, lk::core::SettingsName("absent"), value));
@@ -187,9 +196,14 @@ TEST_F(LevelTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
         {"", "<scene id=\"s\"/>", "s.xml: <scene id=\"s\"> has no element \"objects\""},
         {"", scene("<area id=\"a\" object_flags=\"abc\"/>"),
          "s.xml: <area id=\"a\"> attribute \"object_flags\" (\"abc\") is no number"},
-        {"", scene("<image id=\"i\" angle=\"x\"/>"), "s.xml: <image id=\"i\"> attribute \"angle\" (\"x\") is no number"},
+        {"", scene("<image id=\"i\" angle=\"x\"/>"),
+         "s.xml: <image id=\"i\"> attribute \"angle\" (\"x\") is no number"},
         {"", scene("<area id=\"a\"><point offset=\"x y\"/></area>"),
          "s.xml: <point> attribute \"offset\" (\"x y\") is no number"},
+        // Beyond a float's range a number would be infinite.
+        {"", scene("<area id=\"a\"><point offset=\"1e39 0\"/></area>"),
+         "s.xml: <point> attribute \"offset\" (\"1e39 0\") is not a finite number"},
+        {"", scene("<image id=\"i\" angle=\"-1e300\"/>"), "attribute \"angle\" (\"-1e300\") is not a finite number"},
         {"", scene("<clip id=\"c\" animation_flags=\"on\"/>"), "attribute \"animation_flags\" (\"on\") is no number"},
         {"", scene("<video id=\"v\" color=\"#1 x\"/>"), "attribute \"color\" (\"#1 x\") is no colour"},
         {"", scene("", " flags=\"start\""), "s.xml: <scene id=\"s\"> attribute \"flags\" (\"start\") is no number"},
@@ -216,6 +230,27 @@ TEST_F(LevelTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
         EXPECT_NE(m_Compiler.GetError().find(row.error), std::string::npos) << m_Compiler.GetError();
         EXPECT_NE(LogText().find("[qe][3]: " + m_Compiler.GetError()), std::string::npos);
     }
+}
+
+TEST_F(LevelTest, TextsThatFillTheirFieldsAndHugeFiniteCoordinatesCompileWhole)
+{
+    // 87 characters fill a text field, 247 a package list: one less than the capacity, for the terminating zero.
+    const std::string id(87, 'i'), asset(87, 'a'), key(87, 'k'), value(87, 'v'), packages(247, 'p');
+    WriteSceneLevel("<image id=\"" + id + "\" image_id=\"" + asset + "\"><properties><property key=\"" + key +
+                        "\" value=\"" + value + "\"/></properties></image>" +
+                        "<area id=\"far\"><point offset=\"3e38 -3e38\"/></area>",
+                    " packages=\"" + packages + "\"");
+    ASSERT_EQ(Compile(), 0u) << m_Compiler.GetError();
+    const CSceneDataView scene = Level().GetFirstScene();
+    EXPECT_EQ(scene.GetHeader().packages.c_str(), packages);
+    const std::vector<CObjectView> read = SceneObjects(Level());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].GetId().GetText(), id);
+    EXPECT_EQ(std::string(read[0].GetImage().imageId.c_str()), asset);
+    EXPECT_EQ(read[0].GetPropertyKey(0).GetText(), key);
+    EXPECT_EQ(read[0].GetPropertyValue(0).GetText(), value);
+    EXPECT_EQ(read[1].GetPointX(0), 3e38f);
+    EXPECT_EQ(read[1].GetPointY(0), -3e38f);
 }
 
 TEST_F(LevelTest, StagingGrowsForARecordLargerThanItsFirstSize)

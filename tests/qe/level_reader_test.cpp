@@ -69,8 +69,7 @@ Layout Walk(const std::vector<uint8_t>& data)
     layout.door = static_cast<size_t>(a.GetFirstObject().GetRecord() - data.data());
     layout.exit = static_cast<size_t>(a.GetFirstObject().GetNext().GetRecord() - data.data());
     layout.key = static_cast<size_t>(a.GetFirstObject().GetNext().GetNext().GetRecord() - data.data());
-    layout.group =
-        static_cast<size_t>(b.GetFirstObject().GetNext().GetNext().GetNext().GetKindRecord() - data.data());
+    layout.group = static_cast<size_t>(b.GetFirstObject().GetNext().GetNext().GetNext().GetKindRecord() - data.data());
     return layout;
 }
 
@@ -107,6 +106,11 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const std::vector<uint8_t> golden = Golden();
     const Layout l = Walk(golden);
     const uint16_t doorHash = lk::misc::GetU16(golden.data() + l.door + 4);
+    // The most points whose bytes fit between the door's area record and the end of scene A: the points still
+    // overrun it, by the area record's own 24 bytes less than a point.
+    const size_t doorArea = l.door + kObjectHeaderSize + kPropertySize;
+    const size_t sceneAEnd = l.sceneA + lk::misc::GetU32(golden.data() + l.sceneA + 392);
+    const auto overrun = static_cast<uint32_t>((sceneAEnd - doorArea) / kPointSize);
     using Row = CorruptField;
     const std::vector<Row> rows = {
         {0, 'X', 1, "no level data (magic 0x02545358) (offset 0)"},
@@ -131,6 +135,14 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {l.door + kObjectHeaderSize + 4, 0x1234, 2, "property key carries the hash"},
         // 8 times this count wraps to 8 in 32 bits.
         {l.door + kObjectHeaderSize + kPropertySize + 20, 0x20000001u, 4, "536870913 points do not fit"},
+        {doorArea + 20, overrun, 4, std::to_string(overrun) + " points do not fit the area's parent"},
+        // Scene geometry that is not finite (a NaN, infinities) reaches the hit tests and the cheat overlay.
+        {l.door + kObjectHeaderSize + kPropertySize + kAreaRecordSize + 4, 0x7FC00000u, 4,
+         "area point is not a finite number"},
+        {l.door + kObjectHeaderSize + kPropertySize + 16, 0xFF800000u, 4,
+         "area offset, size or angle is not a finite number"},
+        {l.key + kObjectHeaderSize + 104, 0x7F800000u, 4, "offset or size is not a finite number"},
+        {l.key + kObjectHeaderSize + 120, 0x7FFFFFFFu, 4, "angle is not a finite number"},
         {l.exit + 204, 0xFFFFFFFCu, 4, "label of 4294967292 bytes past"},
         {l.exit + kObjectHeaderSize + 12, 0x78787878u, 4, "label not terminated inside its 16 bytes"},
         {l.key + kObjectHeaderSize, 96, 2, "asset id is not terminated"},

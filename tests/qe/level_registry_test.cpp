@@ -145,6 +145,39 @@ TEST_F(LevelRegistryTest, ADuplicateIdTakesTheLaterFileAndABrokenFileIsLeftOut)
     EXPECT_NE(log.find("Can not load level from './levels/d/level.xml'"), std::string::npos);
 }
 
+// A level id is the registry's key and names the level's folder and bindump: one folder name, whole.
+TEST_F(LevelRegistryTest, TheScanRefusesLevelIdsThatAreNoSingleFolderName)
+{
+    const auto withId = [](const std::string& id) {
+        std::vector<uint8_t> bytes = DemoBindump();
+        uint8_t* field = bytes.data() + qe::kLevelHeaderOffset;
+        std::fill(field, field + qe::kTextFieldSize, uint8_t{0});
+        lk::misc::PutU16(field, static_cast<uint16_t>(id.size()));
+        lk::misc::PutU16(field + 2, 88);
+        std::copy(id.begin(), id.end(), field + 8);
+        return bytes;
+    };
+    WriteBytes("levels/_b_level_demo.xml", DemoBindump());
+    // Listed after the real level, each would replace it or name a path outside "levels".
+    const std::vector<std::string> ids = {
+        std::string("demo\0evil", 9), "../demo", "a/demo", "..", ".", "de\x01mo", "de\x7Fmo"};
+    for (size_t i = 0; i < ids.size(); ++i)
+        WriteBytes("levels/_b_level_e" + std::to_string(i) + ".xml", withId(ids[i]));
+    CLevelRegistry::Create();
+    CLevelRegistry::GetInstance()->ScanLevels(false);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"demo"}));
+    std::unique_ptr<qe::CLevel> level = CLevelRegistry::GetInstance()->LoadLevel(LevelText("demo"), nullptr, nullptr);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetSceneCount(), 3u) << "the real level";
+    const std::string log = LogText();
+    EXPECT_EQ(lk::test::CountOf(log, "its id is no single folder name"), ids.size()) << log;
+    EXPECT_NE(log.find("Refused the level id 'demo' and what follows a zero byte"), std::string::npos);
+    EXPECT_NE(log.find("Can not load level from './levels/_b_level_e0.xml': its id is no single folder name"),
+              std::string::npos);
+    EXPECT_NE(log.find("Refused the name 'de\\x01mo'"), std::string::npos);
+    EXPECT_EQ(log.find("is not unique"), std::string::npos);
+}
+
 TEST_F(LevelRegistryTest, NoLevelFilesLeaveTheRegistryEmpty)
 {
     CLevelRegistry::Create();

@@ -274,7 +274,8 @@ TEST_F(ScriptTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
         {scripts("<external_event_block><arguments><a key=\"" + longText + "\"/></arguments></external_event_block>"),
          "<a> argument key"},
         {scripts("<auto_action_block id=\"d\"><commands>" + deep + "</commands></auto_action_block>"),
-         "<sequence> nests commands deeper than 64"},
+         "<sequence> nests commands 65 elements deep, past the 64 levels of the XML reader (the scene, scripts, "
+         "block and commands elements count among them)"},
         // The external event block counts in 16 bits.
         {scripts("<external_event_block id=\"e\"><unblock_inputs>" + manyInputs +
                  "</unblock_inputs></external_event_block>"),
@@ -296,6 +297,50 @@ TEST_F(ScriptTest, InputThatWouldBreakTheDataFailsWithANamedLogLine)
             EXPECT_NE(m_Compiler.GetError().find("is longer than 87 characters"), std::string::npos);
         }
     }
+}
+
+// The engine's XML reader holds 64 levels, and the scene, scripts, block and commands elements take four of them:
+// a command tree 60 deep compiles whole, level and scripts alike, and one deeper is refused by both with the reason.
+TEST_F(ScriptTest, CommandTreesAsDeepAsTheXmlReaderHoldsCompileAndDeeperOnesSayWhy)
+{
+    for (const int depth : {60, 61})
+    {
+        SCOPED_TRACE(depth);
+        std::string tree;
+        for (int i = 1; i < depth; ++i)
+            tree += "<sequence>";
+        tree += "<note text=\"deepest\"/>";
+        for (int i = 1; i < depth; ++i)
+            tree += "</sequence>";
+        WriteScripts("<auto_action_block id=\"d\" guid=\"d\"><commands>" + tree + "</commands></auto_action_block>");
+        if (depth == 60)
+        {
+            ASSERT_EQ(Compile(), 0u) << m_Compiler.GetError();
+            ASSERT_EQ(CompileScripts(), 0u) << m_Compiler.GetError();
+            CCommandView command = Block(kAutoActionBlock).GetTree(0);
+            int levels = 1;
+            for (; command.GetKind() != kCommandNamed; ++levels)
+                command = command.GetFirstChild();
+            EXPECT_EQ(levels, 60);
+            EXPECT_EQ(Arguments(command), (std::vector<std::string>{"text=deepest"}));
+            continue;
+        }
+        EXPECT_EQ(Compile(), 0x80000006u);
+        EXPECT_NE(
+            m_Compiler.GetError().find("s.xml: the scene file of \"s\" cannot be read or parsed: it nests elements "
+                                       "65 deep, past the 64 levels of the XML reader (the scene, scripts, "
+                                       "block and commands elements count among them)"),
+            std::string::npos)
+            << m_Compiler.GetError();
+        EXPECT_EQ(CompileScripts(), 0x80000006u);
+        EXPECT_NE(m_Compiler.GetError().find("<note> nests commands 65 elements deep"), std::string::npos)
+            << m_Compiler.GetError();
+    }
+    // Another fault of the file is named with its line.
+    Write("s.xml", "<scene id=\"s\">\n<objects>\n<area id=\"a></objects></scene>");
+    EXPECT_EQ(Compile(), 0x80000006u);
+    EXPECT_NE(m_Compiler.GetError().find("cannot be read or parsed: line 3: "), std::string::npos)
+        << m_Compiler.GetError();
 }
 
 TEST_F(ScriptTest, StagingGrowsForABlockLargerThanItsFirstSize)

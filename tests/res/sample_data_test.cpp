@@ -1,8 +1,10 @@
-// The sample game's resource data: its profiles, its collection and "main_package" read as the engine reads them.
+// The sample game's resource data, read as the engine reads them: its profiles, the game's package "main_package"
+// from its collections, and the showcase's package "showcase_package" from the showcase's own collection.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "core/fs/file_manager.h"
 #include "res/collection.h"
@@ -11,157 +13,167 @@
 
 namespace
 {
+// Id, type and whether the asset has a file of its own (the gems are cut from their atlas); -1 for an asset whose
+// files the build draws, of which the source tree has the record alone.
+struct Expected
+{
+    const char* id;
+    const char* type;
+    int32_t files;
+};
+
 class SampleDataTest : public lk::test::ResTest
 {
 protected:
-    void SetUp() override
+    // The package file of the working folder lists the assets expected, in order, each in the collection of that
+    // id.
+    void CheckPackage(const char16_t* packageFile, const char* packageName, const std::vector<Expected>& expected)
     {
-        lk::test::ResTest::SetUp();
-        std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+        StartManager("__default_profile");
+        lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
+        EXPECT_EQ(manager->GetProfile().ToStdString(), "cp");
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        lk::fs::FileData text;
+        ASSERT_TRUE(files->MapFile(lk::fs::CPath(packageFile), text));
+        const lk::res::CXmlPackage package("package", &text);
+        files->UnmapFile(text);
+        EXPECT_EQ(package.m_Name.ToStdString(), packageName);
+        ASSERT_EQ(package.m_Entries.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            const lk::res::IAssetPackageEntry& entry = *package.m_Entries[i];
+            SCOPED_TRACE(entry.GetId()->c_str());
+            EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
+            const std::shared_ptr<lk::res::CCollection> collection = manager->FindCollection(*entry.GetCollection());
+            ASSERT_TRUE(collection) << entry.GetCollection()->c_str();
+            lk::String<char, 88> type, profile;
+            ASSERT_EQ(collection->GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);
+            EXPECT_EQ(type.ToStdString(), expected[i].type);
+            EXPECT_EQ(profile.ToStdString(), "cp");
+            if (expected[i].files < 0)
+                continue;
+            lk::test::CTestAssetDesc desc(type, *entry.GetId(), profile);
+            std::unique_ptr<lk::res::AssetData> data;
+            ASSERT_EQ(collection->LoadAsset(*entry.GetId(), data, &desc), lk::res::kOk);
+            ASSERT_EQ(data->count, static_cast<uint32_t>(expected[i].files));
+            for (uint32_t f = 0; f < data->count; ++f)
+            {
+                EXPECT_GT(data->files[f].size, 0u);
+                files->UnmapFile(data->files[f]);
+            }
+        }
     }
 };
 } // namespace
 
-TEST_F(SampleDataTest, MainPackageLoadsFromTheFirstCollection)
+TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
 {
-    StartManager("__default_profile");
-    lk::res::CResourceManager* manager = lk::res::CResourceManager::GetInstance();
-    EXPECT_EQ(manager->GetProfile().ToStdString(), "cp");
+    // The sounds have a collection of their own, "sound".
+    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+    CheckPackage(u"packages/main_package.xml", "main_package",
+                 {
+                     {"logo", "Image", 1},
+                     {"ui_strings", "Strings", 1},
+                     {"background", "Image", 1},
+                     {"gems", "Atlas", 1},
+                     {"gem_red", "Image", 0},
+                     {"gem_green", "Image", 0},
+                     {"gem_blue", "Image", 0},
+                     {"gem_gold", "Image", 0},
+                     {"panel_frame", "Image", 1},
+                     {"gui", "Gui", 1}, // the test description reads "file" only
+                     {"sample_font_tex", "Image", 1},
+                     {"sample_font", "Font", 1},
+                     {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font
+                     {"font_hog_35_tex", "Image", 1},
+                     {"font_hog_35", "Font", 1},
+                     {"effect_emblem", "Image", 1},
+                     {"sample_clip", "Clip", 1},
+                     {"sample_clip_orbit", "Clip", 1},
+                     {"spark", "Image", 1},
+                     {"button_strip", "Image", 1},
+                     {"click", "Sound", 1},
+                     {"chime", "Sound", 1},
+                     {"music_loop", "Sound", 1},
+                     {"music_loop_mono", "Sound", 1},
+                     {"gui_cursors_pointer", "Image", 1},
+                     {"gui_cursors_hand", "Image", 1},
+                     {"gui_cursors_text", "Image", 1},
+                     {"gui_cursors_hourglass", "Image", 1},
+                     {"gui_cursors_pointer_item", "Image", 1},
+                     {"gui_cursors_pointer_gear", "Image", 1},
+                     {"gui_cursors_hand_point", "Image", 1},
+                     {"gui_cursors_hand_fist", "Image", 1},
+                     {"gui_cursors_magnifier", "Image", 1},
+                     {"gui_cursors_magnifier_puzzle", "Image", 1},
+                     {"gui_cursors_arrow_left", "Image", 1},
+                     {"gui_cursors_arrow_right", "Image", 1},
+                     {"gui_cursors_arrow_up", "Image", 1},
+                     {"gui_cursors_arrow_down", "Image", 1},
+                     {"snd_click", "Sound", 1},
+                     {"click_ring", "Clip", 1},
+                 });
+}
 
-    lk::fs::CFileManager* files = lk::fs::GetFileManager();
-    lk::fs::FileData text;
-    ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"assets/main.col/collection.xml"), text));
-    lk::res::CCollection mainCollection(lk::fs::CPath(u"assets/main.col"));
-    ASSERT_EQ(mainCollection.LoadIndex(&text), lk::res::kOk);
-    files->UnmapFile(text);
-    EXPECT_EQ(mainCollection.GetId().ToStdString(), "main");
-    // The sounds have a collection of their own.
-    ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"assets/sound.col/collection.xml"), text));
-    lk::res::CCollection soundCollection(lk::fs::CPath(u"assets/sound.col"));
-    ASSERT_EQ(soundCollection.LoadIndex(&text), lk::res::kOk);
-    files->UnmapFile(text);
-    EXPECT_EQ(soundCollection.GetId().ToStdString(), "sound");
-
-    ASSERT_TRUE(files->MapFile(lk::fs::CPath(u"packages/main_package.xml"), text));
-    const lk::res::CXmlPackage package("package", &text);
-    files->UnmapFile(text);
-    EXPECT_EQ(package.m_Name.ToStdString(), "main_package");
-    // Id, type and whether the asset has a file of its own (the gems are cut from their atlas).
-    struct Expected
-    {
-        const char* id;
-        const char* type;
-        uint32_t files;
-    } const expected[] = {{"logo", "Image", 1},
-                          {"ui_strings", "Strings", 1},
-                          {"background", "Image", 1},
-                          {"gems", "Atlas", 1},
-                          {"gem_red", "Image", 0},
-                          {"gem_green", "Image", 0},
-                          {"gem_blue", "Image", 0},
-                          {"gem_gold", "Image", 0},
-                          {"glass_pvr", "Image", 1},
-                          {"key_pvr", "Image", 1},
-                          {"mosaic_pvr", "Image", 1},
-                          {"panel_frame", "Image", 1},
-                          {"gui", "Gui", 1}, // the test description reads "file" only
-                          {"sample_font_tex", "Image", 1},
-                          {"sample_font", "Font", 1},
-                          {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font
-                          {"font_hog_35_tex", "Image", 1},
-                          {"font_hog_35", "Font", 1},
-                          {"effects_gui", "Gui", 1},
-                          {"edit_back", "Image", 1},
-                          {"edit_caret", "Image", 1},
-                          {"notes_back", "Image", 1},
-                          {"scroll_back", "Image", 1},
-                          {"scroll_thumb", "Image", 1},
-                          {"effect_mask", "Image", 1},
-                          {"effect_emblem", "Image", 1},
-                          {"sample_clip", "Clip", 1},
-                          {"sample_clip_orbit", "Clip", 1},
-                          {"spark", "Image", 1},
-                          {"particles_fountain", "ParticlesSystem", 1},
-                          {"particles_comet", "ParticlesSystem", 1},
-                          {"particles_burst", "ParticlesSystem", 1},
-                          {"button_strip", "Image", 1},
-                          {"check_parts", "Atlas", 1},
-                          {"check_box", "Image", 0},
-                          {"check_mark", "Image", 0},
-                          {"check_box_gray", "Image", 0},
-                          {"check_mark_gray", "Image", 0},
-                          {"widgets_gui", "Gui", 1},
-                          {"clip_button_normal", "Clip", 1},
-                          {"clip_button_over", "Clip", 1},
-                          {"clip_button_pressed", "Clip", 1},
-                          {"clip_button_disabled", "Clip", 1},
-                          {"sample_map", "Image", 1},
-                          {"drag_gui", "Gui", 1},
-                          {"click", "Sound", 1},
-                          {"chime", "Sound", 1},
-                          {"music_loop", "Sound", 1},
-                          {"music_loop_mono", "Sound", 1},
-                          {"ambience", "Sound", 1},
-                          {"portrait_frame", "Image", 1},
-                          {"portrait_a", "Image", 1},
-                          {"portrait_b", "Image", 1},
-                          {"spotlight_mask", "Image", 1},
-                          {"spotlight_stage", "Image", 1},
-                          {"progress_frame", "Image", 1},
-                          {"progress_fill", "Image", 1},
-                          {"sample_grey", "Shader", 0}, // its files are named by other keys
-                          {"scroll_up", "Image", 1},
-                          {"scroll_down", "Image", 1},
-                          {"scroll_knob", "Image", 1},
-                          {"slider_track", "Image", 1},
-                          {"slider_thumb", "Image", 1},
-                          {"combo_button", "Image", 1},
-                          {"tab_button", "Image", 1},
-                          {"tab_back", "Image", 1},
-                          {"table_lines", "Image", 1},
-                          {"table_cell", "Image", 1},
-                          {"table_title", "Image", 1},
-                          {"table_selection", "Image", 1},
-                          {"options_gui", "Gui", 1},
-                          {"leaf", "Image", 1},
-                          {"gui_cursors_pointer", "Image", 1},
-                          {"gui_cursors_hand", "Image", 1},
-                          {"gui_cursors_text", "Image", 1},
-                          {"gui_cursors_hourglass", "Image", 1},
-                          {"gui_cursors_pointer_item", "Image", 1},
-                          {"gui_cursors_pointer_gear", "Image", 1},
-                          {"gui_cursors_hand_point", "Image", 1},
-                          {"gui_cursors_hand_fist", "Image", 1},
-                          {"gui_cursors_magnifier", "Image", 1},
-                          {"gui_cursors_magnifier_puzzle", "Image", 1},
-                          {"gui_cursors_arrow_left", "Image", 1},
-                          {"gui_cursors_arrow_right", "Image", 1},
-                          {"gui_cursors_arrow_up", "Image", 1},
-                          {"gui_cursors_arrow_down", "Image", 1},
-                          {"snd_click", "Sound", 1},
-                          {"click_ring", "Clip", 1}};
-    ASSERT_EQ(package.m_Entries.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i)
-    {
-        const lk::res::IAssetPackageEntry& entry = *package.m_Entries[i];
-        SCOPED_TRACE(entry.GetId()->c_str());
-        EXPECT_EQ(entry.GetId()->ToStdString(), expected[i].id);
-        lk::res::CCollection& collection =
-            std::string_view(expected[i].type) == "Sound" ? soundCollection : mainCollection;
-        EXPECT_TRUE(entry.GetCollection()->Equals(collection.GetId()));
-        lk::String<char, 88> type, profile;
-        ASSERT_EQ(collection.GetAssetInfo(*entry.GetId(), type, profile), lk::res::kOk);
-        EXPECT_EQ(type.ToStdString(), expected[i].type);
-        EXPECT_EQ(profile.ToStdString(), "cp");
-
-        lk::test::CTestAssetDesc desc(type, *entry.GetId(), profile);
-        std::unique_ptr<lk::res::AssetData> data;
-        ASSERT_EQ(collection.LoadAsset(*entry.GetId(), data, &desc), lk::res::kOk);
-        ASSERT_EQ(data->count, expected[i].files);
-        for (uint32_t f = 0; f < data->count; ++f)
+TEST_F(SampleDataTest, ShowcasePackageHoldsThePagesFromItsOwnCollection)
+{
+    // The showcase's folder: the game's data with the showcase's laid over it.
+    for (const char* data : {"/data/sample", "/data/showcase"})
+        std::filesystem::copy(std::string(LK_SOURCE_DIR) + data, m_Dir / "work",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    CheckPackage(
+        u"packages/showcase_package.xml", "showcase_package",
         {
-            EXPECT_GT(data->files[f].size, 0u);
-            files->UnmapFile(data->files[f]);
-        }
-    }
+            {"glass_pvr", "Image", 1},
+            {"key_pvr", "Image", 1},
+            {"mosaic_pvr", "Image", 1},
+            {"effects_gui", "Gui", 1},
+            {"edit_back", "Image", 1},
+            {"edit_caret", "Image", 1},
+            {"notes_back", "Image", 1},
+            {"scroll_back", "Image", 1},
+            {"scroll_thumb", "Image", 1},
+            {"effect_mask", "Image", 1},
+            {"particles_fountain", "ParticlesSystem", 1},
+            {"particles_comet", "ParticlesSystem", 1},
+            {"particles_burst", "ParticlesSystem", 1},
+            {"check_parts", "Atlas", 1},
+            {"check_box", "Image", 0},
+            {"check_mark", "Image", 0},
+            {"check_box_gray", "Image", 0},
+            {"check_mark_gray", "Image", 0},
+            {"widgets_gui", "Gui", 1},
+            {"clip_button_normal", "Clip", 1},
+            {"clip_button_over", "Clip", 1},
+            {"clip_button_pressed", "Clip", 1},
+            {"clip_button_disabled", "Clip", 1},
+            {"sample_map", "Image", 1},
+            {"drag_gui", "Gui", 1},
+            {"ambience", "Sound", 1},
+            {"portrait_frame", "Image", 1},
+            {"portrait_a", "Image", 1},
+            {"portrait_b", "Image", 1},
+            {"spotlight_mask", "Image", 1},
+            {"spotlight_stage", "Image", 1},
+            {"progress_frame", "Image", 1},
+            {"progress_fill", "Image", 1},
+            {"sample_grey", "Shader", 0}, // its files are named by other keys
+            {"scroll_up", "Image", 1},
+            {"scroll_down", "Image", 1},
+            {"scroll_knob", "Image", 1},
+            {"slider_track", "Image", 1},
+            {"slider_thumb", "Image", 1},
+            {"combo_button", "Image", 1},
+            {"tab_button", "Image", 1},
+            {"tab_back", "Image", 1},
+            {"table_lines", "Image", 1},
+            {"table_cell", "Image", 1},
+            {"table_title", "Image", 1},
+            {"table_selection", "Image", 1},
+            {"options_gui", "Gui", 1},
+            {"sample_video_translucent", "Video", -1}, // drawn by the build: only its record is in the source tree
+            {"showcase_gui", "Gui", 1},
+            {"showcase_strings", "Strings", 1},
+        });
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <list>
 #include <thread>
 
 #include "sound/device_change_notifier.h"
@@ -100,10 +101,15 @@ protected:
         return out;
     }
 
+    // Sound data the voices read: kept by the fixture, so that it outlives the streaming thread, which plays on
+    // until TearDown closes the device (after the test body's own objects are gone).
+    const std::vector<uint8_t>& Keep(std::vector<uint8_t> data) { return m_Files.emplace_back(std::move(data)); }
+
     lk::test::LogCapture m_Log;
     CFakeDeviceWatch m_Watch;
     CAlSourcePool* m_Pool = nullptr;
     bool m_Opened = false;
+    std::list<std::vector<uint8_t>> m_Files;
 };
 
 // The frame after the last audible one; OpenAL Soft dithers its 16-bit output, so the quietest steps don't count.
@@ -121,7 +127,7 @@ TEST_F(AlPoolTest, TheSixtyFifthStartFailsUntilAVoiceIsFree)
 {
     Open();
     ASSERT_TRUE(m_Opened);
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(0.5, 2, kRate), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(0.5, 2, kRate), 2));
     std::vector<ISoundSource*> voices;
     for (int i = 0; i < CAlSourcePool::kVoiceCount; ++i)
         voices.push_back(Play(file, true));
@@ -148,7 +154,7 @@ TEST_F(AlPoolTest, AnOutputWithoutADeviceRunsSilent)
     Open(&none);
     EXPECT_FALSE(m_Opened);
     EXPECT_NE(m_Log.Text().find("Cannot initialize audio subsystem."), std::string::npos);
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(0.2, 1, kRate), 1);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(0.2, 1, kRate), 1));
     EXPECT_EQ(m_Pool->Acquire(file.data(), file.size()), nullptr);
 }
 
@@ -159,7 +165,7 @@ TEST_F(AlPoolTest, ANonLoopingVoiceEndsOnlyAfterItsLastBufferPlayed)
     ASSERT_TRUE(m_Opened);
     // Longer than four chunks, so that the refills carry it to its end.
     const size_t frames = static_cast<size_t>(1.2 * kRate);
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(1.2, 2, kRate), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(1.2, 2, kRate), 2));
     CAlSource* voice = Play(file);
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->CountQueuedBuffers(), 4);
@@ -179,7 +185,7 @@ TEST_F(AlPoolTest, ALoopingVoicePlaysOnWithoutAGap)
 {
     CLoopbackProvider loopback;
     Open(&loopback);
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(0.3, 2, kRate, 200.0), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(0.3, 2, kRate, 200.0), 2));
     CAlSource* voice = Play(file, true);
     ASSERT_NE(voice, nullptr);
     const std::vector<int16_t> mix = Render(static_cast<size_t>(1.6 * kRate));
@@ -204,7 +210,7 @@ TEST_F(AlPoolTest, ShortAndEmptySounds)
 {
     CLoopbackProvider loopback;
     Open(&loopback);
-    const std::vector<uint8_t> shortFile = lk::test::Ogg(lk::test::Tone(0.05, 2, kRate), 2);
+    const std::vector<uint8_t>& shortFile = Keep(lk::test::Ogg(lk::test::Tone(0.05, 2, kRate), 2));
     CAlSource* voice = Play(shortFile);
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->CountQueuedBuffers(), 1) << "under one chunk: one buffer";
@@ -214,7 +220,7 @@ TEST_F(AlPoolTest, ShortAndEmptySounds)
     EXPECT_NEAR(static_cast<double>(LastSound(mix)), 0.05 * kRate, 64.0);
 
     // Headers and no sample at all.
-    const std::vector<uint8_t> empty = lk::test::Ogg({}, 2);
+    const std::vector<uint8_t>& empty = Keep(lk::test::Ogg({}, 2));
     ISoundSource* silent = m_Pool->Acquire(empty.data(), empty.size());
     ASSERT_NE(silent, nullptr);
     silent->Start();
@@ -225,7 +231,7 @@ TEST_F(AlPoolTest, AVoiceStarvedByAStalledThreadPlaysOnOnceRefilled)
 {
     CLoopbackProvider loopback;
     Open(&loopback);
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(2.0, 2, kRate), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(2.0, 2, kRate), 2));
     CAlSource* voice = Play(file);
     ASSERT_NE(voice, nullptr);
     ALint state = AL_PLAYING;
@@ -249,7 +255,7 @@ TEST_F(AlPoolTest, AVoiceStarvedByAStalledThreadPlaysOnOnceRefilled)
 TEST_F(AlPoolTest, ADeviceChangeContinuesWherePlaybackWouldBe)
 {
     Open();
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(3.0, 2, kRate), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(3.0, 2, kRate), 2));
     CAlSource* voice = Play(file);
     CAlSource* paused = Play(file);
     ASSERT_TRUE(voice && paused);
@@ -279,7 +285,7 @@ TEST_F(AlPoolTest, ADeviceChangeContinuesWherePlaybackWouldBe)
 
 TEST_F(AlPoolTest, ClosingWaitsForTheStreamingThread)
 {
-    const std::vector<uint8_t> file = lk::test::Ogg(lk::test::Tone(0.5, 2, kRate), 2);
+    const std::vector<uint8_t>& file = Keep(lk::test::Ogg(lk::test::Tone(0.5, 2, kRate), 2));
     for (int round = 0; round < 3; ++round)
     {
         Open();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ogg/ogg.h>
 
 #include "sound/ogg_vorbis_stream.h"
 #include "sound/sound_fixtures.h"
@@ -120,6 +121,46 @@ TEST(OggVorbisStream, RefusesMoreThanTwoChannels)
     EXPECT_NE(log.Text().find("6 channels"), std::string::npos) << log.Text();
 }
 
+// The identification header's channel count and rate, as damaged or hostile data may set them: refused with a
+// line naming them, never taken as a rate no int32_t holds nor reported as missing headers.
+TEST(OggVorbisStream, RatesAndChannelCountsItCannotPlayAreRefusedByName)
+{
+    const lk::tools::VorbisPackets packets = Packets(2, 0.3);
+    const auto patched = [&](uint8_t channels, uint32_t rate) {
+        lk::tools::VorbisPackets copy = packets;
+        std::vector<uint8_t>& id = copy.packets[0].bytes;
+        id[11] = channels;
+        for (size_t i = 0; i < 4; ++i)
+            id[12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+        return lk::tools::WriteOggStream(copy, 3);
+    };
+    const struct
+    {
+        uint8_t channels;
+        uint32_t rate;
+        bool opens;
+    } cases[] = {{2, 0, false},       {2, 0x80000000u, false}, {2, 0xFFFFFFFFu, false},
+                 {2, 384001, false},  {0, 22050, false},       {3, 22050, false},
+                 {255, 22050, false}, {2, 384000, true},       {2, 1, true}};
+    for (const auto& c : cases)
+    {
+        const std::string name = std::to_string(c.channels) + " channels at " + std::to_string(c.rate) + " Hz";
+        SCOPED_TRACE(name);
+        lk::test::LogCapture log;
+        const std::vector<uint8_t> file = patched(c.channels, c.rate);
+        COggVorbisStream stream;
+        ASSERT_EQ(stream.Open(file.data(), file.size()), c.opens) << log.Text();
+        if (c.opens)
+        {
+            EXPECT_EQ(stream.GetRate(), static_cast<int32_t>(c.rate));
+            continue;
+        }
+        EXPECT_NE(log.Text().find("[sound][2]: Ogg/Vorbis stream of " + name + " cannot be played"), std::string::npos)
+            << log.Text();
+        EXPECT_EQ(log.Text().find("without its three Vorbis headers"), std::string::npos);
+    }
+}
+
 TEST(OggVorbisStream, PassesOverOtherLogicalStreams)
 {
     const std::vector<uint8_t> vorbis = Ogg(Tone(0.5, 2, kRate), 2);
@@ -169,28 +210,70 @@ TEST(OggVorbisStream, WithoutAnEndOfStreamPageTheLastPageGivesTheDuration)
 TEST(OggVorbisStream, SeeksNearTheTimeAndRefusesTimesBelowAMillisecond)
 {
     const std::vector<float> noise = lk::test::Noise(3.0, kRate);
-    const std::vector<uint8_t> file = Ogg(noise, 1);
+    // Stereo: the second channel is the noise backwards, so that a probe is found at one place only.
+    std::vector<float> stereo(noise.size() * 2);
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        stereo[2 * i] = noise[i];
+        stereo[2 * i + 1] = noise[noise.size() - 1 - i];
+    }
+    for (int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        const std::vector<uint8_t> file = Ogg(channels == 1 ? noise : stereo, channels);
+        COggVorbisStream stream;
+        ASSERT_TRUE(stream.Open(file.data(), file.size()));
+        const std::vector<int16_t> whole = DecodeAll(stream);
+        ASSERT_TRUE(stream.Rewind());
+        for (double refused : {0.0005, 0.0, -1.0, std::nan("")})
+            EXPECT_FALSE(stream.Seek(refused)) << refused;
+        EXPECT_FALSE(stream.Seek(10.0)) << "beyond the end";
+
+        for (double seconds : {0.25, 1.0, 2.2})
+        {
+            SCOPED_TRACE(seconds);
+            ASSERT_TRUE(stream.Seek(seconds));
+            int16_t probe[512];
+            ASSERT_EQ(stream.Read(probe, sizeof(probe)), sizeof(probe));
+            // Where the probe lies in the whole decode: samples after a restart are the same as in one pass.
+            const auto found = std::search(whole.begin(), whole.end(), probe, probe + 512);
+            ASSERT_NE(found, whole.end());
+            ASSERT_EQ((found - whole.begin()) % channels, 0) << "on a frame";
+            const double at = static_cast<double>(found - whole.begin()) / channels / kRate;
+            EXPECT_GE(at, seconds - 0.001);
+            EXPECT_LT(at, seconds + 0.1) << "within one Vorbis block of the time";
+        }
+    }
+}
+
+// A page where no packet ends carries the granule -1: after the last audio page it says nothing of the length.
+TEST(OggVorbisStream, APageOfGranuleMinusOneAfterTheLastAudioPageLeavesTheDuration)
+{
+    const std::vector<uint8_t> audio = lk::tools::WriteOggStream(Packets(2, 0.5), 5, false);
+    const std::vector<std::vector<uint8_t>> pages = SplitPages(audio);
+    ASSERT_GE(pages.size(), 3u);
+    const std::vector<uint8_t>& last = pages.back();
+    // The same stream's next page: one 255-byte segment of a packet that goes on.
+    std::vector<uint8_t> open(27 + 1 + 255, 0);
+    std::memcpy(open.data(), "OggS", 4);
+    std::fill(open.begin() + 6, open.begin() + 14, uint8_t{0xFF});
+    std::copy(last.begin() + 14, last.begin() + 18, open.begin() + 14);
+    const uint32_t sequence = static_cast<uint32_t>(last[18]) | static_cast<uint32_t>(last[19]) << 8 |
+                              static_cast<uint32_t>(last[20]) << 16 | static_cast<uint32_t>(last[21]) << 24;
+    for (size_t i = 0; i < 4; ++i)
+        open[18 + i] = static_cast<uint8_t>((sequence + 1) >> (8 * i));
+    open[26] = 1;
+    open[27] = 255;
+    ogg_page page{open.data(), 28, open.data() + 28, 255};
+    ogg_page_checksum_set(&page);
+    ASSERT_EQ(ogg_page_granulepos(&page), -1);
+
+    std::vector<uint8_t> file = audio;
+    file.insert(file.end(), open.begin(), open.end());
     COggVorbisStream stream;
     ASSERT_TRUE(stream.Open(file.data(), file.size()));
-    const std::vector<int16_t> whole = DecodeAll(stream);
-    ASSERT_TRUE(stream.Rewind());
-    for (double refused : {0.0005, 0.0, -1.0, std::nan("")})
-        EXPECT_FALSE(stream.Seek(refused)) << refused;
-    EXPECT_FALSE(stream.Seek(10.0)) << "beyond the end";
-
-    for (double seconds : {0.25, 1.0, 2.2})
-    {
-        SCOPED_TRACE(seconds);
-        ASSERT_TRUE(stream.Seek(seconds));
-        int16_t probe[512];
-        ASSERT_EQ(stream.Read(probe, sizeof(probe)), sizeof(probe));
-        // Where the probe lies in the whole decode: samples after a restart are the same as in one pass.
-        const auto found = std::search(whole.begin(), whole.end(), probe, probe + 512);
-        ASSERT_NE(found, whole.end());
-        const double at = static_cast<double>(found - whole.begin()) / kRate;
-        EXPECT_GE(at, seconds - 0.001);
-        EXPECT_LT(at, seconds + 0.1) << "within one Vorbis block of the time";
-    }
+    EXPECT_NEAR(stream.GetDuration(), 0.5, 1e-3);
+    EXPECT_GE(DecodeAll(stream).size() / 2, static_cast<size_t>(0.5 * kRate)) << "the audio before it decodes";
 }
 
 TEST(OggVorbisStream, DamagedDataFailsOrDecodesWhatIsLeftWithoutHarm)

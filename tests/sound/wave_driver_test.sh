@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The sample is heard: the built game runs headless with OpenAL Soft's wave driver, which writes the mix to a
-# file, on its overview page, the second (whose music loops); after SIGTERM the file must hold sound, not silence.
+# The engine is heard: the built showcase runs headless with OpenAL Soft's wave driver, which writes the mix to a
+# file, on its overview page, the first (whose music loops); after SIGTERM the file must hold sound, not silence.
 set -u
 GAME="$1"
 WORK="$(mktemp -d)"
 trap 'kill -9 ${PID:-} 2>/dev/null; rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEODRIVER=offscreen LK_SAMPLE_PAGE=2
+export XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/run" SDL_VIDEODRIVER=offscreen LK_SAMPLE_PAGE=1
 mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$WORK/out.wav" >"$WORK/alsoft.conf"
@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$GAME" >"$WORK/game.out" 2>&1 &
 PID=$!
 sleep 6
-kill -0 "$PID" 2>/dev/null || fail "the game ended early: $(cat "$WORK/game.out")"
+kill -0 "$PID" 2>/dev/null || fail "the showcase ended early: $(cat "$WORK/game.out")"
 kill -TERM "$PID"
 timeout 30 tail --pid="$PID" -f /dev/null
 wait "$PID" || fail "exit code $?: $(cat "$WORK/game.out")"

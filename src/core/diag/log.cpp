@@ -109,6 +109,7 @@ CLog::~CLog()
 
 void CLog::CloseFile()
 {
+    WriteRepeats();
     m_Fd.store(-1);
     if (m_File)
         std::fclose(m_File);
@@ -236,6 +237,36 @@ void CLog::WriteLine(const char* channel, int level, const char* text)
     // Errors reach the standard error stream also when no file could be opened at all.
     if (m_File == nullptr && level < 3)
         return;
+    // A line repeated many times at once (one per record of a large file, say) would bury the others.
+    if (level == m_LastLevel && m_LastText == text && m_LastChannel == channel)
+    {
+        ++m_Repeats;
+        return;
+    }
+    WriteRepeats();
+    m_LastChannel = channel;
+    m_LastLevel = level;
+    m_LastText = text;
+    WriteRaw(channel, level, text);
+}
+
+void CLog::WriteRepeats()
+{
+    if (m_Repeats > 0)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "(the line above came %llu times in a row)",
+                      static_cast<unsigned long long>(m_Repeats + 1));
+        WriteRaw(m_LastChannel.c_str(), m_LastLevel, text);
+    }
+    m_Repeats = 0;
+    m_LastLevel = -1;
+    m_LastText.clear();
+    m_LastChannel.clear();
+}
+
+void CLog::WriteRaw(const char* channel, int level, const char* text)
+{
     const uint32_t elapsed = GetTickCount() - m_StartTick.load();
     const int h = static_cast<int>(elapsed / 3600000u);
     const int m = static_cast<int>(elapsed / 60000u % 60u);
@@ -258,6 +289,7 @@ void CLog::WriteLine(const char* channel, int level, const char* text)
 void CLog::Flush()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    WriteRepeats();
     if (m_File)
         std::fflush(m_File);
     std::fflush(stderr);

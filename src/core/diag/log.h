@@ -1,7 +1,9 @@
 #pragma once
 // The one log of the process: every line carries the time since the log was opened, a channel and a level
 // (0 detail, 1 information, 2 warning, 3 error). It starts in "startup.lklog" in the temporary folder and is
-// re-targeted once, by the application, to "log.lklog" in the user data folder.
+// re-targeted once, by the application, to "log.lklog" in the user data folder. A line that comes again at once
+// (same channel, level and text) is written once; its count follows in one line when another line comes, at a
+// flush and when the file is closed.
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -45,6 +47,10 @@ public:
 
 private:
     void WriteLine(const char* channel, int level, const char* text);
+    // Writes the line to the file (and the error stream for errors), with the time.
+    void WriteRaw(const char* channel, int level, const char* text);
+    // The count of the last line's repeats, when it came again.
+    void WriteRepeats();
     void CloseFile();
 
     std::FILE* m_File = nullptr;
@@ -53,6 +59,11 @@ private:
     std::atomic<int> m_MinLevel{0};
     bool m_Opened = false;
     std::atomic<int> m_Fd{-1};
+    // The last line written and how often it came again since.
+    std::string m_LastChannel;
+    int m_LastLevel = -1;
+    std::string m_LastText;
+    uint64_t m_Repeats = 0;
     // Worker threads log too: each line (prefix, text, line break) is written under the lock.
     std::recursive_mutex m_Lock;
 };

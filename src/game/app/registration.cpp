@@ -4,6 +4,7 @@
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/hud/hud.h"
+#include "game/minigames/chest_puzzle.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
@@ -26,6 +27,7 @@ void RegisterGame()
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
+    RegisterChestPuzzle();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.

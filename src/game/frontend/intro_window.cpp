@@ -4,6 +4,7 @@
 #include "core/diag/log.h"
 #include "game/frontend/main_menu_window.h"
 #include "gui/gui_factory.h"
+#include "gui/gui_renderer.h"
 
 namespace game
 {
@@ -16,6 +17,25 @@ CIntroWindow::CIntroWindow() : lk::gui::CWindow(lk::String<char, 88>(kTemplateId
         return;
     }
     OnTemplateApplied();
+    FitToScreen(true);
+}
+
+void CIntroWindow::FitToScreen(bool layOut)
+{
+    const lk::misc::IntVector screen = lk::gui::GetGuiSourceSize();
+    // Before the first screen there is no drawing area: the template's own size stands.
+    lk::misc::FloatVector wanted = GetSize();
+    if (screen.x > 0 && screen.y > 0)
+        wanted = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    // Setting the size lays the children out, even when the size stays.
+    if (layOut || GetSize().x != wanted.x || GetSize().y != wanted.y)
+        SetSize(wanted.x, wanted.y);
+}
+
+void CIntroWindow::OnUpdate()
+{
+    FitToScreen(false);
+    CWindow::OnUpdate();
 }
 
 bool CIntroWindow::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)

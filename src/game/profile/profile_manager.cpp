@@ -119,10 +119,10 @@ bool ReadCloudProfile(const std::u16string& copy, CProfile& profile)
 }
 
 // A game save's text: a JSON object whose "state" holds a "base_state" object.
-bool IsGameSaveText(const std::string& text)
+bool IsGameSaveText(const std::string& text, const std::string& source)
 {
     Json::Value document;
-    if (!marshal::FromData(document, text.data(), text.data() + text.size()) || !document.isObject())
+    if (!marshal::FromData(document, text.data(), text.data() + text.size(), source.c_str()) || !document.isObject())
         return false;
     const Json::Value& state = document["state"];
     return state.isObject() && state["base_state"].isObject();
@@ -617,7 +617,7 @@ void CProfileManager::TakeOverSaveCopy(const std::u16string& save, const char* w
     const marshal::CDataBuffer bytes(copy);
     const std::string text(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetData() ? bytes.GetSize() : 0);
     // Outside data: it replaces the player's save only when it reads as a save, and the old save stays as ".bp".
-    if (!IsGameSaveText(text))
+    if (!IsGameSaveText(text, Narrow(copy)))
     {
         LK_LOG("SAVE", 3, "the cloud copy '%s' is no game save: the local save is kept", Narrow(copy).c_str());
         RemoveFile(copy);

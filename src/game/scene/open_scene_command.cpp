@@ -2,8 +2,10 @@
 
 #include "core/diag/log.h"
 #include "game/scene/quest_view.h"
+#include "game/scene/scene_events.h"
 #include "qe/level.h"
 #include "qe/scene.h"
+#include "qe/scene_view.h"
 #include "qe/scripts/command_factory.h"
 
 namespace game
@@ -22,8 +24,23 @@ COpenSceneCommand::COpenSceneCommand(const qe::CCommandView& record, qe::CScene*
         SetComplete();
         return;
     }
-    m_View->OpenScene(m_Target, false);
-    CheckShown();
+    // The opening's own event completes the command, also when a scene event's script opens another scene right
+    // after it, so that the view never shows this one when the call returns.
+    const auto opened = [this](const qe::CSceneView& view) {
+        if (view.GetScene() == m_Target)
+            SetComplete();
+    };
+    m_Opened.On(SceneOpenedEvent(), opened);
+    m_Opened.On(MinisceneOpenedEvent(), opened);
+    const uint64_t before = m_View->GetOpeningCount();
+    // Refused, or overtaken by an opening that the scene events of this one asked for: nothing will show it.
+    if (!m_View->OpenScene(m_Target, false) || m_View->GetOpeningCount() > before + 1)
+    {
+        SetComplete();
+        return;
+    }
+    if (!IsComplete())
+        CheckShown();
 }
 
 void COpenSceneCommand::CheckShown()

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/diag/log.h"
+#include "core/misc/float_to_int.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
 #include "gui/widget_types.h"
@@ -87,19 +88,36 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
     m_Level = std::move(level);
 }
 
-void CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
+bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
 {
     if (!scene)
-        return;
+        return true;
+    // Scripts whose scene events open each other's scenes would nest without end.
+    if (m_OpenDepth >= kMaxOpenDepth)
+    {
+        LK_LOG("game", 1,
+               "open scene '%s': openings nest %d deep, the scene events' scripts open scenes in a ring; this one "
+               "is refused",
+               scene->GetId().c_str(), m_OpenDepth);
+        return false;
+    }
+    ++m_OpenDepth;
+    ++m_Openings;
+    struct DepthGuard
+    {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } guard{m_OpenDepth};
     if (scene->HasFlag(qe::kSceneMiniscene))
     {
         OpenMiniscene(scene);
-        return;
+        return true;
     }
     // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
     CloseAllMiniscenes(atOnce, false);
     if (scene != m_MainView.GetScene())
         ChangeMainScene(scene);
+    return true;
 }
 
 void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
@@ -142,6 +160,9 @@ void CQuestView::ChangeMainScene(qe::CScene* scene)
         return;
     }
     m_MainView.SetScene(scene);
+    // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
+    if (m_MainView.GetScene() != scene)
+        return;
     const auto size = scene->GetSize();
     const lk::misc::FloatVector view = GetSize();
     float fit = m_BaseScale;
@@ -287,7 +308,7 @@ qe::CScene* CQuestView::AnalysePointer()
     if (!scene)
         return nullptr;
     const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
-    static_cast<void>(scene->HitTestScript({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, qe::LevelText()));
+    static_cast<void>(scene->HitTestScript(lk::misc::TruncateToInt(at), qe::LevelText()));
     return scene;
 }
 

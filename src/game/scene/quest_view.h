@@ -60,8 +60,13 @@ public:
     static CQuestView* FindByLevel(const qe::CLevel* level);
 
     // A miniscene (scene flag 2) opens over the current scene; any other scene closes the miniscenes and replaces
-    // the main scene (the main scene asked again stays as it is).
-    void OpenScene(qe::CScene* scene, bool atOnce);
+    // the main scene (the main scene asked again stays as it is). An opening asked for while kMaxOpenDepth others
+    // are under way (scene events whose scripts open scenes in turn) is refused with a log line: false.
+    static constexpr int kMaxOpenDepth = 16;
+    bool OpenScene(qe::CScene* scene, bool atOnce);
+    // How many openings the view has taken on: one that began during another, from the scene events it fires,
+    // overtakes it.
+    uint64_t GetOpeningCount() const { return m_Openings; }
     // Nothing without a level or when it has no scene of the id.
     void OpenSceneByName(const qe::LevelText& id, bool atOnce);
     // The top miniscene closes, else the main scene is left.
@@ -127,6 +132,9 @@ private:
     float m_BaseScale = 1.0f;
     IGameWindow* m_GameWindow = nullptr;
     lk::misc::IntVector m_Pointer{0, 0};
+    // Openings under way, one inside the other, and all taken on.
+    int m_OpenDepth = 0;
+    uint64_t m_Openings = 0;
 };
 
 // Puts "quest_view_widget" into the widget creators.

@@ -61,10 +61,18 @@ CParallelAction::CParallelAction(CAction* first, CAction* second, CAction* third
 
 CParallelAction::CParallelAction(std::vector<ActionPtr> children) : CGroupAction(std::move(children))
 {
+    // Children that finish at once take no time: the parallel lasts as long as its timed children, or finishes at
+    // once itself when it has no other.
     uint32_t longest = 0;
+    bool timed = m_Children.empty();
     for (const ActionPtr& child : m_Children)
+    {
+        if (child->GetDuration() == kFinishAtOnce)
+            continue;
+        timed = true;
         longest = std::max(longest, child->GetDuration());
-    SetDuration(longest);
+    }
+    SetDuration(timed ? longest : kFinishAtOnce);
 }
 
 void CParallelAction::Start(uint32_t time)

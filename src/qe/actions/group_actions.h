@@ -21,7 +21,8 @@ protected:
     CActionList m_List;
 };
 
-// Lasts as long as its longest child; finishes once every child has. A stopped child never counts as finished.
+// Lasts as long as its longest timed child (one that finishes at once takes no time); finishes once every child has.
+// A stopped child never counts as finished.
 class CParallelAction : public CGroupAction
 {
 public:

@@ -114,7 +114,13 @@ void CBlockBase::Complete(bool silent)
 
 CommandPtr CBlockBase::CreateCommand(const CCommandView& tree) const
 {
-    return GetCommandFactory()->Create(tree, GetScene(), m_ScriptContext);
+    // A game command works when it is made: one that opens a scene runs that scene's event blocks, which may
+    // reach this block again before its list is in place.
+    const bool creating = m_Creating;
+    m_Creating = true;
+    CommandPtr command = GetCommandFactory()->Create(tree, GetScene(), m_ScriptContext);
+    m_Creating = creating;
+    return command;
 }
 
 bool CBlockBase::StartCommands(const CCommandView& tree, int tag)

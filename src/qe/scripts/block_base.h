@@ -92,8 +92,8 @@ public:
     uint64_t GetSerial() const { return m_Serial; }
     const std::vector<CBlockBase*>& GetOutputs() const { return m_Outputs; }
     void SetOutputs(std::vector<CBlockBase*> outputs) { m_Outputs = std::move(outputs); }
-    // Whether a command list of the block runs.
-    bool IsRunning() const { return m_Running != nullptr; }
+    // Whether a command list of the block runs, or is being made.
+    bool IsRunning() const { return m_Running != nullptr || m_Creating; }
 
 protected:
     // Starts a command list: none made leaves everything as it was (false). Made: the level is busy; OnStarted
@@ -111,6 +111,8 @@ protected:
     uint32_t m_Flags = 0;
     CommandPtr m_Running;
     int m_RunningTag = 0;
+    // A command list of the block is being made (CreateCommand).
+    mutable bool m_Creating = false;
 
 private:
     CSceneScript* m_Script;

@@ -4,6 +4,7 @@
 
 #include "core/diag/log.h"
 #include "core/diag/message_box.h"
+#include "core/misc/float_to_int.h"
 #include "core/misc/text.h"
 #include "graphics/fonts/font.h"
 #include "graphics/fonts_factory.h"
@@ -49,8 +50,9 @@ CCheat::CCheat(CBlockBase* block, CSceneObject* object, bool available, int32_t 
         type == CSceneObject::kTypeClip)
         at = object->GetPosition();
     const int32_t* offset = sameObject < 5 ? kOffsets[sameObject] : kOffsets[0];
-    m_Left = static_cast<int32_t>(at.x) - kSize / 2 + offset[0];
-    m_Top = static_cast<int32_t>(at.y) - kSize / 2 + offset[1];
+    // Data may place an object anywhere, even beyond what an integer holds: the square's corner stays defined.
+    m_Left = lk::misc::TruncateToInt(at.x) - kSize / 2 + offset[0];
+    m_Top = lk::misc::TruncateToInt(at.y) - kSize / 2 + offset[1];
 }
 
 bool CCheat::Contains(const lk::misc::IntVector& point) const

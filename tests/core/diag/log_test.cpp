@@ -309,4 +309,45 @@ TEST_F(LogTest, LinesOfManyThreadsStayWhole)
     }
     EXPECT_EQ(count, 800);
 }
+// One warning per record of a large file (20,000 inventories of a save, say) is written once, with its count.
+TEST_F(LogTest, ALineThatComesAgainAtOnceIsWrittenOnceWithItsCount)
+{
+    lk::diag::CLog* log = lk::diag::GetLog();
+    ASSERT_TRUE(log->Open(m_Dir / "log.lklog"));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20000; ++i)
+        log->Print("load_state", 2, "Couldn't load attribute '%s'", "x");
+    log->Print("load_state", 2, "Couldn't load attribute 'y'");
+    log->Print("load_state", 3, "Couldn't load attribute 'y'"); // another level
+    log->Print("other", 3, "Couldn't load attribute 'y'");      // another channel
+    log->Print("other", 3, "Couldn't load attribute 'y'");
+    log->Print("other", 3, "Couldn't load attribute 'y'");
+    log->Flush(); // the count is written when the file is flushed, too
+    log->Print("other", 3, "Couldn't load attribute 'y'");
+    log->Print("core", 1, "done");
+    log->Print("core", 1, "done");
+    lk::diag::DestroyLog(); // and when it is closed
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    std::istringstream lines(ReadWholeFile(m_Dir / "log.lklog"));
+    std::string line;
+    std::vector<std::string> texts;
+    while (std::getline(lines, line))
+    {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, kPrefix)) << line;
+        texts.push_back(std::string(m[1]) + " " + std::string(m[2]) + " " + std::string(m.suffix()));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{
+                  "log 1 log created", "load_state 2 Couldn't load attribute 'x'",
+                  "load_state 2 (the line above came 20000 times in a row)", "load_state 2 Couldn't load attribute 'y'",
+                  "load_state 3 Couldn't load attribute 'y'", "other 3 Couldn't load attribute 'y'",
+                  "other 3 (the line above came 3 times in a row)", "other 3 Couldn't load attribute 'y'",
+                  "core 1 done", "core 1 (the line above came 2 times in a row)", "log 1 log destroyed"}));
+    size_t errors = 0;
+    for (size_t at = err.find("\n"); at != std::string::npos; at = err.find("\n", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 4u) << "the error stream gets the same error lines: " << err;
+}
 } // namespace

@@ -80,7 +80,10 @@ TEST_F(FileManagerTest, MissingFileLogsOneOpenLine)
 {
     EXPECT_EQ(m_Fm->Open(P("missing.xml"), lk::fs::kOpenRead), nullptr);
     EXPECT_EQ(m_Fm->GetFileSizeByPath(P("missing.xml")), 0u);
-    EXPECT_EQ(CountOf(LogText(), "[CFileManager][3]: open \"missing.xml\". GetLastError = 2\n"), 2u);
+    // One line for each, the second written as the first's count.
+    const std::string log = LogText();
+    EXPECT_EQ(CountOf(log, "[CFileManager][3]: open \"missing.xml\". GetLastError = 2\n"), 1u);
+    EXPECT_EQ(CountOf(log, "[CFileManager][3]: (the line above came 2 times in a row)\n"), 1u);
     EXPECT_FALSE(m_Fm->Exists(P("missing.xml")));
     EXPECT_FALSE(m_Fm->IsDirectory(P("missing.xml")));
     EXPECT_TRUE(m_Fm->IsDirectory(P(m_Dir.Path())));

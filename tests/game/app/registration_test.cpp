@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/diag/log.h"
+#include "core/fs/temp_tree.h"
 #include "core/system/game_description.h"
 #include "game/app/registration.h"
 #include "game/base/events.h"
@@ -173,6 +175,15 @@ TEST(RegistrationTest, EveryNameResolvesOrWaitsOnThePendingListAndNoListedNameRe
                                        << ", which the game does not register";
 }
 
+// The sample game's own puzzle, which its demo level's minigame block names, comes with the game's registrations.
+TEST(RegistrationTest, TheSampleLevelsMinigameIsRegisteredWithTheGame)
+{
+    qe::scripts::ResetMinigameFactory();
+    EXPECT_FALSE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
+    game::RegisterGame();
+    EXPECT_TRUE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
+}
+
 TEST(RegistrationTest, AGameTypeCreatesItsClassAndAnUnknownTypeNone)
 {
     game::RegisterGame();
@@ -217,10 +228,13 @@ protected:
         ASSERT_TRUE(lk::core::GetGameDescription()->GetSettings().LoadXmlString(
             R"(<?xml version="1.0" encoding="UTF-8"?><Actions><pop start="0 -40" end="0 0" start_anchor="0.5 0.5" end_anchor="0.5 1" scale="0.5 1")"
             R"( alpha="0 1" fade="0 0.4" duration="250" persistent="true"/>)"
-            R"(<drift alpha="1 0" persistent="True"/></Actions>)"));
+            R"(<drift alpha="1 0" persistent="True"/>)"
+            R"(<wild start="-1e30 3" scale="nan 1" alpha="inf -INF" fade="1e7 0.5" duration="1e39"/></Actions>)"));
         ASSERT_TRUE(lk::core::GetGameDescription()->GetSettings().LoadXmlString(
             R"(<?xml version="1.0" encoding="UTF-8"?><Shakes><quake amplitude="2 2 3 3" variance="1 1 0 0")"
-            R"( frequency="20 30" constant_duration="100 100" fade_duration="50 50"/><still/></Shakes>)"));
+            R"( frequency="20 30" constant_duration="100 100" fade_duration="50 50"/><still/>)"
+            R"(<rumble amplitude="nan 0 1e300 0" frequency="0x10 1e-400" constant_duration="99999999999 0"/>)"
+            R"(</Shakes>)"));
     }
     void TearDown() override
     {
@@ -230,7 +244,7 @@ protected:
             if (const lk::core::CSettingsGroup* group = settings.FindGroup(lk::core::SettingsName(kind)))
                 settings.RemoveGroup(group);
         }
-        for (const char* name : {"pop", "drift", "quake", "still"})
+        for (const char* name : {"pop", "drift", "wild", "quake", "still", "rumble"})
             lk::gui::GetEffectCreators().erase(name);
     }
 };
@@ -277,8 +291,8 @@ TEST_F(EffectPresetsTest, EachActionGroupBecomesANamedEffectAtTheFirstShownEvent
 
 TEST_F(EffectPresetsTest, APresetIsReadWhenItsEffectIsMade)
 {
-    EXPECT_EQ(game::RegisterActionEffectPresets(), 2);
-    EXPECT_EQ(game::RegisterShakeEffectPresets(), 2);
+    EXPECT_EQ(game::RegisterActionEffectPresets(), 3);
+    EXPECT_EQ(game::RegisterShakeEffectPresets(), 3);
     lk::core::CSettings& settings = lk::core::GetGameDescription()->GetSettings();
     settings.RemoveGroup(settings.FindGroup(lk::core::SettingsName("Actions")));
     // The group is gone: the name still makes an effect, of zeros.
@@ -287,5 +301,49 @@ TEST_F(EffectPresetsTest, APresetIsReadWhenItsEffectIsMade)
     ASSERT_NE(pop, nullptr);
     EXPECT_FLOAT_EQ(pop->m_Duration, 0.0f);
     EXPECT_FALSE(pop->m_Persistent);
+}
+// NaN, infinities and huge numbers are refused one by one with a line; the numbers around them are kept.
+TEST_F(EffectPresetsTest, NumbersThatAreNotFiniteOrHugeAreRefusedWithALine)
+{
+    lk::test::TempDir dir;
+    ASSERT_TRUE(lk::diag::GetLog()->Reopen(dir / "log.lklog", true));
+    ASSERT_EQ(game::RegisterActionEffectPresets(), 3);
+    ASSERT_EQ(game::RegisterShakeEffectPresets(), 3);
+    const lk::gui::EffectPtr wildEffect = lk::gui::CreateEffect("wild");
+    const auto* wild = dynamic_cast<game::CActionEffect*>(wildEffect.get());
+    ASSERT_NE(wild, nullptr);
+    EXPECT_EQ(wild->m_OffsetStart, (lk::misc::FloatVector{0.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(wild->m_ScaleStart, 0.0f);
+    EXPECT_FLOAT_EQ(wild->m_ScaleEnd, 1.0f);
+    EXPECT_FLOAT_EQ(wild->m_AlphaStart, 0.0f);
+    EXPECT_FLOAT_EQ(wild->m_AlphaEnd, 0.0f);
+    EXPECT_FLOAT_EQ(wild->m_ShadeStart, 0.0f);
+    EXPECT_FLOAT_EQ(wild->m_ShadeEnd, 0.5f);
+    EXPECT_FLOAT_EQ(wild->m_Duration, 0.0f);
+
+    const lk::gui::EffectPtr rumbleEffect = lk::gui::CreateEffect("rumble");
+    const auto* rumble = dynamic_cast<game::CShakeEffect*>(rumbleEffect.get());
+    ASSERT_NE(rumble, nullptr);
+    EXPECT_FLOAT_EQ(rumble->GetAxis(0).amplitude, 0.0f);
+    EXPECT_FLOAT_EQ(rumble->GetAxis(1).amplitude, 0.0f);
+    EXPECT_FLOAT_EQ(rumble->GetAxis(0).frequency, 16.0f) << "read as before: hexadecimal";
+    EXPECT_FLOAT_EQ(rumble->GetAxis(1).frequency, 0.0f) << "too small is 0, no error";
+    EXPECT_EQ(rumble->GetConstantTime(), 0);
+
+    lk::diag::GetLog()->Flush();
+    const std::string log = lk::test::ReadWholeFile(dir / "log.lklog");
+    lk::diag::DestroyLog();
+    EXPECT_NE(log.find("[game][3]: effect preset 'wild' of 'Actions': \"scale\" (\"nan 1\"): nan is not finite or "
+                       "beyond 1e+06; 0 is taken"),
+              std::string::npos)
+        << log;
+    for (const char* key :
+         {"\"start\"", "\"alpha\"", "\"fade\"", "\"duration\"", "\"amplitude\"", "\"constant_duration\""})
+        EXPECT_NE(log.find(key), std::string::npos) << key;
+    size_t lines = 0;
+    for (size_t at = log.find("0 is taken"); at != std::string::npos; at = log.find("0 is taken", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 9u) << log;
+    EXPECT_EQ(log.find("\"frequency\""), std::string::npos);
 }
 } // namespace

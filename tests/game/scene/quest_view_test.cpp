@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diag/log.h"
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
@@ -16,6 +17,7 @@
 #include "gui/widget_types.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
+#include "qe/level_description.h"
 #include "qe/scene.h"
 #include "qe/scripts/command_factory.h"
 #include "res/resource_manager.h"
@@ -178,4 +180,108 @@ TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
     }
     EXPECT_TRUE(m_View->GetMiniscenes().empty()) << "a main scene closes the miniscenes over the one it replaces";
     qe::scripts::ResetCommandFactory();
+}
+
+namespace
+{
+// Two scenes whose scene events open each other's scene: every opening runs the other scene's script, which opens
+// the first again, within one call.
+class QuestViewRingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lk::diag::DestroyLog();
+        m_Env.Set("XDG_RUNTIME_DIR", m_Dir.Path());
+        ASSERT_TRUE(lk::diag::GetLog()->Open(m_Dir / "log.lklog"));
+        qe::scripts::ResetCommandFactory();
+        game::RegisterOpenSceneCommand();
+    }
+    void TearDown() override
+    {
+        m_View.reset();
+        m_Description.reset();
+        qe::scripts::ResetCommandFactory();
+        lk::res::CResourceManager::DestroyInstance();
+        lk::diag::DestroyLog();
+    }
+    // Scenes "a" and "b", each with the given number of blocks that open the other scene when it opens.
+    void Build(int blocks)
+    {
+        const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+        const auto scene = [&](const std::string& id, const std::string& guid, const std::string& other) {
+            std::string scripts;
+            for (int i = 0; i < blocks; ++i)
+                scripts += "<scene_event_block guid=\"" + guid + std::to_string(i) + "\" id=\"to_" + other +
+                           std::to_string(i) + "\" event=\"open\"><commands><open_scene scene=\"" + other +
+                           "\"/></commands></scene_event_block>";
+            std::ofstream(m_Dir / (id + ".xml"))
+                << decl << "<scene id=\"" << id << "\" guid=\"" << guid << "\" size=\"800 600\"><objects/><scripts>"
+                << scripts << "</scripts></scene>";
+        };
+        std::ofstream(m_Dir / "level.xml")
+            << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="b"/></scenes></level>)";
+        scene("a", "A", "b");
+        scene("b", "B", "a");
+        m_Description = std::make_unique<qe::CLevelDescription>();
+        ASSERT_TRUE(m_Description->LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level.xml")));
+        std::unique_ptr<qe::CLevel> level = m_Description->CreateLevel(nullptr, nullptr);
+        ASSERT_NE(level, nullptr);
+        m_View = new game::CQuestView();
+        m_View->SetSize(400.0f, 300.0f);
+        m_View->SetLevel(std::move(level));
+    }
+    std::string LogText()
+    {
+        lk::diag::GetLog()->Flush();
+        return lk::test::ReadWholeFile(m_Dir / "log.lklog");
+    }
+
+    lk::test::TempDir m_Dir;
+    lk::test::EnvOverride m_Env;
+    std::unique_ptr<qe::CLevelDescription> m_Description;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+} // namespace
+
+// A block is not run again while its commands are being made; a chain of other blocks stops at the view's depth
+// with a line. Either way every command ends and the scripts are free for the next click.
+TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScriptsFree)
+{
+    const struct
+    {
+        int blocks;
+        bool refused;
+    } cases[] = {{1, false}, {9, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.blocks);
+        Build(c.blocks);
+        size_t opened = 0;
+        game::Listener listener;
+        listener.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++opened; });
+        m_View->OpenSceneByName(LevelText("a"), false);
+        EXPECT_GE(opened, 1u);
+        ASSERT_NE(m_View->GetCurrentScene(), nullptr);
+        const std::string log = LogText();
+        EXPECT_EQ(log.find("[game][1]: open scene '") != std::string::npos, c.refused) << log;
+        if (c.refused)
+        {
+            EXPECT_NE(log.find("openings nest 16 deep, the scene events' scripts open scenes in a ring; this one is "
+                               "refused"),
+                      std::string::npos)
+                << log;
+        }
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            m_View->GetLevel()->Update();
+            m_View->OnUpdate();
+        }
+        EXPECT_FALSE(m_View->GetLevel()->IsScriptBusy());
+        const std::string shown = m_View->GetCurrentScene()->GetId().c_str();
+        opened = 0;
+        m_View->OpenSceneByName(LevelText(shown == "a" ? "b" : "a"), false);
+        EXPECT_EQ(opened, 1u) << "every block is done";
+        m_View.reset();
+    }
 }

@@ -1,7 +1,0 @@
-#pragma once
-// The texture containers page: PVR pictures in the formats the device lacks, delivered in ones it has.
-#include <memory>
-
-#include "sample/sample_page.h"
-
-std::unique_ptr<CSamplePage> MakePicturesPage();

@@ -1,9 +1,0 @@
-#pragma once
-// The sample's page of text input.
-#include <memory>
-
-#include "sample/sample_page.h"
-
-// A one-line edit box and a box of several lines with scroll bars, in a window of the sample's templates. The
-// clipboard shortcuts are switched on for every edit box, as a game does at start-up.
-std::unique_ptr<CSamplePage> MakeTextInputPage();

@@ -1,0 +1,92 @@
+#pragma once
+// What the game program's tests share: the entry's preparations, the game application scripted as a player plays
+// it, the steps from the intro through the main menu into a game window that shows its level, and the window point
+// of a scene point.
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/app/game_application.h"
+#include "game/app/game_folder_fixture.h"
+#include "game/app/game_window.h"
+#include "game/app/scripted_app.h"
+#include "game/base/strings_proxy.h"
+#include "game/frontend/intro_window.h"
+#include "game/frontend/main_menu_window.h"
+#include "game/scene/quest_view.h"
+#include "res/resource_manager.h"
+#include "res/strings_factory.h"
+#include "services/registration.h"
+
+namespace lk::test
+{
+using CScriptedGame = CScriptedApp<game::CGameApplication>;
+
+// What the program's entry makes before its application: the resource manager and the strings factory with the
+// game's own strings.
+inline void PrepareAsTheEntry()
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
+}
+
+// The game program's tests run in the sample's game folder with the platform's services registered, as the entry
+// registers them.
+class GameProgramTest : public GameFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        GameFolderTest::SetUp();
+        services::RegisterServices();
+    }
+    void TearDown() override
+    {
+        services::UnregisterServices();
+        lk::res::CResourceManager::DestroyInstance();
+        GameFolderTest::TearDown();
+    }
+};
+
+template <class T> T* MainAs(const CScriptedGame& app)
+{
+    return dynamic_cast<T*>(app.GetMainWindow().get());
+}
+
+// The window point of a point of the quest view's current scene.
+inline SDL_Point ScenePoint(const CScriptedGame& app, const game::CQuestView& view, float x, float y)
+{
+    const lk::misc::FloatVector local = view.SceneToScreenF({x, y});
+    return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});
+}
+
+// The steps from the intro to a game window showing a scene that the quest view holds.
+inline std::vector<CScriptedGame::Step> IntoPlay()
+{
+    return {
+        [](CScriptedGame& a) {
+            game::CIntroWindow* intro = MainAs<game::CIntroWindow>(a);
+            if (intro)
+                a.Click(a.WindowPoint(*intro));
+            return intro != nullptr;
+        },
+        [](CScriptedGame& a) {
+            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true) : nullptr;
+            // The menu grows in: its buttons answer once it stands.
+            if (!play || menu->IsDisabled())
+                return false;
+            a.Click(a.WindowPoint(*play));
+            return true;
+        },
+        [](CScriptedGame& a) {
+            game::CGameWindow* game = MainAs<game::CGameWindow>(a);
+            return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
+                   game->GetQuestView()->GetLevel() == game->GetCurrentLevel();
+        },
+    };
+}
+} // namespace lk::test

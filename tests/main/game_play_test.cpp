@@ -1,0 +1,241 @@
+// The game played as a player plays it, on the offscreen driver: the intro leads to the main menu, Play shows the
+// game window over scene_a, the door's click opens it (the key goes) and the game is saved; the player walks to
+// scene_b and opens the chest's miniscene, then quits. Started again, Play brings the game back as it was left:
+// scene_b with the miniscene open over it, and the door of scene_a open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/fs/file_manager.h"
+#include "core/fs/temp_tree.h"
+#include "game/app/game_window.h"
+#include "game/frontend/generic_dialog.h"
+#include "game/frontend/intro_window.h"
+#include "game/frontend/main_menu_window.h"
+#include "game/scene/quest_view.h"
+#include "main/game_play.h"
+#include "qe/level.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+#include "res/resource_manager.h"
+
+namespace
+{
+using lk::test::IntoPlay;
+using lk::test::MainAs;
+using lk::test::ScenePoint;
+using Step = lk::test::CScriptedGame::Step;
+
+class GamePlayTest : public lk::test::GameProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        GameProgramTest::SetUp();
+        // As the game starts: the language's own strings (the damaged save's notice) before the packages'.
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        m_Previous = files->GetWorkingFolder();
+        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(LK_SOURCE_DIR "/data/sample")));
+    }
+    void TearDown() override
+    {
+        static_cast<void>(lk::fs::GetFileManager()->SetWorkingFolder(m_Previous));
+        GameProgramTest::TearDown();
+    }
+    lk::fs::CPath m_Previous;
+    // The saves folder of the player files.
+    std::filesystem::path Saves() const
+    {
+        return std::filesystem::path(m_Dir / "home") / "Lantern Works" / "Lantern Keep" / "saves";
+    }
+    // The one ".save" file of the folder; empty when there is none.
+    std::string SaveFile() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Saves(), error))
+        {
+            if (entry.path().extension() == ".save")
+                return entry.path().string();
+        }
+        return std::string();
+    }
+};
+
+bool KeyHidden(const qe::CLevel& level)
+{
+    const qe::CSceneObject* key = level.FindObjectByPath("scene_a/key");
+    return key && (key->GetFlags() & qe::CSceneObject::kHidden) != 0;
+}
+} // namespace
+
+TEST_F(GamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
+{
+    bool doorOpened = false;
+    {
+        lk::test::PrepareAsTheEntry();
+        lk::test::CScriptedGame app;
+        app.m_Script = IntoPlay();
+        const std::vector<Step> play = {
+            [&](lk::test::CScriptedGame& a) {
+                game::CGameWindow* game = game::CGameWindow::GetInstance();
+                EXPECT_EQ(game->GetQuestView()->GetCurrentScene()->GetId(), qe::LevelText("scene_a"));
+                EXPECT_FALSE(KeyHidden(*game->GetCurrentLevel()));
+                a.Click(ScenePoint(a, *game->GetQuestView(), 150.0f, 200.0f));
+                return true;
+            },
+            [&](lk::test::CScriptedGame&) {
+                game::CGameWindow* game = game::CGameWindow::GetInstance();
+                doorOpened = KeyHidden(*game->GetCurrentLevel()) && !game->IsBusy();
+                return doorOpened;
+            },
+            [&](lk::test::CScriptedGame& a) {
+                game::CGameWindow* game = game::CGameWindow::GetInstance();
+                a.Click(ScenePoint(a, *game->GetQuestView(), 1250.0f, 400.0f));
+                return true;
+            },
+            [&](lk::test::CScriptedGame& a) {
+                game::CQuestView* view = game::CGameWindow::GetInstance()->GetQuestView();
+                if (view->GetCurrentScene()->GetId() != qe::LevelText("scene_b") ||
+                    game::CGameWindow::GetInstance()->IsBusy())
+                    return false;
+                a.Click(ScenePoint(a, *view, 600.0f, 500.0f));
+                return true;
+            },
+            [&](lk::test::CScriptedGame& a) {
+                game::CGameWindow* game = game::CGameWindow::GetInstance();
+                if (game->GetQuestView()->GetMiniscenes().size() != 1 || game->IsBusy())
+                    return false;
+                game->GetQuestView()->GetMiniscenes().front()->m_Position = {100.0f, 60.0f};
+                // Quitting in play saves the game at once.
+                a.Quit();
+                return true;
+            },
+        };
+        app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+        ASSERT_TRUE(app.Play());
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    ASSERT_TRUE(doorOpened);
+    EXPECT_EQ(game::CGameWindow::GetInstance(), nullptr);
+    {
+        lk::test::PrepareAsTheEntry();
+        lk::test::CScriptedGame app;
+        app.m_Script = IntoPlay();
+        app.m_Script.push_back([](lk::test::CScriptedGame&) {
+            game::CGameWindow* game = game::CGameWindow::GetInstance();
+            game::CQuestView* view = game->GetQuestView();
+            EXPECT_EQ(view->GetMainSceneView().GetScene()->GetId(), qe::LevelText("scene_b"));
+            EXPECT_EQ(view->GetMiniscenes().size(), 1u);
+            if (!view->GetMiniscenes().empty())
+            {
+                EXPECT_EQ(view->GetCurrentScene()->GetId(), qe::LevelText("mini_chest"));
+                EXPECT_EQ(view->GetMiniscenes().front()->m_Position.x, 100.0f);
+                EXPECT_EQ(view->GetMiniscenes().front()->m_Position.y, 60.0f);
+            }
+            EXPECT_TRUE(KeyHidden(*game->GetCurrentLevel())) << "the door stays open";
+            return true;
+        });
+        ASSERT_TRUE(app.Play());
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+}
+
+namespace
+{
+// Plays into the game, opens the door, waits until the scripts are idle and quits.
+void OpenTheDoorAndQuit()
+{
+    lk::test::PrepareAsTheEntry();
+    lk::test::CScriptedGame app;
+    app.m_Script = IntoPlay();
+    app.m_Script.push_back([](lk::test::CScriptedGame& a) {
+        game::CGameWindow* game = game::CGameWindow::GetInstance();
+        a.Click(ScenePoint(a, *game->GetQuestView(), 150.0f, 200.0f));
+        return true;
+    });
+    app.m_Script.push_back([](lk::test::CScriptedGame& a) {
+        game::CGameWindow* game = game::CGameWindow::GetInstance();
+        if (!KeyHidden(*game->GetCurrentLevel()) || game->IsBusy())
+            return false;
+        a.Quit();
+        return true;
+    });
+    ASSERT_TRUE(app.Play());
+    ASSERT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// Plays into the game and hands the window to the check.
+void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+{
+    lk::test::PrepareAsTheEntry();
+    lk::test::CScriptedGame app;
+    app.m_Script = IntoPlay();
+    app.m_Script.push_back([&](lk::test::CScriptedGame&) {
+        look(*game::CGameWindow::GetInstance());
+        return true;
+    });
+    ASSERT_TRUE(app.Play());
+    ASSERT_EQ(app.m_Next, app.m_Script.size());
+}
+} // namespace
+
+TEST_F(GamePlayTest, ADamagedSaveComesBackFromItsBackupOrShowsTheNotice)
+{
+    OpenTheDoorAndQuit();
+    const std::string save = SaveFile();
+    ASSERT_FALSE(save.empty());
+    const std::string text = lk::test::ReadWholeFile(save);
+    std::ofstream(save, std::ios::trunc) << text.substr(0, text.size() / 2);
+    PlayAndLook([](game::CGameWindow& game) {
+        EXPECT_TRUE(KeyHidden(*game.GetCurrentLevel())) << "restored from the backup";
+        EXPECT_EQ(game.GetModalWindow(), nullptr);
+    });
+    EXPECT_EQ(lk::test::ReadWholeFile(save), text) << "the main file is put back from its backup";
+
+    for (const std::string& file : {save, save + ".bp"})
+        std::ofstream(file, std::ios::trunc) << "{ not a save";
+    PlayAndLook([](game::CGameWindow& game) {
+        EXPECT_FALSE(KeyHidden(*game.GetCurrentLevel())) << "a new game";
+        auto* dialog = dynamic_cast<game::CGenericDialog*>(game.GetModalWindow().get());
+        ASSERT_NE(dialog, nullptr) << "the notice of the damaged save";
+        auto message = dialog->FindChildAs<lk::gui::CLabelWidget>(lk::String<char, 88>("message_label"), true);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->GetText(), u"The saved game is damaged and cannot be loaded. A new game begins.");
+    });
+}
+
+TEST_F(GamePlayTest, TheLastLevelLeadsToTheMainMenuWithTheCreditsAndLeavesNoSave)
+{
+    lk::test::PrepareAsTheEntry();
+    lk::test::CScriptedGame app;
+    app.m_Script = IntoPlay();
+    const std::vector<Step> finish = {
+        [](lk::test::CScriptedGame&) {
+            game::CGameWindow::GetInstance()->CompleteLevel();
+            return true;
+        },
+        [](lk::test::CScriptedGame&) {
+            game::CGameWindow* game = game::CGameWindow::GetInstance();
+            if (game->GetCurrentLevel()->GetId() != qe::LevelText("finale"))
+                return false;
+            EXPECT_EQ(game->GetQuestView()->GetCurrentScene()->GetId(), qe::LevelText("hall"));
+            game->CompleteLevel();
+            return true;
+        },
+        [this](lk::test::CScriptedGame& a) {
+            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            if (!menu || !menu->GetModalWindow())
+                return false;
+            EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
+            EXPECT_EQ(game::CGameWindow::GetInstance(), nullptr);
+            EXPECT_EQ(SaveFile(), "") << "the finished game's files are gone";
+            return true;
+        },
+    };
+    app.m_Script.insert(app.m_Script.end(), finish.begin(), finish.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+}

@@ -1,0 +1,227 @@
+// The sample's level as the game window plays it: the scene music of properties/scene_music.xml (scene_a's loop,
+// scene_b's coming in as the old one fades, the miniscene keeping it), the game's cursors chosen from what lies
+// under the pointer, and the game's sounds from the sample's table; and the level's scripts played by clicks on the
+// game's quest view alone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/time/time_system.h"
+#include "game/app/cursor_manager.h"
+#include "game/app/game_sounds.h"
+#include "game/hud/hud_events.h"
+#include "game/scene/open_scene_command.h"
+#include "gui/cursor_manager.h"
+#include "main/game_play.h"
+#include "qe/level.h"
+#include "qe/level_description.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+#include "qe/scripts/command_factory.h"
+#include "sound/audio_manager.h"
+#include "sound/recording_audio_manager.h"
+
+namespace
+{
+using lk::test::CScriptedGame;
+using lk::test::ScenePoint;
+using Step = CScriptedGame::Step;
+
+game::CGameWindow* Game()
+{
+    return game::CGameWindow::GetInstance();
+}
+
+std::string SceneId()
+{
+    return Game()->GetQuestView()->GetCurrentScene()->GetId().c_str();
+}
+
+using ScenePlayTest = lk::test::GameProgramTest;
+} // namespace
+
+TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    // The music's plays and stops since the last look.
+    const auto music = [audio] {
+        std::vector<std::string> calls;
+        for (const std::string& call : audio->m_Calls)
+        {
+            if (call.rfind("play music", 0) == 0 || call.rfind("stop ", 0) == 0)
+                calls.push_back(call);
+        }
+        audio->m_Calls.clear();
+        return calls;
+    };
+    const auto cursor = [] { return lk::gui::CCursorManager::Instance().GetCursor(); };
+    using Calls = std::vector<std::string>;
+    std::string handleA;
+    {
+        lk::test::PrepareAsTheEntry();
+        CScriptedGame app;
+        app.m_Script = lk::test::IntoPlay();
+        const std::vector<Step> play = {
+            [&](CScriptedGame& a) {
+                if (Game()->IsBusy())
+                    return false;
+                // The front end's sounds stopped on the way in are not the scene's.
+                Calls plays;
+                for (const std::string& call : music())
+                {
+                    if (call.rfind("play ", 0) == 0)
+                        plays.push_back(call);
+                }
+                const std::string prefix = "play music_loop -> ";
+                EXPECT_EQ(plays.size(), 1u);
+                if (!plays.empty() && plays[0].rfind(prefix, 0) == 0)
+                    handleA = plays[0].substr(prefix.size());
+                EXPECT_NE(handleA, "") << (plays.empty() ? "no music" : plays[0]);
+                // The game's sounds were made at start-up from the sample's table.
+                EXPECT_EQ(game::CGameSounds::GetInstance().GetSounds().size(), 13u);
+                game::HintApplyEvent().Fire();
+                EXPECT_EQ(audio->m_Calls.size(), 1u);
+                EXPECT_EQ(audio->m_Calls.empty() ? "" : audio->m_Calls[0].substr(0, 11), "play click ");
+                audio->m_Calls.clear();
+                a.Move(ScenePoint(a, *Game()->GetQuestView(), 150.0f, 200.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                EXPECT_EQ(cursor(), lk::gui::CCursorManager::kHand) << "the door is used with nothing held";
+                a.Move(ScenePoint(a, *Game()->GetQuestView(), 1250.0f, 400.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                EXPECT_EQ(cursor(), game::CCursorManager::kArrowRight) << "the exit labelled cursor_right";
+                a.Move(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 700.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                EXPECT_EQ(cursor(), lk::gui::CCursorManager::kPointer) << "the backdrop has no block";
+                a.Click(ScenePoint(a, *Game()->GetQuestView(), 1250.0f, 400.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                if (SceneId() != "scene_b" || Game()->IsBusy())
+                    return false;
+                const Calls calls = music();
+                EXPECT_EQ(calls.size(), 2u);
+                if (calls.size() == 2)
+                {
+                    EXPECT_EQ(calls[0], "stop " + handleA + " 500") << "the old music fades out";
+                    EXPECT_EQ(calls[1].rfind("play music_loop_mono -> ", 0), 0u) << calls[1];
+                }
+                a.Click(ScenePoint(a, *Game()->GetQuestView(), 600.0f, 500.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                if (Game()->GetQuestView()->GetMiniscenes().size() != 1 || Game()->IsBusy())
+                    return false;
+                EXPECT_EQ(SceneId(), "mini_chest");
+                EXPECT_TRUE(music().empty()) << "the miniscene keeps the music";
+                a.Quit();
+                return true;
+            },
+        };
+        app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+        ASSERT_TRUE(app.Play());
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    lk::sound::DestroyAudioManager();
+}
+
+namespace
+{
+const std::string kDemo = std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo";
+
+class DemoLevelScripts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        lk::core::ResetTimeSystem();
+        qe::scripts::ResetCommandFactory();
+        game::RegisterOpenSceneCommand();
+        m_Audio = lk::test::CRecordingAudioManager::Install();
+        ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
+        std::unique_ptr<qe::CLevel> level = m_Description.CreateLevel(nullptr, nullptr);
+        ASSERT_NE(level, nullptr);
+        m_View = new game::CQuestView();
+        m_View->SetSize(960.0f, 540.0f);
+        m_View->SetLevel(std::move(level));
+        m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
+    }
+    void TearDown() override
+    {
+        m_View.reset();
+        qe::scripts::ResetCommandFactory();
+        lk::sound::DestroyAudioManager();
+        lk::res::CResourceManager::DestroyInstance();
+    }
+    qe::CLevel& Level() { return *m_View->GetLevel(); }
+    void Frame(int32_t ms)
+    {
+        lk::core::GetTimeSystem()->m_FrameDelta = ms;
+        Level().Update();
+        m_View->OnUpdate();
+    }
+    // A click at a point of the scene shown, nothing held.
+    bool Click(int32_t x, int32_t y) { return m_View->GetCurrentScene()->OnClick({x, y}, qe::LevelText()); }
+    std::string Current() const { return m_View->GetCurrentScene()->GetId().c_str(); }
+    size_t Clicks() const
+    {
+        size_t count = 0;
+        for (const std::string& call : m_Audio->m_Calls)
+            count += call.rfind("play snd_click -> ", 0) == 0 ? 1u : 0u;
+        return count;
+    }
+
+    lk::test::CRecordingAudioManager* m_Audio = nullptr;
+    qe::CLevelDescription m_Description;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+} // namespace
+
+TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
+{
+    Frame(16);
+    EXPECT_EQ(Clicks(), 1u) << "the intro sound at the start";
+    qe::CSceneObject* key = m_View->GetCurrentScene()->FindObject(qe::LevelText("key"));
+    ASSERT_NE(key, nullptr);
+    const qe::LevelText nothing;
+    const qe::CSceneObject* hint = m_View->GetCurrentScene()->FindHintTarget(&nothing, false);
+    EXPECT_EQ(hint ? std::string(hint->GetId().c_str()) : "none", "door") << "a hint points at the door first";
+
+    // The door: the key fades out, the click, a pause; the door's other block then waits for the key item.
+    ASSERT_TRUE(Click(150, 200));
+    EXPECT_TRUE(Level().IsScriptBusy());
+    EXPECT_FALSE(Click(1280, 330)) << "the exit waits while the door's commands run";
+    for (int i = 0; i < 3; ++i)
+        Frame(100);
+    EXPECT_TRUE(key->HasFlag(qe::CSceneObject::kHidden));
+    EXPECT_EQ(Clicks(), 2u);
+    Frame(100);
+    Frame(100);
+    EXPECT_FALSE(Level().IsScriptBusy());
+    EXPECT_EQ(m_View->GetCurrentScene()->GetAvailableActionBlockCount(), 1) << "use_key, for the key item";
+
+    // The exit to scene_b, whose opening plays the click; the chest opens the miniscene after its own click.
+    ASSERT_TRUE(Click(1280, 330));
+    EXPECT_EQ(Current(), "scene_b");
+    Frame(16);
+    EXPECT_EQ(Clicks(), 3u);
+    ASSERT_TRUE(Click(600, 500));
+    Frame(16);
+    EXPECT_EQ(Current(), "mini_chest");
+    EXPECT_EQ(Clicks(), 4u);
+
+    // The miniscene's close leads back to scene_b, and its exit to scene_a.
+    ASSERT_TRUE(Click(560, 20));
+    EXPECT_EQ(Current(), "scene_b");
+    Frame(100);
+    Frame(16);
+    ASSERT_TRUE(Click(60, 350));
+    EXPECT_EQ(Current(), "scene_a");
+}
