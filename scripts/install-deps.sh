@@ -23,6 +23,8 @@ PACKAGES=(
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libopenal-dev libopenal1
     # helpers for a display-less machine
     xdg-utils
+    # playing the game on a virtual display: the screen, clicks and keys, screenshots
+    xvfb xdotool x11-apps
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/sys/plat_log.h"
 #include "platform/sys/sys_paths.h"
 #include "platform/window/input.h"
+#include "platform/window/keys.h"
 #include "platform/window/messages.h"
 
 namespace lk::core
@@ -434,8 +435,10 @@ void CStandaloneApplicationWindows::MessageLoop()
             if (m_Quit)
                 break;
             m_LastMessageTime = message.time;
+            lk::plat::SetHandledMessageKeyMods(message.keyMods);
             DispatchWindowMessage(message);
         }
+        lk::plat::SetHandledMessageKeyMods(-1);
         PollInstanceNotify();
         if (m_Quit)
             break;

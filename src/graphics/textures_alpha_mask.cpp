@@ -20,7 +20,8 @@ bool ReadCachedMask(const lk::String<char, 88>& name, EncodedMask& mask)
     lk::fs::FileData file;
     if (path.IsEmpty() || !files->Exists(path) || !files->MapFile(path, file))
     {
-        LK_LOG("res", 3, "Can not open file for read alphamask bindump for asset '%s'", name.c_str());
+        // A mask not cached yet is made from its picture: a note, not an error.
+        LK_LOG("res", 1, "Can not open file for read alphamask bindump for asset '%s'", name.c_str());
         return false;
     }
     const bool read = ReadMaskCacheFile(file.data, file.size, name, mask);

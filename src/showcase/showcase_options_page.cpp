@@ -24,7 +24,7 @@ namespace
 const lk::String<char, 88> kSoundGroup("sound");
 const lk::String<char, 88> kMusicGroup("music");
 // The combo box's lines, in this order.
-const char* const kLanguages[] = {"en", "de"};
+const char* const kLanguages[] = {"en", "de", "ru"};
 // Group volumes run from 0 to 100, slider values from 0 to 1.
 constexpr float kFullVolume = 100.0f;
 // The sound table's body rows, in this order below its title row; each row's duration label is "duration_" and
@@ -180,8 +180,13 @@ void COptionsPage::ShowState()
     lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
     if (auto combo = Find<lk::gui::CComboBoxWidget>("language_combo"); combo && strings)
     {
-        const bool german = strings->GetLanguage() == lk::String<char, 88>(kLanguages[1]);
-        combo->SetSelected(german ? 1 : 0, false);
+        int32_t line = 0;
+        for (size_t i = 0; i < std::size(kLanguages); ++i)
+        {
+            if (strings->GetLanguage() == lk::String<char, 88>(kLanguages[i]))
+                line = static_cast<int32_t>(i);
+        }
+        combo->SetSelected(line, false);
     }
     if (auto pages = Find<lk::gui::CListWidget>("pages_list"); pages && m_App)
     {

@@ -12,6 +12,7 @@
 #include "graphics/renderer.h"
 #include "platform/pin_modules.h"
 #include "platform/sys/instance_guard.h"
+#include "platform/window/keys.h"
 #include "platform/window/messages.h"
 
 using lk::core::CStandaloneApplicationWindows;
@@ -288,6 +289,47 @@ TEST_F(ShellTest, LoopDrainsEveryPendingMessageBeforeEachFrame)
     EXPECT_TRUE(sawMarker);
     EXPECT_EQ(m_Seen.back().message, WM_CLOSE);
     EXPECT_GT(m_Shell->GetLastMessageTime(), 0u);
+}
+
+// Ctrl+L pressed and released within one frame: while each key message is handled, the modifiers read as they
+// were at that key, not as the keyboard is once the whole frame's events are in.
+TEST_F(ShellTest, KeyMessagesCarryTheModifiersOfTheirOwnMoment)
+{
+    ASSERT_TRUE(OpenWindow(320, 200));
+    CWindow* window = m_Shell->GetWindowHandle();
+    const struct
+    {
+        uint32_t type;
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        uint16_t mods;
+    } events[] = {{SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL},
+                  {SDL_KEYDOWN, SDLK_l, SDL_SCANCODE_L, KMOD_LCTRL},
+                  {SDL_KEYUP, SDLK_l, SDL_SCANCODE_L, KMOD_LCTRL},
+                  {SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE}};
+    for (const auto& event : events)
+    {
+        SDL_Event e{};
+        e.type = event.type;
+        e.key.windowID = window->GetId();
+        e.key.keysym.sym = event.key;
+        e.key.keysym.scancode = event.scancode;
+        e.key.keysym.mod = event.mods;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    std::vector<std::pair<uint32_t, bool>> keys;
+    m_OnMessage = [&](const MessageRecord& record) {
+        if (record.message == WM_KEYDOWN || record.message == WM_KEYUP)
+            keys.emplace_back(record.message, IsVirtualKeyDown(VK_CONTROL));
+        m_Shell->DefaultMessage();
+    };
+    m_OnUpdate = [&] { m_Shell->RequestQuit(); };
+    m_Shell->Run();
+    const std::vector<std::pair<uint32_t, bool>> expected{
+        {WM_KEYDOWN, true}, {WM_KEYDOWN, true}, {WM_KEYUP, true}, {WM_KEYUP, false}};
+    EXPECT_EQ(keys, expected);
+    // Outside a message the keyboard's own state answers again.
+    EXPECT_EQ(IsVirtualKeyDown(VK_CONTROL), (SDL_GetModState() & KMOD_CTRL) != 0);
 }
 
 TEST_F(ShellTest, ClosingTheWindowAsksTheApplicationToQuitOnce)

@@ -16,6 +16,7 @@
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
+#include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -232,7 +233,15 @@ TEST_F(GamePlayTest, TheLastLevelLeadsToTheMainMenuWithTheCreditsAndLeavesNoSave
             EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
             EXPECT_EQ(game::CGameWindow::GetInstance(), nullptr);
             EXPECT_EQ(SaveFile(), "") << "the finished game's files are gone";
+            // Nothing is busy any more: the pointer shows, not the hourglass of the level's end.
+            EXPECT_EQ(lk::gui::CCursorManager::Instance().GetCursor(), lk::gui::CCursorManager::kPointer);
+            a.Click(a.WindowPoint(*menu->GetModalWindow()));
             return true;
+        },
+        [](lk::test::CScriptedGame& a) {
+            // A click closes the credits (a key does as well), back to the menu's own buttons.
+            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            return menu && !menu->GetModalWindow();
         },
     };
     app.m_Script.insert(app.m_Script.end(), finish.begin(), finish.end());

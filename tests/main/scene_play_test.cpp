@@ -56,7 +56,15 @@ TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
         audio->m_Calls.clear();
         return calls;
     };
-    const auto cursor = [] { return lk::gui::CCursorManager::Instance().GetCursor(); };
+    // The cursor chosen, and that it is the one drawn: the game's cursors are pictures the engine draws.
+    const auto cursor = [] {
+        const lk::gui::CCursorManager& cursors = lk::gui::CCursorManager::Instance();
+        const lk::gui::CursorDescription* chosen = cursors.FindCursor(cursors.GetCursor());
+        EXPECT_TRUE(cursors.IsSoftwareCursor());
+        EXPECT_TRUE(chosen && chosen->image.GetTexture()) << "cursor " << cursors.GetCursor() << " has no picture";
+        EXPECT_EQ(cursors.GetAppliedImage(), chosen ? &chosen->image : nullptr);
+        return cursors.GetCursor();
+    };
     using Calls = std::vector<std::string>;
     std::string handleA;
     {

@@ -151,6 +151,8 @@ TEST_F(ShowcaseOptionsTest, VolumesLanguageAndPagesFollowThePlayer)
                 const auto combo = Find<CComboBoxWidget>(a, "language_combo");
                 language = lk::res::CStringsFactory::GetInstance()->GetLanguage().c_str();
                 shown = combo->GetText();
+                // Every language of the sample's strings is offered.
+                EXPECT_EQ(combo->GetList()->FindLine(u"Russian"), 2);
                 closed = !combo->IsListOpen();
                 ClickTab(a, 2);
                 return true;

@@ -427,11 +427,13 @@ void CFileManager::ListFolder(const std::u16string& folderText, int32_t source, 
         const int error = errno;
         if (m_LogErrors)
         {
-            LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/%s\". GetLastError = %d", printFolder.c_str(),
-                   narrowMask.c_str(), error);
+            // A folder that is not there holds nothing to list: a note, not an error.
+            const int level = error == ENOENT || error == ENOTDIR ? 1 : 3;
+            LK_LOG(kChannel, level, "FindFirstFileW for path and mask \"%s/%s\". GetLastError = %d",
+                   printFolder.c_str(), narrowMask.c_str(), error);
             if (recursive)
-                LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/*\". GetLastError = %d", printFolder.c_str(),
-                       error);
+                LK_LOG(kChannel, level, "FindFirstFileW for path and mask \"%s/*\". GetLastError = %d",
+                       printFolder.c_str(), error);
         }
         return;
     }
@@ -477,8 +479,9 @@ void CFileManager::ListFolder(const std::u16string& folderText, int32_t source, 
             continue;
         out.push_back({CPath(folderText + lk::Utf8ToWide(item.name), source), item.folder ? 1u : 0u});
     }
+    // Nothing matching is an answer, not a failure.
     if (!matched && m_LogErrors)
-        LK_LOG(kChannel, 3, "FindFirstFileW for path and mask \"%s/%s\". GetLastError = %d", printFolder.c_str(),
+        LK_LOG(kChannel, 1, "FindFirstFileW for path and mask \"%s/%s\". GetLastError = %d", printFolder.c_str(),
                narrowMask.c_str(), ENOENT);
     if (!recursive)
         return;

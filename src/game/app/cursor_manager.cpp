@@ -83,6 +83,12 @@ CCursorManager::CCursorManager()
        [](const auto&) { Select(lk::gui::CCursorManager::kHourglass); });
 }
 
+CCursorManager::~CCursorManager()
+{
+    if (lk::gui::CCursorManager::Instance().GetCursor() == lk::gui::CCursorManager::kHourglass)
+        Select(lk::gui::CCursorManager::kPointer);
+}
+
 void CCursorManager::Choose(const qe::CScene* scene)
 {
     if (!scene)

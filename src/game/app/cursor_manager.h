@@ -41,6 +41,8 @@ public:
     // events: the pointer when one has opened or closed or the main menu shows, the hourglass while one opens
     // or closes.
     CCursorManager();
+    // The busy cursor of the play it watched goes with it.
+    ~CCursorManager();
     CCursorManager(const CCursorManager&) = delete;
     CCursorManager& operator=(const CCursorManager&) = delete;
 

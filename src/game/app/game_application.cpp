@@ -172,6 +172,8 @@ bool CGameApplication::Init()
     qe::CLevelRegistry::GetInstance()->ScanLevels(false);
 
     LK_LOG("game", 1, "start: cursors");
+    // The game's cursors are pictures: the engine draws them, as the system's own cursors cannot show them.
+    lk::gui::CCursorManager::Instance().SetSoftwareCursor(true);
     lk::gui::CCursorManager::Instance().Reload();
     LK_LOG("game", 1, "start: default profile");
     if (profiles.GetProfileCount() == 0)
@@ -203,6 +205,7 @@ void CGameApplication::Shutdown()
     }
     qe::CLevelRegistry::Destroy();
     m_Packages.reset();
+    lk::gui::CCursorManager::Instance().SetSoftwareCursor(false);
     lk::gui::CCursorManager::Instance().Reload();
     CApplication::Shutdown();
 }

@@ -1,10 +1,14 @@
 #include "game/frontend/intro_window.h"
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "core/diag/log.h"
+#include "game/base/game_interfaces.h"
 #include "game/frontend/main_menu_window.h"
 #include "gui/gui_factory.h"
 #include "gui/gui_renderer.h"
+#include "gui/layout_box.h"
 
 namespace game
 {
@@ -17,25 +21,33 @@ CIntroWindow::CIntroWindow() : lk::gui::CWindow(lk::String<char, 88>(kTemplateId
         return;
     }
     OnTemplateApplied();
-    FitToScreen(true);
+    Fit();
 }
 
-void CIntroWindow::FitToScreen(bool layOut)
+void CIntroWindow::Fit()
 {
-    const lk::misc::IntVector screen = lk::gui::GetGuiSourceSize();
-    // Before the first screen there is no drawing area: the template's own size stands.
-    lk::misc::FloatVector wanted = GetSize();
-    if (screen.x > 0 && screen.y > 0)
-        wanted = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
-    // Setting the size lays the children out, even when the size stays.
-    if (layOut || GetSize().x != wanted.x || GetSize().y != wanted.y)
-        SetSize(wanted.x, wanted.y);
+    lk::misc::IntVector area = lk::gui::GetGuiSourceSize();
+    if (area.x <= 0 || area.y <= 0)
+        area = kDesignSize;
+    const lk::misc::FloatVector size{static_cast<float>(area.x), static_cast<float>(area.y)};
+    // The template's own size can equal the area: the boxes are laid out once whatever the size.
+    if (m_Laid && size == m_Area)
+        return;
+    m_Area = size;
+    m_Laid = true;
+    // The template's size is the least the window takes: a window larger than the area is centred on it, so that
+    // what it cuts off is cut on both sides alike.
+    if (const auto& box = GetLayoutBox())
+        box->Resize(size.x, size.y);
+    SetSize(std::max(size.x, GetSize().x), std::max(size.y, GetSize().y));
+    UpdateLayoutEx(true);
+    SetPositionXY((size.x - GetSize().x) / 2.0f, (size.y - GetSize().y) / 2.0f);
 }
 
 void CIntroWindow::OnUpdate()
 {
-    FitToScreen(false);
     CWindow::OnUpdate();
+    Fit();
 }
 
 bool CIntroWindow::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)

@@ -73,8 +73,36 @@ void CIngameMenu::ShowOver(lk::gui::CBaseWindow* window)
         window->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
 }
 
+namespace
+{
+class CCreditsWindow : public CBaseGameWindow
+{
+public:
+    CCreditsWindow() : CBaseGameWindow(lk::String<char, 88>("credits_window")) {}
+
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override
+    {
+        if (pass == kHitTestPass && button == 0)
+        {
+            static_cast<void>(Close());
+            return true;
+        }
+        return CBaseGameWindow::OnMouseUp(point, button, modifiers, pass);
+    }
+    bool OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override
+    {
+        if (pass == kHitTestPass)
+        {
+            static_cast<void>(Close());
+            return true;
+        }
+        return CBaseGameWindow::OnKeyDown(key, modifiers, raw, pass);
+    }
+};
+} // namespace
+
 CBaseGameWindow* MakeCreditsWindow()
 {
-    return new CBaseGameWindow(lk::String<char, 88>("credits_window"));
+    return new CCreditsWindow();
 }
 } // namespace game

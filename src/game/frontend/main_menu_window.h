@@ -37,6 +37,6 @@ public:
     static void ShowOver(lk::gui::CBaseWindow* window);
 };
 
-// The credits window, not yet shown.
+// The credits window, not yet shown: a click or a key closes it, as its text says.
 CBaseGameWindow* MakeCreditsWindow();
 } // namespace game

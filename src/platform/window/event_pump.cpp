@@ -111,6 +111,15 @@ uintptr_t CMessageTranslator::GetMouseKeyState() const
 
 void CMessageTranslator::Translate(const SDL_Event& event, std::vector<WindowMessage>& out)
 {
+    const size_t first = out.size();
+    TranslateEvent(event, out);
+    const int32_t mods = m_ModsKnown ? static_cast<int32_t>(m_KeyMods) : -1;
+    for (size_t i = first; i < out.size(); ++i)
+        out[i].keyMods = mods;
+}
+
+void CMessageTranslator::TranslateEvent(const SDL_Event& event, std::vector<WindowMessage>& out)
+{
     switch (event.type)
     {
     case SDL_QUIT: {

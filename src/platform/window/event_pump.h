@@ -17,7 +17,8 @@ public:
     void SetDefaultWindow(WindowHandle window) { m_DefaultWindow = window; }
     WindowHandle GetDefaultWindow() const { return m_DefaultWindow; }
 
-    // Appends the messages of one event (none for events the engine has no message for).
+    // Appends the messages of one event (none for events the engine has no message for), each with the modifiers
+    // held at that event.
     void Translate(const SDL_Event& event, std::vector<WindowMessage>& out);
 
     // Button and modifier bits (MK_*) as the next mouse message would carry them.
@@ -25,6 +26,7 @@ public:
 
 private:
     WindowHandle ResolveWindow(uint32_t windowId) const;
+    void TranslateEvent(const SDL_Event& event, std::vector<WindowMessage>& out);
     void TranslateWindowEvent(const SDL_Event& event, std::vector<WindowMessage>& out);
     void TranslateKey(const SDL_Event& event, std::vector<WindowMessage>& out);
     void TranslateButton(const SDL_Event& event, std::vector<WindowMessage>& out);

@@ -103,9 +103,24 @@ uint8_t SdlKeyToVirtualKey(int32_t sdlKeycode, int32_t sdlScancode)
     return 0;
 }
 
+namespace
+{
+// Only the main thread handles messages.
+int32_t g_HandledMessageKeyMods = -1;
+} // namespace
+
+void SetHandledMessageKeyMods(int32_t mods)
+{
+    g_HandledMessageKeyMods = mods;
+}
+
 bool IsVirtualKeyDown(uint8_t vk)
 {
-    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keymod live = SDL_GetModState();
+    // The lock keys' state is the keyboard's own, not the message's.
+    const int32_t held = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT;
+    const SDL_Keymod mod =
+        g_HandledMessageKeyMods < 0 ? live : static_cast<SDL_Keymod>((live & ~held) | (g_HandledMessageKeyMods & held));
     switch (vk)
     {
     case VK_SHIFT:

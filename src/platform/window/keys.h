@@ -61,6 +61,9 @@ inline constexpr uint8_t VK_OEM_102 = 0xE2;    // the extra key of 102-key board
 uint8_t SdlKeyToVirtualKey(int32_t sdlKeycode, int32_t sdlScancode);
 
 // Whether the virtual key is held now (VK_SHIFT, VK_CONTROL, VK_MENU and the lock keys; other keys from the
-// live keyboard state).
+// live keyboard state). While a message is handled, the modifiers answer as of that message (see
+// SetHandledMessageKeyMods): the keyboard has moved on by then when several events came in one frame.
 bool IsVirtualKeyDown(uint8_t vk);
+// The modifiers of the message being handled (its keyMods); -1 when none is, and the live state answers.
+void SetHandledMessageKeyMods(int32_t mods);
 } // namespace lk::plat

@@ -17,6 +17,9 @@ struct WindowMessage
     intptr_t result = 0;
     // Milliseconds since the video layer started (the event's time stamp).
     uint32_t time = 0;
+    // The modifier keys held when the message was made (SDL's KMOD_* bits), so that a key read while the message is
+    // handled answers as of its own moment; -1 for messages made elsewhere (posted ones).
+    int32_t keyMods = -1;
 };
 
 // Message codes.

@@ -173,14 +173,15 @@ TEST_F(FileManagerTest, ListingIsSortedByNameFiltersByMaskAndSkipsHiddenEntries)
     EXPECT_EQ(withSource[0].path, CPath(u"sub\\e.txt", 7));
 }
 
+// A listing that finds nothing is noted below the errors' level, which reaches the console.
 TEST_F(FileManagerTest, ListingWithoutMatchLogsAndStillDescends)
 {
     WriteWholeFile(m_Dir / "work/top/inner/x.png", "x");
     EXPECT_EQ(Names(m_Fm->FindFiles(CPath(u"top"), u"*.png", true, true)),
               (std::vector<std::string>{"top/inner/x.png"}));
-    EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"top/*.png\". GetLastError = 2"), std::string::npos);
+    EXPECT_NE(LogText().find("[1]: FindFirstFileW for path and mask \"top/*.png\". GetLastError = 2"), std::string::npos);
     EXPECT_TRUE(m_Fm->FindFiles(CPath(u"nowhere"), u"*", true, false).empty());
-    EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"nowhere/*\""), std::string::npos);
+    EXPECT_NE(LogText().find("[1]: FindFirstFileW for path and mask \"nowhere/*\""), std::string::npos);
 
     // "*" matches the folder's own entries: an empty folder is listed without an error, unlike a mask that
     // matches nothing (copying a tree with an empty folder logs no error).
@@ -190,7 +191,7 @@ TEST_F(FileManagerTest, ListingWithoutMatchLogsAndStillDescends)
     EXPECT_TRUE(m_Fm->IsDirectory(CPath(u"copy/void")));
     EXPECT_EQ(LogText().find("empty/void/*"), std::string::npos);
     EXPECT_TRUE(m_Fm->FindFiles(CPath(u"empty/void"), u"*.png", false, true).empty());
-    EXPECT_NE(LogText().find("FindFirstFileW for path and mask \"empty/void/*.png\""), std::string::npos);
+    EXPECT_NE(LogText().find("[1]: FindFirstFileW for path and mask \"empty/void/*.png\""), std::string::npos);
 }
 
 TEST_F(FileManagerTest, FoldersAreCreatedAndCopiesNeverOverwrite)

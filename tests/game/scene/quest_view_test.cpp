@@ -9,6 +9,7 @@
 
 #include "core/diag/log.h"
 #include "core/fs/file_data.h"
+#include "core/fs/file_manager.h"
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
 #include "game/scene/open_scene_command.h"
@@ -18,7 +19,9 @@
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/level_description.h"
+#include "qe/level_registry.h"
 #include "qe/scene.h"
+#include "qe/scene_object.h"
 #include "qe/scripts/command_factory.h"
 #include "res/resource_manager.h"
 
@@ -285,3 +288,56 @@ TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScri
         m_View.reset();
     }
 }
+
+namespace
+{
+// The sample's demo level, scripts started, in a view of the game window's size: the hit analysis at the pointer
+// finds each object the player can use.
+TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLevel)
+{
+    const std::filesystem::path game = std::filesystem::path(LK_TEST_DATA_DIR) / "../../data/sample";
+    lk::fs::CFileManager* files = lk::fs::GetFileManager();
+    const lk::fs::CPath oldFolder = files->GetWorkingFolder();
+    ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())));
+    qe::CLevelRegistry::Create();
+    qe::CLevelRegistry::GetInstance()->ScanLevels(false);
+    std::unique_ptr<qe::CLevel> level =
+        qe::CLevelRegistry::GetInstance()->LoadLevel(LevelText("demo"), nullptr, nullptr);
+    ASSERT_TRUE(level && level->GetScript());
+    level->StartScripts();
+    qe::CLevel* shown = level.get();
+    {
+        boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+        view->SetSize(1920.0f, 1080.0f);
+        view->SetLevel(std::move(level));
+        const struct
+        {
+            const char* scene;
+            lk::misc::IntVector at;
+            const char* object;
+            int32_t kind;
+        } cases[] = {{"scene_a", {150, 200}, "door", qe::CScene::kHitNeedsNoItem},
+                     {"scene_a", {1270, 400}, "exit_b", qe::CScene::kHitExit},
+                     {"scene_b", {100, 420}, "exit_a", qe::CScene::kHitExit},
+                     {"scene_b", {600, 520}, "chest", qe::CScene::kHitMinisceneExit}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.object);
+            view->OpenSceneByName(LevelText(c.scene), false);
+            ASSERT_EQ(shown, view->GetLevel());
+            const float scale = 1080.0f / 768.0f;
+            const lk::misc::IntVector screen{static_cast<int32_t>(static_cast<float>(c.at.x) * scale),
+                                             static_cast<int32_t>(static_cast<float>(c.at.y) * scale)};
+            view->OnMouseMove(screen, 0, lk::gui::CBaseWidget::kHitTestPass);
+            qe::CScene* scene = view->AnalysePointer();
+            ASSERT_NE(scene, nullptr);
+            qe::CSceneObject* object = nullptr;
+            EXPECT_EQ(scene->GetHitResult(object), c.kind);
+            EXPECT_EQ(object ? std::string(object->GetId().c_str()) : std::string("none"), c.object);
+        }
+    }
+    qe::CLevelRegistry::Destroy();
+    lk::res::CResourceManager::DestroyInstance();
+    ASSERT_TRUE(files->SetWorkingFolder(oldFolder));
+}
+} // namespace
