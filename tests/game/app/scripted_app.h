@@ -124,6 +124,8 @@ public:
         e.key.windowID = m_Renderer->GetWindow()->GetId();
         e.key.keysym.sym = key;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        // As the keyboard's own events do, the key carries the modifiers held (SDL_SetModState in a test).
+        e.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
         e.key.state = SDL_PRESSED;
         SDL_PushEvent(&e);
     }
