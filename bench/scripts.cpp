@@ -7,6 +7,10 @@
 //
 // Goals: an Update or a click under 1% of the frame; a click analysis or a hint search under 2% (the cursor asks on
 // every pointer move).
+//
+// Then the same level at 50 and at 500 scenes (1,000 and 10,000 blocks, half the scenes running a list): saving and
+// loading the block flags and a frame's Update must grow linearly, at most 12x the time for 10x the blocks (each
+// timed run from swept caches, as after a frame's other work).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +33,8 @@
 namespace
 {
 constexpr int kScenes = 100;
+constexpr int kSmallScenes = 50;
+constexpr int kLargeScenes = 500;
 constexpr int kChain = 10;
 constexpr int kRuns = 300;
 constexpr int kLevels = 20;
@@ -46,7 +52,7 @@ std::string Inputs(const char* list, const std::string& guid)
     return std::string("<") + list + "><input guid=\"" + guid + "\"/></" + list + ">";
 }
 
-std::string SceneText(int s)
+std::string SceneText(int s, int sceneCount)
 {
     std::string objects, scripts;
     for (int i = 0; i < 10; ++i)
@@ -70,7 +76,7 @@ std::string SceneText(int s)
                    "</commands></environment_block>";
     for (int i = 0; i < 2; ++i)
         scripts += "<scene_block guid=\"" + Guid(s, 15 + i) + "\" id=\"x" + std::to_string(i) + "\" object=\"o" +
-                   std::to_string(8 + i) + "\" scene=\"s" + std::to_string((s + 1 + i) % kScenes) + "\"/>";
+                   std::to_string(8 + i) + "\" scene=\"s" + std::to_string((s + 1 + i) % sceneCount) + "\"/>";
     // Half the scenes hold a list that runs for the whole benchmark once the event "go" arrives.
     scripts += "<external_event_block guid=\"" + Guid(s, 17) +
                "\" id=\"go\"><arguments><argument key=\"go\" "
@@ -110,27 +116,95 @@ template <class F> double Time(F f)
     f();
     return lk::bench::ThreadCpuUs() - start;
 }
+
+// The generated level of that many scenes, compiled; null when it does not compile.
+std::unique_ptr<qe::CLevelDescription> MakeLevel(int sceneCount)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "lk-bench-scripts-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return nullptr;
+    const std::filesystem::path folder = pattern;
+    std::string list;
+    for (int s = 0; s < sceneCount; ++s)
+    {
+        list += "<scene id=\"s" + std::to_string(s) + "\"/>";
+        std::ofstream(folder / ("s" + std::to_string(s) + ".xml")) << SceneText(s, sceneCount);
+    }
+    std::ofstream(folder / "level.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><level id=\"bench\"><scenes>"
+                                        << list << "</scenes></level>";
+    auto description = std::make_unique<qe::CLevelDescription>();
+    const bool loaded = description->LoadFromPath(lk::fs::CPath::FromNarrow((folder / "level.xml").string()));
+    std::filesystem::remove_all(folder);
+    if (!loaded)
+        return nullptr;
+    return description;
+}
+
+struct Scaling
+{
+    uint32_t blocks = 0;
+    Figures save, load, update;
+    // The same with warm caches, for reference: 1,000 blocks then stay in the caches and 10,000 do not.
+    Figures warmSave, warmLoad, warmUpdate;
+};
+
+// Saving and loading the block flags and a frame's Update with half the scenes running a list.
+bool MeasureScaling(int sceneCount, Scaling& out)
+{
+    std::unique_ptr<qe::CLevelDescription> description = MakeLevel(sceneCount);
+    if (!description)
+        return false;
+    std::unique_ptr<qe::CLevel> level = description->CreateLevel(nullptr, nullptr);
+    level->StartScripts();
+    level->PostScriptEvent({{qe::LevelText("go"), qe::LevelText("1")}});
+    out.blocks = level->GetScript()->GetTotalBlockCount();
+    const int runs = 60;
+    qe::CLevelState state;
+    bool ok = true;
+    // In the game a save, a load or a script frame comes after a frame's drawing and the rest of its work, which
+    // leave little of the level in the caches: every timed run starts with the caches swept, so that 1,000 blocks
+    // are not measured from the caches and 10,000 from memory.
+    std::vector<uint8_t> sweep(64u << 20);
+    const auto cold = [&sweep] {
+        for (size_t i = 0; i < sweep.size(); i += 64)
+            sweep[i] = static_cast<uint8_t>(sweep[i] + 1);
+    };
+    level->SaveScriptState(state.m_LevelScriptState);
+    for (int run = 0; run < runs; ++run)
+    {
+        cold();
+        out.update.Add(Time([&] { level->Update(); }), runs);
+        cold();
+        out.save.Add(Time([&] { level->SaveScriptState(state.m_LevelScriptState); }), runs);
+        cold();
+        out.load.Add(Time([&] { ok = level->LoadScriptState(state.m_LevelScriptState) && ok; }), runs);
+    }
+    for (int run = 0; run < runs; ++run)
+        out.warmUpdate.Add(Time([&] { level->Update(); }), runs);
+    for (int run = 0; run < runs; ++run)
+        out.warmSave.Add(Time([&] { level->SaveScriptState(state.m_LevelScriptState); }), runs);
+    for (int run = 0; run < runs; ++run)
+        out.warmLoad.Add(Time([&] { ok = level->LoadScriptState(state.m_LevelScriptState) && ok; }), runs);
+    return ok && level->GetScript()->GetBusyCount() == sceneCount / 2;
+}
+
+void PrintScaling(const char* what, const Figures& small, const Figures& large, uint32_t smallBlocks,
+                  uint32_t largeBlocks, bool goal)
+{
+    const double ratio = large.mean / small.mean;
+    std::printf("%-34s %6u blocks %9.1f us, %6u blocks %9.1f us: %5.2fx for %.0fx the blocks", what, smallBlocks,
+                small.mean, largeBlocks, large.mean, ratio, static_cast<double>(largeBlocks) / smallBlocks);
+    if (goal)
+        std::printf(" (goal <= 12x): %s", ratio <= 12.0 ? "met" : "MISSED");
+    std::printf("\n");
+}
 } // namespace
 
 int main()
 {
     lk::diag::GetLog()->SetMinLevel(4);
-    std::string pattern = (std::filesystem::temp_directory_path() / "lk-bench-scripts-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::filesystem::path folder = pattern;
-    std::string list;
-    for (int s = 0; s < kScenes; ++s)
-    {
-        list += "<scene id=\"s" + std::to_string(s) + "\"/>";
-        std::ofstream(folder / ("s" + std::to_string(s) + ".xml")) << SceneText(s);
-    }
-    std::ofstream(folder / "level.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><level id=\"bench\"><scenes>"
-                                        << list << "</scenes></level>";
-    qe::CLevelDescription description;
-    const bool loaded = description.LoadFromPath(lk::fs::CPath::FromNarrow((folder / "level.xml").string()));
-    std::filesystem::remove_all(folder);
-    if (!loaded)
+    std::unique_ptr<qe::CLevelDescription> compiled = MakeLevel(kScenes);
+    if (!compiled)
     {
         std::fprintf(stderr, "the bench level does not compile\n");
         return 1;
@@ -144,7 +218,7 @@ int main()
         std::vector<std::unique_ptr<qe::CLevel>> levels;
         for (int i = 0; i < kLevels; ++i)
         {
-            levels.push_back(description.CreateLevel(nullptr, nullptr));
+            levels.push_back(compiled->CreateLevel(nullptr, nullptr));
             start.Add(Time([&] { levels.back()->StartScripts(); }), kLevels);
         }
         qe::CLevel& level = *levels.back();
@@ -214,6 +288,23 @@ int main()
             std::fprintf(stderr, "the analysis found no exit or the search no hint\n");
             result = 1;
         }
+    }
+
+    Scaling small, large;
+    if (!MeasureScaling(kSmallScenes, small) || !MeasureScaling(kLargeScenes, large))
+    {
+        std::fprintf(stderr, "a scaling level does not compile, run or load its flags\n");
+        result = 1;
+    }
+    else
+    {
+        PrintScaling("saving the block flags", small.save, large.save, small.blocks, large.blocks, true);
+        PrintScaling("loading the block flags", small.load, large.load, small.blocks, large.blocks, true);
+        PrintScaling("a frame's Update", small.update, large.update, small.blocks, large.blocks, true);
+        PrintScaling("saving the block flags, warm", small.warmSave, large.warmSave, small.blocks, large.blocks, false);
+        PrintScaling("loading the block flags, warm", small.warmLoad, large.warmLoad, small.blocks, large.blocks,
+                     false);
+        PrintScaling("a frame's Update, warm", small.warmUpdate, large.warmUpdate, small.blocks, large.blocks, false);
     }
     lk::res::CResourceManager::DestroyInstance();
     return result;

@@ -2,6 +2,11 @@
 // The saved form of a level in play: per scene how often it was opened, per object its flags, z key and
 // attributes, per script block its flags. Entries are matched to the live level by guid, never by position, so a
 // level whose data changed keeps what still matches; entries are never removed.
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "gamestate/savable.h"
 
 namespace qe
@@ -92,6 +97,44 @@ public:
     CLevelScriptState m_LevelScriptState;
     gamestate::CSavable<Id> m_LevelId;
     gamestate::CSavableContainer<CSceneState> m_SceneStates;
+};
+
+// The entries of a container by guid, the first of equal guids winning as with the Find functions. A pass that
+// matches many guids (saving or loading a level's block flags) builds one, so that it stays linear: the
+// container's entries sorted once in one block of memory, and the entries added during the pass beside them.
+template <class T> class CGuidIndex
+{
+public:
+    explicit CGuidIndex(gamestate::CSavableContainer<T>& container)
+    {
+        m_Sorted.reserve(container.GetElements().size());
+        for (const std::unique_ptr<T>& element : container.GetElements())
+            m_Sorted.push_back({element->m_Guid.Get(), m_Sorted.size(), element.get()});
+        std::sort(m_Sorted.begin(), m_Sorted.end(), [](const Entry& a, const Entry& b) {
+            return a.guid != b.guid ? a.guid < b.guid : a.order < b.order;
+        });
+    }
+    T* Find(long long guid) const
+    {
+        const auto it = std::lower_bound(m_Sorted.begin(), m_Sorted.end(), guid,
+                                         [](const Entry& e, long long g) { return e.guid < g; });
+        if (it != m_Sorted.end() && it->guid == guid)
+            return it->element;
+        const auto added = m_Added.find(guid);
+        return added != m_Added.end() ? added->second : nullptr;
+    }
+    // An entry appended to the container during the pass.
+    void Add(T& element) { m_Added.try_emplace(element.m_Guid.Get(), &element); }
+
+private:
+    struct Entry
+    {
+        long long guid;
+        size_t order;
+        T* element;
+    };
+    std::vector<Entry> m_Sorted;
+    std::unordered_map<long long, T*> m_Added;
 };
 
 // The value of the key's pair, added with an empty value when the map has none: written by the caller.

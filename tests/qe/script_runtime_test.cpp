@@ -326,6 +326,29 @@ TEST_F(ScriptRuntimeTest, AutoActionsRunAtStartOrWhenUnblockedAndSceneEventsWait
     EXPECT_EQ(TakeNotes(), (Strings{"arrive"})) << "once: a scene event block with commands ends done";
 }
 
+// Update visits only the blocks at work, in level order: a list started by a block's frame runs in the same frame
+// when its block comes later in the order, from the next frame when it comes earlier, and idle blocks cost nothing.
+TEST_F(ScriptRuntimeTest, ListsStartedDuringAFrameRunInLevelOrder)
+{
+    const auto autoAction = [](const std::string& guid, const std::string& id, const std::string& inputs) {
+        return "<auto_action_block guid=\"" + guid + "\" id=\"" + id + "\">" + inputs +
+               "<commands><sequence><wait frames=\"1\"/>" + Note(id) + "</sequence></commands></auto_action_block>";
+    };
+    const std::string first = autoAction("E1", "early", Inputs("unblock_inputs", {"S1"}));
+    const std::string second =
+        autoAction("S1", "starter", "") + autoAction("L1", "late", Inputs("unblock_inputs", {"S1"}));
+    ASSERT_NE(BuildLevel({{"s1", "1", {"a"}, first, "1"}, {"s2", "2", {"b"}, second}}), nullptr);
+    // The start, then the frame: the starter ends and unblocks both; the later block runs its first frame at once.
+    Level().Update();
+    EXPECT_EQ(TakeNotes(), (Strings{"starter", "late"}));
+    Level().Update();
+    EXPECT_EQ(TakeNotes(), (Strings{"early"}));
+    Level().Update();
+    EXPECT_TRUE(TakeNotes().empty());
+    EXPECT_FALSE(ScriptOf("s1").IsAwake());
+    EXPECT_FALSE(ScriptOf("s2").IsAwake());
+}
+
 TEST_F(ScriptRuntimeTest, AGroupBlocksMembersInOtherScenes)
 {
     ASSERT_TRUE(Describe(

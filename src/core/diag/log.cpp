@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -31,7 +32,7 @@ void PlatformSink(int level, const char* text)
 // A log file is locked while it is written and only its holder starts it afresh. Another instance that finds
 // the re-targeted log locked leaves it alone (busy); one that finds the start-up file locked (a running
 // instance may write there for its whole run) appends to it. Appending writers never overwrite each other.
-std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
+int OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* error = nullptr)
 {
     if (busy)
         *busy = false;
@@ -42,14 +43,14 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
     if (fd < 0)
     {
         err = errno;
-        return nullptr;
+        return -1;
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         err = EINVAL;
         close(fd);
-        return nullptr;
+        return -1;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags != -1)
@@ -61,22 +62,22 @@ std::FILE* OpenLogFile(const std::string& pathUtf8, bool* busy = nullptr, int* e
         *busy = true;
         err = EWOULDBLOCK;
         close(fd);
-        return nullptr;
+        return -1;
     }
-    std::FILE* file = !fresh || ftruncate(fd, 0) == 0 ? fdopen(fd, "a") : nullptr;
-    if (file == nullptr)
+    if (fresh && ftruncate(fd, 0) != 0)
     {
         err = errno;
         close(fd);
+        return -1;
     }
-    return file;
+    return fd;
 }
 
-bool IsSameFile(std::FILE* file, const std::string& pathUtf8)
+bool IsSameFile(int fd, const std::string& pathUtf8)
 {
     struct stat a;
     struct stat b;
-    return file != nullptr && fstat(fileno(file), &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+    return fd >= 0 && fstat(fd, &a) == 0 && stat(pathUtf8.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }
 } // namespace
@@ -98,7 +99,7 @@ CLog::CLog() : m_StartTick(GetTickCount())
         m_Path = folder + "startup.lklog";
         m_File = OpenLogFile(m_Path);
     }
-    m_Fd.store(m_File ? fileno(m_File) : -1);
+    m_Fd.store(m_File);
 }
 
 CLog::~CLog()
@@ -111,9 +112,9 @@ void CLog::CloseFile()
 {
     WriteRepeats();
     m_Fd.store(-1);
-    if (m_File)
-        std::fclose(m_File);
-    m_File = nullptr;
+    if (m_File >= 0)
+        close(m_File);
+    m_File = -1;
 }
 
 bool CLog::Open(const std::string& pathUtf8)
@@ -126,14 +127,14 @@ bool CLog::Open(const std::string& pathUtf8)
         CloseFile();
     bool busy = false;
     int error = 0;
-    std::FILE* file = OpenLogFile(pathUtf8, &busy, &error);
-    if (file == nullptr && busy)
+    const int file = OpenLogFile(pathUtf8, &busy, &error);
+    if (file < 0 && busy)
     {
         // Another running instance writes there; this one stays on its current file.
         WriteLine("log", 2, ("log file '" + pathUtf8 + "' is in use by another process").c_str());
         return false;
     }
-    if (file == nullptr)
+    if (file < 0)
     {
         // The lines that follow, errors above all, must not be lost: the current file goes on.
         const std::string text = "can not open the log file '" + pathUtf8 + "' (" + std::strerror(error) +
@@ -144,7 +145,7 @@ bool CLog::Open(const std::string& pathUtf8)
     m_StartTick.store(GetTickCount());
     CloseFile();
     m_File = file;
-    m_Fd.store(m_File ? fileno(m_File) : -1);
+    m_Fd.store(m_File);
     m_Opened = true;
     m_Path = pathUtf8;
     WriteLine("log", 1, "log created");
@@ -175,7 +176,8 @@ void CLog::Print(const char* channel, int level, const char* format, ...)
 
 void CLog::PrintV(const char* channel, int level, const char* format, va_list args)
 {
-    if (level < m_MinLevel.load())
+    // A dropped line costs one comparison: nothing is formatted.
+    if (level < m_MinLevel.load(std::memory_order_relaxed))
         return;
     char small[512];
     va_list copy;
@@ -186,12 +188,12 @@ void CLog::PrintV(const char* channel, int level, const char* format, va_list ar
         return;
     if (static_cast<size_t>(n) < sizeof(small))
     {
-        WriteLine(channel, level, small);
+        WriteLine(channel, level, small, static_cast<size_t>(n));
         return;
     }
     std::vector<char> big(static_cast<size_t>(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
-    WriteLine(channel, level, big.data());
+    WriteLine(channel, level, big.data(), static_cast<size_t>(n));
 }
 
 void CLog::PrintW(const char* channel, int level, const char16_t* format, ...)
@@ -229,16 +231,49 @@ void CLog::PrintWV(const char* channel, int level, const char16_t* format, va_li
     WriteLine(channel, level, lk::WideToUtf8(text).c_str());
 }
 
+namespace
+{
+// "[hh:mm:ss:mmm][channel][level]: " for the time since the log's start tick.
+int FormatPrefix(char* out, size_t size, uint32_t elapsed, const char* channel, int level)
+{
+    const int h = static_cast<int>(elapsed / 3600000u);
+    const int m = static_cast<int>(elapsed / 60000u % 60u);
+    const int s = static_cast<int>(elapsed / 1000u % 60u);
+    const int ms = static_cast<int>(elapsed % 1000u);
+    return std::snprintf(out, size, "[%02i:%02i:%02i:%03i][%s][%i]: ", h, m, s, ms, channel, level);
+}
+
+void WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+} // namespace
+
 void CLog::WriteLine(const char* channel, int level, const char* text)
 {
-    if (level < m_MinLevel.load())
+    WriteLine(channel, level, text, std::strlen(text));
+}
+
+void CLog::WriteLine(const char* channel, int level, const char* text, size_t length)
+{
+    if (level < m_MinLevel.load(std::memory_order_relaxed))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     // Errors reach the standard error stream also when no file could be opened at all.
-    if (m_File == nullptr && level < 3)
+    if (m_File < 0 && level < 3)
         return;
     // A line repeated many times at once (one per record of a large file, say) would bury the others.
-    if (level == m_LastLevel && m_LastText == text && m_LastChannel == channel)
+    const std::string_view line(text, length);
+    if (level == m_LastLevel && m_LastText == line && m_LastChannel == channel)
     {
         ++m_Repeats;
         return;
@@ -246,8 +281,8 @@ void CLog::WriteLine(const char* channel, int level, const char* text)
     WriteRepeats();
     m_LastChannel = channel;
     m_LastLevel = level;
-    m_LastText = text;
-    WriteRaw(channel, level, text);
+    m_LastText.assign(line);
+    WriteRaw(channel, level, text, length);
 }
 
 void CLog::WriteRepeats()
@@ -255,9 +290,9 @@ void CLog::WriteRepeats()
     if (m_Repeats > 0)
     {
         char text[96];
-        std::snprintf(text, sizeof(text), "(the line above came %llu times in a row)",
-                      static_cast<unsigned long long>(m_Repeats + 1));
-        WriteRaw(m_LastChannel.c_str(), m_LastLevel, text);
+        const int n = std::snprintf(text, sizeof(text), "(the line above came %llu times in a row)",
+                                    static_cast<unsigned long long>(m_Repeats + 1));
+        WriteRaw(m_LastChannel.c_str(), m_LastLevel, text, n > 0 ? static_cast<size_t>(n) : 0);
     }
     m_Repeats = 0;
     m_LastLevel = -1;
@@ -265,33 +300,37 @@ void CLog::WriteRepeats()
     m_LastChannel.clear();
 }
 
-void CLog::WriteRaw(const char* channel, int level, const char* text)
+void CLog::WriteRaw(const char* channel, int level, const char* text, size_t length)
 {
     const uint32_t elapsed = GetTickCount() - m_StartTick.load();
-    const int h = static_cast<int>(elapsed / 3600000u);
-    const int m = static_cast<int>(elapsed / 60000u % 60u);
-    const int s = static_cast<int>(elapsed / 1000u % 60u);
-    const int ms = static_cast<int>(elapsed % 1000u);
-    // Every line reaches the file when it is logged: a run ended by a signal (a second SIGTERM ends it at
-    // once) or read while it runs must show all its lines, not those a buffer happened to hand over.
-    if (m_File)
+    char small[1024];
+    const int prefix = FormatPrefix(small, sizeof(small), elapsed, channel, level);
+    if (prefix < 0)
+        return;
+    const size_t total = static_cast<size_t>(prefix) + length + 1;
+    std::vector<char> big;
+    char* line = small;
+    if (total > sizeof(small))
     {
-        std::fprintf(m_File, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        std::fflush(m_File);
+        big.resize(total + 1);
+        FormatPrefix(big.data(), big.size(), elapsed, channel, level);
+        line = big.data();
     }
+    std::memcpy(line + prefix, text, length);
+    line[total - 1] = '\n';
+    // One write call hands the whole line to the kernel: nothing waits in a buffer of the process, so a run
+    // ended by a signal (a second SIGTERM ends it at once) or read while it runs shows every line logged.
+    if (m_File >= 0)
+        WriteAll(m_File, line, total);
     if (level >= 3)
-    {
-        std::fprintf(stderr, "[%02i:%02i:%02i:%03i][%s][%i]: %s\n", h, m, s, ms, channel, level, text);
-        std::fflush(stderr);
-    }
+        WriteAll(STDERR_FILENO, line, total);
 }
 
 void CLog::Flush()
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     WriteRepeats();
-    if (m_File)
-        std::fflush(m_File);
+    // Lines are written whole when logged; only the standard error stream of other writers may hold bytes.
     std::fflush(stderr);
 }
 

@@ -47,13 +47,15 @@ public:
 
 private:
     void WriteLine(const char* channel, int level, const char* text);
-    // Writes the line to the file (and the error stream for errors), with the time.
-    void WriteRaw(const char* channel, int level, const char* text);
+    void WriteLine(const char* channel, int level, const char* text, size_t length);
+    // Writes the whole line (time, channel, level, text, line break) with one write call to the file, and to the
+    // error stream for errors.
+    void WriteRaw(const char* channel, int level, const char* text, size_t length);
     // The count of the last line's repeats, when it came again.
     void WriteRepeats();
     void CloseFile();
 
-    std::FILE* m_File = nullptr;
+    int m_File = -1;
     std::string m_Path;
     std::atomic<uint32_t> m_StartTick{0};
     std::atomic<int> m_MinLevel{0};
@@ -64,7 +66,7 @@ private:
     int m_LastLevel = -1;
     std::string m_LastText;
     uint64_t m_Repeats = 0;
-    // Worker threads log too: each line (prefix, text, line break) is written under the lock.
+    // Worker threads log too: each line is written under the lock, so lines keep their order across a re-target.
     std::recursive_mutex m_Lock;
 };
 

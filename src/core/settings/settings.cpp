@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace lk::core
 {
@@ -39,75 +41,6 @@ template <class T> bool ParseNumber(const std::string& text, T& out)
     return lk::misc::ParseDecimal(text, out);
 }
 
-// Loading state: the tree and whether the document's structure was refused.
-struct SettingsParse
-{
-    CSettings* root;
-    bool failed;
-};
-
-// Per level: user[0] the group made for the element (0 for a named_object), user[1] the pooled index name
-// a named_object gives its children (0 when it has none).
-bool OnSettingsElement(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
-{
-    auto* parse = static_cast<SettingsParse*>(user);
-    lk::misc::XmlLevel& level = levels[depth];
-    const bool named = lk::misc::EqualsNoCase({level.name, level.nameLength}, "named_object");
-    // A named_object indexes its children in the group that holds it, so it needs a real group as parent.
-    CSettingsGroup* parent = nullptr;
-    const SettingsName* indexName = nullptr;
-    if (depth == 0)
-        parent = parse->root;
-    else if (levels[depth - 1].user[0] != 0)
-        parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 1].user[0]);
-    else if (!named && depth >= 2 && levels[depth - 2].user[0] != 0)
-    {
-        parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 2].user[0]);
-        indexName = reinterpret_cast<const SettingsName*>(levels[depth - 1].user[1]);
-    }
-    if (named)
-    {
-        if (depth == 0 || levels[depth - 1].user[0] == 0)
-        {
-            LK_LOG("core", 3, "Settings: named_object at depth %u has no group to index its children in", depth);
-            parse->failed = true;
-            return false;
-        }
-        level.user[0] = 0;
-        level.user[1] = 0;
-        return true;
-    }
-    if (parent == nullptr)
-    {
-        // Only reachable through a named_object nested in a named_object, refused above.
-        parse->failed = true;
-        return false;
-    }
-    auto group = std::make_shared<CSettingsGroup>(lk::res::AttributeToString(level.name, level.nameLength));
-    parent->AddGroup(group, indexName != nullptr ? *indexName : SettingsName());
-    level.user[0] = reinterpret_cast<uintptr_t>(group.get());
-    return true;
-}
-
-bool OnSettingsAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
-                         const lk::misc::XmlSpan& value, bool)
-{
-    (void)user;
-    lk::misc::XmlLevel& level = levels[depth];
-    if (level.user[0] != 0)
-    {
-        auto* group = reinterpret_cast<CSettingsGroup*>(level.user[0]);
-        group->AddValue(lk::res::AttributeToString(name.text, name.length),
-                        CSettingsRefCountedConstString(std::string_view(value.text, value.length)));
-    }
-    else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
-    {
-        // The value may sit in the reader's decoding buffer: keep the pooled copy, not the span.
-        level.user[1] = reinterpret_cast<uintptr_t>(PoolSettingsName(value.text, value.length));
-    }
-    return true;
-}
-
 // Logs the load of a file and, when load fails, the failure.
 template <class Load> bool LoadLogged(const std::u16string& path, Load load)
 {
@@ -121,6 +54,158 @@ template <class Load> bool LoadLogged(const std::u16string& path, Load load)
 }
 
 } // namespace
+
+// Builds groups from the reader's events. Names and texts go through the document's own tables, and an
+// element's values are sorted and stored once its head has been read, instead of being inserted one by one.
+class CSettingsXmlLoader
+{
+public:
+    CSettingsXmlLoader(CSettings* root, const char* data, size_t size) : m_Root(root), m_Begin(data), m_End(data + size)
+    {
+    }
+
+    bool Load()
+    {
+        const bool ok = lk::misc::ParseXml(m_Begin, static_cast<size_t>(m_End - m_Begin), this, &OnElement,
+                                           &OnAttribute, &OnHeadEnd, nullptr, nullptr);
+        return ok && !m_Failed;
+    }
+
+private:
+    struct PendingValue
+    {
+        const char* name;
+        uint32_t nameLength;
+        // Into the document, or (copied) an offset into m_Copies.
+        const char* text;
+        size_t offset;
+        uint32_t length;
+    };
+
+    // Per level: user[0] the group made for the element (0 for a named_object), user[1] the pooled index name
+    // a named_object gives its children (0 when it has none).
+    static bool OnElement(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
+    {
+        auto* self = static_cast<CSettingsXmlLoader*>(user);
+        lk::misc::XmlLevel& level = levels[depth];
+        self->m_Pending.clear();
+        self->m_Copies.clear();
+        const bool named = lk::misc::EqualsNoCase({level.name, level.nameLength}, "named_object");
+        // A named_object indexes its children in the group that holds it, so it needs a real group as parent.
+        CSettingsGroup* parent = nullptr;
+        const SettingsName* indexName = nullptr;
+        if (depth == 0)
+            parent = self->m_Root;
+        else if (levels[depth - 1].user[0] != 0)
+            parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 1].user[0]);
+        else if (!named && depth >= 2 && levels[depth - 2].user[0] != 0)
+        {
+            parent = reinterpret_cast<CSettingsGroup*>(levels[depth - 2].user[0]);
+            indexName = reinterpret_cast<const SettingsName*>(levels[depth - 1].user[1]);
+        }
+        if (named)
+        {
+            if (depth == 0 || levels[depth - 1].user[0] == 0)
+            {
+                LK_LOG("core", 3, "Settings: named_object at depth %u has no group to index its children in", depth);
+                self->m_Failed = true;
+                return false;
+            }
+            level.user[0] = 0;
+            level.user[1] = 0;
+            return true;
+        }
+        if (parent == nullptr)
+        {
+            // Only reachable through a named_object nested in a named_object, refused above.
+            self->m_Failed = true;
+            return false;
+        }
+        auto group = std::make_shared<CSettingsGroup>(
+            CSettingsGroup::PooledName{self->m_Names.Pool(level.name, level.nameLength)});
+        group->m_Parent = parent;
+        if (indexName != nullptr && !indexName->IsEmpty())
+            parent->m_NamedIndex.push_back(CSettingsGroup::NamedEntry{indexName, group});
+        level.user[0] = reinterpret_cast<uintptr_t>(group.get());
+        parent->m_Children.push_back(std::move(group));
+        return true;
+    }
+
+    static bool OnAttribute(void* user, lk::misc::XmlLevel* levels, uint32_t depth, const lk::misc::XmlSpan& name,
+                            const lk::misc::XmlSpan& value, bool)
+    {
+        auto* self = static_cast<CSettingsXmlLoader*>(user);
+        lk::misc::XmlLevel& level = levels[depth];
+        if (level.user[0] != 0)
+        {
+            PendingValue pending{name.text, name.length, value.text, 0, value.length};
+            // A decoded value sits in the reader's buffer, which the next value overwrites.
+            const auto at = reinterpret_cast<uintptr_t>(value.text);
+            if (at < reinterpret_cast<uintptr_t>(self->m_Begin) || at >= reinterpret_cast<uintptr_t>(self->m_End))
+            {
+                pending.text = nullptr;
+                pending.offset = self->m_Copies.size();
+                self->m_Copies.append(value.text, value.length);
+            }
+            self->m_Pending.push_back(pending);
+        }
+        else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
+            level.user[1] = reinterpret_cast<uintptr_t>(self->m_Names.Pool(value.text, value.length));
+        return true;
+    }
+
+    static bool OnHeadEnd(void* user, lk::misc::XmlLevel* levels, uint32_t depth)
+    {
+        auto* self = static_cast<CSettingsXmlLoader*>(user);
+        if (levels[depth].user[0] != 0 && !self->m_Pending.empty())
+            self->StoreValues(*reinterpret_cast<CSettingsGroup*>(levels[depth].user[0]));
+        return true;
+    }
+
+    void StoreValues(CSettingsGroup& group)
+    {
+        const size_t count = m_Pending.size();
+        m_Views.resize(count);
+        m_Slots.resize(count);
+        m_ValueNames.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const PendingValue& p = m_Pending[i];
+            m_Views[i] = std::string_view(p.text != nullptr ? p.text : m_Copies.data() + p.offset, p.length);
+            m_ValueNames[i] = m_Names.Pool(p.name, p.nameLength);
+        }
+        m_Texts.Resolve(m_Views.data(), count, m_Slots.data());
+        // A stable sort by name: the order AddValue gives value by value.
+        m_Order.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            size_t j = i;
+            while (j > 0 && m_ValueNames[i]->Compare(*m_ValueNames[m_Order[j - 1]]) < 0)
+            {
+                m_Order[j] = m_Order[j - 1];
+                --j;
+            }
+            m_Order[j] = i;
+        }
+        std::vector<CSettingsGroup::Value>& values = group.m_Values;
+        values.reserve(values.size() + count);
+        for (const size_t i : m_Order)
+            values.push_back(CSettingsGroup::Value{m_ValueNames[i], m_Texts.Use(m_Slots[i])});
+    }
+
+    CSettings* m_Root;
+    const char* m_Begin;
+    const char* m_End;
+    bool m_Failed = false;
+    CSettingsDocumentNames m_Names;
+    CSettingsDocumentTexts m_Texts;
+    std::vector<PendingValue> m_Pending;
+    std::string m_Copies;
+    std::vector<std::string_view> m_Views;
+    std::vector<uint32_t> m_Slots;
+    std::vector<const SettingsName*> m_ValueNames;
+    std::vector<size_t> m_Order;
+};
 
 bool ParseSettingsValue(const std::string& text, bool& out)
 {
@@ -462,10 +547,8 @@ bool CSettings::LoadXmlString(const char* text)
 
 bool CSettings::LoadXmlBuffer(const void* data, size_t size)
 {
-    SettingsParse parse{this, false};
-    const bool ok = lk::misc::ParseXml(static_cast<const char*>(data), size, &parse, OnSettingsElement,
-                                       OnSettingsAttribute, nullptr, nullptr, nullptr);
-    return ok && !parse.failed;
+    CSettingsXmlLoader loader(this, static_cast<const char*>(data), size);
+    return loader.Load();
 }
 
 void CSettings::Clear()

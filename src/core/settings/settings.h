@@ -14,6 +14,7 @@ namespace lk::core
 {
 
 class CSettingsGroup;
+class CSettingsXmlLoader;
 using SettingsGroupPtr = std::shared_ptr<CSettingsGroup>;
 
 // Converts a value text for the typed reads; false when the text is not a whole value of that type.
@@ -43,6 +44,12 @@ public:
 
     explicit CSettingsGroup(const SettingsName& name = SettingsName());
     explicit CSettingsGroup(const char* name);
+    // With a name record of the pool (PoolSettingsName).
+    struct PooledName
+    {
+        const SettingsName* name;
+    };
+    explicit CSettingsGroup(PooledName name) : m_Name(name.name) {}
     CSettingsGroup(const CSettingsGroup&) = delete;
     CSettingsGroup& operator=(const CSettingsGroup&) = delete;
 
@@ -112,6 +119,7 @@ protected:
     void ClearGroup();
 
 private:
+    friend class CSettingsXmlLoader;
     bool MatchesWithValue(const SettingsName& name, const SettingsName& key, const std::string& text) const;
     CSettingsGroup* FindGroupIf(const SettingsName& name, bool deep, const SettingsName* key,
                                 const std::string* text) const;

@@ -4,19 +4,102 @@
 #include "core/io/xml_strings.h"
 #include "core/misc/chunk_pool.h"
 
-#include <map>
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
-#include <set>
+#include <vector>
 
 namespace lk::core
 {
 namespace
 {
 
-struct NameLess
+// Open addressing with linear probing over (hash, pointer) slots; the records live elsewhere and keep their
+// addresses. Only a whole filtering pass removes records, so no slot is ever freed on its own.
+template <class Record> class HashSlots
 {
-    bool operator()(const SettingsName* a, const SettingsName* b) const { return a->Compare(*b) < 0; }
+public:
+    // The slot of the record with that hash that matches, else the free slot where it goes.
+    template <class Match> size_t Find(uint64_t hash, Match match) const
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_Slots[i].record != nullptr)
+        {
+            if (m_Slots[i].hash == hash && match(*m_Slots[i].record))
+                return i;
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+    Record* At(size_t slot) const { return m_Slots[slot].record; }
+    // Room for one more record, made before Find so that the slot Find gives stays valid.
+    void Reserve()
+    {
+        if ((m_Used + 1) * 2 > m_Slots.size())
+            Rehash(m_Slots.empty() ? 1024 : m_Slots.size() * 2);
+    }
+    void Put(size_t slot, uint64_t hash, Record* record)
+    {
+        m_Slots[slot] = Slot{hash, record};
+        ++m_Used;
+    }
+    // Keeps the records keep(record) accepts; the others are handed to drop. The table shrinks with them, so that
+    // the passes of a large tree being freed cost less and less.
+    template <class Keep, class Drop> void Filter(Keep keep, Drop drop)
+    {
+        size_t kept = 0;
+        for (const Slot& slot : m_Slots)
+            kept += slot.record != nullptr && keep(*slot.record) ? size_t{1} : size_t{0};
+        size_t size = 1024;
+        while (size < kept * 2 + 2)
+            size *= 2;
+        std::vector<Slot> old(std::min(size, m_Slots.size()));
+        old.swap(m_Slots);
+        m_Used = 0;
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old)
+        {
+            if (slot.record == nullptr)
+                continue;
+            if (!keep(*slot.record))
+            {
+                drop(slot.record);
+                continue;
+            }
+            size_t i = slot.hash & mask;
+            while (m_Slots[i].record != nullptr)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+            ++m_Used;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        Record* record = nullptr;
+    };
+    void Rehash(size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(m_Slots);
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old)
+        {
+            if (slot.record == nullptr)
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_Slots[i].record != nullptr)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
 };
 
 std::mutex& NamePoolLock()
@@ -25,48 +108,48 @@ std::mutex& NamePoolLock()
     return lock;
 }
 
-std::set<const SettingsName*, NameLess>& NamePool()
+HashSlots<const SettingsName>& NamePool()
 {
-    // Records live in the permanent arena; the set itself lives as long as the process.
-    static auto* pool = new std::set<const SettingsName*, NameLess>;
+    // Records live in the permanent arena; the table itself lives as long as the process.
+    static auto* pool = new HashSlots<const SettingsName>;
     return *pool;
 }
 
-// Texts by length: one bucket per length below 16, one for all longer texts.
-constexpr size_t kBucketCount = 17;
 constexpr uint32_t kCollectAbove = 4096;
 constexpr uint32_t kCollectPercent = 11;
 
 struct TextPool
 {
+    using Entry = CSettingsRefCountedConstString::Entry;
     std::mutex lock;
-    std::map<std::string, uint32_t, std::less<>> buckets[kBucketCount];
+    // Entries are allocated one by one, so they keep their addresses while the table grows.
+    HashSlots<Entry> texts;
     uint32_t pooledBytes = 0;
     uint32_t usedBytes = 0;
 
-    auto& Bucket(size_t length) { return buckets[length < kBucketCount - 1 ? length : kBucketCount - 1]; }
+    Entry* Intern(std::string_view text) { return Intern(text, HashSettingsBytes(text.data(), text.size())); }
 
-    CSettingsRefCountedConstString::Entry* Intern(std::string_view text)
+    Entry* Intern(std::string_view text, uint64_t hash)
     {
-        auto& bucket = Bucket(text.size());
-        auto it = bucket.find(text);
-        if (it == bucket.end())
-        {
-            it = bucket.emplace(std::string(text), 0u).first;
-            pooledBytes += static_cast<uint32_t>(text.size() + 1);
-        }
-        return &*it;
+        texts.Reserve();
+        const size_t slot = texts.Find(hash, [text](const Entry& e) { return e.first == text; });
+        if (Entry* found = texts.At(slot))
+            return found;
+        auto* entry = new Entry(std::string(text), 0u);
+        texts.Put(slot, hash, entry);
+        pooledBytes += static_cast<uint32_t>(text.size() + 1);
+        return entry;
     }
 
-    void AddRef(CSettingsRefCountedConstString::Entry* entry)
+    void AddRef(Entry* entry)
     {
         if (entry->second++ == 0)
             usedBytes += static_cast<uint32_t>(entry->first.size() + 1);
     }
 
-    void Release(CSettingsRefCountedConstString::Entry* entry)
+    void Release(Entry* entry)
     {
-        if (--entry->second != 0)
+        if (entry == nullptr || --entry->second != 0)
             return;
         usedBytes -= static_cast<uint32_t>(entry->first.size() + 1);
         if (pooledBytes > kCollectAbove &&
@@ -77,19 +160,11 @@ struct TextPool
     void Collect()
     {
         LK_LOG("core", 0, "CSettingsRefCountedConstString strings gc start. bytes: %u", pooledBytes);
-        for (auto& bucket : buckets)
-        {
-            for (auto it = bucket.begin(); it != bucket.end();)
-            {
-                if (it->second == 0)
-                {
-                    pooledBytes -= static_cast<uint32_t>(it->first.size() + 1);
-                    it = bucket.erase(it);
-                }
-                else
-                    ++it;
-            }
-        }
+        texts.Filter([](const Entry& e) { return e.second != 0; },
+                     [this](Entry* e) {
+                         pooledBytes -= static_cast<uint32_t>(e->first.size() + 1);
+                         delete e;
+                     });
         LK_LOG("core", 0, "CSettingsRefCountedConstString strings gc end. bytes: %u", pooledBytes);
     }
 };
@@ -105,17 +180,19 @@ TextPool& Texts()
 
 const SettingsName* PoolSettingsName(const SettingsName& name)
 {
+    const uint64_t hash = HashSettingsBytes(name.c_str(), name.Length());
     std::lock_guard<std::mutex> guard(NamePoolLock());
     auto& pool = NamePool();
-    auto it = pool.find(&name);
-    if (it != pool.end())
-        return *it;
+    pool.Reserve();
+    const size_t slot = pool.Find(hash, [&name](const SettingsName& n) { return n.Equals(name); });
+    if (const SettingsName* found = pool.At(slot))
+        return found;
     void* memory = AllocatePermanent(sizeof(SettingsName), alignof(SettingsName));
     if (memory == nullptr)
         throw std::bad_alloc();
     auto* record = new (memory) SettingsName(name);
     record->UpdateHash();
-    pool.insert(record);
+    pool.Put(slot, hash, record);
     return record;
 }
 
@@ -157,6 +234,30 @@ CSettingsRefCountedConstString::CSettingsRefCountedConstString(const CSettingsRe
     pool.AddRef(m_Entry);
 }
 
+CSettingsRefCountedConstString::CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept
+    : m_Entry(other.m_Entry)
+{
+    other.m_Entry = nullptr;
+}
+
+CSettingsRefCountedConstString&
+CSettingsRefCountedConstString::operator=(CSettingsRefCountedConstString&& other) noexcept
+{
+    if (this != &other)
+    {
+        Entry* old = m_Entry;
+        m_Entry = other.m_Entry;
+        other.m_Entry = nullptr;
+        if (old != nullptr)
+        {
+            TextPool& pool = Texts();
+            std::lock_guard<std::mutex> guard(pool.lock);
+            pool.Release(old);
+        }
+    }
+    return *this;
+}
+
 CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(const CSettingsRefCountedConstString& other)
 {
     TextPool& pool = Texts();
@@ -183,6 +284,8 @@ CSettingsRefCountedConstString& CSettingsRefCountedConstString::operator=(const 
 
 CSettingsRefCountedConstString::~CSettingsRefCountedConstString()
 {
+    if (m_Entry == nullptr)
+        return;
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
     pool.Release(m_Entry);
@@ -222,6 +325,151 @@ uint32_t CSettingsRefCountedConstString::GetUsedBytes()
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
     return pool.usedBytes;
+}
+
+uint64_t HashSettingsBytes(const char* data, size_t size)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(size) * 0xFF51AFD7ED558CCDull);
+    while (size >= 8)
+    {
+        uint64_t v;
+        std::memcpy(&v, data, 8);
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+        data += 8;
+        size -= 8;
+    }
+    uint64_t v = 0;
+    if (size > 0)
+        std::memcpy(&v, data, size);
+    // The tables take the low bits: the final mix spreads every input bit over them.
+    h ^= v;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+const SettingsName* CSettingsDocumentNames::Pool(const char* text, size_t length)
+{
+    if (m_Used * 2 >= m_Slots.size())
+    {
+        std::vector<Slot> old(m_Slots.empty() ? 16 : m_Slots.size() * 2);
+        old.swap(m_Slots);
+        const size_t mask = m_Slots.size() - 1;
+        for (const Slot& slot : old)
+        {
+            if (slot.name == nullptr)
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_Slots[i].name != nullptr)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+        }
+    }
+    const std::string_view key(text, length);
+    const uint64_t hash = HashSettingsBytes(text, length);
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_Slots[i].name != nullptr)
+    {
+        if (m_Slots[i].hash == hash && m_Slots[i].key == key)
+        {
+            if (length >= SettingsName::kCapacity)
+                static_cast<void>(lk::res::AttributeToString(text, length)); // logs the cut, as at every use
+            return m_Slots[i].name;
+        }
+        i = (i + 1) & mask;
+    }
+    const SettingsName* name = PoolSettingsName(text, length);
+    m_Keys.emplace_back(new char[length > 0 ? length : 1]);
+    std::memcpy(m_Keys.back().get(), text, length);
+    m_Slots[i] = Slot{hash, std::string_view(m_Keys.back().get(), length), name};
+    ++m_Used;
+    return name;
+}
+
+size_t CSettingsDocumentTexts::Find(uint64_t hash, std::string_view text) const
+{
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_Slots[i].entry != nullptr)
+    {
+        if (m_Slots[i].hash == hash && m_Slots[i].entry->first == text)
+            return i;
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void CSettingsDocumentTexts::Grow()
+{
+    std::vector<Slot> old(m_Slots.empty() ? 32 : m_Slots.size() * 2);
+    old.swap(m_Slots);
+    const size_t mask = m_Slots.size() - 1;
+    for (const Slot& slot : old)
+    {
+        if (slot.entry == nullptr)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_Slots[i].entry != nullptr)
+            i = (i + 1) & mask;
+        m_Slots[i] = slot;
+    }
+}
+
+void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count, uint32_t* slots)
+{
+    if ((m_Used + count) * 2 >= m_Slots.size())
+    {
+        while ((m_Used + count) * 2 >= m_Slots.size())
+            Grow();
+    }
+    m_Misses.clear();
+    m_Hashes.resize(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        m_Hashes[k] = HashSettingsBytes(texts[k].data(), texts[k].size());
+        const size_t i = Find(m_Hashes[k], texts[k]);
+        if (m_Slots[i].entry != nullptr)
+            slots[k] = static_cast<uint32_t>(i);
+        else
+            m_Misses.push_back(k);
+    }
+    if (m_Misses.empty())
+        return;
+    TextPool& pool = Texts();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (const size_t k : m_Misses)
+    {
+        // Two equal new texts in one call: the second finds the slot the first made.
+        const uint64_t hash = m_Hashes[k];
+        const size_t i = Find(hash, texts[k]);
+        if (m_Slots[i].entry == nullptr)
+        {
+            CSettingsRefCountedConstString::Entry* entry = pool.Intern(texts[k], hash);
+            pool.AddRef(entry);
+            m_Slots[i] = Slot{hash, entry, 0};
+            ++m_Used;
+        }
+        slots[k] = static_cast<uint32_t>(i);
+    }
+}
+
+void CSettingsDocumentTexts::Commit()
+{
+    if (m_Used == 0)
+        return;
+    TextPool& pool = Texts();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.entry == nullptr)
+            continue;
+        slot.entry->second += slot.uses;
+        pool.Release(slot.entry);
+    }
+    m_Slots.clear();
+    m_Used = 0;
 }
 
 } // namespace lk::core

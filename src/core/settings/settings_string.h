@@ -1,14 +1,18 @@
 #pragma once
 // Shared storage of settings names and texts: names are pooled for the life of the process so that equal
 // names are one record; texts are pooled and reference-counted so that equal texts share one entry.
-// Both pools are locked: settings are also loaded by the game's background thread.
+// Both pools are locked: settings are also loaded by the game's background thread. A document being loaded
+// keeps tables of its own in front of them, so that it takes their locks once per new name or batch of new
+// texts instead of once per value.
 #include "core/misc/fixed_string.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace lk::core
 {
@@ -31,7 +35,11 @@ public:
     CSettingsRefCountedConstString(const char* text);
     CSettingsRefCountedConstString(std::string_view text);
     CSettingsRefCountedConstString(const CSettingsRefCountedConstString& other);
+    // Moves hand the reference over without touching the pool; the moved-from handle may only be destroyed
+    // or assigned.
+    CSettingsRefCountedConstString(CSettingsRefCountedConstString&& other) noexcept;
     CSettingsRefCountedConstString& operator=(const CSettingsRefCountedConstString& other);
+    CSettingsRefCountedConstString& operator=(CSettingsRefCountedConstString&& other) noexcept;
     CSettingsRefCountedConstString& operator=(const std::string& text);
     CSettingsRefCountedConstString& operator=(const char* text);
     ~CSettingsRefCountedConstString();
@@ -55,9 +63,78 @@ public:
     static uint32_t GetUsedBytes();
 
 private:
+    friend class CSettingsDocumentTexts;
+    struct Adopt
+    {
+    };
+    // Takes over a reference that its maker counts in the pool.
+    CSettingsRefCountedConstString(Adopt, Entry* entry) : m_Entry(entry) {}
     void Set(std::string_view text);
 
     Entry* m_Entry;
+};
+
+// Hash of a byte run for the documents' tables.
+uint64_t HashSettingsBytes(const char* data, size_t size);
+
+// The names of one document: each distinct name is pooled once (a long name is cut and logged at every use,
+// as the pool does).
+class CSettingsDocumentNames
+{
+public:
+    const SettingsName* Pool(const char* text, size_t length);
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        std::string_view key;
+        const SettingsName* name = nullptr;
+    };
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
+    // The keys' bytes: a name may come from a decoding buffer that the next value overwrites.
+    std::vector<std::unique_ptr<char[]>> m_Keys;
+};
+
+// The texts of one document: the first use of a text pools it, under one lock for all the new texts of a
+// Resolve call, and holds one reference for the document; the handles made from it are added to its count
+// when the document ends (Commit or the destructor), under one lock. Until then the pool under-counts the
+// document's handles, which is safe because the document's own reference keeps every entry alive.
+class CSettingsDocumentTexts
+{
+public:
+    CSettingsDocumentTexts() = default;
+    CSettingsDocumentTexts(const CSettingsDocumentTexts&) = delete;
+    CSettingsDocumentTexts& operator=(const CSettingsDocumentTexts&) = delete;
+    ~CSettingsDocumentTexts() { Commit(); }
+
+    // slots[i] names the document's entry of texts[i].
+    void Resolve(const std::string_view* texts, size_t count, uint32_t* slots);
+    // A handle of a resolved text.
+    CSettingsRefCountedConstString Use(uint32_t slot)
+    {
+        Slot& s = m_Slots[slot];
+        ++s.uses;
+        return CSettingsRefCountedConstString(CSettingsRefCountedConstString::Adopt{}, s.entry);
+    }
+    // Counts the handles made so far and drops the document's references.
+    void Commit();
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        CSettingsRefCountedConstString::Entry* entry = nullptr;
+        uint32_t uses = 0;
+    };
+    size_t Find(uint64_t hash, std::string_view text) const;
+    void Grow();
+
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
+    std::vector<size_t> m_Misses;
+    std::vector<uint64_t> m_Hashes;
 };
 
 } // namespace lk::core

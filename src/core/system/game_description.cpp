@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "core/system/engine_constants.h"
-#include "core/system/system_info.h"
 #include "core/diag/log.h"
 #include "core/fs/file_access.h"
 #include "core/fs/file_manager.h"
 #include "core/misc/text.h"
+#include "core/system/engine_constants.h"
+#include "core/system/system_info.h"
 
 namespace lk::core
 {
@@ -26,6 +26,16 @@ CGameDescription::CGameDescription()
 {
     // A failed load is logged by Load and leaves the defaults, which is what the game then runs with.
     static_cast<void>(Load());
+    ApplyLogLevel();
+}
+
+void CGameDescription::ApplyLogLevel() const
+{
+    // Detail lines (level 0) cost a formatted write each: only a debug description wants them. A program that
+    // quieted its log further (tools, benchmarks) keeps its own level.
+    lk::diag::CLog* log = lk::diag::GetLog();
+    if (log->GetMinLevel() <= 1)
+        log->SetMinLevel(m_Debug >= 1 ? 0 : 1);
 }
 
 bool CGameDescription::Load()
@@ -105,6 +115,7 @@ bool CGameDescription::Reload()
         if (!m_Settings.LoadXml(path.m_Text))
             return false;
     }
+    ApplyLogLevel();
     return true;
 }
 

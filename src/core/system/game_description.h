@@ -59,6 +59,8 @@ public:
 
 private:
     void ParseKeys();
+    // The log's minimum level follows the debug level: 0 with "debug" of 1 or more, else 1.
+    void ApplyLogLevel() const;
     void MakeFolders();
 
     CSettings m_Settings;

@@ -130,6 +130,7 @@ bool CBlockBase::StartCommands(const CCommandView& tree, int tag)
         return false;
     m_Running = std::move(command);
     m_RunningTag = tag;
+    WakeUp();
     GetLevelScript()->AddBusy();
     OnCommandsStarted(tag);
     if (m_Running && m_Running->IsComplete())
@@ -144,6 +145,12 @@ void CBlockBase::UpdateCommands()
     m_Running->Update();
     if (m_Running && m_Running->IsComplete())
         EndCommands();
+}
+
+void CBlockBase::WakeUp()
+{
+    if (m_Script != nullptr)
+        m_Script->Wake(this);
 }
 
 void CBlockBase::EndCommands()

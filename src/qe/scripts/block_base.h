@@ -62,6 +62,9 @@ public:
     CBlockBase& operator=(const CBlockBase&) = delete;
 
     virtual void Update() {}
+    // Whether the block has work for Update: a running command list (or, for some kinds, an ending to apply).
+    // A block that starts work wakes itself in its scene script.
+    virtual bool NeedsUpdate() const { return m_Running != nullptr; }
     virtual void RefreshAvailability() {}
     virtual void Reset() {}
     virtual void Execute() {}
@@ -92,6 +95,9 @@ public:
     uint64_t GetSerial() const { return m_Serial; }
     const std::vector<CBlockBase*>& GetOutputs() const { return m_Outputs; }
     void SetOutputs(std::vector<CBlockBase*> outputs) { m_Outputs = std::move(outputs); }
+    // The block's place in its scene script's block list.
+    uint32_t GetIndex() const { return m_Index; }
+    void SetIndex(uint32_t index) { m_Index = index; }
     // Whether a command list of the block runs, or is being made.
     bool IsRunning() const { return m_Running != nullptr || m_Creating; }
 
@@ -107,6 +113,8 @@ protected:
     // A command of the registry for the block's scene, with the script context; none when it cannot be made.
     CommandPtr CreateCommand(const CCommandView& tree) const;
     void EndCommands();
+    // Asks the scene script for this block's Update from now on (see NeedsUpdate).
+    void WakeUp();
 
     uint32_t m_Flags = 0;
     CommandPtr m_Running;
@@ -121,6 +129,7 @@ private:
     LevelText m_Id;
     void* m_ScriptContext;
     uint64_t m_Serial;
+    uint32_t m_Index = 0;
     std::vector<CBlockBase*> m_Outputs;
 };
 } // namespace qe::scripts

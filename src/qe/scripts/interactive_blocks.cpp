@@ -329,6 +329,7 @@ void CSceneBlock::Execute()
         return;
     }
     m_Running = CreateCommand(GetRecord().GetTree(kScenePreopenTree));
+    WakeUp();
     if (!m_Running)
     {
         // Nothing starts: the block stays usable.
@@ -345,6 +346,7 @@ void CSceneBlock::Open()
 {
     m_Flags = (m_Flags & ~kPreopenRunning) | kOpening;
     m_Running = CreateCommand(CCommandView(m_OpenRecord.data()));
+    WakeUp();
     // Without the game's command the scene cannot open; the sequence goes on as if it had.
     if (!m_Running || m_Running->IsComplete())
         AfterOpen();
@@ -359,6 +361,7 @@ void CSceneBlock::AfterOpen()
         m_Running = CreateCommand(GetRecord().GetTree(kScenePostopenTree));
         if (m_Running)
         {
+            WakeUp();
             m_Flags |= kPostopenRunning;
             GetLevelScript()->AddBusy();
             if (m_Running->IsComplete())
@@ -492,11 +495,18 @@ void CMinigameBlock::Execute()
     if (m_Minigame != nullptr)
         m_Minigame->Skip();
     m_Flags |= kEnded;
+    WakeUp();
+}
+
+bool CMinigameBlock::NeedsUpdate() const
+{
+    return (!HasFlag(kDone) && HasFlag(kEnded)) || CBlockBase::NeedsUpdate();
 }
 
 void CMinigameBlock::NotifyFinished()
 {
     m_Flags |= kEnded;
+    WakeUp();
     // Once per ending, so that the count stays balanced.
     if (!m_EndBusy)
     {

@@ -151,6 +151,7 @@ public:
     CMinigameBlock(CSceneScript* script, const CBlockView& record, void* scriptContext);
 
     void Update() override;
+    bool NeedsUpdate() const override;
     void RefreshAvailability() override;
     // Skips the minigame.
     void Execute() override;

@@ -31,10 +31,12 @@ CLevelScript::CLevelScript(const CScriptLevelView& record, CLevel* level, void* 
             }
         }
         m_SceneScripts.push_back(std::make_unique<CSceneScript>(this, live, scene, scriptContext));
+        m_SceneScripts.back()->SetIndex(static_cast<uint32_t>(m_SceneScripts.size() - 1));
         if (live != nullptr)
             live->SetScript(m_SceneScripts.back().get());
     }
     m_Visited.assign(m_SceneScripts.size(), 0);
+    m_AwakeScenes.assign((m_SceneScripts.size() + 63) / 64, 0);
     for (const std::unique_ptr<CSceneScript>& script : m_SceneScripts)
     {
         for (const std::unique_ptr<CBlockBase>& block : script->GetBlocks())
@@ -120,12 +122,35 @@ void CLevelScript::Start()
     m_Started = true;
 }
 
+void CLevelScript::WakeScene(uint32_t index)
+{
+    // Blocks may start work while the scene scripts are still being made (none is marked then).
+    if (index / 64 < m_AwakeScenes.size())
+        m_AwakeScenes[index / 64] |= uint64_t{1} << (index % 64);
+}
+
 void CLevelScript::Update()
 {
     if (!m_Started)
         Start();
-    for (const std::unique_ptr<CSceneScript>& script : m_SceneScripts)
-        script->Update();
+    // As CSceneScript::Update over its blocks: in order, a script woken during the walk has its frame at once when
+    // it comes later and from the next frame when it comes earlier.
+    for (size_t word = 0; word < m_AwakeScenes.size(); ++word)
+    {
+        unsigned from = 0;
+        while (from < 64)
+        {
+            const uint64_t pending = m_AwakeScenes[word] & (~uint64_t{0} << from);
+            if (pending == 0)
+                break;
+            const auto bit = static_cast<unsigned>(__builtin_ctzll(pending));
+            CSceneScript* script = m_SceneScripts[word * 64 + bit].get();
+            script->Update();
+            if (!script->IsAwake())
+                m_AwakeScenes[word] &= ~(uint64_t{1} << bit);
+            from = bit + 1;
+        }
+    }
 }
 
 void CLevelScript::ReleaseBusy()
@@ -144,20 +169,27 @@ void CLevelScript::PostEvent(const ScriptEvent& event)
 
 void CLevelScript::SaveState(CLevelScriptState& state) const
 {
+    CGuidIndex<CSceneScriptState> index(state.m_SceneScripts);
     for (const std::unique_ptr<CSceneScript>& script : m_SceneScripts)
     {
         const auto guid = static_cast<long long>(script->GetGuid());
-        CSceneScriptState* entry = state.FindSceneScriptState(guid);
-        script->SaveState(entry != nullptr ? *entry : state.AddSceneScriptState(guid));
+        CSceneScriptState* entry = index.Find(guid);
+        if (entry == nullptr)
+        {
+            entry = &state.AddSceneScriptState(guid);
+            index.Add(*entry);
+        }
+        script->SaveState(*entry);
     }
 }
 
 bool CLevelScript::LoadState(const CLevelScriptState& state)
 {
-    auto& entries = const_cast<CLevelScriptState&>(state);
+    // The index only finds entries; none is changed.
+    const CGuidIndex<CSceneScriptState> index(const_cast<CLevelScriptState&>(state).m_SceneScripts);
     for (const std::unique_ptr<CSceneScript>& script : m_SceneScripts)
     {
-        const CSceneScriptState* entry = entries.FindSceneScriptState(static_cast<long long>(script->GetGuid()));
+        const CSceneScriptState* entry = index.Find(static_cast<long long>(script->GetGuid()));
         if (entry != nullptr && !script->LoadState(*entry))
             return false;
     }

@@ -32,8 +32,10 @@ public:
 
     // Every scene script in order, then the started flag; a second call starts everything again.
     void Start();
-    // Start when not started yet, then every scene script's frame.
+    // Start when not started yet, then the frame of every scene script with a block at work, in order.
     void Update();
+    // Marks a scene script (by its index) for Update.
+    void WakeScene(uint32_t index);
     bool IsStarted() const { return m_Started; }
 
     bool IsBusy() const { return m_Busy > 0; }
@@ -64,6 +66,8 @@ private:
 
     CLevel* m_Level;
     std::vector<std::unique_ptr<CSceneScript>> m_SceneScripts;
+    // One bit per scene script: those with a block marked for Update.
+    std::vector<uint64_t> m_AwakeScenes;
     // One visit mark per scene script, for the hint search.
     std::vector<uint8_t> m_Visited;
     int32_t m_Depth = 0;

@@ -1,5 +1,7 @@
 #include "qe/scripts/scene_script.h"
 
+#include <algorithm>
+
 #include "qe/minigame_base.h"
 #include "qe/quest_state.h"
 #include "qe/scene.h"
@@ -56,8 +58,12 @@ CSceneScript::CSceneScript(CLevelScript* levelScript, CScene* scene, const CScen
     {
         CBlockView block = record.GetFirstBlock(kind);
         for (uint32_t i = 0; i < m_Count[kind]; ++i, block = block.GetNext())
+        {
             m_Blocks.push_back(MakeBlock(this, block, scriptContext));
+            m_Blocks.back()->SetIndex(static_cast<uint32_t>(m_Blocks.size() - 1));
+        }
     }
+    m_Awake.assign((m_Blocks.size() + 63) / 64, 0);
 }
 
 CSceneScript::~CSceneScript() = default;
@@ -68,10 +74,41 @@ void CSceneScript::Start()
         block->RefreshAvailability();
 }
 
+void CSceneScript::Wake(CBlockBase* block)
+{
+    if (!block->NeedsUpdate())
+        return;
+    const uint32_t index = block->GetIndex();
+    m_Awake[index / 64] |= uint64_t{1} << (index % 64);
+    if (m_LevelScript != nullptr)
+        m_LevelScript->WakeScene(m_Index);
+}
+
+bool CSceneScript::IsAwake() const
+{
+    return std::any_of(m_Awake.begin(), m_Awake.end(), [](uint64_t word) { return word != 0; });
+}
+
 void CSceneScript::Update()
 {
-    for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
-        block->Update();
+    // The awake blocks in block order. A block woken during the walk gets its frame at once when it comes later
+    // in the order and from the next frame when it comes earlier, as in a walk over every block.
+    for (size_t word = 0; word < m_Awake.size(); ++word)
+    {
+        unsigned from = 0;
+        while (from < 64)
+        {
+            const uint64_t pending = m_Awake[word] & (~uint64_t{0} << from);
+            if (pending == 0)
+                break;
+            const auto bit = static_cast<unsigned>(__builtin_ctzll(pending));
+            CBlockBase* block = m_Blocks[word * 64 + bit].get();
+            block->Update();
+            if (!block->NeedsUpdate())
+                m_Awake[word] &= ~(uint64_t{1} << bit);
+            from = bit + 1;
+        }
+    }
 }
 
 bool CSceneScript::ClickPasses(CSceneObject* object, const LevelText& heldItem, bool run)
@@ -209,23 +246,31 @@ void CSceneScript::SetMinigameBlockAvailable(CMinigameBlock* block, bool availab
 
 void CSceneScript::SaveState(CSceneScriptState& state) const
 {
+    CGuidIndex<CBlockState> index(state.m_BlockStates);
     for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
     {
         const auto guid = static_cast<long long>(block->GetGuid());
-        CBlockState* entry = state.FindBlockState(guid);
-        block->SaveState(entry != nullptr ? *entry : state.AddBlockState(guid));
+        CBlockState* entry = index.Find(guid);
+        if (entry == nullptr)
+        {
+            entry = &state.AddBlockState(guid);
+            index.Add(*entry);
+        }
+        block->SaveState(*entry);
     }
 }
 
 bool CSceneScript::LoadState(const CSceneScriptState& state)
 {
-    // The state's lookups find entries without changing them.
-    auto& entries = const_cast<CSceneScriptState&>(state);
+    // The index only finds entries; none is changed.
+    const CGuidIndex<CBlockState> index(const_cast<CSceneScriptState&>(state).m_BlockStates);
     for (const std::unique_ptr<CBlockBase>& block : m_Blocks)
     {
-        const CBlockState* entry = entries.FindBlockState(static_cast<long long>(block->GetGuid()));
+        const CBlockState* entry = index.Find(static_cast<long long>(block->GetGuid()));
         if (entry != nullptr && !block->LoadState(*entry))
             return false;
+        // A loaded state may leave the block with work for the next frames.
+        Wake(block.get());
     }
     return true;
 }

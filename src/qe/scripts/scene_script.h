@@ -36,7 +36,16 @@ public:
     CSceneScript& operator=(const CSceneScript&) = delete;
 
     void Start();
+    // The frame of every block that has work (CBlockBase::NeedsUpdate); idle blocks are not visited.
     void Update();
+    // Marks a block that has started work for the next Update (and the scene script for its level's); a block
+    // without work is left alone.
+    void Wake(CBlockBase* block);
+    // Whether a block is marked for Update.
+    bool IsAwake() const;
+    // The script's place in its level's list of scene scripts.
+    uint32_t GetIndex() const { return m_Index; }
+    void SetIndex(uint32_t index) { m_Index = index; }
     // True when a block took the click; refused while any command list of the level runs.
     bool OnObjectClick(CSceneObject* object, const LevelText& heldItem);
     // Whether OnObjectClick would take the click; changes nothing.
@@ -84,7 +93,10 @@ private:
     CLevelScript* m_LevelScript;
     CScene* m_Scene;
     uint64_t m_Guid;
+    uint32_t m_Index = 0;
     std::vector<std::unique_ptr<CBlockBase>> m_Blocks;
+    // One bit per block, in block order: the blocks that Update visits.
+    std::vector<uint64_t> m_Awake;
     uint32_t m_First[kBlockKindCount] = {};
     uint32_t m_Count[kBlockKindCount] = {};
     CBlockGraph m_Graph;

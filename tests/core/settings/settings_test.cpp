@@ -349,6 +349,43 @@ TEST(Settings, SmallTextPoolKeepsUnreferencedTexts)
     EXPECT_EQ(CSettingsRefCountedConstString::GetPooledBytes(), pooled0 + added);
 }
 
+// A document interns its texts once and counts their uses when it ends: shared entries, the right counts, and
+// entity-decoded values that do not share the reader's decoding buffer.
+TEST(Settings, LoadedTextsAreSharedAndCounted)
+{
+    const std::string text = "a text counted across a document";
+    const CSettingsRefCountedConstString held(text);
+    const uint32_t before = CSettingsRefCountedConstString::Intern(text)->second;
+    {
+        CSettings s;
+        ASSERT_TRUE(s.LoadXmlString((kDecl + "<r a=\"" + text + "\" b=\"&lt;\" c=\"&gt;\" d=\"" + text + "\"><c a=\"" +
+                                     text + "\" e=\"&amp;&amp;\"/></r>")
+                                        .c_str()));
+        const CSettingsGroup& r = s.GetGroup("r");
+        const CSettingsGroup& c = r.GetGroup("c");
+        EXPECT_EQ(r.GetValue("b"), "<");
+        EXPECT_EQ(r.GetValue("c"), ">");
+        EXPECT_EQ(c.GetValue("e"), "&&");
+        EXPECT_EQ(&r.GetValue("a"), &held.str());
+        EXPECT_EQ(&r.GetValue("d"), &held.str());
+        EXPECT_EQ(&c.GetValue("a"), &held.str());
+        EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before + 3);
+
+        CSettings copy;
+        s.Clone(copy);
+        EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before + 6);
+    }
+    EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before);
+
+    // A document that fails half-way still counts what it built.
+    {
+        CSettings s;
+        EXPECT_FALSE(s.LoadXmlString((kDecl + "<r a=\"" + text + "\"><c b=\"" + text + "\"/><d e=\"").c_str()));
+        EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before + 2);
+    }
+    EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before);
+}
+
 TEST(Settings, ParallelLoadsDoNotInterfere)
 {
     std::vector<std::thread> threads;

@@ -146,6 +146,29 @@ TEST_F(GameDescriptionTest, MalformedNumbersKeepTheirDefaultsAndAreLogged)
     EXPECT_NE(LogText().find("[core][3]: Settings value 'version'"), std::string::npos);
 }
 
+// Detail lines are written only when the description asks for debugging; a log quieted further stays quiet.
+TEST_F(GameDescriptionTest, DebugLevelDecidesWhetherDetailLinesAreWritten)
+{
+    struct Case
+    {
+        const char* debug;
+        int before;
+        int after;
+    } const cases[] = {{nullptr, 0, 1}, {"0", 0, 1}, {"1", 1, 0}, {"3", 0, 0}, {"1", 3, 3}, {"0", 2, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.debug ? c.debug : "none") + " from " + std::to_string(c.before));
+        lk::core::DestroyGameDescription();
+        std::filesystem::remove(m_Dir / "work/game.xml");
+        if (c.debug != nullptr)
+            WriteWholeFile(m_Dir / "work/game.xml",
+                           Xml(std::string(R"(<settings product="P" company="Co" debug=")") + c.debug + "\"/>"));
+        lk::diag::GetLog()->SetMinLevel(c.before);
+        lk::core::GetGameDescription();
+        EXPECT_EQ(lk::diag::GetLog()->GetMinLevel(), c.after);
+    }
+}
+
 TEST_F(GameDescriptionTest, LiveFlag)
 {
     struct Case
