@@ -212,7 +212,7 @@ int RunShowcase(ShowcaseRun run, double started, size_t page)
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
     services::RegisterServices();
     {
         CBenchApplication app(run, started);

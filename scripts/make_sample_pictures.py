@@ -340,6 +340,37 @@ def write_frames_page_pictures(col):
     write_png(os.path.join(col, "progress_fill.png"), 30, 24, progress_fill)
 
 
+LEAF_SIZE = 96
+
+
+def leaf(x, y):
+    """The motions page's autumn leaf on a transparent ground, 96 x 96: a pointed oval turned a little, orange to red
+    along its length, with a darker midrib and a short stalk towards the lower left corner, about which it turns."""
+    cx, cy = LEAF_SIZE / 2.0, LEAF_SIZE / 2.0
+    angle = -0.6
+    dx, dy = x + 0.5 - cx, y + 0.5 - cy
+    # Along (u) and across (v) the leaf.
+    u = dx * math.cos(angle) + dy * math.sin(angle)
+    v = -dx * math.sin(angle) + dy * math.cos(angle)
+    half_length, half_width = 38.0, 20.0
+    t = u / half_length
+    if abs(t) < 1.0:
+        # Pointed at both ends: the width falls off faster than an ellipse's.
+        width = half_width * (1.0 - t * t) ** 0.8
+        edge = width - abs(v)
+        if edge > -0.5:
+            alpha = clamp(255 * min(1.0, edge + 0.5))
+            shade = (t + 1.0) / 2.0
+            r, g, b = 235 - 40 * shade, 150 - 110 * shade, 40 - 20 * shade
+            if abs(v) < 1.6:
+                r, g, b = r * 0.6, g * 0.55, b * 0.5
+            return (clamp(r), clamp(g), clamp(b), alpha)
+    # The stalk beyond the leaf's lower end.
+    if -half_length - 10.0 < u <= -half_length + 2.0 and abs(v) < 1.8:
+        return (120, 70, 30, 255)
+    return (0, 0, 0, 0)
+
+
 def font_atlas_tool():
     tool = os.environ.get("LK_FONT_ATLAS")
     if tool:
@@ -471,6 +502,7 @@ def main():
     write_png(os.path.join(show, "edit_caret.png"), 2, 24, edit_caret)
     write_png(os.path.join(show, "effect_mask.png"), 128, 128, effect_mask)
     write_frames_page_pictures(show)
+    write_png(os.path.join(show, "leaf.png"), LEAF_SIZE, LEAF_SIZE, leaf)
     write_pvr_pictures(show)
     write_jpeg(os.path.join(show, "sample_map.jpg"), 1600, 1200, sample_map, 85)
     palette, frames = flame_frames()

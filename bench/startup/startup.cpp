@@ -80,7 +80,7 @@ void PrepareResources()
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
 }
 
 template <class App> Start TimeStart(const std::function<bool(App&)>& start)

@@ -31,7 +31,7 @@ int main()
     // The game's own strings are asked before the packages' for the rest of the run; without them the factory
     // keeps its own tables.
     if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
     // The service adapters sit above the game, which reaches them through the maker registered here.
     services::RegisterServices();
     int exitCode = 0;

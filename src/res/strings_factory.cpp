@@ -65,7 +65,7 @@ bool CStringsFactory::HasString(int32_t id) const
     return false;
 }
 
-void CStringsFactory::SetExtStringsSource(std::shared_ptr<IExtStringsSource> source)
+void CStringsFactory::SetExternalSource(std::shared_ptr<IExtStringsSource> source)
 {
     m_ExtSource = std::move(source);
 }

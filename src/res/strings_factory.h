@@ -40,7 +40,7 @@ public:
     const char16_t* GetString(int32_t id);
     // One of the factory's own tables holds the id.
     bool HasString(int32_t id) const;
-    void SetExtStringsSource(std::shared_ptr<IExtStringsSource> source);
+    void SetExternalSource(std::shared_ptr<IExtStringsSource> source);
 
     // A '$' followed by digits becomes the string of that id; "$$" becomes one '$'; a '$' before anything else
     // stands for id 0, which is "$". Inserted texts are not scanned again.

@@ -20,6 +20,7 @@
 #include "showcase/showcase_options_page.h"
 #include "showcase/showcase_page.h"
 #include "showcase/showcase_particles_page.h"
+#include "showcase/showcase_motions_page.h"
 #include "showcase/showcase_pictures_page.h"
 #include "showcase/showcase_profiles_page.h"
 #include "showcase/showcase_state.h"
@@ -83,6 +84,7 @@ bool CShowcaseApplication::Init()
     m_Pages.push_back(MakePicturesPage());
     m_Pages.push_back(MakeOptionsPage());
     m_Pages.push_back(MakeProfilesPage());
+    m_Pages.push_back(MakeMotionsPage());
     // Each page is made ready when it is first shown: the first frame waits for the first page alone.
     m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;

@@ -173,7 +173,7 @@ void CWidgetsPage::Init(CShowcaseApplication& app)
     }
     window->UpdateLayout();
     m_Window = window;
-    m_Listener.Listen(game::WidgetEvents::Pressed(), [this](const game::WidgetRef&) {
+    m_Listener.On(game::WidgetEvents::Pressed(), [this](const game::WidgetRef&) {
         ++m_Presses;
         ShowCounter();
     });

@@ -2,8 +2,8 @@
 # End-to-end check of the game executable, headless: a start whose screen mode can't be set ends with an
 # error shown and a failure code, and leaves nothing that blocks the next start; SIGTERM during the start ends
 # the game in order; started from another folder it opens its log "log.lklog" in the user folder and keeps
-# running; a second instance started meanwhile exits at once with 0; SIGTERM ends the first one with 0 after
-# an orderly shutdown.
+# running; a second instance started meanwhile shuts down and exits at once with 0; SIGTERM ends the first one
+# with 0 after an orderly shutdown.
 set -u
 GAME="$1"
 WORK="$(mktemp -d)"
@@ -61,10 +61,14 @@ done
 sleep 2
 kill -0 "$FIRST" 2>/dev/null || fail "the game did not keep running headless: $(cat "$WORK/first.out")"
 
-# A second instance is refused and ends by itself with 0.
+# A second instance is refused, shuts down in order (its log stays the start-up log) and ends by itself with 0.
 timeout 20 "$GAME" >"$WORK/second.out" 2>&1
 RC=$?
 [ "$RC" -eq 0 ] || fail "second instance exit code $RC: $(cat "$WORK/second.out")"
+for line in "another instance is running" "shutdown complete"; do
+    grep -q "$line" "$XDG_RUNTIME_DIR/startup.lklog" ||
+        fail "second instance: startup.lklog lacks '$line': $(cat "$XDG_RUNTIME_DIR/startup.lklog")"
+done
 sleep 0.5
 kill -0 "$FIRST" 2>/dev/null || fail "the first instance ended when the second started"
 

@@ -30,7 +30,7 @@ inline void PrepareAsTheEntry()
     lk::res::CResourceManager::CreateInstance();
     lk::res::CStringsFactory::CreateInstance();
     if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExtStringsSource(std::move(proxy));
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
 }
 
 // The game program's tests run in the sample's game folder with the platform's services registered, as the entry

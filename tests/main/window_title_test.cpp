@@ -1,7 +1,8 @@
 // The game started as the program entry starts it, in each language of its string tables and in live and
 // packed mode: the window's title is the expansion of the description's "$id" title in that language, from the
 // game's own strings; in live mode the main package's strings asset serves the player's language, Russian from
-// the resource profile "ru" that the language chooses.
+// the resource profile "ru" that the language chooses. Without its own strings the game starts all the same, on
+// the packages' tables.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,7 @@ TEST(GameProgram, WindowTitleInEachLanguage)
         const char* live;
         const char* title;
         std::u16string packageText; // string 2, which only the main package has
+        bool ownStrings = true;     // the game folder has its string tables ("!langs")
     } cases[] = {
         {"en", "true", "Lantern Keep", u"The lantern is lit."},
         {"de", "true", "Laternenburg", u"Die Laterne brennt."},
@@ -36,6 +38,7 @@ TEST(GameProgram, WindowTitleInEachLanguage)
         {"en", "false", "Lantern Keep", u"! string 2 is not found !"},
         {"ru", "true", "Фонарная крепость", u"Фонарь горит."},
         {"ru", "false", "Фонарная крепость", u"! string 2 is not found !"},
+        {"de", "true", "Laternenburg", u"Die Laterne brennt.", false},
     };
     for (const auto& c : cases)
     {
@@ -48,6 +51,8 @@ TEST(GameProgram, WindowTitleInEachLanguage)
         std::filesystem::create_directories(dir / "run");
         std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
         std::filesystem::copy(LK_SOURCE_DIR "/data/sample", dir / "game", std::filesystem::copy_options::recursive);
+        if (!c.ownStrings)
+            std::filesystem::remove_all(dir / "game/!langs");
         std::string description = lk::test::ReadWholeFile(dir / "game/game.xml");
         description = std::regex_replace(description, std::regex("language=\"[^\"]*\""),
                                          std::string("language=\"") + c.language + "\"");
@@ -59,6 +64,7 @@ TEST(GameProgram, WindowTitleInEachLanguage)
         const lk::fs::CPath previous = files->GetWorkingFolder();
         ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(dir / "game")));
         lk::core::DestroyGameDescription();
+        EXPECT_EQ(game::CreateStringsProxy() != nullptr, c.ownStrings) << c.language;
         lk::test::PrepareAsTheEntry();
         {
             game::CGameApplication app;

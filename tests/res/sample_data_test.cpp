@@ -129,6 +129,8 @@ TEST_F(SampleDataTest, ShowcasePackageHoldsThePagesFromItsOwnCollection)
             {"key_pvr", "Image", 1},
             {"mosaic_pvr", "Image", 1},
             {"effects_gui", "Gui", 1},
+            {"motions_gui", "Gui", 1},
+            {"leaf", "Image", 1},
             {"edit_back", "Image", 1},
             {"edit_caret", "Image", 1},
             {"notes_back", "Image", 1},

@@ -78,7 +78,7 @@ TEST_F(StringsFactoryTest, SourceFirstThenTheNewestTable)
     ASSERT_EQ(LoadTable("old", "<s id=\"0\">zero</s><s id=\"5\">old five</s><s id=\"6\">six</s><s id=\"12\">t</s>"),
               lk::res::kOk);
     ASSERT_EQ(LoadTable("new", "<s id=\"5\">new five</s>"), lk::res::kOk);
-    strings->SetExtStringsSource(std::make_shared<CTableSource>());
+    strings->SetExternalSource(std::make_shared<CTableSource>());
     EXPECT_EQ(Text(0), u"$");
     EXPECT_EQ(Text(12), u"twelve");
     EXPECT_EQ(Text(5), u"new five");
@@ -124,7 +124,7 @@ TEST_F(StringsFactoryTest, ExpandsReferences)
     EXPECT_EQ(strings->ExpandStringReferencesAnsi(static_cast<const char*>(nullptr)), u"");
     EXPECT_EQ(strings->ExpandStringReferences(u"[$1]"), u"[one]");
 
-    strings->SetExtStringsSource(std::make_shared<CTableSource>());
+    strings->SetExternalSource(std::make_shared<CTableSource>());
     EXPECT_EQ(strings->ExpandStringReferencesAnsi("$7 $12"), u"$1 twelve");
 }
 

@@ -76,11 +76,11 @@ int32_t ExitCursor(std::string_view text)
 CCursorManager::CCursorManager()
 {
     RegisterGameCursors();
-    ListenAny([](const auto&) { Select(lk::gui::CCursorManager::kPointer); },
-              WidgetEvents::Shown().Child(EventName("main_menu_window")), MinisceneOpenedEvent(),
-              MinisceneClosedEvent(), SceneOpenedEvent());
-    ListenAny([](const auto&) { Select(lk::gui::CCursorManager::kHourglass); }, MinisceneOpeningEvent(),
-              MinisceneClosingEvent(), SceneClosingEvent());
+    On(detail::Any{WidgetEvents::Shown().Get(EventName("main_menu_window")), MinisceneOpenedEvent(),
+                   MinisceneClosedEvent(), SceneOpenedEvent()},
+       [](const auto&) { Select(lk::gui::CCursorManager::kPointer); });
+    On(detail::Any{MinisceneOpeningEvent(), MinisceneClosingEvent(), SceneClosingEvent()},
+       [](const auto&) { Select(lk::gui::CCursorManager::kHourglass); });
 }
 
 CCursorManager::~CCursorManager()

@@ -22,26 +22,26 @@ CGameSounds::CGameSounds(const lk::core::CSettingsGroup& settings)
             m_Sounds[Id(child->GetValue(lk::core::SettingsName("id")).c_str())] =
                 Id(child->GetValue(lk::core::SettingsName("sound")).c_str());
     }
-    Listen(MinigameStartedEvent(), [this](const MinigamePtr& minigame) {
+    On(MinigameStartedEvent(), [this](const MinigamePtr& minigame) {
         const bool skip = minigame && minigame->UsesSkip();
         m_SkipReadyArmed = skip;
         m_HintReadyArmed = !skip;
     });
-    Listen(MinigameClosedEvent(), [this](const MinigamePtr&) {
+    On(MinigameClosedEvent(), [this](const MinigamePtr&) {
         m_SkipReadyArmed = false;
         m_HintReadyArmed = true;
     });
-    Listen(HintReadyEvent(), [this] {
+    On(HintReadyEvent(), [this] {
         if (m_HintReadyArmed)
             Play(Id("hint_ready"));
     });
-    Listen(HintApplyEvent(), [this] { Play(Id("hint_apply")); });
-    Listen(SkipReadyEvent(), [this] {
+    On(HintApplyEvent(), [this] { Play(Id("hint_apply")); });
+    On(SkipReadyEvent(), [this] {
         if (m_SkipReadyArmed)
             Play(Id("skip_ready"));
     });
-    Listen(SkipApplyEvent(), [this] { Play(Id("skip_apply")); });
-    Listen(NoteAddEvent(), [this](const lk::String<char, 88>&) { Play(Id("notepad_add_note")); });
+    On(SkipApplyEvent(), [this] { Play(Id("skip_apply")); });
+    On(NoteAddEvent(), [this](const lk::String<char, 88>&) { Play(Id("notepad_add_note")); });
 }
 
 CGameSounds::~CGameSounds() = default;

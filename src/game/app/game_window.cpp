@@ -101,7 +101,7 @@ bool CGameWindow::IsBusy() const
     return (m_CurrentLevel && m_CurrentLevel->IsScriptBusy()) || (m_QuestView && m_QuestView->IsInputLocked());
 }
 
-void CGameWindow::RefreshCursor()
+void CGameWindow::UpdateCursor()
 {
     if (IsBusy())
     {
@@ -193,7 +193,7 @@ int32_t CGameWindow::Close()
 
 void CGameWindow::HandOverOnOpening(const qe::LevelText& sceneId)
 {
-    ListenOnce(SceneOpeningEvent().Child(EventName(sceneId.c_str())), [this](const qe::CSceneView&) {
+    Once(SceneOpeningEvent().Get(EventName(sceneId.c_str())), [this](const qe::CSceneView&) {
         if (m_PendingLevel && m_QuestView)
             m_QuestView->SetLevel(std::move(m_PendingLevel));
     });
@@ -325,7 +325,7 @@ void CGameWindow::ShowMainMenu(bool withCredits)
         lk::gui::WindowPtr credits(MakeCreditsWindow());
         // The menu holds the subscription: this window is gone by the time the menu has been shown.
         CMainMenuWindow* raw = menu.get();
-        raw->ListenOnce(raw->m_ShownEvent, [raw, credits] {
+        raw->Once(raw->m_ShownEvent, [raw, credits] {
             raw->ShowModal(credits);
             auto* layout = static_cast<CBaseGameWindow*>(credits.get());
             GUIEffectPtr effect = layout->CreateDefaultShowEffect();
@@ -496,7 +496,7 @@ void CGameWindow::OnUpdate()
         m_AutosaveCountdown = kAutosaveMs;
     }
     else if (!busy && m_ScriptsWereBusy && !(m_QuestView && m_QuestView->IsInputLocked()))
-        RefreshCursor();
+        UpdateCursor();
     m_ScriptsWereBusy = busy;
     if (m_SaveOwed && !IsBusy())
         static_cast<void>(TrySaveGame(true));
@@ -661,7 +661,7 @@ bool CGameWindow::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int
         if (IsBusy())
             m_Cursors.SetBusy();
         else
-            RefreshCursor();
+            UpdateCursor();
     }
     return result;
 }

@@ -68,7 +68,7 @@ public:
     // While the level's scripts run or the quest view's input is locked.
     bool IsBusy() const;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
-    void RefreshCursor() override;
+    void UpdateCursor() override;
 
     // Makes the level of the id current and opens its start scene; false (logged) when the registry has no such
     // level or it has no start scene.

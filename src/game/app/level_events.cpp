@@ -11,12 +11,14 @@ LevelEvents& LevelEventsRoot()
 
 LevelEvents& LevelStartedEvent()
 {
-    return NamedEvent<qe::CLevel*>("level", "started");
+    static LevelEvents& event = EventPath<qe::CLevel*>{"started", "level"}.Get();
+    return event;
 }
 
 LevelEvents& LevelCompletedEvent()
 {
-    return NamedEvent<qe::CLevel*>("level", "completed");
+    static LevelEvents& event = EventPath<qe::CLevel*>{"completed", "level"}.Get();
+    return event;
 }
 
 void FireLevelEvent(LevelEvents& event, qe::CLevel* level)

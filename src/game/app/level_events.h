@@ -1,6 +1,6 @@
 #pragma once
-// The named events of the level sequence: ("level", "started") when the game window starts a level and
-// ("level", "completed") when one is completed. Each fires with the level, to every listener, then to the child
+// The named events of the level sequence: "started" / "level" when the game window starts a level and
+// "completed" / "level" when one is completed. Each fires with the level, to every listener, then to the child
 // named by the level's id. A restored game fires neither.
 #include "game/base/events.h"
 

@@ -21,10 +21,10 @@ const CSceneMusic::Id kCutsceneWindow("cutscene_window");
 
 CSceneMusic::CSceneMusic()
 {
-    ListenAny([this](const qe::CSceneView& view) { OnSceneOpened(view.GetScene()); }, MinisceneOpenedEvent(),
-              SceneOpenedEvent());
-    Listen(WidgetEvents::Shown().Child(kCutsceneWindow), [this](const WidgetRef&) { m_CutsceneShown = true; });
-    Listen(WidgetEvents::Closed().Child(kCutsceneWindow), [this](const WidgetRef&) { m_CutsceneShown = false; });
+    On(detail::Any{MinisceneOpenedEvent(), SceneOpenedEvent()},
+       [this](const qe::CSceneView& view) { OnSceneOpened(view.GetScene()); });
+    On(WidgetEvents::Shown().Get(kCutsceneWindow), [this](const WidgetRef&) { m_CutsceneShown = true; });
+    On(WidgetEvents::Closed().Get(kCutsceneWindow), [this](const WidgetRef&) { m_CutsceneShown = false; });
 }
 
 void CSceneMusic::Load(const qe::CLevel* level, qe::CScene* scene)

@@ -9,50 +9,56 @@ CEvents<WidgetRef>& WidgetEventRegistry()
 
 CEvents<WidgetRef>& WidgetEvents::Showing()
 {
-    return WidgetEventRegistry().Child(EventName("showing"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("showing"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Shown()
 {
-    return WidgetEventRegistry().Child(EventName("shown"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("shown"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Hiding()
 {
-    return WidgetEventRegistry().Child(EventName("hiding"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("hiding"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Hidden()
 {
-    return WidgetEventRegistry().Child(EventName("hidden"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("hidden"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Closing()
 {
-    return WidgetEventRegistry().Child(EventName("closing"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("closing"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Closed()
 {
-    return WidgetEventRegistry().Child(EventName("closed"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("closed"));
+    return event;
 }
 
 CEvents<WidgetRef>& WidgetEvents::Pressed()
 {
-    return WidgetEventRegistry().Child(EventName("pressed"));
+    static CEvents<WidgetRef>& event = WidgetEventRegistry().Get(EventName("pressed"));
+    return event;
 }
 
 void RunAtFirstShown(std::function<void()> setUp)
 {
     CEvents<WidgetRef>* shown = &WidgetEvents::Shown();
-    const Event<WidgetRef>::Position at = shown->AppendEmpty();
-    auto handler = [shown, at, setUp = std::move(setUp)](const WidgetRef&) mutable {
-        // Emptying the place destroys this callable: what it still needs is moved out first.
+    const Event<WidgetRef>::Position at = shown->AddHandler(nullptr);
+    *at = [shown, at, setUp = std::move(setUp)](const WidgetRef&) mutable {
+        // Emptying the entry destroys this callable: what it still needs is moved out first.
         std::function<void()> run = std::move(setUp);
         shown->Empty(at);
         if (run)
             run();
     };
-    *at = std::make_unique<detail::CPlainHandler<decltype(handler), WidgetRef>>(std::move(handler));
 }
 } // namespace game

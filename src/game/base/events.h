@@ -1,16 +1,17 @@
 #pragma once
-// Typed events of the game side: an event is a list of handlers fired with a fixed argument list; a registry of
-// named events lets code that does not know each other meet on a pair of names; a subscriber keeps its
-// subscriptions in a Listener so that they all end when it goes. Main thread only.
+// Typed events of the game side: an event is a list of handler entries fired with a fixed argument list; a registry
+// of named events per argument list lets code that does not know each other meet on a path of names; a subscriber
+// keeps its subscriptions in a Listener so that they all end when it goes. Main thread only.
 //
-// Handlers live in a list whose positions stay valid: ending a subscription empties its handler in place, and
-// emptied handlers leave the list at the end of the outermost fire, so a fire may subscribe, unsubscribe and fire
-// again while it walks.
+// Entries live in a list whose positions stay valid: ending a subscription empties its entry in place, and emptied
+// entries leave the list at the end of the outermost fire, so a fire may subscribe, unsubscribe and fire again while
+// it walks.
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,172 +24,237 @@ namespace game
 {
 using EventName = lk::String<char, 88>;
 
-namespace detail
-{
-// A handler object in an event's list.
-template <class... Args> class IHandler
-{
-public:
-    virtual ~IHandler() = default;
-    virtual void Call(Args... args) = 0;
-};
-
-template <class F, class... Args> class CPlainHandler : public IHandler<Args...>
-{
-public:
-    explicit CPlainHandler(F f) : m_F(std::move(f)) {}
-    void Call(Args... args) override { m_F(args...); }
-
-private:
-    F m_F;
-};
-} // namespace detail
-
 template <class... Args> class Event
 {
 public:
-    using HandlerPtr = std::unique_ptr<detail::IHandler<Args...>>;
-    using Position = typename std::list<HandlerPtr>::iterator;
+    using Handler = std::function<void(Args...)>;
+    using Position = typename std::list<Handler>::iterator;
 
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
-    virtual ~Event() = default;
 
-    // Calls every handler in list order, those appended during the walk included; emptied ones are skipped.
+    // Calls every entry in list order, those appended during the walk included; emptied ones are skipped.
     virtual void Fire(Args... args)
     {
         ++m_FireDepth;
         for (auto it = m_Handlers.begin(); it != m_Handlers.end(); ++it)
         {
             if (*it)
-                (*it)->Call(args...);
+                (*it)(args...);
         }
-        if (--m_FireDepth == 0)
-            m_Handlers.remove(nullptr);
+        --m_FireDepth;
+        if (m_Emptied != 0)
+            Purge();
     }
+    virtual ~Event() = default;
 
-    // A plain callable with no subscription handle; it stays until the event goes.
-    template <class F> void Append(F f)
-    {
-        m_Handlers.push_back(std::make_unique<detail::CPlainHandler<F, Args...>>(std::move(f)));
-    }
-    // An empty handler at the end, to be filled: the subscription's place.
-    Position AppendEmpty() { return m_Handlers.insert(m_Handlers.end(), nullptr); }
-    // Destroys the handler object at the place (it may be the one being called) and leaves the place empty.
+    // Appends an entry (it may be empty, to be filled through its position) and returns its position.
+    Position AddHandler(Handler handler) { return m_Handlers.insert(m_Handlers.end(), std::move(handler)); }
+    // Empties the entry, destroying its callable (it may be the one being called); the entry stays in the list.
     void Empty(Position at)
     {
-        HandlerPtr gone = std::move(*at);
         *at = nullptr;
+        ++m_Emptied;
+    }
+    // Removes the emptied entries; a fire of this event that is still walking makes it wait for its end.
+    void Purge()
+    {
+        if (m_FireDepth != 0)
+            return;
+        m_Handlers.remove_if([](const Handler& handler) { return !handler; });
+        m_Emptied = 0;
     }
     size_t GetHandlerCount() const { return m_Handlers.size(); }
 
 private:
-    std::list<HandlerPtr> m_Handlers;
+    std::list<Handler> m_Handlers;
     int m_FireDepth = 0;
+    // Entries emptied since the last purge: a fire that emptied none leaves the list as it is.
+    size_t m_Emptied = 0;
 };
 
-// An event with named children; firing it calls only its own handlers.
+// An event with named children; firing it calls only its own entries.
 template <class... Args> class CEvents : public Event<Args...>
 {
 public:
     ~CEvents() override { m_Children.clear(); }
 
     // The child of the name, made empty when there is none.
-    CEvents& Child(const EventName& name)
+    CEvents& Get(const EventName& name)
     {
         std::unique_ptr<CEvents>& child = m_Children[name];
         if (!child)
             child = std::make_unique<CEvents>();
         return *child;
     }
-    // The general handlers, then those of the one object named.
+    // The general subscribers, then those of the one object named.
     void FireWithName(Args... args, const EventName& name)
     {
         this->Fire(args...);
-        Child(name).Fire(args...);
+        Get(name).Fire(args...);
     }
 
 private:
     std::map<EventName, std::unique_ptr<CEvents>> m_Children;
 };
 
-// The one registry root of an argument list, made on first use.
+// The registry of named events of an argument list: its root, made on first use.
 template <class... Args> CEvents<Args...>& EventRegistry()
 {
     static CEvents<Args...> root;
     return root;
 }
 
-// The named event (first, second): the root's child named second, then its child named first.
-template <class... Args> CEvents<Args...>& NamedEvent(const char* first, const char* second)
+// Where a named event lies in the registry of its argument list: one or two names, looked up from the root in this
+// order ("completed" / "level", "note" / "add").
+template <class... Args> struct EventPath
 {
-    return EventRegistry<Args...>().Child(EventName(second)).Child(EventName(first));
-}
+    const char* m_First;
+    const char* m_Second = nullptr;
+
+    // The event, its path made on first use.
+    CEvents<Args...>& Get() const
+    {
+        CEvents<Args...>& first = EventRegistry<Args...>().Get(EventName(m_First));
+        return m_Second ? first.Get(EventName(m_Second)) : first;
+    }
+};
+
+namespace detail
+{
+// Several events (two or more, of any argument lists) for one subscription.
+template <class... Es> struct Any
+{
+    static_assert(sizeof...(Es) >= 2, "a group holds two events or more");
+    explicit Any(Es&... events) : m_Events(events...) {}
+    std::tuple<Es&...> m_Events;
+};
+template <class... Es> Any(Es&...) -> Any<Es...>;
+} // namespace detail
 
 class Listener
 {
 public:
-    // One subscription; disconnecting it early empties its handler.
+    // A subscription's handle.
     class Abstract
     {
     public:
-        virtual ~Abstract() = default;
         virtual void Disconnect() {}
+        virtual ~Abstract() = default;
         bool IsConnected() const { return m_Connected; }
-        // Cleared by the handler object when it goes.
+        // Cleared by the entry's callable when it goes.
         bool m_Connected = true;
     };
 
+    template <class E> class Wrapper;
+
     // The handle of one event's subscription.
-    template <class... Args> class Wrapper : public Abstract
+    template <class E> class Wrapper<E&> : public Abstract
     {
     public:
-        Wrapper(Event<Args...>& event, typename Event<Args...>::Position at) : m_Event(&event), m_Position(at) {}
-        ~Wrapper() override { Disconnect(); }
+        explicit Wrapper(E& event) : m_Event(&event) {}
+        // Empties the entry, destroying its callable (which may be the one running); the entry leaves the list at
+        // the event's next purge.
         void Disconnect() override
         {
             if (!m_Connected)
                 return;
-            m_Event->Empty(m_Position);
+            m_Event->Empty(m_Entry);
             m_Connected = false;
         }
+        ~Wrapper() override
+        {
+            if (m_Connected)
+                Wrapper::Disconnect();
+        }
 
-    private:
-        Event<Args...>* m_Event;
-        typename Event<Args...>::Position m_Position;
+        E* m_Event;
+        typename E::Position m_Entry{};
     };
 
-    // The handler object of an every-time subscription.
-    template <class F, class... Args> class Oner : public detail::IHandler<Args...>
+    // What a subscription over several events ends: its inner listener, which holds one handle per event.
+    struct InnerHolder
+    {
+        std::unique_ptr<Listener> m_Inner;
+    };
+
+    // The handle of a subscription over several events.
+    template <class... Es> class Wrapper<detail::Any<Es...>> : public Abstract
+    {
+    public:
+        Wrapper(detail::Any<Es...> group, std::shared_ptr<InnerHolder> holder)
+            : m_Group(group), m_Holder(std::move(holder))
+        {
+        }
+        // Ends every subscription of the group.
+        void Disconnect() override
+        {
+            // Moved out first: a handler of one of the events may be running.
+            std::unique_ptr<Listener> inner = std::move(m_Holder->m_Inner);
+            inner.reset();
+            m_Connected = false;
+        }
+        ~Wrapper() override
+        {
+            if (m_Connected)
+                Wrapper::Disconnect();
+        }
+
+        detail::Any<Es...> m_Group;
+        std::shared_ptr<InnerHolder> m_Holder;
+    };
+
+    // The inner listener's last handle in a once-subscription over several events: its end disconnects the owner.
+    class Notifier : public Abstract
+    {
+    public:
+        explicit Notifier(Abstract* owner) : m_Owner(owner) {}
+        void Disconnect() override {}
+        ~Notifier() override { m_Owner->m_Connected = false; }
+
+    private:
+        Abstract* m_Owner;
+    };
+
+    // The callable of an every-time subscription. Its end marks its handle disconnected; a move passes the handle
+    // on, so filling the entry never disconnects. A copy is never the subscription's callable and has no handle.
+    template <class F> class Oner
     {
     public:
         explicit Oner(F f) : m_F(std::move(f)) {}
-        ~Oner() override
+        Oner(Oner&& other) noexcept : m_Handle(std::exchange(other.m_Handle, nullptr)), m_F(std::move(other.m_F)) {}
+        Oner(const Oner& other) : m_F(other.m_F) {}
+        Oner& operator=(const Oner&) = delete;
+        ~Oner()
         {
             if (m_Handle)
                 m_Handle->m_Connected = false;
         }
-        void Call(Args... args) override { m_F(args...); }
+        template <class... A> void operator()(A&&... args) { m_F(std::forward<A>(args)...); }
+
         Abstract* m_Handle = nullptr;
 
     private:
         F m_F;
     };
 
-    // The handler object of a first-time-only subscription: after its call it ends its own subscription.
-    template <class F, class... Args> class Oncer : public detail::IHandler<Args...>
+    // The callable of a first-time-only subscription: after f it ends its own subscription, which destroys it.
+    template <class F> class Oncer
     {
     public:
         explicit Oncer(F f) : m_F(std::move(f)) {}
-        ~Oncer() override
+        Oncer(Oncer&& other) noexcept : m_Handle(std::exchange(other.m_Handle, nullptr)), m_F(std::move(other.m_F)) {}
+        Oncer(const Oncer& other) : m_F(other.m_F) {}
+        Oncer& operator=(const Oncer&) = delete;
+        ~Oncer()
         {
             if (m_Handle)
                 m_Handle->m_Connected = false;
         }
-        void Call(Args... args) override
+        template <class... A> void operator()(A&&... args)
         {
-            m_F(args...);
+            m_F(std::forward<A>(args)...);
             if (Abstract* handle = m_Handle)
             {
                 m_Handle = nullptr;
@@ -196,26 +262,11 @@ public:
                 handle->Disconnect();
             }
         }
+
         Abstract* m_Handle = nullptr;
 
     private:
         F m_F;
-    };
-
-    // One callable over several events; the inner handles end their own subscriptions when it goes.
-    class AnyWrapper : public Abstract
-    {
-    public:
-        ~AnyWrapper() override { Disconnect(); }
-        void Disconnect() override
-        {
-            // Moved out first: a handler of one of the events may be the caller.
-            std::vector<std::unique_ptr<Abstract>> inner = std::move(m_Inner);
-            m_Inner.clear();
-            inner.clear();
-            m_Connected = false;
-        }
-        std::vector<std::unique_ptr<Abstract>> m_Inner;
     };
 
     Listener() = default;
@@ -227,71 +278,69 @@ public:
             handle.reset();
     }
 
-    template <class... Args, class F> Abstract& Listen(Event<Args...>& event, F f)
+    // f runs at every fire of the event.
+    template <class E, class F> Abstract& On(E& event, F f)
     {
-        return Subscribe<Oner<F, Args...>>(event, std::move(f), m_Handles);
+        return Subscribe<Oner<F>>(event, std::move(f), m_Handles);
     }
-    template <class... Args, class F> Abstract& ListenOnce(Event<Args...>& event, F f)
+    // f runs at the next fire of the event only.
+    template <class E, class F> Abstract& Once(E& event, F f)
     {
-        return Subscribe<Oncer<F, Args...>>(event, std::move(f), m_Handles);
+        return Subscribe<Oncer<F>>(event, std::move(f), m_Handles);
     }
-    // F runs every time any of the events fires; the events may carry different arguments, each of which F takes.
-    template <class F, class... Events> Abstract& ListenAny(F f, Events&... events)
+    // f runs at every fire of each event of the group; it takes each event's arguments.
+    template <class... Es, class F> Abstract& On(detail::Any<Es...>&& events, F f)
     {
-        static_assert(sizeof...(Events) > 0, "ListenAny needs an event");
-        auto shared = std::make_shared<F>(std::move(f));
-        auto any = std::make_unique<AnyWrapper>();
-        AnyWrapper& handle = *any;
-        (SubscribeShared(events, shared, handle.m_Inner), ...);
-        m_Handles.push_back(std::move(any));
-        return handle;
+        auto holder = std::make_shared<InnerHolder>();
+        auto handle = std::make_unique<Wrapper<detail::Any<Es...>>>(events, holder);
+        Abstract& result = *handle;
+        m_Handles.push_back(std::move(handle));
+        auto inner = std::make_unique<Listener>();
+        std::apply([&](auto&... each) { (Subscribe<Oner<F>>(each, f, inner->m_Handles), ...); }, events.m_Events);
+        holder->m_Inner = std::move(inner);
+        return result;
     }
-    // F runs once, on whichever of the events fires first.
-    template <class F, class... Events> Abstract& ListenAnyOnce(F f, Events&... events)
+    // f runs once, at the first fire of any event of the group; the others are then left.
+    template <class... Es, class F> Abstract& Once(detail::Any<Es...>&& events, F f)
     {
-        static_assert(sizeof...(Events) > 0, "ListenAnyOnce needs an event");
-        auto shared = std::make_shared<F>(std::move(f));
-        auto any = std::make_unique<AnyWrapper>();
-        AnyWrapper& handle = *any;
-        (SubscribeSharedOnce(events, shared, &handle), ...);
-        m_Handles.push_back(std::move(any));
-        return handle;
+        struct OnceState : InnerHolder
+        {
+            explicit OnceState(F f) : m_F(std::move(f)) {}
+            F m_F;
+        };
+        auto state = std::make_shared<OnceState>(std::move(f));
+        auto handle = std::make_unique<Wrapper<detail::Any<Es...>>>(events, state);
+        Abstract* outer = handle.get();
+        m_Handles.push_back(std::move(handle));
+        auto inner = std::make_unique<Listener>();
+        auto call = [state](auto&&... args) {
+            F copy = state->m_F;
+            std::unique_ptr<Listener> ending = std::move(state->m_Inner);
+            // Empties every entry of the group, this callable's own among them: only locals are used afterwards.
+            ending.reset();
+            copy(args...);
+        };
+        std::apply([&](auto&... each) { (Subscribe<Oner<decltype(call)>>(each, call, inner->m_Handles), ...); },
+                   events.m_Events);
+        inner->m_Handles.push_back(std::make_unique<Notifier>(outer));
+        state->m_Inner = std::move(inner);
+        return *outer;
     }
 
+    // Every subscription made, ended ones included, in the order they were made.
     const std::vector<std::unique_ptr<Abstract>>& GetHandles() const { return m_Handles; }
 
 private:
-    // One event's part of a subscription over several: its handler calls the shared callable.
-    template <class F, class... Args>
-    static void SubscribeShared(Event<Args...>& event, const std::shared_ptr<F>& shared,
-                                std::vector<std::unique_ptr<Abstract>>& into)
+    template <class H, class E, class F>
+    static Abstract& Subscribe(E& event, F f, std::vector<std::unique_ptr<Abstract>>& into)
     {
-        auto call = [shared](Args... args) { (*shared)(args...); };
-        Subscribe<Oner<decltype(call), Args...>>(event, call, into);
-    }
-    template <class F, class... Args>
-    static void SubscribeSharedOnce(Event<Args...>& event, const std::shared_ptr<F>& shared, AnyWrapper* whole)
-    {
-        auto call = [shared, whole](Args... args) {
-            // Kept alive over the disconnection, which destroys this callable.
-            const std::shared_ptr<F> keep = shared;
-            (*keep)(args...);
-            whole->Disconnect();
-        };
-        Subscribe<Oner<decltype(call), Args...>>(event, call, whole->m_Inner);
-    }
-
-    template <class H, class F, class... Args>
-    static Abstract& Subscribe(Event<Args...>& event, F f, std::vector<std::unique_ptr<Abstract>>& into)
-    {
-        const typename Event<Args...>::Position at = event.AppendEmpty();
-        auto handle = std::make_unique<Wrapper<Args...>>(event, at);
-        auto object = std::make_unique<H>(std::move(f));
-        H* raw = object.get();
-        *at = std::move(object);
+        auto handle = std::make_unique<Wrapper<E&>>(event);
+        Wrapper<E&>* raw = handle.get();
+        raw->m_Entry = event.AddHandler(nullptr);
+        *raw->m_Entry = H(std::move(f));
         into.push_back(std::move(handle));
-        raw->m_Handle = into.back().get();
-        return *into.back();
+        raw->m_Entry->template target<H>()->m_Handle = raw;
+        return *raw;
     }
 
     std::vector<std::unique_ptr<Abstract>> m_Handles;
@@ -313,6 +362,6 @@ struct WidgetEvents
 };
 
 // A unit's set-up that needs the property files: it runs at the first "shown" widget event after this call, once,
-// and its handler then empties itself, so later "shown" events pass it by.
+// and its entry then empties itself, so later "shown" events pass it by.
 void RunAtFirstShown(std::function<void()> setUp);
 } // namespace game

@@ -26,7 +26,7 @@ class IGameWindow
 public:
     virtual ~IGameWindow() = default;
     // The busy cursor while busy, else the cursor for what lies under the pointer.
-    virtual void RefreshCursor() = 0;
+    virtual void UpdateCursor() = 0;
     // Saves and leaves for the main menu.
     virtual void GoToMainMenu() = 0;
 };

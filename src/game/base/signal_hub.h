@@ -85,13 +85,13 @@ public:
     // Removes every connection of the owner from every signal of the hub.
     void DisconnectAll(const void* owner);
 
-    CSignal<CProfile&> m_ProfileStateLoaded;
-    CSignal<qe::CSceneObject&> m_ItemTakenToCursor;
+    CSignal<CProfile&> ProfileLoaded;
+    CSignal<qe::CSceneObject&> ObjectTakenToCursor;
     CSignal<CInventoryItem&> m_InventoryItemAdded;
     CSignal<CInventoryItem&> m_InventoryItemRemoved;
     CSignal<CInventoryItem&> m_InteractiveItemClicked;
     CSignal<CInventoryItem&> m_UnassembledItemClicked;
-    CSignal<qe::CSceneObject&> m_HeldItemUsed;
+    CSignal<qe::CSceneObject&> ItemUseFailed;
     CSignal<> m_ProfileSaveDone;
     CSignal<> m_GameSaveDone;
 

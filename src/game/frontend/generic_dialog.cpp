@@ -54,8 +54,7 @@ void CGenericDialog::RunWhenClosed(Callback callback)
 {
     if (!callback)
         return;
-    ListenOnce(WidgetEvents::Closed().Child(GetId()),
-               [callback = std::move(callback)](const WidgetRef&) { callback(); });
+    Once(WidgetEvents::Closed().Get(GetId()), [callback = std::move(callback)](const WidgetRef&) { callback(); });
 }
 
 void CGenericDialog::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)

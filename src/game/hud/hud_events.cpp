@@ -2,28 +2,43 @@
 
 namespace game
 {
-NoteEvents& NoteAddEvent()
+PlainEvents& HintEventsRoot()
 {
-    return NamedEvent<lk::String<char, 88>>("add", "note");
+    return EventRegistry<>();
 }
 
 PlainEvents& HintReadyEvent()
 {
-    return NamedEvent<>("ready", "hint");
+    static PlainEvents& event = EventPath<>{"hint", "ready"}.Get();
+    return event;
 }
 
 PlainEvents& HintApplyEvent()
 {
-    return NamedEvent<>("apply", "hint");
+    static PlainEvents& event = EventPath<>{"hint", "apply"}.Get();
+    return event;
 }
 
 PlainEvents& SkipReadyEvent()
 {
-    return NamedEvent<>("ready", "skip");
+    static PlainEvents& event = EventPath<>{"skip", "ready"}.Get();
+    return event;
 }
 
 PlainEvents& SkipApplyEvent()
 {
-    return NamedEvent<>("apply", "skip");
+    static PlainEvents& event = EventPath<>{"skip", "apply"}.Get();
+    return event;
+}
+
+NoteEvents& NoteEventsRoot()
+{
+    return EventRegistry<lk::String<char, 88>>();
+}
+
+NoteEvents& NoteAddEvent()
+{
+    static NoteEvents& event = EventPath<lk::String<char, 88>>{"note", "add"}.Get();
+    return event;
 }
 } // namespace game

@@ -1,20 +1,40 @@
 #pragma once
-// The named events of the HUD: a note added to the notepad (with the note's id), a hint and a skip becoming ready
-// or being used (without arguments).
+// The named events of the HUD. Without arguments: a hint and a skip becoming ready or being used, the map activated.
+// With a text: a note added to the notepad (with the note's id). With what the HUD's later panels carry: a hint
+// search's result, the inventory panels' items gathered, an item to take into a panel.
+#include <vector>
+
 #include "core/misc/fixed_string.h"
 #include "game/base/events.h"
 
 namespace game
 {
-using NoteEvents = CEvents<lk::String<char, 88>>;
-using PlainEvents = CEvents<>;
+class CHintTargetFinder;
+class CInventoryItem;
 
-// ("add", "note")
-NoteEvents& NoteAddEvent();
-// ("ready", "hint"), ("apply", "hint")
+using PlainEvents = CEvents<>;
+using NoteEvents = CEvents<lk::String<char, 88>>;
+
+// The registry of events without arguments ("hint", "skip", "rate", "map").
+PlainEvents& HintEventsRoot();
+// "hint" / "ready", "hint" / "apply"
 PlainEvents& HintReadyEvent();
 PlainEvents& HintApplyEvent();
-// ("ready", "skip"), ("apply", "skip")
+// "skip" / "ready", "skip" / "apply"
 PlainEvents& SkipReadyEvent();
 PlainEvents& SkipApplyEvent();
+// Fired by "activate_map"; the notepad button listens.
+inline constexpr EventPath<> kMapActivatePath{"map", "activate"};
+
+// The registry of events with one text ("note"; and "skin", the skin widgets' own).
+NoteEvents& NoteEventsRoot();
+// "note" / "add"
+NoteEvents& NoteAddEvent();
+
+// Fired with the hint target finder once a hint search has run.
+inline constexpr EventPath<const CHintTargetFinder&> kHintAppliedPath{"hint", "applied"};
+// Fired with an empty list that every inventory panel appends its items to.
+inline constexpr EventPath<std::vector<CInventoryItem>&> kGatherPath{"gather"};
+// Fired under a panel's id with the item and whether it enters at once.
+inline constexpr EventPath<const CInventoryItem&, bool> kTakePath{"take"};
 } // namespace game

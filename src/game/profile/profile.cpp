@@ -210,7 +210,7 @@ bool CProfile::Load(const std::u16string& path)
         load();
     // Outside the task lock: a listener may queue or wait for tasks.
     if (valid)
-        CSignalHub::GetInstance().m_ProfileStateLoaded.Fire(*this);
+        CSignalHub::GetInstance().ProfileLoaded.Fire(*this);
     return valid;
 }
 
@@ -266,17 +266,18 @@ bool CProfile::WriteSave(const ProfileSaveJob& job, bool syncFolder)
 bool CProfile::Save(const std::u16string& path)
 {
     const bool written = WriteSave(PrepareSave(path));
-    ProfileEvents::Modified().Fire(this);
+    kProfileModifiedPath.Get().Fire(this);
     return written;
 }
 
-CEvents<CProfile*>& ProfileEvents::Selected()
+CEvents<CProfile*>& ProfileEventsRoot()
 {
-    return NamedEvent<CProfile*>("selected", "profile");
+    return EventRegistry<CProfile*>();
 }
 
-CEvents<CProfile*>& ProfileEvents::Modified()
+CEvents<CProfile*>& ProfileSelectedEvent()
 {
-    return NamedEvent<CProfile*>("modified", "profile");
+    static CEvents<CProfile*>& event = EventPath<CProfile*>{"profile", "selected"}.Get();
+    return event;
 }
 } // namespace game

@@ -109,7 +109,7 @@ public:
     ProfileRoot& GetState() { return m_State; }
 
     // Loads the file, falling back to its backup, under the background task lock; true when a valid state was
-    // taken. Tells the hub's m_ProfileStateLoaded then.
+    // taken. Tells the hub's ProfileLoaded then.
     bool Load(const std::u16string& path);
     // Takes the state of path + ".bp" and rebuilds the main file from it; false when the backup does not load.
     // Files that cannot be read are kept as "*.corrupt", never deleted.
@@ -137,10 +137,9 @@ private:
     ProfileRoot m_State{nullptr, gamestate::Id("state")};
 };
 
-// The profile events: ("selected", "profile") and ("modified", "profile").
-struct ProfileEvents
-{
-    static CEvents<CProfile*>& Selected();
-    static CEvents<CProfile*>& Modified();
-};
+// The profile events: "profile" / "selected" (with the selected profile, or none) and "profile" / "modified" (with
+// the profile, at each save).
+CEvents<CProfile*>& ProfileEventsRoot();
+CEvents<CProfile*>& ProfileSelectedEvent();
+inline constexpr EventPath<CProfile*> kProfileModifiedPath{"profile", "modified"};
 } // namespace game

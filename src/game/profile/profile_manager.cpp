@@ -89,7 +89,7 @@ void TellModified(const std::vector<PreparedSave>& saves)
     for (const PreparedSave& save : saves)
     {
         if (const std::shared_ptr<CProfile> profile = save.m_Profile.lock())
-            ProfileEvents::Modified().Fire(profile.get());
+            kProfileModifiedPath.Get().Fire(profile.get());
     }
 }
 
@@ -114,7 +114,7 @@ bool ReadCloudProfile(const std::u16string& copy, CProfile& profile)
     if (!FileExists(copy) || ReadProfileFile(fresh, copy) != gamestate::kReadLoaded)
         return false;
     profile.LoadFromState(fresh.GetBaseState());
-    CSignalHub::GetInstance().m_ProfileStateLoaded.Fire(profile);
+    CSignalHub::GetInstance().ProfileLoaded.Fire(profile);
     return true;
 }
 
@@ -281,7 +281,7 @@ void CProfileManager::SelectProfile(const ProfilePtr& profile)
         current->SetOptions(options);
         lk::gui::CCursorManager::Instance().SetDeviceCursor(options.m_CustomCursors);
     }
-    ProfileEvents::Selected().Fire(m_Current.get());
+    ProfileSelectedEvent().Fire(m_Current.get());
 }
 
 CProfileManager::ProfilePtr CProfileManager::FindProfileByName(const CProfile::NameText& name) const
@@ -414,7 +414,7 @@ bool CProfileManager::SaveProfile(CProfile& profile)
 {
     profile.SetInstallationUid(m_InstallationUid);
     const bool written = WriteNow({{profile.PrepareSave(ProfilePath(m_SavesFolder, profile.GetUid())), {}}});
-    ProfileEvents::Modified().Fire(&profile);
+    kProfileModifiedPath.Get().Fire(&profile);
     return written;
 }
 

@@ -2,28 +2,38 @@
 
 namespace game
 {
+MinigameEvents& MinigameEventsRoot()
+{
+    return EventRegistry<MinigamePtr>();
+}
+
 MinigameEvents& MinigameLoadedEvent()
 {
-    return NamedEvent<MinigamePtr>("minigame", "loaded");
+    static MinigameEvents& event = EventPath<MinigamePtr>{"loaded", "minigame"}.Get();
+    return event;
 }
 
 MinigameEvents& MinigameStartedEvent()
 {
-    return NamedEvent<MinigamePtr>("minigame", "started");
+    static MinigameEvents& event = EventPath<MinigamePtr>{"started", "minigame"}.Get();
+    return event;
 }
 
 MinigameEvents& MinigameCompletedEvent()
 {
-    return NamedEvent<MinigamePtr>("minigame", "completed");
+    static MinigameEvents& event = EventPath<MinigamePtr>{"completed", "minigame"}.Get();
+    return event;
 }
 
 MinigameEvents& MinigameSkipedEvent()
 {
-    return NamedEvent<MinigamePtr>("minigame", "skiped");
+    static MinigameEvents& event = EventPath<MinigamePtr>{"skiped", "minigame"}.Get();
+    return event;
 }
 
 MinigameEvents& MinigameClosedEvent()
 {
-    return NamedEvent<MinigamePtr>("minigame", "closed");
+    static MinigameEvents& event = EventPath<MinigamePtr>{"closed", "minigame"}.Get();
+    return event;
 }
 } // namespace game

@@ -20,6 +20,8 @@ public:
 using MinigamePtr = boost::intrusive_ptr<CMinigame>;
 using MinigameEvents = CEvents<MinigamePtr>;
 
+MinigameEvents& MinigameEventsRoot();
+// "loaded" / "minigame", "started" / "minigame" and so on
 MinigameEvents& MinigameLoadedEvent();
 MinigameEvents& MinigameStartedEvent();
 MinigameEvents& MinigameCompletedEvent();

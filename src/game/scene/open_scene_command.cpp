@@ -30,8 +30,8 @@ COpenSceneCommand::COpenSceneCommand(const qe::CCommandView& record, qe::CScene*
         if (view.GetScene() == m_Target)
             SetComplete();
     };
-    m_Opened.Listen(SceneOpenedEvent(), opened);
-    m_Opened.Listen(MinisceneOpenedEvent(), opened);
+    m_Opened.On(SceneOpenedEvent(), opened);
+    m_Opened.On(MinisceneOpenedEvent(), opened);
     const uint64_t before = m_View->GetOpeningCount();
     // Refused, or overtaken by an opening that the scene events of this one asked for: nothing will show it.
     if (!m_View->OpenScene(m_Target, false) || m_View->GetOpeningCount() > before + 1)

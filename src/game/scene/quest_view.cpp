@@ -295,7 +295,7 @@ bool CQuestView::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int 
         qe::CSceneView* view = ViewAt(local);
         const bool taken = view && view->OnMouseMove(local, qe::LevelText());
         if (m_GameWindow)
-            m_GameWindow->RefreshCursor();
+            m_GameWindow->UpdateCursor();
         if (taken)
             return true;
     }

@@ -7,47 +7,89 @@ namespace game
 {
 SceneViewEvents& SceneOpeningEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("scene", "opening");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"opening", "scene"}.Get();
+    return event;
 }
 
 SceneViewEvents& SceneOpenedEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("scene", "opened");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"opened", "scene"}.Get();
+    return event;
 }
 
 SceneViewEvents& SceneClosingEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("scene", "closing");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"closing", "scene"}.Get();
+    return event;
 }
 
 SceneViewEvents& SceneClosedEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("scene", "closed");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"closed", "scene"}.Get();
+    return event;
 }
 
 SceneViewEvents& MinisceneOpeningEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("miniscene", "opening");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"opening", "miniscene"}.Get();
+    return event;
 }
 
 SceneViewEvents& MinisceneOpenedEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("miniscene", "opened");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"opened", "miniscene"}.Get();
+    return event;
 }
 
 SceneViewEvents& MinisceneClosingEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("miniscene", "closing");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"closing", "miniscene"}.Get();
+    return event;
 }
 
 SceneViewEvents& MinisceneClosedEvent()
 {
-    return NamedEvent<const qe::CSceneView&>("miniscene", "closed");
+    static SceneViewEvents& event = EventPath<const qe::CSceneView&>{"closed", "miniscene"}.Get();
+    return event;
 }
 
 void FireSceneEvent(SceneViewEvents& event, const qe::CSceneView& view)
 {
     const qe::CScene* scene = view.GetScene();
     event.FireWithName(view, scene ? scene->GetId() : qe::LevelText());
+}
+
+HogEvents& HogEventsRoot()
+{
+    return EventRegistry<CHog*>();
+}
+
+HogEvents& HogCompletedEvent()
+{
+    static HogEvents& event = EventPath<CHog*>{"completed", "hog"}.Get();
+    return event;
+}
+
+HogEvents& HogStartedEvent()
+{
+    static HogEvents& event = EventPath<CHog*>{"started", "hog"}.Get();
+    return event;
+}
+
+HogEvents& HogClosedEvent()
+{
+    static HogEvents& event = EventPath<CHog*>{"closed", "hog"}.Get();
+    return event;
+}
+
+SceneObjectEvents& SceneObjectEventsRoot()
+{
+    return EventRegistry<qe::CSceneObject*>();
+}
+
+SceneObjectEvents& SceneObjectTakenEvent()
+{
+    static SceneObjectEvents& event = EventPath<qe::CSceneObject*>{"taken"}.Get();
+    return event;
 }
 } // namespace game

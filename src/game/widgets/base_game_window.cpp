@@ -145,7 +145,7 @@ void CBaseGameWindow::OnShow()
             static_cast<void>(audio->SetPaused(owner->m_MusicHandle, true));
         m_MusicHandle = audio->PlaySound(m_MusicId, -2.0f, 100.0f, -2, -1, -2);
     }
-    Listen(WidgetEvents::Shown().Child(GetId()), [this](const WidgetRef& widget) {
+    On(WidgetEvents::Shown().Get(GetId()), [this](const WidgetRef& widget) {
         // Another window of the same id is not this one.
         if (widget.get() != this)
             return;

@@ -13,11 +13,6 @@ namespace game
 using lk::misc::FloatVector;
 using lk::misc::Matrix3x3;
 
-Matrix3x3 RotationAboutPoint(float angle, float x, float y)
-{
-    return Matrix3x3::MakeTranslation(-x, -y) * Matrix3x3::MakeRotation(angle) * Matrix3x3::MakeTranslation(x, y);
-}
-
 CBaseGUIEffect::CBaseGUIEffect(FloatVector offsetStart, FloatVector offsetEnd, FloatVector pivotStart,
                                FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart, float alphaEnd,
                                float duration, float shadeStart, float shadeEnd, bool persistent)

@@ -140,7 +140,4 @@ private:
     Axis m_Axes[2];
     int32_t m_ConstantTime = 0;
 };
-
-// The transform that turns by the angle (radians) about the point.
-lk::misc::Matrix3x3 RotationAboutPoint(float angle, float x, float y);
 } // namespace game

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "game/widgets/motions.h"
 #include "graphics/renderer.h"
 #include "gui/template_values.h"
 #include "gui/widget_types.h"

@@ -117,13 +117,13 @@ TEST_F(GameSoundsTest, EventSoundsAndReadyArming)
 
 TEST_F(GameSoundsTest, AccessorsUseTheirOwnPairs)
 {
-    // ("add", "note") lies under "note" then "add"; the reversed pair is another event.
+    // "note" / "add" lies under "note" then "add"; the reversed path is another event.
     game::CGameSounds sounds(m_Settings);
-    game::NamedEvent<lk::String<char, 88>>("note", "add").Fire(lk::String<char, 88>("x"));
-    game::NamedEvent<>("hint", "apply").Fire();
+    game::EventPath<lk::String<char, 88>>{"add", "note"}.Get().Fire(lk::String<char, 88>("x"));
+    game::EventPath<>{"apply", "hint"}.Get().Fire();
     EXPECT_TRUE(Played().empty());
     game::NoteEvents& path =
-        game::EventRegistry<lk::String<char, 88>>().Child(game::EventName("note")).Child(game::EventName("add"));
+        game::EventRegistry<lk::String<char, 88>>().Get(game::EventName("note")).Get(game::EventName("add"));
     EXPECT_EQ(&game::NoteAddEvent(), &path);
 }
 } // namespace

@@ -93,9 +93,9 @@ protected:
         profiles.SetDifficulty(1);
         m_Base = lk::WideToUtf8(game::GetCurrentSaveBasePath());
         ASSERT_FALSE(m_Base.empty());
-        m_Listener.Listen(game::LevelStartedEvent(),
-                          [this](qe::CLevel* level) { m_Log.push_back(std::string("started ") + Id(level)); });
-        m_Listener.Listen(game::LevelCompletedEvent(), [this](qe::CLevel* level) {
+        m_Listener.On(game::LevelStartedEvent(),
+                      [this](qe::CLevel* level) { m_Log.push_back(std::string("started ") + Id(level)); });
+        m_Listener.On(game::LevelCompletedEvent(), [this](qe::CLevel* level) {
             const qe::CLevel* current = m_Window ? m_Window->GetCurrentLevel() : nullptr;
             m_Log.push_back(std::string("completed ") + Id(level) + " (current " + Id(current) + ")");
         });
@@ -283,8 +283,8 @@ TEST_F(GameWindowPlayTest, DeveloperKeysWorkOnlyWithDebugOn)
     const int pass = lk::gui::CBaseWidget::kHitTestPass;
     int hints = 0;
     std::vector<std::string> notes;
-    m_Listener.Listen(game::HintApplyEvent(), [&] { ++hints; });
-    m_Listener.Listen(game::NoteAddEvent(), [&](lk::String<char, 88> id) { notes.push_back(id.c_str()); });
+    m_Listener.On(game::HintApplyEvent(), [&] { ++hints; });
+    m_Listener.On(game::NoteAddEvent(), [&](lk::String<char, 88> id) { notes.push_back(id.c_str()); });
     WriteLevelList(R"(<level id="one"/><level id="two"/>)");
     Play();
     ForgetSave();

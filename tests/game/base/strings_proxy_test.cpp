@@ -63,7 +63,7 @@ TEST_F(StringsProxyTest, TheLanguageFileIsAskedBeforeThePackages)
     ASSERT_TRUE(lk::fs::AllocateFileData(file, static_cast<uint32_t>(doc.size())));
     std::copy(doc.begin(), doc.end(), const_cast<uint8_t*>(file.data));
     ASSERT_EQ(strings->LoadTableData("pkg", file, false), lk::res::kOk);
-    strings->SetExtStringsSource(std::move(proxy));
+    strings->SetExternalSource(std::move(proxy));
     EXPECT_EQ(strings->ExpandStringReferences(u"$195|$196|$197"), u"Zamok||package only");
     lk::res::CStringsFactory::DestroyInstance();
     lk::res::CResourceManager::DestroyInstance();

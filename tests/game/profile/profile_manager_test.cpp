@@ -169,7 +169,7 @@ TEST_F(ProfileManagerTest, OptionsGoToTheCurrentProfileAndTheSoundGroups)
 
     std::vector<CProfile*> selected;
     game::Listener listener;
-    listener.Listen(game::ProfileEvents::Selected(), [&](CProfile* p) { selected.push_back(p); });
+    listener.On(game::ProfileSelectedEvent(), [&](CProfile* p) { selected.push_back(p); });
     const CProfileManager::ProfilePtr ann = manager.CreateProfile(u"Ann");
     manager.SelectProfile(ann);
     ASSERT_EQ(selected, std::vector<CProfile*>{ann.get()});
@@ -191,7 +191,7 @@ TEST_F(ProfileManagerTest, OptionsGoToTheCurrentProfileAndTheSoundGroups)
     EXPECT_FALSE(ann->GetOptions().m_NavigationArrows);
 
     std::vector<bool> fullscreen;
-    listener.Listen(CProfileManager::GetFullscreenEvent(), [&](bool on) { fullscreen.push_back(on); });
+    listener.On(CProfileManager::GetFullscreenEvent(), [&](bool on) { fullscreen.push_back(on); });
     manager.SetFullscreen(true);
     manager.SetFullscreen(false);
     manager.SetFullscreen(false);
@@ -308,7 +308,7 @@ TEST_F(ProfileManagerTest, SaveAllKeepsProfilesCurrentAndVolumesForTheNextStart)
         manager.SetMusicVolume(90);
         int modified = 0;
         game::Listener listener;
-        listener.Listen(game::ProfileEvents::Modified(), [&](CProfile*) { ++modified; });
+        listener.On(game::kProfileModifiedPath.Get(), [&](CProfile*) { ++modified; });
         manager.SaveAll(background);
         if (background)
         {
@@ -342,7 +342,7 @@ TEST_F(ProfileManagerTest, BackgroundSavesTellModifiedOnTheMainThreadAtThePoll)
     std::vector<CProfile*> modified;
     int saveDone = 0;
     game::Listener listener;
-    listener.Listen(game::ProfileEvents::Modified(), [&](CProfile* p) { modified.push_back(p); });
+    listener.On(game::kProfileModifiedPath.Get(), [&](CProfile* p) { modified.push_back(p); });
     game::CSignalHub::GetInstance().m_ProfileSaveDone.Connect(this, [&] { ++saveDone; });
     manager.SetSoundVolume(35);
     ASSERT_TRUE(manager.SaveCurrentProfile(true));

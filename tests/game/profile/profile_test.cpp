@@ -110,7 +110,7 @@ TEST_F(ProfileTest, GoldenFileIsWrittenAndReadBackWhole)
 
     CProfile loaded;
     int loadedSignals = 0;
-    game::CSignalHub::GetInstance().m_ProfileStateLoaded.Connect(this, [&](CProfile& p) {
+    game::CSignalHub::GetInstance().ProfileLoaded.Connect(this, [&](CProfile& p) {
         EXPECT_EQ(&p, &loaded);
         ++loadedSignals;
     });
@@ -125,7 +125,7 @@ TEST_F(ProfileTest, SaveTellsModifiedAndReportsAFailedWriteLeavingTheBackup)
     SaveGolden();
     std::vector<CProfile*> modified;
     game::Listener listener;
-    listener.Listen(game::ProfileEvents::Modified(), [&](CProfile* p) { modified.push_back(p); });
+    listener.On(game::kProfileModifiedPath.Get(), [&](CProfile* p) { modified.push_back(p); });
 
     // A folder where the file should be: the write fails and the backup stays as it was.
     const std::string backup = Read(std::string(kUid) + ".prf.bp");

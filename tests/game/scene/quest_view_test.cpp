@@ -56,15 +56,15 @@ protected:
                 m_Events.push_back(std::string(name) + " " + view.GetScene()->GetId().c_str());
             };
         };
-        m_Listener.Listen(game::SceneOpeningEvent(), record("opening"));
-        m_Listener.Listen(game::SceneOpenedEvent(), record("opened"));
-        m_Listener.Listen(game::SceneClosingEvent(), record("closing"));
-        m_Listener.Listen(game::SceneClosedEvent(), record("closed"));
-        m_Listener.Listen(game::MinisceneOpeningEvent(), record("mini opening"));
-        m_Listener.Listen(game::MinisceneOpenedEvent(), record("mini opened"));
-        m_Listener.Listen(game::MinisceneClosingEvent(), record("mini closing"));
-        m_Listener.Listen(game::MinisceneClosedEvent(), record("mini closed"));
-        m_Listener.Listen(game::SceneOpeningEvent().Child(LevelText("b")), record("own opening"));
+        m_Listener.On(game::SceneOpeningEvent(), record("opening"));
+        m_Listener.On(game::SceneOpenedEvent(), record("opened"));
+        m_Listener.On(game::SceneClosingEvent(), record("closing"));
+        m_Listener.On(game::SceneClosedEvent(), record("closed"));
+        m_Listener.On(game::MinisceneOpeningEvent(), record("mini opening"));
+        m_Listener.On(game::MinisceneOpenedEvent(), record("mini opened"));
+        m_Listener.On(game::MinisceneClosingEvent(), record("mini closing"));
+        m_Listener.On(game::MinisceneClosedEvent(), record("mini closed"));
+        m_Listener.On(game::SceneOpeningEvent().Get(LevelText("b")), record("own opening"));
     }
     void TearDown() override
     {
@@ -262,7 +262,7 @@ TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScri
         Build(c.blocks);
         size_t opened = 0;
         game::Listener listener;
-        listener.Listen(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++opened; });
+        listener.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++opened; });
         m_View->OpenSceneByName(LevelText("a"), false);
         EXPECT_GE(opened, 1u);
         ASSERT_NE(m_View->GetCurrentScene(), nullptr);

@@ -96,7 +96,7 @@ TEST_F(BaseGameWindowTest, AMainWindowStaysEnabledWhileItGrowsIn)
     const GameWindowPtr main = Make("owner");
     int shown = 0;
     game::Listener listener;
-    listener.Listen(game::WidgetEvents::Shown().Child(main->GetId()), [&](const game::WidgetRef&) { ++shown; });
+    listener.On(game::WidgetEvents::Shown().Get(main->GetId()), [&](const game::WidgetRef&) { ++shown; });
     main->OnShow();
     EXPECT_FALSE(main->IsDisabled());
     Settle(*main);
@@ -182,8 +182,8 @@ TEST_F(BaseGameWindowTest, EscapeAndBackCloseOnceWithOrWithoutDeveloperMode)
             const GameWindowPtr window = Make("plain");
             int closings = 0;
             game::Listener listener;
-            listener.Listen(game::WidgetEvents::Closing().Child(window->GetId()),
-                            [&](const game::WidgetRef&) { ++closings; });
+            listener.On(game::WidgetEvents::Closing().Get(window->GetId()),
+                        [&](const game::WidgetRef&) { ++closings; });
             owner->ShowModal(window);
             Settle(*owner);
             EXPECT_TRUE(owner->OnKeyDown(key, 0, 0, CBaseWidget::kHitTestPass));

@@ -59,7 +59,7 @@ TEST(UniversalButtonWidget, StatesFollowThePointerAndAPressNeedsAStillButton)
     int global = 0;
     button->SetPressedCallback([&] { ++presses; });
     game::Listener listener;
-    listener.Listen(game::WidgetEvents::Pressed().Child(button->GetId()), [&](const game::WidgetRef&) { ++global; });
+    listener.On(game::WidgetEvents::Pressed().Get(button->GetId()), [&](const game::WidgetRef&) { ++global; });
 
     const auto shown = [&] {
         std::string names;

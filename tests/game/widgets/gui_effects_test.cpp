@@ -1,9 +1,8 @@
-// The game's widget effects on the "qe_actions" clock driven by hand: easing values, progress and its end,
+// The game's widget effects on the "qe_actions" clock driven by hand: progress and its end, easing,
 // reversing, persistence, and what an effect does to the drawing of its widget.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "core/time/time_system.h"
@@ -35,40 +34,6 @@ GUIEffectPtr Fade(float duration, bool persistent = false)
     return new CActionEffect({0, 0}, {0, 0}, {0, 0}, {0, 0}, 1.0f, 1.0f, 0.0f, 1.0f, duration, 0.0f, 0.0f, persistent);
 }
 } // namespace
-
-TEST(Easing, CurvesEndOneMillisecondShortAndGiveOneForNoDuration)
-{
-    struct Case
-    {
-        float (*curve)(float, float);
-        float t;
-        float d;
-        float expected;
-    };
-    const Case cases[] = {
-        {game::EaseQuadIn, 0.5f, 1000.0f, 0.249f},    {game::EaseQuadOut, 0.5f, 1000.0f, 0.749f},
-        {game::EaseQuadOut, 1.0f, 1000.0f, 0.999f},   {game::EaseQuadOut, 0.3f, 0.0f, 1.0f},
-        {game::EaseQuintIn, 0.5f, 1000.0f, 0.03025f}, {game::EaseQuintOut, 0.5f, 1000.0f, 0.96775f},
-        {game::EaseQuintIn, 0.0f, 500.0f, -0.002f},   {game::EaseQuintOut, 0.9f, 0.0f, 1.0f},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(c.curve(c.t, c.d), c.expected, 1e-6f) << c.t << " " << c.d;
-}
-
-TEST(GuiEffects, RotationAboutPointKeepsThePointAndTurnsTheRest)
-{
-    const lk::misc::Matrix3x3 m = game::RotationAboutPoint(std::numbers::pi_v<float> / 2.0f, 10.0f, 20.0f);
-    auto apply = [&](float x, float y) {
-        return FloatVector{x * m.m11 + y * m.m21 + m.m31, x * m.m12 + y * m.m22 + m.m32};
-    };
-    const FloatVector centre = apply(10.0f, 20.0f);
-    EXPECT_NEAR(centre.x, 10.0f, 1e-4f);
-    EXPECT_NEAR(centre.y, 20.0f, 1e-4f);
-    // +x turns towards +y.
-    const FloatVector right = apply(20.0f, 20.0f);
-    EXPECT_NEAR(right.x, 10.0f, 1e-4f);
-    EXPECT_NEAR(right.y, 30.0f, 1e-4f);
-}
 
 TEST_F(GuiEffectsTest, ProgressFollowsTheClockAndTheEaseAndEndsOnce)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/widgets/layout.h"
+#include "game/widgets/motions.h"
 #include "gui/widget_types.h"
 #include "gui/widgets/gui_draw_fixture.h"
 #include "qe/actions/action.h"
@@ -72,14 +73,14 @@ protected:
             {&layout.m_HidingEvent, "hiding"},   {&layout.m_HiddenEvent, "hidden"},
             {&layout.m_ClosingEvent, "closing"}, {&layout.m_ClosedEvent, "closed"}};
         for (const auto& [event, name] : own)
-            m_Listener.Listen(*event, [this, name = std::string(name)] { m_Journal.push_back(name); });
+            m_Listener.On(*event, [this, name = std::string(name)] { m_Journal.push_back(name); });
         const std::pair<game::CEvents<game::WidgetRef>*, const char*> global[] = {
             {&game::WidgetEvents::Showing(), "showing"}, {&game::WidgetEvents::Shown(), "shown"},
             {&game::WidgetEvents::Hiding(), "hiding"},   {&game::WidgetEvents::Hidden(), "hidden"},
             {&game::WidgetEvents::Closing(), "closing"}, {&game::WidgetEvents::Closed(), "closed"}};
         // Those of the widget's id only.
         for (const auto& [event, name] : global)
-            m_Listener.Listen(event->Child(layout.GetId()), [this, name = std::string(name)](game::WidgetRef widget) {
+            m_Listener.On(event->Get(layout.GetId()), [this, name = std::string(name)](game::WidgetRef widget) {
                 m_Journal.push_back(std::string("global ") + name + " " + widget->GetId().c_str());
             });
     }
@@ -249,8 +250,8 @@ TEST_F(LayoutTest, ClickableLayoutTakesWhatItsWidgetLeaves)
         Layout layout = Load(clickable ? "clickable=\"true\"" : "");
         layout->SetSize(100, 50);
         std::vector<std::string> points;
-        m_Listener.Listen(layout->m_MouseDownEvent,
-                          [&](IntVector p) { points.push_back(std::to_string(p.x) + "," + std::to_string(p.y)); });
+        m_Listener.On(layout->m_MouseDownEvent,
+                      [&](IntVector p) { points.push_back(std::to_string(p.x) + "," + std::to_string(p.y)); });
         EXPECT_EQ(layout->OnMouseDown({3, 4}, 0, 0, CBaseWidget::kHitTestPass), clickable);
         EXPECT_FALSE(layout->OnMouseDown({3, 4}, 0, 0, CBaseWidget::kBroadcastPass));
         EXPECT_EQ(points, (std::vector<std::string>{"3,4", "3,4"}));
