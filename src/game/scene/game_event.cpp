@@ -28,7 +28,11 @@ std::string_view ViewOf(const CGameEvent::Name& text)
     return std::string_view(text.c_str(), text.size());
 }
 
-const CGameEvent::Name kIdAttribute("id");
+const CGameEvent::Name& IdAttribute()
+{
+    static const CGameEvent::Name id("id");
+    return id;
+}
 } // namespace
 
 GameEventKind GetGameEventKind(std::string_view elementName)
@@ -51,19 +55,19 @@ CGameEvent::CGameEvent(GameEventKind kind) : m_Kind(kind) {}
 
 CGameEvent::CGameEvent(const Name& id, GameEventKind kind) : m_Kind(kind)
 {
-    m_Attributes[kIdAttribute] = id;
+    m_Attributes[IdAttribute()] = id;
 }
 
 CGameEvent::CGameEvent(const qe::CScene* scene, GameEventKind kind) : m_Kind(kind)
 {
     if (scene)
-        m_Attributes[kIdAttribute] = scene->GetId();
+        m_Attributes[IdAttribute()] = scene->GetId();
 }
 
 CGameEvent::CGameEvent(const qe::CSceneObject* object, GameEventKind kind) : m_Kind(kind)
 {
     if (object)
-        m_Attributes[kIdAttribute] = object->GetId();
+        m_Attributes[IdAttribute()] = object->GetId();
 }
 
 CGameEvent::CGameEvent(const lk::core::CSettingsGroup& element, bool& ok)
