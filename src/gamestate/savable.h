@@ -181,10 +181,11 @@ private:
 void LogContainerLoad(const Id& id, size_t count);
 
 // A sequence: of values (32-bit integers, ids) or of nodes of a class derived from CSavableGameState, made with
-// no parent and the empty id. Loading replaces the elements.
+// no parent and the empty id. Loading replaces the elements. A node class may hold a container of its own class.
 template <class T> class CSavableContainer : public CSavableNode
 {
-    static constexpr bool kNodes = std::is_base_of_v<CSavableGameState, T>;
+    // Told apart without T's definition, which a node holding a container of its own class does not have yet.
+    static constexpr bool kNodes = !(std::is_arithmetic_v<T> || std::is_same_v<T, Id> || std::is_same_v<T, WideText>);
 
 public:
     explicit CSavableContainer(ISavable* parent = nullptr, const Id& id = Id()) : CSavableNode(parent, id) {}
@@ -232,6 +233,7 @@ public:
     // A new element at the end: a node without parent and id, or a value of 0 or the empty text.
     T& Append()
     {
+        static_assert(!kNodes || std::is_base_of_v<CSavableGameState, T>, "elements are values or nodes");
         if constexpr (kNodes)
             m_Elements.push_back(std::make_unique<T>(nullptr, Id()));
         else
