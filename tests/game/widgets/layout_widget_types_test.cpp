@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "anim/clip_test_fixture.h"
 #include "game/widgets/layout.h"
 #include "game/widgets/list_box_widget.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/renderer.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/widget_types.h"
+#include "gui/widgets/half_red_clip.h"
 #include "platform/window/window.h"
 
 using lk::gui::WidgetPtr;
@@ -98,22 +98,16 @@ TEST(LayoutWidgetTypes, ImageSnapsAndTilesOnlyForUseTilingTrue)
 
 TEST(LayoutWidgetTypesPixels, ClipAtAngle90IsTurnedAQuarterClockwiseAboutItsCentre)
 {
-    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kRed = lk::test::kHalfClipRed;
     constexpr uint32_t kGrey = 0xFF404040u;
     ASSERT_TRUE(lk::plat::InitVideo());
     {
         lk::test::CImageSizes pictures;
         lk::test::CGLRenderer gl;
         ASSERT_NE(gl.renderer.GetDevice().Get(), nullptr);
-        // A 40 x 20 clip, red on its left half, transparent on its right half.
-        std::vector<uint32_t> half(40 * 20, kRed);
-        for (size_t i = 0; i < half.size(); ++i)
-            if (i % 40 >= 20)
-                half[i] = 0;
-        pictures.AddPixels("half", 40, 20, half);
+        // A 40 x 20 clip, red on its left half.
         lk::graphics::CTexture::SetProvider(&pictures);
-        ASSERT_TRUE(lk::test::AddClipAsset("look", R"(<?xml version="1.0"?><Clip w="40" h="20"><image id="p"
-            i_id="half" vis="true" p="20 10" py="-20 -10 20 -10 20 10 -20 10"/></Clip>)"));
+        ASSERT_TRUE(lk::test::AddHalfRedClip(pictures, "look", 40, 20));
         {
             game::RegisterLayoutClipWidgetType();
             const auto settings = Template(R"(<layout_clip_widget id="turned" clip="look" x="60" y="40" angle="90"/>)");
@@ -121,23 +115,18 @@ TEST(LayoutWidgetTypesPixels, ClipAtAngle90IsTurnedAQuarterClockwiseAboutItsCent
             const WidgetPtr clip = lk::gui::CreateWidget(lk::String<char, 88>("layout_clip_widget"));
             ASSERT_TRUE(clip->LoadFromTemplate(settings->GetFirstGroup(), nullptr));
             root->AddChild(clip);
-            root->UpdateTree();
-            ASSERT_TRUE(gl.renderer.BeginFrame());
-            root->RenderTree(gl.renderer);
             // Centre (80, 50): the 40 x 20 clip turned stands 20 wide and 40 high, from (70, 30) to (90, 70); its
             // left half (red) turns to the top. Design (x, y) is window (x, y + 25).
-            struct Probe
-            {
-                int x, y;
-                uint32_t colour;
-            };
-            const Probe probes[] = {
-                {72, 32, kRed},  {88, 48, kRed},  {72, 52, kGrey}, {88, 68, kGrey},
-                {66, 40, kGrey}, {94, 40, kGrey}, {80, 28, kGrey}, {62, 45, kGrey},
-            };
-            for (const Probe& p : probes)
-                EXPECT_EQ(gl.Pixel(p.x, p.y + 25), p.colour) << p.x << "," << p.y;
-            EXPECT_TRUE(gl.renderer.EndFrame());
+            lk::test::ExpectTreePixels(gl, *root,
+                                       {{72, 32, kRed},
+                                        {88, 48, kRed},
+                                        {72, 52, kGrey},
+                                        {88, 68, kGrey},
+                                        {66, 40, kGrey},
+                                        {94, 40, kGrey},
+                                        {80, 28, kGrey},
+                                        {62, 45, kGrey}},
+                                       25);
         }
         lk::res::CClipsFactory::DestroyInstance();
         lk::graphics::CTexture::SetProvider(nullptr);
