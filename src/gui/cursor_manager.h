@@ -73,7 +73,10 @@ public:
 
     void SetSoftwareCursor(bool on);
     bool IsSoftwareCursor() const { return m_SoftwareCursor; }
+    // Hides the mouse cursor while an object stands in for it (the engine neither sets nor draws it then).
     void SetObjectOnCursor(bool on) { m_ObjectOnCursor = on; }
+    // Every platform here can hide the cursor.
+    bool CanHideCursor() const { return true; }
     void SetSuspended(bool on) { m_Suspended = on; }
     void SetDeviceCursor(bool on) { m_DeviceCursor = on; }
     void SetGhost(bool shown, int32_t x, int32_t y)

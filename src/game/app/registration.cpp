@@ -19,8 +19,11 @@ void RegisterGame()
 {
     // No two units register one name, so their order carries no meaning.
     RegisterLayoutWidgetType();
+    RegisterLayoutButtonWidgetType();
+    RegisterLayoutImageWidgetType();
+    RegisterLayoutClipWidgetType();
     RegisterGameWindowTypes();
-    RegisterListBoxWidgetType();
+    RegisterListboxWidgetType();
     RegisterUniversalButtonType();
     RegisterQuestViewWidgetType();
     RegisterOpenSceneCommand();

@@ -269,9 +269,70 @@ void PlayWidgetEffect(CBaseWidget& widget, const GUIEffectPtr& effect)
     }
 }
 
+CLayoutButtonWidget::CLayoutButtonWidget()
+    : CLayout<lk::gui::CButtonWidget>(lk::graphics::CImage(), nullptr, lk::String<char, 88>(), 0, 0u)
+{
+}
+
+CLayoutButtonWidget::~CLayoutButtonWidget() = default;
+
+void CLayoutButtonWidget::OnPressed()
+{
+    // The parents' handlers may let go of the button.
+    const WidgetRef self(this);
+    CLayout<lk::gui::CButtonWidget>::OnPressed();
+    WidgetEvents::Pressed().FireWithName(self, GetId());
+}
+
+CLayoutImageWidget::~CLayoutImageWidget() = default;
+
+bool CLayoutImageWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                          const lk::gui::TemplateLoadContext* context)
+{
+    const bool ok = CLayout<lk::gui::CImageWidget>::LoadFromTemplate(node, context);
+    const bool tiling = node.GetValue(lk::core::SettingsName("use_tiling")) == "true";
+    GetImage().m_Flags = lk::graphics::CImage::kFlagSnap | (tiling ? lk::graphics::CImage::kFlagNinePart : 0u);
+    return ok;
+}
+
+lk::gui::WidgetPtr CreateLayoutWidget()
+{
+    return new CLayoutWidget();
+}
+
+lk::gui::WidgetPtr CreateLayoutButtonWidget()
+{
+    return new CLayoutButtonWidget();
+}
+
+lk::gui::WidgetPtr CreateLayoutImageWidget()
+{
+    return new CLayoutImageWidget();
+}
+
+lk::gui::WidgetPtr CreateLayoutClipWidget()
+{
+    return new CLayout<lk::gui::CClipWidget>();
+}
+
 void RegisterLayoutWidgetType()
 {
-    lk::gui::GetWidgetCreators()["layout_widget"] = [] { return lk::gui::WidgetPtr(new CLayoutWidget()); };
+    lk::gui::GetWidgetCreators()["layout_widget"] = CreateLayoutWidget;
+}
+
+void RegisterLayoutButtonWidgetType()
+{
+    lk::gui::GetWidgetCreators()["layout_button_widget"] = CreateLayoutButtonWidget;
+}
+
+void RegisterLayoutImageWidgetType()
+{
+    lk::gui::GetWidgetCreators()["layout_image_widget"] = CreateLayoutImageWidget;
+}
+
+void RegisterLayoutClipWidgetType()
+{
+    lk::gui::GetWidgetCreators()["layout_clip_widget"] = CreateLayoutClipWidget;
 }
 
 template class CLayout<lk::gui::CWidget>;

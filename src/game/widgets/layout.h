@@ -130,12 +130,42 @@ public:
     ~CLayoutWidget() override;
 };
 
+// The widget type "layout_button_widget": the engine button's press (sound, callback, "pressed" to the parents),
+// then the global widget event "pressed".
+class CLayoutButtonWidget : public CLayout<lk::gui::CButtonWidget>
+{
+public:
+    using CLayout<lk::gui::CButtonWidget>::CLayout;
+    // No image and no label until a template gives them.
+    CLayoutButtonWidget();
+    ~CLayoutButtonWidget() override;
+    void OnPressed() override;
+};
+
+// The widget type "layout_image_widget": its image snaps to whole pixels, and tiles when "use_tiling" is "true".
+class CLayoutImageWidget : public CLayout<lk::gui::CImageWidget>
+{
+public:
+    using CLayout<lk::gui::CImageWidget>::CLayout;
+    ~CLayoutImageWidget() override;
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const lk::gui::TemplateLoadContext* context) override;
+};
+
 // Stops every effect the widget has, attaches the new one and, when its duration is 0, ends it at once (its
 // callback runs before this returns). Effects run on the clock "qe_actions".
 void PlayWidgetEffect(lk::gui::CBaseWidget& widget, const GUIEffectPtr& effect);
 
-// Registers "layout_widget" with the engine's widget types.
+// The creators of "layout_widget", "layout_button_widget", "layout_image_widget" and "layout_clip_widget" (the
+// layout over the engine's clip widget, no class of its own), and their registrations with the engine's widget types.
+lk::gui::WidgetPtr CreateLayoutWidget();
+lk::gui::WidgetPtr CreateLayoutButtonWidget();
+lk::gui::WidgetPtr CreateLayoutImageWidget();
+lk::gui::WidgetPtr CreateLayoutClipWidget();
 void RegisterLayoutWidgetType();
+void RegisterLayoutButtonWidgetType();
+void RegisterLayoutImageWidgetType();
+void RegisterLayoutClipWidgetType();
 
 extern template class CLayout<lk::gui::CWidget>;
 extern template class CLayout<lk::gui::CWindow>;

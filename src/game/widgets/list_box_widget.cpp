@@ -31,8 +31,13 @@ void CListBoxWidget::AddItem(const lk::gui::WidgetPtr& item)
     SetSize(std::max(size.x, itemSize.x), std::max(size.y, top + itemSize.y));
 }
 
-void RegisterListBoxWidgetType()
+lk::gui::WidgetPtr CreateListBoxWidget()
 {
-    lk::gui::GetWidgetCreators()["listbox_widget"] = [] { return lk::gui::WidgetPtr(new CListBoxWidget()); };
+    return new CListBoxWidget();
+}
+
+void RegisterListboxWidgetType()
+{
+    lk::gui::GetWidgetCreators()["listbox_widget"] = CreateListBoxWidget;
 }
 } // namespace game

@@ -27,6 +27,8 @@ private:
     std::vector<lk::gui::WidgetPtr> m_Items;
 };
 
+// A new list box: the creator of the type "listbox_widget".
+lk::gui::WidgetPtr CreateListBoxWidget();
 // Registers the type "listbox_widget".
-void RegisterListBoxWidgetType();
+void RegisterListboxWidgetType();
 } // namespace game
