@@ -63,8 +63,10 @@ void CTimedClipWidget::OnUpdate()
     m_Progress = static_cast<float>(m_Elapsed) / static_cast<float>(m_VisualDuration);
     if (m_Progress > 1.0f)
         m_Progress = 1.0f;
-    // From -1 at the start to one before the clip duration at the end.
-    GetClip().AdvanceToTime(ClampedTime(static_cast<double>(static_cast<float>(m_ClipDuration) * m_Progress) - 1.0));
+    // From -1 at the start to one before the clip duration at the end. Without a clip duration there is no clip
+    // time to show: the objects' clocks would run past the int range.
+    if (m_ClipDuration != kNoDuration)
+        GetClip().AdvanceToTime(ClampedTime(static_cast<double>(static_cast<float>(m_ClipDuration) * m_Progress) - 1.0));
     if (m_Progress == 1.0f)
     {
         if (m_Cycled)
