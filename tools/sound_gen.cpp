@@ -167,6 +167,7 @@ int main(int argc, char** argv)
     const bool ok = Write(folder + "/click.ogg", Click(), 1, 101) && Write(folder + "/chime.ogg", Chime(), 2, 102) &&
                     Write(folder + "/music_loop.ogg", Loop(minor, 2, 110.0), 2, 103) &&
                     Write(folder + "/music_loop_mono.ogg", Loop(major, 1, 130.75), 1, 104) &&
-                    Write(folder + "/ambience.ogg", Ambience(), 2, 105) && Write(folder + "/hover.ogg", Hover(), 1, 106);
+                    Write(folder + "/ambience.ogg", Ambience(), 2, 105) &&
+                    Write(folder + "/hover.ogg", Hover(), 1, 106);
     return ok ? 0 : 1;
 }

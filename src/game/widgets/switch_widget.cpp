@@ -11,8 +11,7 @@ CSwitchWidget::CSwitchWidget() = default;
 
 CSwitchWidget::~CSwitchWidget() = default;
 
-bool CSwitchWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
-                                     const lk::gui::TemplateLoadContext* context)
+bool CSwitchWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
 {
     // The elements are the switch's looks, not ordinary children: the layout part reads the keys only.
     lk::core::CSettingsGroup keys(node.GetName());

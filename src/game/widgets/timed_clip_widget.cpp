@@ -66,7 +66,8 @@ void CTimedClipWidget::OnUpdate()
     // From -1 at the start to one before the clip duration at the end. Without a clip duration there is no clip
     // time to show: the objects' clocks would run past the int range.
     if (m_ClipDuration != kNoDuration)
-        GetClip().AdvanceToTime(ClampedTime(static_cast<double>(static_cast<float>(m_ClipDuration) * m_Progress) - 1.0));
+        GetClip().AdvanceToTime(
+            ClampedTime(static_cast<double>(static_cast<float>(m_ClipDuration) * m_Progress) - 1.0));
     if (m_Progress == 1.0f)
     {
         if (m_Cycled)

@@ -10,8 +10,7 @@ CVersionWidget::CVersionWidget() = default;
 
 CVersionWidget::~CVersionWidget() = default;
 
-bool CVersionWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
-                                      const lk::gui::TemplateLoadContext* context)
+bool CVersionWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
 {
     const bool ok = CSwitchWidget::LoadFromTemplate(node, context);
     const lk::String<char, 88>& version = GetPlatformVersionName();

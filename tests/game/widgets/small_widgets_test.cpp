@@ -92,12 +92,8 @@ TEST_F(SmallWidgetsTest, TheScaleWidgetMapsInputIntoItsContentAndPansWithinBound
         FloatVector offset;
     };
     const Step steps[] = {
-        {{100, 50}, 1, {-40, 0}},
-        {{150, 50}, 2, {-15, 0}},
-        {{200, 50}, 2, {0, 0}},
-        {{0, 0}, 2, {-100, -25}},
-        {{-100, -100}, 2, {-100, -50}},
-        {{-100, -100}, 3, {-100, -50}},
+        {{100, 50}, 1, {-40, 0}}, {{150, 50}, 2, {-15, 0}},       {{200, 50}, 2, {0, 0}},
+        {{0, 0}, 2, {-100, -25}}, {{-100, -100}, 2, {-100, -50}}, {{-100, -100}, 3, {-100, -50}},
     };
     for (const Step& s : steps)
     {
@@ -155,8 +151,8 @@ TEST_F(SmallWidgetsTest, TheVersionWidgetShowsTheChildOfThePlatformVersion)
         {R"(steam="true")", R"(<box_widget id="default"/><box_widget id="logo_steam"/>)", "logo_steam"},
         {R"(demo="false" steam="true")", R"(<box_widget id="default"/><box_widget id="logo_demo"/>)", "default"},
         // The first key of the table wins.
-        {R"(steam="true" collectors_edition="true")", R"(<box_widget id="steam"/><box_widget id="collectors_edition"/>)",
-         "collectors_edition"},
+        {R"(steam="true" collectors_edition="true")",
+         R"(<box_widget id="steam"/><box_widget id="collectors_edition"/>)", "collectors_edition"},
         // No version: every id contains the empty name, the smallest is shown.
         {"", R"(<box_widget id="b"/><box_widget id="a"/>)", "a"},
         {R"(steam="true")", R"(<box_widget id="x"/>)", nullptr},

@@ -52,8 +52,8 @@ const char* const kThree = R"(
 
 TEST_F(SwitchWidgetTest, ChildrenComeFromTheElementsAndOneIsShown)
 {
-    const Switch widget = Load(std::string(R"(<switch_widget id="s" width="100" height="50">)") + kThree +
-                               "</switch_widget>");
+    const Switch widget =
+        Load(std::string(R"(<switch_widget id="s" width="100" height="50">)") + kThree + "</switch_widget>");
     ASSERT_EQ(widget->GetChildren().size(), 2u);
     EXPECT_FALSE(dynamic_cast<lk::gui::CLabelWidget*>(widget->GetChildren().at("a").get())) << "the first of an id";
     EXPECT_EQ(widget->GetShownChild(), widget->GetChildren().at("a").get());

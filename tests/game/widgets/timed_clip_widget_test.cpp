@@ -41,7 +41,8 @@ protected:
         Timed widget(new CTimedClipWidget());
         static_cast<void>(widget->LoadFromTemplate(docs.Element(), &docs.context));
         m_Window->AddChild(widget);
-        widget->SetFinishCallback([this](CTimedClipWidget* sender, bool stopped) { m_Calls.emplace_back(sender, stopped); });
+        widget->SetFinishCallback(
+            [this](CTimedClipWidget* sender, bool stopped) { m_Calls.emplace_back(sender, stopped); });
         return widget;
     }
     // Frames of 100 ms.

@@ -219,14 +219,16 @@ TEST_F(UniversalButtonTest, ThePreferredSizeComesFromTheWidestAndTallestLook)
     sized->SetSize(0, 0);
     EXPECT_EQ(sized->GetPreferredSize(), (FloatVector{70, 45}));
     // Its own width and height win over the looks.
-    const Button own = Load(std::string(R"(<universal_button width="30" height="20">)") + looks + "</universal_button>");
+    const Button own =
+        Load(std::string(R"(<universal_button width="30" height="20">)") + looks + "</universal_button>");
     EXPECT_EQ(own->GetSize(), (FloatVector{30, 20}));
     EXPECT_EQ(own->GetPreferredSize(), (FloatVector{30, 20}));
 }
 
 TEST_F(UniversalButtonTest, AClonesLooksAreFoundAgainAfterItsChildrenExist)
 {
-    const Button button = Load(std::string(R"(<universal_button id="u" template="t">)") + kLooks + "</universal_button>");
+    const Button button =
+        Load(std::string(R"(<universal_button id="u" template="t">)") + kLooks + "</universal_button>");
     int presses = 0;
     button->SetPressedCallback([&] { ++presses; });
     button->SetState(CUniversalButtonWidget::kOver);
