@@ -12,6 +12,8 @@
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
 #include "game/frontend/generic_dialog.h"
+#include "game/widgets/gui_effects.h"
+#include "game/widgets/layout.h"
 #include "graphics/graphics_factory.h"
 #include "graphics/image.h"
 #include "graphics/render_effects_registry.h"
@@ -69,9 +71,10 @@ private:
 
 // A window of the sample's GUI templates. Its panels open dialogs over the darkened page: the left one a dialog of
 // its own that asks for the player's name (its own panel closes it again), the middle one the game's generic
-// "ok_cancel" message box, the top one three message boxes asked for at once, which appear in turn, and the bottom
-// one a yes/no question. The music button fades the page's music; the tune button opens a window with a tune of its
-// own, which pauses the page's music until the window closes. Every dialog also closes on Escape.
+// "ok_cancel" message box (its Cancel shakes the panel), the top one three message boxes asked for at once, which
+// appear in turn, and the bottom one a yes/no question. The music button fades the page's music; the tune button
+// opens a window with a tune of its own, which pauses the page's music until the window closes. Every dialog also
+// closes on Escape.
 class CShowcaseWindow : public CShowcaseLayoutWindow
 {
 public:
@@ -96,7 +99,7 @@ public:
         else if (id == lk::String<char, 88>("left"))
             OpenNameDialog();
         else if (id == lk::String<char, 88>("middle"))
-            ShowModal(AskToLightTheLantern());
+            ShowModal(AskToLightTheLantern(sender));
         else if (id == lk::String<char, 88>("top"))
             ShowThreeAtOnce();
         else if (id == lk::String<char, 88>("bottom"))
@@ -134,13 +137,18 @@ private:
     // The player's answers go to the log.
     static void Answer(const char* text) { LK_LOG("game", 1, "the dialog's answer: %s", text); }
 
-    static lk::gui::WindowPtr AskToLightTheLantern()
+    // Cancelled, it shakes the panel that asked.
+    lk::gui::WindowPtr AskToLightTheLantern(lk::gui::CBaseWidget* asking)
     {
         game::CGenericDialog* dialog = game::CreateGenericDialog(game::CGenericDialog::kOkCancel);
         if (!dialog)
             return nullptr;
-        dialog->SetText(kLightStringId).OnOk([] { Answer("light the lantern"); }).OnCancel([] {
+        const boost::intrusive_ptr<lk::gui::CBaseWidget> panel(asking);
+        dialog->SetText(kLightStringId).OnOk([] { Answer("light the lantern"); }).OnCancel([panel] {
             Answer("leave it dark");
+            const lk::gui::EffectPtr shake = game::CreateNamedEffect("shake_small");
+            if (auto* effect = dynamic_cast<game::CBaseGUIEffect*>(shake.get()))
+                game::PlayWidgetEffect(*panel, effect);
         });
         return dialog;
     }

@@ -4,6 +4,7 @@
 // scene_b with the miniscene open over it, and the door of scene_a open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
+#include "game/widgets/gui_effects.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/level.h"
@@ -71,6 +73,38 @@ bool KeyHidden(const qe::CLevel& level)
     return key && (key->GetFlags() & qe::CSceneObject::kHidden) != 0;
 }
 } // namespace
+
+// properties/effects.xml gives its presets once the first window has shown.
+TEST_F(GamePlayTest, TheSamplesEffectPresetsAreNamedEffectsOnceTheMainMenuHasShown)
+{
+    lk::test::PrepareAsTheEntry();
+    lk::test::CScriptedGame app;
+    app.m_Script = {
+        IntoPlay().front(), [](lk::test::CScriptedGame& a) {
+            const game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            // Its show effect has ended: the first "shown" has been fired.
+            const auto shown = [](const lk::gui::EffectPtr& effect) {
+                const auto* own = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
+                return own && own->IsDone();
+            };
+            if (!menu || std::none_of(menu->GetEffects().begin(), menu->GetEffects().end(), shown))
+                return false;
+            const lk::gui::EffectPtr open = game::CreateNamedEffect("miniscene_open");
+            const auto* action = dynamic_cast<const game::CActionEffect*>(open.get());
+            EXPECT_NE(action, nullptr);
+            if (action)
+            {
+                EXPECT_FLOAT_EQ(action->m_ScaleStart, 0.0f);
+                EXPECT_FLOAT_EQ(action->m_Duration, 400.0f);
+            }
+            EXPECT_NE(dynamic_cast<const game::CActionEffect*>(game::CreateNamedEffect("appear_soft").get()), nullptr);
+            EXPECT_NE(dynamic_cast<const game::CShakeEffect*>(game::CreateNamedEffect("shake_small").get()), nullptr);
+            a.Quit();
+            return true;
+        }};
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+}
 
 TEST_F(GamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
 {

@@ -165,6 +165,7 @@ TEST_F(SampleDataTest, ShowcasePackageHoldsThePagesFromItsOwnCollection)
             {"clip_button_over", "Clip", 1},
             {"clip_button_pressed", "Clip", 1},
             {"clip_button_disabled", "Clip", 1},
+            {"turned_gems", "Clip", 1},
             {"sample_map", "Image", 1},
             {"drag_gui", "Gui", 1},
             {"map_zoom_in", "Clip", 1},

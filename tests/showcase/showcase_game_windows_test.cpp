@@ -1,15 +1,21 @@
 // The overview page's game windows played through the shell's message path: three message boxes asked for at once
 // follow each other and each closes on Escape; the tune button opens a window whose own music pauses the page's
-// until Escape closes it.
+// until Escape closes it; the "ok_cancel" box's Cancel shakes the panel that asked; the Widgets page shows a tiled
+// layout image and a layout clip turned a quarter.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "game/frontend/generic_dialog.h"
 #include "game/widgets/base_game_window.h"
+#include "game/widgets/gui_effects.h"
+#include "game/widgets/layout.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "showcase_folder_fixture.h"
@@ -100,4 +106,81 @@ TEST_F(ShowcaseGameWindowsTest, QueuedDialogsFollowEachOtherAndWindowMusicPauses
     lk::res::CResourceManager::DestroyInstance();
     EXPECT_EQ(notes, (std::vector<std::string>{"2 waiting", "1 waiting", "0 waiting", "page music paused",
                                                "tune playing", "page music playing"}));
+}
+
+TEST_F(ShowcaseGameWindowsTest, CancelInTheOkCancelBoxShakesThePanelThatAsked)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        CScriptedApplication app;
+        using App = CScriptedApplication;
+        lk::gui::WidgetPtr middle;
+        const auto shaking = [&middle] {
+            return middle && std::any_of(middle->GetEffects().begin(), middle->GetEffects().end(),
+                                         [](const lk::gui::EffectPtr& effect) {
+                                             return dynamic_cast<game::CShakeEffect*>(effect.get()) != nullptr;
+                                         });
+        };
+        bool shookBefore = true;
+        app.m_Script = {
+            [&](App& a) {
+                const lk::gui::WindowPtr main = a.GetMainWindow();
+                middle = main && !main->IsDisabled() ? main->FindChild("middle", true) : nullptr;
+                if (middle)
+                    a.Click(a.WindowPoint(*middle));
+                return middle != nullptr;
+            },
+            // Once the box has grown in (its first "shown" registers the presets), its Cancel.
+            [&](App& a) {
+                const lk::gui::WindowPtr box = a.GetMainWindow()->GetModalWindow();
+                auto* dialog = dynamic_cast<game::CGenericDialog*>(box.get());
+                if (!dialog || dialog->IsDisabled())
+                    return false;
+                const lk::gui::WidgetPtr cancel = dialog->FindChild("close_button", true);
+                EXPECT_NE(cancel, nullptr);
+                shookBefore = shaking();
+                if (cancel)
+                    a.Click(a.WindowPoint(*cancel));
+                return true;
+            },
+            [&](App& a) { return !a.GetMainWindow()->GetModalWindow() && shaking(); },
+        };
+        ASSERT_TRUE(app.PlayOnPage(u"Overview"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size())
+            << "stopped at step " << app.m_Next << " after " << app.m_Frames << " frames";
+        EXPECT_FALSE(shookBefore);
+    }
+    lk::res::CResourceManager::DestroyInstance();
+}
+
+TEST_F(ShowcaseGameWindowsTest, TheWidgetsPageShowsATiledFrameAndAClipTurnedAQuarter)
+{
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    {
+        CScriptedApplication app;
+        app.m_Script = {[](CScriptedApplication& a) {
+            const lk::gui::WindowPtr page = a.GetMainWindow();
+            const auto frame = page->FindChildAs<game::CLayoutImageWidget>("tiled_frame", true);
+            const auto clip = page->FindChildAs<game::CLayout<lk::gui::CClipWidget>>("turned_clip", true);
+            EXPECT_NE(frame, nullptr);
+            EXPECT_NE(clip, nullptr);
+            if (frame)
+            {
+                EXPECT_EQ(frame->GetImage().m_Flags, 3u) << "tiled and snapped";
+            }
+            if (clip)
+            {
+                EXPECT_EQ(clip->GetSize(), (lk::misc::FloatVector{96, 40}));
+                const lk::misc::Matrix3x3& turn = clip->GetTransform();
+                EXPECT_NEAR(std::atan2(turn.m12, turn.m11), std::numbers::pi_v<float> / 2.0f, 1e-5f);
+            }
+            a.Quit();
+            return true;
+        }};
+        ASSERT_TRUE(app.PlayOnPage(u"Widgets"));
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    lk::res::CResourceManager::DestroyInstance();
 }

@@ -8,7 +8,6 @@
 #include "core/diag/log.h"
 #include "core/system/game_description.h"
 #include "game/base/events.h"
-#include "gui/effect_registry.h"
 
 namespace game
 {
@@ -81,7 +80,7 @@ int RegisterPresets(const char* kind, GUIEffectPtr (*create)(const Name&))
             LK_LOG("game", 2, "an effect preset of '%s' without a name is skipped", kind);
             continue;
         }
-        lk::gui::GetEffectCreators()[name.c_str()] = [name, create] { return lk::gui::EffectPtr(create(name).get()); };
+        RegisterNamedEffect(name, [name, create] { return lk::gui::EffectPtr(create(name).get()); });
         ++registered;
     }
     LK_LOG("game", 1, "%i effect presets of '%s' registered", registered, kind);

@@ -2,16 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/time/time_system.h"
 #include "graphics/renderer.h"
 #include "gui/base_widget.h"
+#include "gui/effect_registry.h"
 #include "qe/actions/action.h"
 
 namespace game
 {
 using lk::misc::FloatVector;
 using lk::misc::Matrix3x3;
+
+namespace
+{
+// A colour channel from a float, truncated and clamped as a float: a large value of a bad preset would not fit an
+// integer.
+uint16_t ToChannel(float value)
+{
+    return static_cast<uint16_t>(std::clamp(std::trunc(value), 0.0f, 255.0f));
+}
+
+// A black quadrilateral of the opacity (0 to 1).
+void FillBlack(lk::graphics::CRenderer& renderer, const FloatVector (&quad)[4], float opacity)
+{
+    renderer.FillQuad(quad, lk::misc::Color(0, 0, 0, ToChannel(opacity * 255.0f)));
+}
+
+// Black of the opacity over the design area, its corner at origin of the current coordinates.
+void FillScreen(lk::graphics::CRenderer& renderer, const FloatVector& origin, float opacity)
+{
+    const lk::misc::IntVector screen = renderer.GetSourceSize();
+    const float right = origin.x + static_cast<float>(screen.x);
+    const float bottom = origin.y + static_cast<float>(screen.y);
+    const FloatVector quad[4] = {{origin.x, origin.y}, {right, origin.y}, {right, bottom}, {origin.x, bottom}};
+    FillBlack(renderer, quad, opacity);
+}
+} // namespace
 
 CBaseGUIEffect::CBaseGUIEffect(FloatVector offsetStart, FloatVector offsetEnd, FloatVector pivotStart,
                                FloatVector pivotEnd, float scaleStart, float scaleEnd, float alphaStart, float alphaEnd,
@@ -108,21 +136,18 @@ void CActionEffect::ApplyBegin(lk::gui::CBaseWidget& widget, lk::graphics::CRend
 
     // The shade lies under the widget and covers the whole screen.
     const float shade = Lerp(m_ShadeStart, m_ShadeEnd);
-    const int32_t shadeAlpha = std::clamp(static_cast<int32_t>(shade * 255.0f), 0, 255);
-    if (shadeAlpha > 0)
+    if (ToChannel(shade * 255.0f) > 0)
     {
         const FloatVector at = widget.GetAbsolutePosition(true);
-        const lk::misc::IntVector screen = renderer.GetSourceSize();
-        const float w = static_cast<float>(screen.x);
-        const float h = static_cast<float>(screen.y);
-        const FloatVector quad[4] = {{-at.x, -at.y}, {-at.x + w, -at.y}, {-at.x + w, -at.y + h}, {-at.x, -at.y + h}};
-        renderer.FillQuad(quad, lk::misc::Color(0, 0, 0, static_cast<uint16_t>(shadeAlpha)));
+        FillScreen(renderer, {-at.x, -at.y}, shade);
     }
 
-    lk::misc::Color color = renderer.GetColor();
-    const int32_t alpha = std::clamp(static_cast<int32_t>(Lerp(m_AlphaStart, m_AlphaEnd) * 255.0f), 0, 255);
-    color.a = static_cast<uint16_t>(std::clamp(static_cast<int32_t>(color.a) * alpha / 255, 0, 255));
-    renderer.SetColor(color);
+    // Each colour channel is multiplied by itself: white stays white, darker channels get darker.
+    const lk::misc::Color c = renderer.GetColor();
+    const auto squared = [](uint16_t v) { return static_cast<float>(v) * static_cast<float>(v) / 255.0f; };
+    const float alpha = std::trunc(Lerp(m_AlphaStart, m_AlphaEnd) * 255.0f);
+    renderer.SetColor(lk::misc::Color(ToChannel(squared(c.r)), ToChannel(squared(c.g)), ToChannel(squared(c.b)),
+                                      ToChannel(static_cast<float>(c.a) * alpha / 255.0f)));
 
     // A point of the widget is scaled about the pivot first, then moved by the offset.
     renderer.MultiplyTransform(Matrix3x3::MakeTranslation(offset.x, offset.y));
@@ -134,6 +159,31 @@ CWindowAppearEffect::CWindowAppearEffect()
     : CActionEffect({0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f, 1.0f, 0.0f, 1.0f, 600.0f, 0.0f, 0.7f,
                     true)
 {
+}
+
+CWindowFadeEffect::CWindowFadeEffect()
+    : CBaseGUIEffect({0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.5f, 0.5f}, 1.0f, 1.0f, 0.0f, 1.0f, 600.0f, 0.0f, 0.0f,
+                     false)
+{
+}
+
+void CWindowFadeEffect::ApplyEnd(lk::gui::CBaseWidget& /*widget*/, lk::graphics::CRenderer& renderer)
+{
+    // Over everything the widget drew: the design area's size from the widget's corner.
+    FillScreen(renderer, {0.0f, 0.0f}, Lerp(m_AlphaStart, m_AlphaEnd));
+}
+
+CShadeEffect::CShadeEffect(float shade) : m_Shade(shade) {}
+
+CShadeEffect::~CShadeEffect() = default;
+
+void CShadeEffect::PreRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer)
+{
+    if (IsFinished())
+        return;
+    const FloatVector size = widget.GetSize();
+    const FloatVector quad[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+    FillBlack(renderer, quad, m_Shade);
 }
 
 CShakeEffect::CShakeEffect(const float amplitude[4], const float variance[4], float frequencyX, float frequencyY,
@@ -208,5 +258,19 @@ void CShakeEffect::Update(lk::gui::CBaseWidget& widget)
 void CShakeEffect::ApplyBegin(lk::gui::CBaseWidget& /*widget*/, lk::graphics::CRenderer& renderer)
 {
     renderer.MultiplyTransform(Matrix3x3::MakeTranslation(m_Axes[0].position, m_Axes[1].position));
+}
+lk::gui::EffectCreators& GetNamedEffects()
+{
+    return lk::gui::GetEffectCreators();
+}
+
+lk::gui::EffectPtr CreateNamedEffect(const lk::String<char, 88>& name)
+{
+    return lk::gui::CreateEffect(name.c_str());
+}
+
+void RegisterNamedEffect(const lk::String<char, 88>& name, lk::gui::EffectCreator creator)
+{
+    GetNamedEffects()[name.c_str()] = std::move(creator);
 }
 } // namespace game

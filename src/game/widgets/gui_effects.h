@@ -10,10 +10,12 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
+#include "core/misc/fixed_string.h"
 #include "core/misc/float_vector.h"
 #include "core/misc/matrix3x3.h"
 #include "game/widgets/easing.h"
 #include "gui/effect.h"
+#include "gui/effect_registry.h"
 
 namespace lk::core
 {
@@ -104,6 +106,27 @@ public:
     CWindowAppearEffect();
 };
 
+// A fade of the screen to black drawn over the widget: alpha 0 to 1 over 600 ms, the design area filled black at
+// the alpha after the widget has drawn. Reversed it clears a black screen.
+class CWindowFadeEffect : public CBaseGUIEffect
+{
+public:
+    CWindowFadeEffect();
+    void ApplyEnd(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+};
+
+// A constant darkening of the widget's own rectangle, under what the widget draws; it never ends by itself.
+class CShadeEffect : public lk::gui::CEffect
+{
+public:
+    explicit CShadeEffect(float shade);
+    ~CShadeEffect() override;
+    void PreRender(lk::gui::CBaseWidget& widget, lk::graphics::CRenderer& renderer) override;
+
+private:
+    float m_Shade;
+};
+
 // A random shake: each axis runs from side to side at its frequency and bounces at its current amplitude, which is
 // drawn anew at every bounce from the base amplitude plus a variance; after the constant time the variance fades
 // out over the rest of the duration. Amplitudes and variances in pixels as (x minimum, x maximum, y minimum,
@@ -140,4 +163,12 @@ private:
     Axis m_Axes[2];
     int32_t m_ConstantTime = 0;
 };
+
+// The registry of named effects, the engine's one map of effect creators: the effect presets, the miniscene
+// effects and the windows' "show_effect" and "hide_effect" make their effects through it.
+lk::gui::EffectCreators& GetNamedEffects();
+// A new effect of the name; none for a name never registered.
+lk::gui::EffectPtr CreateNamedEffect(const lk::String<char, 88>& name);
+// A second registration under a name keeps only the second creator.
+void RegisterNamedEffect(const lk::String<char, 88>& name, lk::gui::EffectCreator creator);
 } // namespace game

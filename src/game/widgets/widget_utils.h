@@ -16,7 +16,8 @@ namespace game
 {
 // Detaches the widget from its parent (through the closed flag, so the old parent's layout box lets go of it too)
 // and adds it, with its layout box, to the new parent. A widget already under the new parent stays where it is
-// (only its closed flag is cleared). The caller lays the parent out again when needed.
+// (only its closed flag is cleared); without a new parent nothing moves. The caller lays the parent out again when
+// needed.
 void MoveWidget(const lk::gui::WidgetPtr& widget, lk::gui::CBaseWidget* newParent);
 // Each widget goes to the parent the other had.
 void SwapWidgetParents(const lk::gui::WidgetPtr& a, const lk::gui::WidgetPtr& b);

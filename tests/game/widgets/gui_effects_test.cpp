@@ -2,12 +2,14 @@
 // reversing, persistence, and what an effect does to the drawing of its widget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/time/time_system.h"
 #include "game/widgets/easing.h"
 #include "game/widgets/gui_effects.h"
+#include "gui/effect_registry.h"
 #include "gui/widgets/gui_draw_fixture.h"
 #include "qe/actions/action.h"
 
@@ -210,4 +212,113 @@ TEST_F(GuiEffectsTest, AShakeKeepsItsFullVarianceForTheConstantTimeThenFadesToTh
     EXPECT_GE(bounces, 10);
     EXPECT_LT(previous, 12.0f) << "the variance has faded out";
     EXPECT_TRUE(shake->IsDone());
+}
+
+TEST_F(GuiEffectsTest, AShakeWithoutFadeTimeDropsItsVarianceAtOnce)
+{
+    const float amplitude[4] = {10.0f, 10.0f, 6.0f, 6.0f};
+    const float variance[4] = {4.0f, 4.0f, 2.0f, 2.0f};
+    boost::intrusive_ptr<game::CShakeEffect> shake(
+        new game::CShakeEffect(amplitude, variance, 50.0f, 50.0f, 100, 100, 0, 0));
+    const lk::gui::WidgetPtr widget(new lk::gui::CWidget());
+    widget->AddEffect(shake);
+    Advance(80);
+    widget->UpdateTree();
+    // One long frame past the constant time: both axes bounce with no fade span left.
+    Advance(60);
+    widget->UpdateTree();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(std::isfinite(shake->GetAxis(i).position)) << i;
+        EXPECT_FLOAT_EQ(shake->GetAxis(i).amplitude, amplitude[2 * i]) << i;
+    }
+}
+
+TEST_F(GuiEffectsDrawTest, ActionEffectSquaresTheColourChannelsAndScalesTheAlpha)
+{
+    struct Case
+    {
+        Color widget;
+        uint32_t drawn; // ARGB
+    };
+    const Case cases[] = {
+        {{255, 255, 255, 255}, 0x7FFFFFFFu},
+        {{128, 128, 128, 255}, 0x7F404040u},
+        {{255, 0, 16, 200}, 0x63FF0001u},
+    };
+    for (const Case& c : cases)
+    {
+        lk::core::ResetTimeSystem();
+        const lk::gui::WidgetPtr box(new lk::test::CBoxWidget(100, 100, 100, 60, Color(255, 255, 255, 255)));
+        box->SetColor(c.widget);
+        box->AddEffect(Fade(600.0f));
+        qe::actions::GetActionsClock()->Advance(300);
+        box->UpdateTree();
+        const auto vertices = DrawnVertices(*box);
+        ASSERT_FALSE(vertices.empty());
+        EXPECT_EQ(OfColour(*box, c.drawn).size(), vertices.size()) << std::hex << c.drawn << " " << vertices[0].diffuse;
+    }
+}
+
+TEST_F(GuiEffectsDrawTest, WindowFadeBlackensTheScreenOverTheWidgetAndReversedClearsIt)
+{
+    const lk::gui::WidgetPtr box(new lk::test::CBoxWidget(100, 100, 100, 60, Color(255, 255, 255, 255)));
+    GUIEffectPtr fade(new game::CWindowFadeEffect());
+    box->AddEffect(fade);
+    qe::actions::GetActionsClock()->Advance(300);
+    box->UpdateTree();
+    std::vector<lk::plat::gpu::Vertex> drawn = DrawnVertices(*box);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().diffuse, 0x7F000000u) << "the black comes after the widget";
+    EXPECT_EQ(BoundsOf(OfColour(*box, 0x7F000000u)), (Bounds{99.5f, 99.5f, 399.5f, 299.5f}))
+        << "the design area's size from the widget's corner, cut at the screen";
+
+    // Reversed: black at the start, clear at the end, and gone once finished.
+    box->ClearEffects();
+    fade = new game::CWindowFadeEffect();
+    fade->Reverse();
+    box->AddEffect(fade);
+    box->UpdateTree();
+    EXPECT_FALSE(OfColour(*box, 0xFF000000u).empty());
+    qe::actions::GetActionsClock()->Advance(450);
+    box->UpdateTree();
+    EXPECT_FALSE(OfColour(*box, 0x3F000000u).empty());
+    qe::actions::GetActionsClock()->Advance(150);
+    box->UpdateTree();
+    box->UpdateTree();
+    EXPECT_TRUE(box->GetEffects().empty());
+    drawn = DrawnVertices(*box);
+    EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](const auto& v) { return v.diffuse == 0xFFFFFFFFu; }));
+}
+
+TEST_F(GuiEffectsDrawTest, ShadeDarkensOnlyItsWidgetUnderItsDrawingAndStays)
+{
+    const lk::gui::WidgetPtr root(new lk::test::CBoxWidget(0, 0, 400, 300, Color(0, 0, 255, 255)));
+    const lk::gui::WidgetPtr shaded(new lk::test::CBoxWidget(100, 100, 100, 60, Color(255, 255, 255, 128)));
+    const lk::gui::WidgetPtr beside(new lk::test::CBoxWidget(250, 100, 50, 50, Color(0, 255, 0, 255)));
+    root->AddChild(shaded);
+    root->AddChild(beside);
+    shaded->AddEffect(new game::CShadeEffect(0.5f));
+    qe::actions::GetActionsClock()->Advance(100000);
+    root->UpdateTree();
+    ASSERT_EQ(shaded->GetEffects().size(), 1u) << "a shade never ends by itself";
+    const std::vector<lk::plat::gpu::Vertex> drawn = DrawnVertices(*root);
+    const std::vector<lk::plat::gpu::Vertex> black = OfColour(*root, 0x7F000000u);
+    EXPECT_EQ(BoundsOf(black), (Bounds{99.5f, 99.5f, 199.5f, 159.5f}));
+    const auto first = [&drawn](uint32_t argb) {
+        return std::find_if(drawn.begin(), drawn.end(), [argb](const auto& v) { return v.diffuse == argb; });
+    };
+    EXPECT_LT(first(0x7F000000u), first(0x80FFFFFFu)) << "the shade lies under the widget's own drawing";
+}
+
+TEST(NamedEffects, TheGameRegistryIsTheEngineMapAndTheLastRegistrationWins)
+{
+    EXPECT_EQ(&game::GetNamedEffects(), &lk::gui::GetEffectCreators());
+    EXPECT_EQ(game::CreateNamedEffect("never_registered"), nullptr);
+    game::RegisterNamedEffect("twice", [] { return lk::gui::EffectPtr(new game::CShadeEffect(0.1f)); });
+    game::RegisterNamedEffect("twice", [] { return lk::gui::EffectPtr(Fade(10.0f).get()); });
+    const lk::gui::EffectPtr made = game::CreateNamedEffect("twice");
+    EXPECT_NE(dynamic_cast<CActionEffect*>(made.get()), nullptr);
+    EXPECT_NE(lk::gui::CreateEffect("twice"), nullptr) << "windows find it under the same name";
+    game::GetNamedEffects().erase("twice");
 }

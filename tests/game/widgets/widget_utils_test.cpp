@@ -53,12 +53,18 @@ std::vector<std::string> BoxIds(const CBaseWidget& parent)
 }
 
 using Ids_ = std::vector<std::string>;
-} // namespace
 
-TEST(WidgetUtils, MoveWidgetTakesItsLayoutBoxAlongAndLeavesAWidgetUnderItsOwnParentInPlace)
+// Two panels side by side, each with its layout box.
+class WidgetUtils : public ::testing::Test
 {
+protected:
     const WidgetPtr left = Boxed("left", 100, 100);
     const WidgetPtr right = Boxed("right", 100, 100);
+};
+} // namespace
+
+TEST_F(WidgetUtils, MoveWidgetTakesItsLayoutBoxAlongAndLeavesAWidgetUnderItsOwnParentInPlace)
+{
     const WidgetPtr a = Under(left, "a");
     const WidgetPtr b = Under(left, "b");
     const WidgetPtr c = Under(left, "c");
@@ -86,10 +92,8 @@ TEST(WidgetUtils, MoveWidgetTakesItsLayoutBoxAlongAndLeavesAWidgetUnderItsOwnPar
     EXPECT_EQ(BoxIds(*right), (Ids_{"b", "loose"}));
 }
 
-TEST(WidgetUtils, SwapWidgetParentsExchangesAcrossPanelsAndKeepsBothWithinOne)
+TEST_F(WidgetUtils, SwapWidgetParentsExchangesAcrossPanelsAndKeepsBothWithinOne)
 {
-    const WidgetPtr left = Boxed("left", 100, 100);
-    const WidgetPtr right = Boxed("right", 100, 100);
     const WidgetPtr a = Under(left, "a");
     const WidgetPtr b = Under(right, "b");
     const WidgetPtr c = Under(right, "c");
@@ -108,7 +112,7 @@ TEST(WidgetUtils, SwapWidgetParentsExchangesAcrossPanelsAndKeepsBothWithinOne)
     EXPECT_EQ(BoxIds(*right).size(), 2u);
 }
 
-TEST(WidgetUtils, AnchorsAndCentres)
+TEST(WidgetHelpers, AnchorsAndCentres)
 {
     const WidgetPtr parent = Boxed("parent", 200, 100);
     const WidgetPtr child = Under(parent, "child");
@@ -127,7 +131,7 @@ TEST(WidgetUtils, AnchorsAndCentres)
     EXPECT_EQ(game::GetCentredPosition(*inner, *outer), (FloatVector{110, 56}));
 }
 
-TEST(WidgetUtils, FindWidgetInWindowsFollowsTheModalChain)
+TEST(WidgetHelpers, FindWidgetInWindowsFollowsTheModalChain)
 {
     const lk::gui::WindowPtr main(new lk::gui::CBaseWindow("main"));
     const lk::gui::WindowPtr first(new lk::gui::CBaseWindow("first"));
@@ -147,7 +151,7 @@ TEST(WidgetUtils, FindWidgetInWindowsFollowsTheModalChain)
     EXPECT_EQ(game::FindWidgetInWindows(nullptr, "deep"), nullptr);
 }
 
-TEST(WidgetUtils, ReadIdSettingTakesAPresentKeyOnly)
+TEST(WidgetHelpers, ReadIdSettingTakesAPresentKeyOnly)
 {
     lk::core::CSettingsGroup group;
     group.AddValueText("id", "door_button");
@@ -158,7 +162,7 @@ TEST(WidgetUtils, ReadIdSettingTakesAPresentKeyOnly)
     EXPECT_STREQ(out.c_str(), "door_button");
 }
 
-TEST(WidgetUtils, LargestWidgetSkipsNullsAndTheFirstOfATieWins)
+TEST(WidgetHelpers, LargestWidgetSkipsNullsAndTheFirstOfATieWins)
 {
     const WidgetPtr tall1 = Boxed("tall1", 5, 30);
     const WidgetPtr tall2 = Boxed("tall2", 40, 30);
