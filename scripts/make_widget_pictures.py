@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the button's four looks side by side (normal, over, pressed, disabled), which the game's buttons use
-(data/sample), and the showcase widgets page's check box parts (box, mark and their grey variants) in one atlas
+(data/sample), the four looks of the main menu's round Quit button in the same order (data/sample), and the showcase widgets page's check box parts (box, mark and their grey variants) in one atlas
 (data/showcase). Standard library only,
 through the sample picture script's PNG writer; deterministic like it."""
 import math
@@ -45,6 +45,27 @@ def button_strip(x, y):
     return tuple(clamp(c * shade) for c in fill) + (alpha,)
 
 
+ROUND = 96
+
+
+def quit_round(x, y):
+    """Four discs of ROUND pixels, transparent around them, with a cross in the middle."""
+    look = x // ROUND
+    fill, rim = LOOKS[look]
+    px, py = x % ROUND + 0.5 - ROUND / 2, y + 0.5 - ROUND / 2
+    inside = ROUND / 2 - 1 - math.hypot(px, py)
+    if inside < 0:
+        return (0, 0, 0, 0)
+    alpha = clamp(255 * min(1.0, inside + 0.5))
+    if inside < 4:
+        return rim + (alpha,)
+    cross = min(abs(px - py), abs(px + py)) / math.sqrt(2)
+    if cross < 4 and max(abs(px), abs(py)) < 20:
+        return rim + (255,)
+    shade = 1.15 - 0.3 * (y / (ROUND - 1)) if look != 2 else 0.85 + 0.3 * (y / (ROUND - 1))
+    return tuple(clamp(c * shade) for c in fill) + (alpha,)
+
+
 def check_parts(x, y):
     """Four 32 x 32 cells: box, mark, grey box, grey mark."""
     cell, cx, cy = x // 32, x % 32, y
@@ -74,6 +95,7 @@ def check_parts(x, y):
 def main():
     col = os.path.join(ROOT, "assets", "main.col")
     write_png(os.path.join(col, "button_strip.png"), FRAME_W * 4, FRAME_H, button_strip)
+    write_png(os.path.join(col, "quit_round.png"), ROUND * 4, ROUND, quit_round)
     write_png(os.path.join(SHOWCASE_COL, "check_parts.png"), 128, 32, check_parts)
 
 

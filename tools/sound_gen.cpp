@@ -1,6 +1,7 @@
 // lksoundgen <folder>: writes the sample's sounds, synthesised here and encoded as Ogg/Vorbis: "click.ogg" (a
 // short mono tick), "chime.ogg" (a stereo bell), "music_loop.ogg" (a stereo four-second loop) and
-// "music_loop_mono.ogg" (a mono one) and "ambience.ogg" (a quiet stereo wash of partials for the ambient group).
+// "music_loop_mono.ogg" (a mono one), "ambience.ogg" (a quiet stereo wash of partials for the ambient group) and
+// "hover.ogg" (a soft mono rising blip for a pointer coming over a button).
 // The loops end where they begin, so they repeat without a seam.
 #include <cmath>
 #include <cstdio>
@@ -125,6 +126,20 @@ std::vector<float> Ambience()
     return out;
 }
 
+std::vector<float> Hover()
+{
+    const int frames = kRate * 12 / 100;
+    std::vector<float> out(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / kRate;
+        // The pitch glides up a fifth over the blip.
+        const double hz = 660.0 * (1.0 + 0.5 * t / 0.12);
+        out[static_cast<size_t>(i)] = static_cast<float>(0.35 * Envelope(t, 0.12) * Sine(hz, t));
+    }
+    return out;
+}
+
 bool Write(const std::string& path, const std::vector<float>& samples, int channels, int serial)
 {
     const std::vector<uint8_t> data = lk::tools::EncodeOggVorbis(samples, channels, kRate, 0.3f, serial);
@@ -152,6 +167,7 @@ int main(int argc, char** argv)
     const bool ok = Write(folder + "/click.ogg", Click(), 1, 101) && Write(folder + "/chime.ogg", Chime(), 2, 102) &&
                     Write(folder + "/music_loop.ogg", Loop(minor, 2, 110.0), 2, 103) &&
                     Write(folder + "/music_loop_mono.ogg", Loop(major, 1, 130.75), 1, 104) &&
-                    Write(folder + "/ambience.ogg", Ambience(), 2, 105);
+                    Write(folder + "/ambience.ogg", Ambience(), 2, 105) &&
+                    Write(folder + "/hover.ogg", Hover(), 1, 106);
     return ok ? 0 : 1;
 }

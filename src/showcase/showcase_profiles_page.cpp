@@ -8,6 +8,7 @@
 #include "core/misc/text.h"
 #include "game/base/service_registry.h"
 #include "game/profile/profile_manager.h"
+#include "game/profile/profile_widget.h"
 #include "gui/gui_factory.h"
 #include "gui/widgets/edit_widget.h"
 #include "gui/widgets/label_widget.h"
@@ -60,10 +61,22 @@ public:
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget& sender)
     {
+        CProfileManager& profiles = CProfileManager::GetInstance();
+        // A press on a player's line chooses that player.
+        if (const auto* line = dynamic_cast<game::CProfileWidget*>(&sender); line && name == "line_selected")
+        {
+            if (CProfileManager::ProfilePtr chosen = line->GetProfile())
+            {
+                profiles.SelectProfile(chosen);
+                static_cast<void>(profiles.SaveSettings());
+                m_Note = u"Playing as " + NameOf(*chosen) + u".";
+            }
+            ShowProfiles();
+            return;
+        }
         if (name != "pressed")
             return;
         const std::string id = sender.GetId().c_str();
-        CProfileManager& profiles = CProfileManager::GetInstance();
         const std::vector<CProfileManager::ProfilePtr> list = profiles.GetProfiles();
         const auto row = [&](const char* prefix) -> CProfileManager::ProfilePtr {
             if (id.rfind(prefix, 0) != 0)
@@ -71,13 +84,7 @@ public:
             const size_t index = static_cast<size_t>(std::atoi(id.c_str() + std::char_traits<char>::length(prefix)));
             return index < list.size() ? list[index] : nullptr;
         };
-        if (CProfileManager::ProfilePtr chosen = row("select_"))
-        {
-            profiles.SelectProfile(chosen);
-            static_cast<void>(profiles.SaveSettings());
-            m_Note = u"Playing as " + NameOf(*chosen) + u".";
-        }
-        else if (CProfileManager::ProfilePtr doomed = row("delete_"))
+        if (CProfileManager::ProfilePtr doomed = row("delete_"))
         {
             m_Note = NameOf(*doomed) + u" is deleted.";
             profiles.DeleteProfile(doomed);
@@ -153,23 +160,23 @@ private:
         {
             const std::string index = std::to_string(i);
             const bool used = i < list.size();
-            if (const auto label = Find<lk::gui::CLabelWidget>("profile_" + index))
+            // Each player's line is made afresh from the template "profile_widget", ticked for the current one.
+            if (const auto holder = Find<lk::gui::CWidget>("line_" + index))
             {
-                std::u16string text;
+                // The old line may be the one whose press is being handled: it leaves at the next update.
+                for (const lk::gui::WidgetPtr& old : std::vector<lk::gui::WidgetPtr>(holder->GetChildren()))
+                    static_cast<void>(holder->RemoveChild(old));
                 if (used)
                 {
-                    const bool current = list[i] == profiles.GetCurrentProfile();
-                    text = (current ? u"> " : u"   ") + NameOf(*list[i]) + u"   (" + lk::Utf8ToWide(list[i]->GetUid()) +
-                           u")";
+                    boost::intrusive_ptr<game::CProfileWidget> line(new game::CProfileWidget(list[i]));
+                    line->SetId(lk::String<char, 88>(("profile_" + index).c_str()));
+                    line->SetSelected(list[i] == profiles.GetCurrentProfile());
+                    holder->AddChild(line);
                 }
-                label->SetText(text);
             }
-            for (const char* prefix : {"select_", "delete_"})
-            {
-                if (const auto button = Find<lk::gui::CBaseWidget>(prefix + index))
-                    button->SetFlags(used ? button->GetFlags() & ~lk::gui::CBaseWidget::kHidden
-                                          : button->GetFlags() | lk::gui::CBaseWidget::kHidden);
-            }
+            if (const auto button = Find<lk::gui::CBaseWidget>("delete_" + index))
+                button->SetFlags(used ? button->GetFlags() & ~lk::gui::CBaseWidget::kHidden
+                                      : button->GetFlags() | lk::gui::CBaseWidget::kHidden);
         }
         if (const auto label = Find<lk::gui::CLabelWidget>("profile_volumes"))
         {

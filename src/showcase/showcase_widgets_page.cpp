@@ -1,6 +1,8 @@
 #include "showcase/showcase_widgets_page.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "game/base/events.h"
 #include "game/base/signal_hub.h"
 #include "game/widgets/base_game_window.h"
+#include "game/widgets/skin_widget.h"
+#include "game/widgets/timed_clip_widget.h"
+#include "game/widgets/widget_events.h"
 #include "graphics/renderer.h"
 #include "gui/gui_factory.h"
 #include "gui/gui_renderer.h"
@@ -85,10 +90,12 @@ public:
     void Init(CShowcaseApplication& app) override;
     lk::gui::WindowPtr GetWindow() override { return m_Window; }
     void OnShow() override;
-    void Draw(lk::graphics::CRenderer& /*renderer*/) override {}
+    // The recharge's fraction done, as it fills.
+    void Draw(lk::graphics::CRenderer& /*renderer*/) override { ShowRecharge(); }
     void Shutdown() override
     {
         game::CSignalHub::GetInstance().DisconnectAll(this);
+        m_Recharge.reset();
         m_Window.reset();
     }
     ~CWidgetsPage() override { game::CSignalHub::GetInstance().DisconnectAll(this); }
@@ -140,8 +147,13 @@ private:
     // Sets the texts that name strings again, so that they follow the strings' language.
     void Relocalize();
     void OpenDialog();
+    // The gem after the one the skin widget shows, named to its skin event.
+    void NextSkin();
+    void ShowRecharge();
 
     CShowcaseApplication* m_App = nullptr;
+    boost::intrusive_ptr<game::CTimedClipWidget> m_Recharge;
+    int m_Recharges = 0;
     lk::gui::WindowPtr m_Window;
     std::shared_ptr<CDialogOpener> m_Opener;
     // Counts the presses the page reports as widget events.
@@ -177,6 +189,20 @@ void CWidgetsPage::Init(CShowcaseApplication& app)
         ++m_Presses;
         ShowCounter();
     });
+    if (const auto skin = window->FindChildAs<game::CSkinWidget>("gem_skin", true))
+    {
+        m_Listener.On(skin->SkinChanged, [this](const lk::String<char, 88>& now, const lk::String<char, 88>& before) {
+            if (auto label = m_Window->FindChildAs<lk::gui::CLabelWidget>("skin_note", true))
+                label->SetText(u"Skin: " + lk::Utf8ToWide(now.c_str()) + u" (was " + lk::Utf8ToWide(before.c_str()) +
+                               u")");
+        });
+    }
+    m_Recharge = window->FindChildAs<game::CTimedClipWidget>("recharge", true);
+    if (m_Recharge)
+    {
+        m_Recharge->Restart();
+        m_Recharge->SetFinishCallback([this](game::CTimedClipWidget*, bool) { ++m_Recharges; });
+    }
     game::CSignalHub::GetInstance().m_GameSaveDone.Connect(this, [this] {
         m_NoteState = u"note saved";
         ShowCounter();
@@ -237,6 +263,8 @@ void CWidgetsPage::OnEvent(const std::string& name, lk::gui::CBaseWidget& sender
         ToggleLanguage();
     else if (name == "pressed" && id == lk::String<char, 88>("dialog_button"))
         OpenDialog();
+    else if (name == "pressed" && id == lk::String<char, 88>("skin_button"))
+        NextSkin();
     else if (name == "pressed" && id == lk::String<char, 88>("quit_button"))
         m_App->Quit();
     else if (name == "check_changed" && id == lk::String<char, 88>("fullscreen_box"))
@@ -275,6 +303,33 @@ void CWidgetsPage::Relocalize()
         else if (auto* box = dynamic_cast<lk::gui::CCheckboxWidget*>(widget.get()))
             box->SetText(entry.text);
     }
+}
+
+void CWidgetsPage::NextSkin()
+{
+    static const char* const kSkins[] = {"gem_red", "gem_green", "gem_blue", "gem_gold"};
+    const auto skin = m_Window ? m_Window->FindChildAs<game::CSkinWidget>("gem_skin", true) : nullptr;
+    if (!skin || !skin->GetShownChild())
+        return;
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(kSkins); ++i)
+    {
+        if (skin->GetShownChild()->GetId() == lk::String<char, 88>(kSkins[i]))
+            next = (i + 1) % std::size(kSkins);
+    }
+    game::SkinEvent().Get("gem_skin").Fire(kSkins[next]);
+}
+
+void CWidgetsPage::ShowRecharge()
+{
+    auto label = m_Window ? m_Window->FindChildAs<lk::gui::CLabelWidget>("recharge_note", true) : nullptr;
+    if (!label || !m_Recharge)
+        return;
+    const int percent = static_cast<int>(std::max(0.0f, m_Recharge->GetProgress()) * 100.0f);
+    std::string text = "Recharging " + std::to_string(percent) + "%";
+    if (m_Recharges > 0)
+        text += ", full " + std::to_string(m_Recharges) + "x";
+    label->SetText(lk::Utf8ToWide(text));
 }
 
 void CWidgetsPage::OpenDialog()

@@ -5,13 +5,20 @@
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/profile/profile_widget.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/effect_presets.h"
 #include "game/widgets/layout.h"
 #include "game/widgets/list_box_widget.h"
+#include "game/widgets/scale_widget.h"
+#include "game/widgets/skin_widget.h"
+#include "game/widgets/switch_widget.h"
+#include "game/widgets/timed_clip_widget.h"
 #include "game/widgets/universal_button_widget.h"
+#include "game/widgets/version_widget.h"
+#include "game/widgets/zoom_in_clip_widget.h"
 
 namespace game
 {
@@ -25,6 +32,13 @@ void RegisterGame()
     RegisterGameWindowTypes();
     RegisterListboxWidgetType();
     RegisterUniversalButtonType();
+    RegisterSwitchWidgetType();
+    RegisterTimedClipWidgetType();
+    RegisterProfileWidgetType();
+    RegisterScaleWidgetType();
+    RegisterSkinWidgetType();
+    RegisterVersionWidgetType();
+    RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();

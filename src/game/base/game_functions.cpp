@@ -38,6 +38,46 @@ bool IsDebugOn()
     return lk::core::GetGameDescription()->GetDebug() >= 1;
 }
 
+namespace
+{
+struct PlatformVersion
+{
+    bool known = false;
+    Name name;
+};
+
+PlatformVersion& GetPlatformVersion()
+{
+    static PlatformVersion version;
+    return version;
+}
+} // namespace
+
+const Name& GetPlatformVersionName()
+{
+    PlatformVersion& version = GetPlatformVersion();
+    if (version.known)
+        return version.name;
+    version.known = true;
+    version.name = Name();
+    const lk::core::CSettingsGroup* settings =
+        lk::core::GetGameDescription()->GetSettings().FindGroup(lk::core::SettingsName("settings"), false);
+    for (const char* key : kPlatformVersions)
+    {
+        if (settings && settings->GetValue(lk::core::SettingsName(key)) == "true")
+        {
+            version.name = Name(key);
+            break;
+        }
+    }
+    return version.name;
+}
+
+void ResetPlatformVersionName()
+{
+    GetPlatformVersion().known = false;
+}
+
 std::u16string MakeStringRef(int32_t id)
 {
     return u"$" + lk::Utf8ToWide(std::to_string(id));

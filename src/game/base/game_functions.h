@@ -31,6 +31,12 @@ using Name = lk::String<char, 88>;
 
 // A "debug" level of 1 or more in the game's description: the developers' keys, overlays and cheat window answer.
 bool IsDebugOn();
+// The platform version of the build: the first key of kPlatformVersions whose value in the description's
+// "settings" group is "true"; empty when none is. Worked out at the first call.
+inline constexpr const char* kPlatformVersions[] = {"collectors_edition", "steam", "demo"};
+const Name& GetPlatformVersionName();
+// The next call works it out again (tests that change the description).
+void ResetPlatformVersionName();
 // The keys of the developers' aids: letters keep their capitals' codes; Ctrl is the modifier of the chords.
 namespace developer_keys
 {

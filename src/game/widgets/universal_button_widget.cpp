@@ -1,25 +1,47 @@
 #include "game/widgets/universal_button_widget.h"
 
+#include <algorithm>
+
 #include "game/base/events.h"
+#include "gui/cursor_manager.h"
+#include "gui/template_values.h"
+#include "gui/widget_sounds.h"
 #include "gui/widget_types.h"
 
 namespace game
 {
+using lk::misc::FloatVector;
 using lk::misc::IntVector;
 
 namespace
 {
 constexpr const char* kStateIds[4] = {"state_normal", "state_over", "state_pressed", "state_disabled"};
+constexpr int32_t kLeftButton = 0;
+
+// The sounds and "use_alpha" of one group, each only when present.
+void ReadButtonKeys(const lk::core::CSettingsGroup& group, lk::String<char, 88>& press, lk::String<char, 88>& over,
+                    lk::String<char, 88>& disabledPress, bool& useAlpha)
+{
+    using lk::core::SettingsName;
+    if (group.HasValue(SettingsName("sound_on_press")))
+        press = lk::gui::ReadName(group, "sound_on_press");
+    if (group.HasValue(SettingsName("sound_on_over")))
+        over = lk::gui::ReadName(group, "sound_on_over");
+    if (group.HasValue(SettingsName("sound_on_disabled_press")))
+        disabledPress = lk::gui::ReadName(group, "sound_on_disabled_press");
+    static_cast<void>(lk::gui::ReadFlag(group, "use_alpha", useAlpha));
 }
+} // namespace
 
 CUniversalButtonWidget::CUniversalButtonWidget()
-    : CLayoutWidget(lk::String<char, 88>(), 0,
-                    lk::gui::kEventMouseMove | lk::gui::kEventMouseDown | lk::gui::kEventMouseUp)
+    : CLayoutWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
 {
 }
 
 CUniversalButtonWidget::CUniversalButtonWidget(const CUniversalButtonWidget& source)
-    : CLayoutWidget(source), m_Press(source.m_Press.GetState())
+    : CLayoutWidget(source), m_Press(kCloned), m_UseAlpha(source.m_UseAlpha), m_HasOwnSize(source.m_HasOwnSize),
+      m_SoundOnPress(source.m_SoundOnPress), m_SoundOnOver(source.m_SoundOnOver),
+      m_SoundOnDisabledPress(source.m_SoundOnDisabledPress)
 {
 }
 
@@ -28,46 +50,92 @@ CUniversalButtonWidget::~CUniversalButtonWidget() = default;
 void CUniversalButtonWidget::FindStateWidgets()
 {
     for (size_t i = 0; i < 4; ++i)
-        m_StateWidgets[i] = FindChild(kStateIds[i], false);
+        m_StateWidgets[i] = FindChild(kStateIds[i], true);
 }
 
 bool CUniversalButtonWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                               const lk::gui::TemplateLoadContext* context)
 {
+    using lk::core::SettingsName;
     const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    const lk::core::CSettingsGroup& buttonTemplate =
+        context && context->templates
+            ? context->templates->GetGroupWithValue(SettingsName("universal_button_template"), SettingsName("id"),
+                                                    node.GetValue(SettingsName("template")))
+            : lk::core::CSettingsGroup::GetEmptyGroup();
+    ReadButtonKeys(buttonTemplate, m_SoundOnPress, m_SoundOnOver, m_SoundOnDisabledPress, m_UseAlpha);
+    ReadButtonKeys(node, m_SoundOnPress, m_SoundOnOver, m_SoundOnDisabledPress, m_UseAlpha);
+    m_HasOwnSize = lk::gui::ReadDecimal(node, "width") != 0.0f && lk::gui::ReadDecimal(node, "height") != 0.0f;
     FindStateWidgets();
     for (const lk::gui::WidgetPtr& widget : m_StateWidgets)
     {
         if (widget)
             widget->AddFlags(kHidden);
     }
-    const int32_t state = (GetFlags() & (kHidden | kDisabled)) ? kDisabledState : kNormal;
-    m_Press.SetState(state);
-    if (const lk::gui::WidgetPtr& shown = m_StateWidgets[state])
-        shown->SetFlags(shown->GetFlags() & ~kHidden);
+    const FloatVector preferred = GetPreferredSize();
+    SetSize(preferred.x, preferred.y);
+    m_Press.SetState(kCloned);
+    SetState((GetFlags() & (kHidden | kDisabled)) ? kDisabledState : kNormal);
     return ok;
+}
+
+FloatVector CUniversalButtonWidget::GetPreferredSize() const
+{
+    FloatVector size = GetSize();
+    if (m_HasOwnSize)
+        return size;
+    for (const lk::gui::WidgetPtr& widget : m_StateWidgets)
+    {
+        if (!widget)
+            continue;
+        const FloatVector look = widget->GetSize();
+        size.x = std::max(size.x, look.x);
+        size.y = std::max(size.y, look.y);
+    }
+    return size;
 }
 
 void CUniversalButtonWidget::OnCloned(const lk::gui::CBaseWidget& source)
 {
     CLayoutWidget::OnCloned(source);
     FindStateWidgets();
+    // The copied looks keep the flags of the source's state: only the clone's own state may show.
+    for (const lk::gui::WidgetPtr& widget : m_StateWidgets)
+    {
+        if (widget)
+            widget->AddFlags(kHidden);
+    }
+    SetState((GetFlags() & (kHidden | kDisabled)) ? kDisabledState : kNormal);
+}
+
+lk::res::Result CUniversalButtonWidget::CollectDependencies(std::vector<lk::String<char, 88>>& outIds,
+                                                            const lk::String<char, 88>& name)
+{
+    lk::gui::AppendSoundNames(outIds, {&m_SoundOnPress, &m_SoundOnOver, &m_SoundOnDisabledPress});
+    return CLayoutWidget::CollectDependencies(outIds, name);
 }
 
 lk::gui::CWidget* CUniversalButtonWidget::GetStateWidget() const
 {
-    return m_StateWidgets[m_Press.GetState()].get();
+    const int32_t state = m_Press.GetState();
+    return state >= kNormal && state <= kDisabledState ? m_StateWidgets[state].get() : nullptr;
 }
 
 void CUniversalButtonWidget::SetState(int32_t state)
 {
-    if (state < kNormal || state > kDisabledState)
-        return;
     if (lk::gui::CWidget* old = GetStateWidget())
         old->AddFlags(kHidden);
     m_Press.SetState(state);
     if (lk::gui::CWidget* shown = GetStateWidget())
         shown->SetFlags(shown->GetFlags() & ~kHidden);
+}
+
+bool CUniversalButtonWidget::HitTest(IntVector point) const
+{
+    const lk::gui::CWidget* look = GetStateWidget();
+    if (!m_UseAlpha || !look)
+        return CLayoutWidget::HitTest(point);
+    return look->HitTest(look->ToLocalPoint(point));
 }
 
 void CUniversalButtonWidget::OnDisabledChanged(bool disabled)
@@ -76,35 +144,44 @@ void CUniversalButtonWidget::OnDisabledChanged(bool disabled)
     SetState(disabled ? kDisabledState : kNormal);
 }
 
+void CUniversalButtonWidget::LoseOver()
+{
+    if (m_LostOverCallback)
+        m_LostOverCallback();
+    NotifyParent("lost_over");
+    SetState(kNormal);
+}
+
 bool CUniversalButtonWidget::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
 {
     static_cast<void>(CLayoutWidget::OnMouseMove(point, modifiers, pass));
-    if (m_Press.GetState() == kDisabledState)
+    if (GetFlags() & (kHidden | kDisabled))
         return false;
-    const bool hit = HitTest(point);
+    // A callback or the parent may close the button's window.
     const lk::gui::WidgetPtr keep(this);
-    if (pass == kBroadcastPass && !hit && m_Press.GetState() != kNormal)
+    const bool hit = HitTest(point);
+    if (pass == kBroadcastPass && !hit && GetState() != kNormal)
+        LoseOver();
+    if (pass == kHitTestPass && hit)
     {
-        if (m_LostOverCallback)
-            m_LostOverCallback();
-        NotifyParent("lost_over");
-        SetState(kNormal);
-        return false;
+        lk::gui::CCursorManager::Instance().SetCursor(lk::gui::CCursorManager::kHand);
+        if (GetState() == kNormal)
+        {
+            if (m_OverCallback)
+                m_OverCallback();
+            NotifyParent("overed");
+            lk::gui::PlayWidgetSound(m_SoundOnOver);
+            SetState(kOver);
+        }
     }
-    if (pass == kHitTestPass && hit && m_Press.Enters())
-    {
-        if (m_OverCallback)
-            m_OverCallback();
-        NotifyParent("overed");
-        SetState(kOver);
-    }
-    return pass == kHitTestPass && hit;
+    m_Press.Remember(GetAbsolutePosition(true));
+    return hit;
 }
 
 bool CUniversalButtonWidget::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
 {
     static_cast<void>(CLayoutWidget::OnMouseDown(point, button, modifiers, pass));
-    if (pass != kHitTestPass || m_Press.GetState() == kDisabledState || !HitTest(point))
+    if (pass == kBroadcastPass || (GetFlags() & (kHidden | kDisabled)) || button != kLeftButton)
         return false;
     SetState(kPressed);
     m_Press.Remember(GetAbsolutePosition(true));
@@ -114,29 +191,54 @@ bool CUniversalButtonWidget::OnMouseDown(IntVector point, int32_t button, uint32
 bool CUniversalButtonWidget::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int pass)
 {
     static_cast<void>(CLayoutWidget::OnMouseUp(point, button, modifiers, pass));
-    if (m_Press.GetState() == kDisabledState)
+    const lk::gui::WidgetPtr keep(this);
+    const bool hit = HitTest(point);
+    if (pass == kHitTestPass && hit && GetState() == kDisabledState)
+        lk::gui::PlayWidgetSound(m_SoundOnDisabledPress);
+    if ((GetFlags() & (kHidden | kDisabled)) || button != kLeftButton)
         return false;
-    const bool inside = HitTest(point);
-    const bool completes = m_Press.Completes(inside, GetAbsolutePosition(true));
-    if (m_Press.GetState() == kPressed)
-        SetState(inside ? kOver : kNormal);
-    if (completes)
+    if (pass == kBroadcastPass)
+    {
+        if (hit && GetState() != kNormal)
+        {
+            SetState(kOver);
+        }
+        else if (!hit && GetState() != kNormal)
+        {
+            LoseOver();
+            return false;
+        }
+    }
+    if (pass == kHitTestPass && GetState() == kPressed && m_Press.IsStill(GetAbsolutePosition(true)))
+    {
         OnPressed();
-    return pass == kHitTestPass && inside;
+        return true;
+    }
+    return hit;
+}
+
+bool CUniversalButtonWidget::OnGestureBit200(IntVector point, int /*pass*/)
+{
+    return HitTest(point);
 }
 
 void CUniversalButtonWidget::OnPressed()
 {
-    // The callback or the parent may close the button's window.
     const WidgetRef keep(this);
+    lk::gui::PlayWidgetSound(m_SoundOnPress);
     if (m_PressedCallback)
         m_PressedCallback();
-    NotifyParent("pressed");
     WidgetEvents::Pressed().FireWithName(keep, GetId());
+    NotifyParent("pressed");
+}
+
+lk::gui::WidgetPtr CreateUniversalButton()
+{
+    return new CUniversalButtonWidget();
 }
 
 void RegisterUniversalButtonType()
 {
-    lk::gui::GetWidgetCreators()["universal_button"] = [] { return lk::gui::WidgetPtr(new CUniversalButtonWidget()); };
+    lk::gui::GetWidgetCreators()["universal_button"] = CreateUniversalButton;
 }
 } // namespace game

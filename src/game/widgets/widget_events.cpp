@@ -18,4 +18,10 @@ SlideEvents& SlideHiddenEvent()
     static SlideEvents& event = EventPath<CSlideWidget*>{"hidden"}.Get();
     return event;
 }
+
+CEvents<lk::String<char, 88>>& SkinEvent()
+{
+    static CEvents<lk::String<char, 88>>& event = kSkinPath.Get();
+    return event;
+}
 } // namespace game

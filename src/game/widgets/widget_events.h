@@ -17,4 +17,6 @@ SlideEvents& SlideHiddenEvent();
 
 // Fired under a skin widget's id with the skin's name; it lies in the registry of "note" / "add".
 inline constexpr EventPath<lk::String<char, 88>> kSkinPath{"skin"};
+// "skin": the skin widgets listen to its sub-event of their own id.
+CEvents<lk::String<char, 88>>& SkinEvent();
 } // namespace game
