@@ -248,7 +248,8 @@ private:
         std::string name = key;
         if (m_Run == ShowcaseRun::Pages)
         {
-            name += "_" + std::to_string(GetPageIndex() + 1) + "_";
+            // Two digits, so that the table lists the pages in their order.
+            name += (GetPageIndex() + 1 < 10 ? "_0" : "_") + std::to_string(GetPageIndex() + 1) + "_";
             for (char c : title)
                 name += c == ' ' ? '_' : c;
         }

@@ -586,6 +586,8 @@ private:
     int32_t m_CopyHeight = 0;
     // Back-buffer work was drawn since the last present (later work of the frame does not start from its clear).
     bool m_DrawnThisFrame = false;
+    // A copy failed (a back buffer this driver cannot copy): frames are drawn whole until the next reset.
+    bool m_CopyFailed = false;
     // The pass open on the current render target since its clear; while matching, the number of commands and
     // vertices of its last pass repeated so far, none of them drawn yet.
     CGLTexture* m_Pass = nullptr;
@@ -780,6 +782,7 @@ HResult CGLDevice::Reset(const PresentParameters& parameters)
     m_Width = w;
     m_Height = h;
     ReleaseFrameCopy();
+    m_CopyFailed = false;
     m_Shared->renderTarget = nullptr;
     ApplyTarget();
     return kOk;
@@ -1405,7 +1408,7 @@ void CGLDevice::ReplayDeferred()
     m_Shared->deferredTextures.clear();
     if (commands.empty() || !m_Shared->MakeCurrent())
         return;
-    const bool fromClear = !m_DrawnThisFrame && commands.front().clear;
+    const bool fromClear = !m_DrawnThisFrame && commands.front().clear && !m_CopyFailed;
     m_DrawnThisFrame = true;
     if (!fromClear)
     {
@@ -1473,6 +1476,8 @@ void CGLDevice::RunPart(const std::vector<DeferredCommand>& commands, const std:
 
 bool CGLDevice::CopyFrame(bool intoCopy)
 {
+    if (m_CopyFailed)
+        return false;
     GLFunctions& gl = m_Shared->gl;
     if (intoCopy && (m_CopyWidth != m_Width || m_CopyHeight != m_Height || !m_CopyFramebuffer))
     {
@@ -1489,6 +1494,7 @@ bool CGLDevice::CopyFrame(bool intoCopy)
         ApplyTarget();
         if (!complete)
         {
+            m_CopyFailed = true;
             ReleaseFrameCopy();
             return false;
         }
@@ -1502,7 +1508,11 @@ bool CGLDevice::CopyFrame(bool intoCopy)
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, intoCopy ? m_CopyFramebuffer : 0);
     gl.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     ApplyTarget();
-    return CheckError("Copy the frame");
+    if (CheckError("Copy the frame"))
+        return true;
+    m_CopyFailed = true;
+    ReleaseFrameCopy();
+    return false;
 }
 
 void CGLDevice::ReleaseFrameCopy()
