@@ -1,10 +1,13 @@
-// The showcase's pages as a player without a GPU driver sees them (SDL's offscreen driver, Mesa's software
-// rasteriser), beside a bare program run the same way in the same run: SDL2 and OpenGL 3.3 clearing a window of the
-// showcase's size and drawing one full-window blended textured quad per frame.
+// The showcase's pages and the game's windows as a player without a GPU driver sees them (SDL's offscreen driver,
+// Mesa's software rasteriser), beside a bare program run the same way in the same run: SDL2 and OpenGL 3.3 clearing
+// a window of the showcase's size and drawing one full-window blended textured quad per frame.
 //
 // Each measurement runs in a process of its own, so that processor time is that process's alone:
 //   - every page of the showcase for a few seconds with the frame limiter off: frames per second from the engine's
-//     frame-rate counter, process and main-thread processor time per frame from the clocks;
+//     frame-rate counter, process and main-thread processor time per frame from the clocks, and the pixels and
+//     triangles of one frame from the renderer's statistics;
+//   - the game from its laid-out folder the same way: the intro, the main menu, and after Play the game window on
+//     the level's first scene;
 //   - the bare program the same way;
 //   - start to first frame (median of five starts) and the processor time of the first page at the showcase's
 //     60 frames per second (the bare program paced to 60 the same way).
@@ -32,10 +35,20 @@
 #include "app/standalone_application_windows.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game/app/game_application.h"
+#include "game/app/game_window.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/intro_window.h"
+#include "game/frontend/main_menu_window.h"
+#include "game/scene/quest_view.h"
 #include "graphics/frame_rate_counter.h"
+#include "graphics/render_log.h"
 #include "graphics/renderer.h"
+#include "gui/widget_manager.h"
+#include "platform/gpu/device.h"
 #include "platform/gpu/gl_functions.h"
+#include "platform/window/window.h"
+#include "qe/scene.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -99,6 +112,85 @@ void Report(const std::string& key, const std::vector<double>& values)
     std::fflush(stdout);
 }
 
+// Times the frames of what a window shows: a warm-up, then the measured stretch. One frame of the warm-up is
+// recorded by the renderer's statistics, whose pixels rasterised (in window sizes) and triangles the report carries
+// beside the times.
+class CFrameMeter
+{
+public:
+    // The figures once the stretch is over (frames per second from the counter, ms of process and main-thread time
+    // per frame, cores used, window layers rasterised, triangles), else empty.
+    std::vector<double> Step(double now, double warmUp, double seconds, const lk::graphics::CFrameRateCounter& counter,
+                             lk::graphics::CRenderer& renderer)
+    {
+        if (m_Start < 0)
+        {
+            m_Start = now;
+            return {};
+        }
+        if (!m_Captured && now - m_Start >= warmUp / 2)
+        {
+            renderer.GetBatcher().RequestCapture();
+            m_Captured = true;
+        }
+        if (!m_Measuring && now - m_Start >= warmUp)
+        {
+            m_Measuring = true;
+            m_From = now;
+            m_FromCpu = ProcessCpu();
+            m_FromMain = ThreadCpu();
+            m_Frames = 0;
+            return {};
+        }
+        if (!m_Measuring)
+            return {};
+        ++m_Frames;
+        if (now - m_Start < seconds)
+            return {};
+        const double wall = now - m_From;
+        const double cpu = ProcessCpu() - m_FromCpu;
+        const double main = ThreadCpu() - m_FromMain;
+        const int whole = std::max(1, std::min(static_cast<int>(wall), 60));
+        const double window = std::max(1.0, static_cast<double>(renderer.m_Width) * renderer.m_Height);
+        double layers = 0;
+        double triangles = 0;
+        if (const lk::graphics::CRenderLog* log = renderer.GetBatcher().GetLastCapture())
+        {
+            layers = log->GetPixels() / window;
+            triangles = log->GetTriangles();
+        }
+        // What the device drew of the back buffer in the last frame, hidden draws left out.
+        lk::plat::gpu::FrameStatistics drawn;
+        lk::plat::gpu::IDevice* device = renderer.GetDevice().Get();
+        if (!device || !device->GetLastFrameStatistics(drawn))
+            drawn = {};
+        Restart();
+        return {MeanRate(counter, whole),
+                cpu * 1000.0 / m_Frames,
+                main * 1000.0 / m_Frames,
+                cpu / wall,
+                layers,
+                triangles,
+                drawn.pixelsDrawn / window,
+                static_cast<double>(drawn.trianglesDrawn)};
+    }
+    void Restart()
+    {
+        m_Start = -1;
+        m_Measuring = false;
+        m_Captured = false;
+    }
+
+private:
+    double m_Start = -1;
+    bool m_Measuring = false;
+    bool m_Captured = false;
+    double m_From = 0;
+    double m_FromCpu = 0;
+    double m_FromMain = 0;
+    int m_Frames = 0;
+};
+
 // What the showcase's children measure.
 enum class ShowcaseRun
 {
@@ -129,81 +221,155 @@ public:
             return;
         case ShowcaseRun::Idle:
         case ShowcaseRun::EffectsPaced:
-            Measure(now, m_Run == ShowcaseRun::Idle ? "idle" : "effects_paced", kIdleSeconds);
-            if (m_Done)
+            if (Measure(now, m_Run == ShowcaseRun::Idle ? "idle" : "effects_paced", 1.0, kIdleSeconds))
                 GetShell()->RequestQuit();
             return;
         case ShowcaseRun::Pages:
-            Measure(now, "page", kWarmUpSeconds + kMeasuredSeconds);
-            if (m_Done)
+            if (!Measure(now, "page", kWarmUpSeconds, kWarmUpSeconds + kMeasuredSeconds))
+                return;
+            if (GetPageIndex() + 1 >= GetPageCount())
             {
-                if (GetPageIndex() + 1 >= GetPageCount())
-                {
-                    GetShell()->RequestQuit();
-                    return;
-                }
-                ShowPage(GetPageIndex() + 1);
-                m_Done = false;
-                m_PageStart = -1;
+                GetShell()->RequestQuit();
+                return;
             }
+            ShowPage(GetPageIndex() + 1);
             return;
         }
     }
 
 private:
-    void Measure(double now, const char* key, double seconds)
+    bool Measure(double now, const char* key, double warmUp, double seconds)
     {
-        if (m_PageStart < 0)
-        {
-            m_PageStart = now;
-            m_Measuring = false;
-            return;
-        }
-        const double warmUp = m_Run == ShowcaseRun::Pages ? kWarmUpSeconds : 1.0;
-        if (!m_Measuring && now - m_PageStart >= warmUp)
-        {
-            m_Measuring = true;
-            m_From = now;
-            m_FromCpu = ProcessCpu();
-            m_FromMain = ThreadCpu();
-            m_Frames = 0;
-            return;
-        }
-        if (!m_Measuring)
-            return;
-        ++m_Frames;
-        if (now - m_PageStart < seconds)
-            return;
-        const double wall = now - m_From;
-        const double cpu = ProcessCpu() - m_FromCpu;
-        const double main = ThreadCpu() - m_FromMain;
-        const int whole = std::max(1, std::min(static_cast<int>(wall), 60));
-        const double rate = MeanRate(GetFrameRateCounter(), whole);
+        const std::vector<double> figures = m_Meter.Step(now, warmUp, seconds, GetFrameRateCounter(), *m_Renderer);
+        if (figures.empty())
+            return false;
         Report("size", {static_cast<double>(m_Renderer->m_Width), static_cast<double>(m_Renderer->m_Height)});
         const std::string title = lk::WideToUtf8(GetPage(GetPageIndex())->GetTitle());
         std::string name = key;
         if (m_Run == ShowcaseRun::Pages)
         {
-            name += "_" + std::to_string(GetPageIndex() + 1) + "_";
+            // Two digits, so that the table lists the pages in their order.
+            name += (GetPageIndex() + 1 < 10 ? "_0" : "_") + std::to_string(GetPageIndex() + 1) + "_";
             for (char c : title)
                 name += c == ' ' ? '_' : c;
         }
-        // frames per second (counter), ms of process and main-thread time per frame, cores used.
-        Report(name, {rate, cpu * 1000.0 / m_Frames, main * 1000.0 / m_Frames, cpu / wall});
-        m_Done = true;
+        Report(name, figures);
+        return true;
     }
 
     ShowcaseRun m_Run;
     double m_Started;
     int m_Updates = 0;
-    double m_PageStart = -1;
-    bool m_Measuring = false;
-    bool m_Done = false;
-    double m_From = 0;
-    double m_FromCpu = 0;
-    double m_FromMain = 0;
-    int m_Frames = 0;
+    CFrameMeter m_Meter;
 };
+
+// The game as a player starts it from its folder: the intro until a click, the main menu until Play, then the game
+// window on the level's first scene, each timed like a showcase page.
+class CGameBenchApplication : public game::CGameApplication
+{
+public:
+    void OnUpdate() override
+    {
+        CGameApplication::OnUpdate();
+        const double now = Now();
+        if (++m_Updates > 20000)
+        {
+            m_SystemIntegration->RequestQuit();
+            return;
+        }
+        lk::gui::CWidget* main = GetMainWindow().get();
+        switch (m_Stage)
+        {
+        case 0:
+            if (!dynamic_cast<game::CIntroWindow*>(main) || !Measure(now, "game_1_intro"))
+                return;
+            Click(*main);
+            break;
+        case 1: {
+            auto* menu = dynamic_cast<game::CMainMenuWindow*>(main);
+            auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true) : nullptr;
+            // The menu grows in: its buttons answer once it stands.
+            if (!play || menu->IsDisabled() || !Measure(now, "game_2_main_menu"))
+                return;
+            Click(*play);
+            break;
+        }
+        case 2: {
+            auto* window = dynamic_cast<game::CGameWindow*>(main);
+            game::CQuestView* view = window ? window->GetQuestView() : nullptr;
+            qe::CScene* scene = view ? view->GetCurrentScene() : nullptr;
+            if (!scene || window->IsDisabled())
+                return;
+            const std::string name = "game_3_" + std::string(scene->GetId().c_str());
+            if (!Measure(now, name.c_str()))
+                return;
+            m_SystemIntegration->RequestQuit();
+            break;
+        }
+        default:
+            return;
+        }
+        ++m_Stage;
+    }
+
+private:
+    bool Measure(double now, const char* key)
+    {
+        const std::vector<double> figures =
+            m_Meter.Step(now, kWarmUpSeconds, kWarmUpSeconds + kMeasuredSeconds, GetFrameRateCounter(), *m_Renderer);
+        if (figures.empty())
+            return false;
+        Report("game_size", {static_cast<double>(m_Renderer->m_Width), static_cast<double>(m_Renderer->m_Height)});
+        Report(std::string("page_") + key, figures);
+        return true;
+    }
+    // A left click at the widget's centre, through SDL's queue as a player's.
+    void Click(const lk::gui::CWidget& widget) const
+    {
+        const lk::misc::FloatVector at = widget.GetAbsolutePosition(true);
+        const lk::misc::FloatVector size = widget.GetSize();
+        const lk::misc::FloatVector origin = m_WidgetManager->GetViewportOrigin();
+        const lk::misc::FloatVector view = m_WidgetManager->GetViewportSize();
+        const lk::misc::IntVector design = m_Renderer->GetSourceSize();
+        const int x = static_cast<int>(origin.x + (at.x + size.x / 2) * view.x / static_cast<float>(design.x));
+        const int y = static_cast<int>(origin.y + (at.y + size.y / 2) * view.y / static_cast<float>(design.y));
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = m_Renderer->GetWindow()->GetId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+    }
+
+    int m_Stage = 0;
+    int m_Updates = 0;
+    CFrameMeter m_Meter;
+};
+
+int RunGame()
+{
+    std::filesystem::current_path(LK_GAME_DIR);
+    lk::res::CResourceManager::CreateInstance();
+    lk::res::CStringsFactory::CreateInstance();
+    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
+        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
+    services::RegisterServices();
+    {
+        CGameBenchApplication app;
+        if (!app.Init())
+            return 1;
+        app.SetFrameRate(0);
+        app.Run();
+        app.Shutdown();
+    }
+    return 0;
+}
 
 int RunShowcase(ShowcaseRun run, double started, size_t page)
 {
@@ -462,20 +628,45 @@ int RunAll(const char* self)
     std::printf("window %s (the showcase's, given to the bare program); load average %s\n", window.c_str(),
                 LoadAverage().c_str());
     const auto bare = RunChild(self, "bare", window);
+    // The game from its own folder; its window may get another size than the showcase's, and then it is compared
+    // with the bare program at its size.
+    const auto game = RunChild(self, "game");
+    const std::vector<double> gameSize = game.count("game_size") ? game.at("game_size") : size;
+    const std::string gameWindow =
+        std::to_string(static_cast<int>(gameSize[0])) + "x" + std::to_string(static_cast<int>(gameSize[1]));
+    const auto gameBare = gameWindow == window ? bare : RunChild(self, "bare", gameWindow);
     auto get = [](const std::map<std::string, std::vector<double>>& m, const std::string& key) {
         auto it = m.find(key);
         return it != m.end() && it->second.size() >= 4 ? it->second : std::vector<double>(4, 0.0);
     };
     const std::vector<double> b = get(bare, "bare");
-    std::printf("\nLimiter off, %d s a page after %.1f s to settle:\n", kMeasuredSeconds, kWarmUpSeconds);
-    std::printf("%-34s %8s %14s %14s %8s %10s\n", "page", "fps", "process ms/fr", "main ms/fr", "cores", "x bare cpu");
-    std::printf("%-34s %8.1f %14.2f %14.2f %8.2f %10s\n", "bare program", b[0], b[1], b[2], b[3], "1.00");
+    const std::vector<double> gb = get(gameBare, "bare");
+    std::printf("\nLimiter off, %d s a page after %.1f s to settle; layers: pixels rasterised in one frame in window "
+                "sizes, by the renderer's statistics:\n",
+                kMeasuredSeconds, kWarmUpSeconds);
+    std::printf("(asked: by the renderer, all render targets included; drawn: of the back buffer by the device, "
+                "hidden draws left out)\n");
+    std::printf("%-34s %8s %14s %14s %8s %10s %13s %15s %13s %15s\n", "page", "fps", "process ms/fr", "main ms/fr",
+                "cores", "x bare cpu", "layers asked", "triangles asked", "layers drawn", "triangles drawn");
+    auto row = [](const std::string& name, const std::vector<double>& v, const std::vector<double>& against) {
+        std::printf("%-34s %8.1f %14.2f %14.2f %8.2f %10.2f", name.c_str(), v[0], v[1], v[2], v[3],
+                    against[1] > 0 ? v[1] / against[1] : 0.0);
+        if (v.size() >= 8)
+            std::printf(" %13.2f %15.0f %13.2f %15.0f", v[4], v[5], v[6], v[7]);
+        std::printf("\n");
+    };
+    row("bare program " + window, b, b);
     for (const auto& [key, v] : pages)
     {
-        if (key.rfind("page_", 0) != 0 || v.size() < 4)
-            continue;
-        std::printf("%-34s %8.1f %14.2f %14.2f %8.2f %10.2f\n", key.substr(5).c_str(), v[0], v[1], v[2], v[3],
-                    b[1] > 0 ? v[1] / b[1] : 0.0);
+        if (key.rfind("page_", 0) == 0 && v.size() >= 4)
+            row(key.substr(5), v, b);
+    }
+    if (gameWindow != window)
+        row("bare program " + gameWindow, gb, gb);
+    for (const auto& [key, v] : game)
+    {
+        if (key.rfind("page_", 0) == 0 && v.size() >= 4)
+            row(key.substr(5), v, gb);
     }
     std::vector<double> showcaseStart;
     std::vector<double> bareStart;
@@ -541,6 +732,8 @@ int main(int argc, char** argv)
     }
     if (mode == "pages")
         return RunShowcase(ShowcaseRun::Pages, started, page);
+    if (mode == "game")
+        return RunGame();
     if (mode == "first")
         return RunShowcase(ShowcaseRun::FirstFrame, started, 0);
     if (mode == "idle")

@@ -254,7 +254,11 @@ gpu::IShader* CD3D9Shader::GetPixelProgram()
 {
     if (!HasDeviceObjects())
         CreateDeviceObjects();
-    return ProgramsBelongToDevice() ? m_PixelShader.get() : nullptr;
+    if (!ProgramsBelongToDevice())
+        return nullptr;
+    if (m_PixelShader)
+        m_PixelShader->SetOpaqueForOpaqueInputs(m_OpaqueForOpaqueInputs);
+    return m_PixelShader.get();
 }
 
 gpu::HResult CD3D9Shader::SetPixelFloats(const char* name, const float* values, uint32_t count)

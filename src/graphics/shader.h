@@ -96,6 +96,9 @@ public:
     // Set by effects after they uploaded their constants; cleared when the device forgets them.
     bool m_ConstantsValid = false;
     int32_t m_UploadCount = 0;
+    // Its pixel program writes stage 0's texel times the vertex colour, or the vertex colour alone (the default
+    // shaders): the device may leave out what its opaque draws hide.
+    bool m_OpaqueForOpaqueInputs = false;
     // Made from given sources at run time rather than from an asset (the shaders factory's mark).
     bool m_Custom = false;
     // The texel scale last set through ApplyTexture, so that drawing the same texture again sets nothing.

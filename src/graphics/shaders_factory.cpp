@@ -268,6 +268,7 @@ CShadersFactory::ShaderPtr CShadersFactory::MakeDefault(ShaderPtr& slot, const l
     if (!slot)
     {
         slot = std::make_shared<CD3D9Shader>(name);
+        slot->m_OpaqueForOpaqueInputs = true;
         (void)slot->LoadSources(source);
         m_Shaders.push_back(slot);
     }

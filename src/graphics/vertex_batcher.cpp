@@ -154,6 +154,7 @@ bool CVertexBatcher::EndSceneAndPresent()
     {
         if (!m_RenderLog->WriteSnapshot())
             LK_LOG("renderer", 2, "the render snapshot could not be written");
+        m_LastCapture = std::move(m_RenderLog);
     }
     m_RenderLog.reset();
     m_Capture = false;

@@ -112,6 +112,9 @@ public:
     // The next frame is recorded by the render log and written as a snapshot at its end.
     void RequestCapture() { m_Capture = true; }
     bool IsCapturing() const { return m_Capture; }
+    // The record of the last captured frame (its statistics: triangles, pixels rasterised), until the next
+    // capture; null before the first.
+    const CRenderLog* GetLastCapture() const { return m_LastCapture.get(); }
     uint32_t GetQueuedCount() const { return m_QueuedCount; }
 
 private:
@@ -143,5 +146,6 @@ private:
     uint32_t m_QueuedCount = 0;
     std::unique_ptr<uint8_t[]> m_Buffer;
     std::unique_ptr<CRenderLog> m_RenderLog;
+    std::unique_ptr<CRenderLog> m_LastCapture;
 };
 } // namespace lk::graphics

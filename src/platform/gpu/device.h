@@ -220,12 +220,18 @@ public:
     // program does not have.
     virtual HResult SetFloats(const char* name, const float* values, uint32_t count) = 0;
     virtual HResult SetInts(const char* name, const int32_t* values, uint32_t count) = 0;
+    // Set for a pixel program that writes stage 0's texel times the vertex colour, or the vertex colour alone (the
+    // engine's default programs): where those are opaque, so is what it writes, and the device may leave out what
+    // such a draw hides.
+    void SetOpaqueForOpaqueInputs(bool value) { m_OpaqueForOpaqueInputs = value; }
+    bool IsOpaqueForOpaqueInputs() const { return m_OpaqueForOpaqueInputs; }
 
 protected:
     explicit IShader(ShaderKind kind) : m_Kind(kind) {}
 
 private:
     ShaderKind m_Kind;
+    bool m_OpaqueForOpaqueInputs = false;
 };
 
 // An event query: Issue marks the end of the commands so far; GetData answers kOk once they completed,
@@ -236,6 +242,22 @@ public:
     virtual ~IQuery() = default;
     virtual HResult Issue() = 0;
     virtual HResult GetData(bool flush) = 0;
+};
+
+// What a device drew of the back buffer in one frame: window pixels and triangles asked for, and drawn once what
+// later opaque draws hide was left out and what the last frame drew alike was copied.
+struct FrameStatistics
+{
+    double pixelsAsked = 0.0;
+    double pixelsDrawn = 0.0;
+    uint32_t trianglesAsked = 0;
+    uint32_t trianglesDrawn = 0;
+    uint32_t commandsDropped = 0;
+    // Commands whose result was copied from the last frame, which began alike (their pixels drawn count the
+    // copy's).
+    uint32_t commandsCopied = 0;
+
+    void Add(const FrameStatistics& other);
 };
 
 class IDevice
@@ -288,6 +310,8 @@ public:
     // Point, line and triangle lists of the engine's vertex format.
     virtual HResult DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride) = 0;
+    // The last presented frame's figures; false where the device keeps none.
+    virtual bool GetLastFrameStatistics(FrameStatistics& /*statistics*/) const { return false; }
 };
 
 // In-memory device of the given back-buffer size; records what is asked of it (see null_device.h).

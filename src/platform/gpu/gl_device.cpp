@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "platform/gpu/device.h"
 #include "platform/gpu/gl_functions.h"
+#include "platform/gpu/overdraw.h"
 #include "platform/sys/plat_log.h"
 #include "platform/window/window.h"
 
@@ -172,6 +174,8 @@ struct DeferredCommand
     GLenum mode = GL_TRIANGLES;
     size_t first = 0;
     GLsizei count = 0;
+    // The pixel program is a default one (see IShader::SetOpaqueForOpaqueInputs).
+    bool plainPixel = false;
     // Render-target passes only: what the sampled textures held.
     uint64_t versions[kStageCount] = {};
 };
@@ -246,7 +250,15 @@ struct GLShared
     std::function<void()> settlePass;
     std::function<void(const CGLTexture*)> forgetPass;
 
-    void Touch(GLuint texture) { versions[texture] = ++nextVersion; }
+    // Which texels of the uploaded textures are opaque, for the back buffer's overdraw removal; a texture drawn
+    // into has none.
+    std::unordered_map<GLuint, COpacityMap> opacity;
+
+    void Touch(GLuint texture)
+    {
+        versions[texture] = ++nextVersion;
+        opacity.erase(texture);
+    }
     uint64_t VersionOf(GLuint texture) const
     {
         const auto it = versions.find(texture);
@@ -318,6 +330,7 @@ public:
             m_Shared->forgetPass(this);
         m_Shared->FlushDeferredUsing(m_Id);
         m_Shared->versions.erase(m_Id);
+        m_Shared->opacity.erase(m_Id);
         if (GetPool() == Pool::Default && m_Framebuffer)
             --m_Shared->liveRenderTargets;
         if (m_Shared->renderTarget == this)
@@ -498,6 +511,19 @@ private:
     // rasteriser draws the back buffer in one pass instead of one between every two targets.
     void Defer(const DeferredCommand& command, const void* vertices, uint32_t count);
     void ReplayDeferred();
+    // Leaves out of held-back work what its later opaque draws and clears hide.
+    void RemoveHidden(std::vector<DeferredCommand>& commands, std::vector<Vertex>& vertices);
+    // Draws commands [begin, end) of held-back work, what they hide of each other left out.
+    void RunPart(const std::vector<DeferredCommand>& commands, const std::vector<Vertex>& vertices, size_t begin,
+                 size_t end);
+    // The back buffer into the copy of a frame's first commands, or the copy into the back buffer.
+    bool CopyFrame(bool intoCopy);
+    void ReleaseFrameCopy();
+    bool GetLastFrameStatistics(FrameStatistics& statistics) const override
+    {
+        statistics = m_LastFrame;
+        return true;
+    }
     // Draws commands into a target (null: the back buffer), then puts the context back as the device's records
     // have it.
     void RunCommands(const std::vector<DeferredCommand>& commands, const Vertex* vertices, const CGLTexture* target);
@@ -544,6 +570,24 @@ private:
     GLint m_SamplerValues[kStageCount][4] = {};
     std::vector<DeferredCommand> m_Deferred;
     std::vector<Vertex> m_DeferredVertices;
+    FrameStatistics m_Frame;
+    FrameStatistics m_LastFrame;
+    // A frame that begins as the last one did (from its clear on, the same draws of the same pictures) takes
+    // those draws' result from a copy of the back buffer made after them: a still page costs the rasteriser one
+    // copy and what changed. The last frame's first back-buffer work as asked for, and how many of its commands
+    // the copy holds.
+    std::vector<DeferredCommand> m_LastCommands;
+    std::vector<Vertex> m_LastVertices;
+    uint64_t m_LastShaderEpoch = 0;
+    size_t m_CopiedCommands = 0;
+    GLuint m_CopyTexture = 0;
+    GLuint m_CopyFramebuffer = 0;
+    int32_t m_CopyWidth = 0;
+    int32_t m_CopyHeight = 0;
+    // Back-buffer work was drawn since the last present (later work of the frame does not start from its clear).
+    bool m_DrawnThisFrame = false;
+    // A copy failed (a back buffer this driver cannot copy): frames are drawn whole until the next reset.
+    bool m_CopyFailed = false;
     // The pass open on the current render target since its clear; while matching, the number of commands and
     // vertices of its last pass repeated so far, none of them drawn yet.
     CGLTexture* m_Pass = nullptr;
@@ -575,6 +619,7 @@ CGLDevice::~CGLDevice()
             gl.DeleteShader(m_BuiltinPixel);
         if (m_Shared->whiteTexture)
             gl.DeleteTextures(1, &m_Shared->whiteTexture);
+        ReleaseFrameCopy();
         if (m_Samplers[0])
             gl.DeleteSamplers(static_cast<GLsizei>(kStageCount), m_Samplers);
         if (m_VertexBuffer)
@@ -736,6 +781,8 @@ HResult CGLDevice::Reset(const PresentParameters& parameters)
     }
     m_Width = w;
     m_Height = h;
+    ReleaseFrameCopy();
+    m_CopyFailed = false;
     m_Shared->renderTarget = nullptr;
     ApplyTarget();
     return kOk;
@@ -844,7 +891,10 @@ HResult CGLDevice::UploadTexture(CGLTexture& texture, const uint8_t* pixels)
             GL_TEXTURE_2D, 0, static_cast<GLenum>(f.internalFormat), w, h, 0,
             static_cast<GLsizei>(ImageSize(texture.GetFormat(), texture.GetWidth(), texture.GetHeight())), pixels);
     else
+    {
         gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, f.format, f.type, pixels);
+        m_Shared->opacity[texture.m_Id].Build(texture.GetFormat(), texture.GetWidth(), texture.GetHeight(), pixels);
+    }
     m_Shared->EndWork();
     return CheckError("Update texture") ? kOk : kFail;
 }
@@ -1049,6 +1099,9 @@ HResult CGLDevice::Present()
     // commands to the driver, and its command queue would grow by every frame.
     m_Shared->gl.Flush();
     SDL_GL_SwapWindow(m_Window.GetSdlWindow());
+    m_LastFrame = m_Frame;
+    m_Frame = FrameStatistics{};
+    m_DrawnThisFrame = false;
     return kOk;
 }
 
@@ -1355,11 +1408,172 @@ void CGLDevice::ReplayDeferred()
     m_Shared->deferredTextures.clear();
     if (commands.empty() || !m_Shared->MakeCurrent())
         return;
-    RunCommands(commands, vertices.data(), nullptr);
-    // Reuse the vertex room next time.
-    vertices.clear();
-    if (m_DeferredVertices.empty())
-        m_DeferredVertices.swap(vertices);
+    const bool fromClear = !m_DrawnThisFrame && commands.front().clear && !m_CopyFailed;
+    m_DrawnThisFrame = true;
+    if (!fromClear)
+    {
+        RunPart(commands, vertices, 0, commands.size());
+        return;
+    }
+    // How far this frame begins as the last one did.
+    size_t same = 0;
+    if (m_LastShaderEpoch == m_Shared->shaderEpoch)
+        while (same < commands.size() && same < m_LastCommands.size() &&
+               SameCommand(commands[same], vertices.data() + commands[same].first, m_LastCommands[same],
+                           m_LastVertices.data() + m_LastCommands[same].first))
+            ++same;
+    // Window pixels of the triangles of commands [begin, end).
+    auto pixels = [&commands, &vertices](size_t begin, size_t end) {
+        double area = 0.0;
+        for (size_t i = begin; i < end; ++i)
+            for (GLsizei k = 0; k + 3 <= commands[i].count; k += 3)
+            {
+                const Vertex* t = vertices.data() + commands[i].first + k;
+                area += std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2.0;
+            }
+        return area;
+    };
+    size_t from = 0;
+    if (m_CopiedCommands != 0 && same >= m_CopiedCommands && CopyFrame(false))
+    {
+        from = m_CopiedCommands;
+        FrameStatistics copied;
+        copied.pixelsAsked = pixels(0, from);
+        copied.pixelsDrawn = static_cast<double>(m_Width) * m_Height;
+        copied.commandsCopied = static_cast<uint32_t>(from);
+        for (size_t i = 0; i < from; ++i)
+            copied.trianglesAsked +=
+                static_cast<uint32_t>(commands[i].mode == GL_TRIANGLES ? commands[i].count / 3 : 0);
+        m_Frame.Add(copied);
+    }
+    // Two frames in a row began alike: what they share is drawn and kept for the next, where it costs more than
+    // the copy would (about a window's worth of pixels).
+    if (same > from + 1 && pixels(0, same) >= 0.75 * m_Width * m_Height)
+    {
+        RunPart(commands, vertices, from, same);
+        m_CopiedCommands = CopyFrame(true) ? same : 0;
+        from = same;
+    }
+    else if (from == 0)
+        m_CopiedCommands = 0;
+    RunPart(commands, vertices, from, commands.size());
+    m_LastCommands.swap(commands);
+    m_LastVertices.swap(vertices);
+    m_LastShaderEpoch = m_Shared->shaderEpoch;
+}
+
+void CGLDevice::RunPart(const std::vector<DeferredCommand>& commands, const std::vector<Vertex>& vertices, size_t begin,
+                        size_t end)
+{
+    if (begin >= end)
+        return;
+    std::vector<DeferredCommand> part(commands.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      commands.begin() + static_cast<std::ptrdiff_t>(end));
+    std::vector<Vertex> partVertices = vertices;
+    RemoveHidden(part, partVertices);
+    RunCommands(part, partVertices.data(), nullptr);
+}
+
+bool CGLDevice::CopyFrame(bool intoCopy)
+{
+    if (m_CopyFailed)
+        return false;
+    GLFunctions& gl = m_Shared->gl;
+    if (intoCopy && (m_CopyWidth != m_Width || m_CopyHeight != m_Height || !m_CopyFramebuffer))
+    {
+        ReleaseFrameCopy();
+        gl.GenTextures(1, &m_CopyTexture);
+        m_Shared->BindForWork(m_CopyTexture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_Width, m_Height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        m_Shared->EndWork();
+        gl.GenFramebuffers(1, &m_CopyFramebuffer);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, m_CopyFramebuffer);
+        gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_CopyTexture, 0);
+        const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ApplyTarget();
+        if (!complete)
+        {
+            m_CopyFailed = true;
+            ReleaseFrameCopy();
+            return false;
+        }
+        m_CopyWidth = m_Width;
+        m_CopyHeight = m_Height;
+    }
+    if (!m_CopyFramebuffer || m_CopyWidth != m_Width || m_CopyHeight != m_Height)
+        return false;
+    gl.GetError();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, intoCopy ? 0 : m_CopyFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, intoCopy ? m_CopyFramebuffer : 0);
+    gl.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ApplyTarget();
+    if (CheckError("Copy the frame"))
+        return true;
+    m_CopyFailed = true;
+    ReleaseFrameCopy();
+    return false;
+}
+
+void CGLDevice::ReleaseFrameCopy()
+{
+    GLFunctions& gl = m_Shared->gl;
+    if (m_CopyFramebuffer)
+        gl.DeleteFramebuffers(1, &m_CopyFramebuffer);
+    if (m_CopyTexture)
+        gl.DeleteTextures(1, &m_CopyTexture);
+    m_CopyFramebuffer = 0;
+    m_CopyTexture = 0;
+    m_CopyWidth = 0;
+    m_CopyHeight = 0;
+    m_CopiedCommands = 0;
+    m_LastCommands.clear();
+    m_LastVertices.clear();
+}
+
+void CGLDevice::RemoveHidden(std::vector<DeferredCommand>& commands, std::vector<Vertex>& vertices)
+{
+    const auto white = m_Shared->opacity.find(m_Shared->whiteTexture);
+    if (white == m_Shared->opacity.end())
+        m_Shared->opacity[m_Shared->whiteTexture].BuildOpaque(1, 1);
+    std::vector<OverdrawItem> items(commands.size());
+    for (size_t i = 0; i < commands.size(); ++i)
+    {
+        const DeferredCommand& c = commands[i];
+        OverdrawItem& item = items[i];
+        item.clear = c.clear;
+        item.first = c.first;
+        item.count = static_cast<uint32_t>(c.count);
+        if (c.clear)
+            continue;
+        item.triangles = c.mode == GL_TRIANGLES;
+        // Source over (or a plain copy) with the built-in program: opaque vertex colours over opaque texels give an
+        // opaque result whatever lay under it.
+        const bool over =
+            !c.blend || ((c.factors[0] == GL_SRC_ALPHA || c.factors[0] == GL_ONE) &&
+                         (c.factors[1] == GL_ONE_MINUS_SRC_ALPHA || c.factors[1] == GL_ZERO) &&
+                         (c.factors[2] == GL_SRC_ALPHA || c.factors[2] == GL_ONE) &&
+                         (c.factors[3] == GL_ONE_MINUS_SRC_ALPHA || c.factors[3] == GL_ZERO || c.factors[3] == GL_ONE));
+        item.canCover = over && c.vertexShader == m_BuiltinVertex && (c.pixelShader == m_BuiltinPixel || c.plainPixel);
+        const auto map = m_Shared->opacity.find(c.textures[0]);
+        item.texture = map == m_Shared->opacity.end() ? nullptr : &map->second;
+        item.wrapU = c.samplers[0][0] != GL_CLAMP_TO_EDGE;
+        item.wrapV = c.samplers[0][1] != GL_CLAMP_TO_EDGE;
+    }
+    FrameStatistics statistics;
+    RemoveOverdraw(items, vertices, m_Width, m_Height, statistics);
+    m_Frame.Add(statistics);
+    size_t kept = 0;
+    for (size_t i = 0; i < commands.size(); ++i)
+    {
+        if (!items[i].clear && items[i].count == 0)
+            continue;
+        commands[kept] = commands[i];
+        commands[kept].first = items[i].first;
+        commands[kept].count = static_cast<GLsizei>(items[i].count);
+        ++kept;
+    }
+    commands.resize(kept);
 }
 
 void CGLDevice::RunCommands(const std::vector<DeferredCommand>& commands, const Vertex* vertices,
@@ -1568,6 +1782,7 @@ DeferredCommand CGLDevice::DescribeDraw(GLenum mode, const GLint colorOp[3], con
         command.vertexValues = m_VertexShader->Snapshot();
     if (m_PixelShader)
         command.pixelValues = m_PixelShader->Snapshot();
+    command.plainPixel = m_PixelShader && m_PixelShader->IsOpaqueForOpaqueInputs();
     std::copy(colorOp, colorOp + 3, command.colorOp);
     std::copy(alphaOp, alphaOp + 3, command.alphaOp);
     command.blend = m_BlendEnabled;
@@ -1612,7 +1827,11 @@ HResult CGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, 
     CGLTexture* drawn = m_Shared->renderTarget;
     if (!drawn)
     {
-        Defer(DescribeDraw(mode, colorOp, alphaOp), vertices, count);
+        DeferredCommand command = DescribeDraw(mode, colorOp, alphaOp);
+        // What the pictures held, so that a later frame can tell the same draw.
+        for (uint32_t stage = 0; stage < kStageCount; ++stage)
+            command.versions[stage] = m_Shared->VersionOf(command.textures[stage]);
+        Defer(command, vertices, count);
         return kOk;
     }
     if (m_Pass == drawn)
