@@ -5,6 +5,7 @@
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/scene/active_object.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
@@ -23,6 +24,7 @@ void RegisterGame()
     RegisterListBoxWidgetType();
     RegisterUniversalButtonType();
     RegisterQuestViewWidgetType();
+    RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();

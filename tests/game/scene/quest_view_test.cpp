@@ -12,6 +12,7 @@
 #include "core/fs/file_manager.h"
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
+#include "core/settings/settings.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -46,9 +47,11 @@ protected:
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        ASSERT_TRUE(m_Template.LoadXmlString(
+            (decl + R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" height="300"/>)").c_str()));
         m_View = new game::CQuestView();
-        m_View->SetSize(400.0f, 300.0f);
-        m_View->SetBaseScale(0.25f);
+        ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
+        EXPECT_EQ(m_View->GetSize(), (lk::misc::FloatVector{400.0f, 300.0f}));
         m_View->SetLevel(std::move(level));
 
         const auto record = [this](const char* name) {
@@ -86,6 +89,7 @@ protected:
 
     lk::test::TempDir m_Dir;
     lk::fs::FileData m_Data;
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
     game::Listener m_Listener;
     std::vector<std::string> m_Events;
