@@ -429,14 +429,19 @@ bool CQuestView::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
     if (IsInputGuarded())
         return true;
     m_Pointer = point;
+    bool reacts = false;
     if (qe::CScene* scene = GetCurrentScene())
     {
         // The script answers for its cheat overlay; what it reacts to is the kind its analysis recorded.
         qe::CSceneObject* hit = nullptr;
-        if (scene->HitTestScript(ScreenToScene(point), qe::LevelText(GetHeldName().c_str())) ||
-            scene->GetHitResult(hit) != qe::CScene::kHitNothing)
-            return true;
+        reacts = scene->HitTestScript(ScreenToScene(point), qe::LevelText(GetHeldName().c_str())) ||
+                 scene->GetHitResult(hit) != qe::CScene::kHitNothing;
     }
+    // The cursor follows what the analysis found, also when the move goes no further.
+    if (m_GameWindow && pass == kHitTestPass)
+        m_GameWindow->UpdateCursor();
+    if (reacts)
+        return true;
     return CLayoutWidget::OnMouseMove(point, modifiers, pass);
 }
 

@@ -329,9 +329,9 @@ TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLeve
             SCOPED_TRACE(c.object);
             view->OpenSceneByName(LevelText(c.scene), false);
             ASSERT_EQ(shown, view->GetLevel());
-            const float scale = 1080.0f / 768.0f;
-            const lk::misc::IntVector screen{static_cast<int32_t>(static_cast<float>(c.at.x) * scale),
-                                             static_cast<int32_t>(static_cast<float>(c.at.y) * scale)};
+            const lk::misc::FloatVector at =
+                view->SceneToScreenF({static_cast<float>(c.at.x) + 0.5f, static_cast<float>(c.at.y) + 0.5f});
+            const lk::misc::IntVector screen{static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
             view->OnMouseMove(screen, 0, lk::gui::CBaseWidget::kHitTestPass);
             qe::CScene* scene = view->AnalysePointer();
             ASSERT_NE(scene, nullptr);
