@@ -1,8 +1,8 @@
-// The sample's scene_a played through the quest view beside its scene view driven directly, on the offscreen
-// OpenGL device at 1920 x 1080: every frame a time tick, the update (the level's scripts, the camera, the scene's
-// objects), the drawing and a hover at a pointer that sweeps the scene. Through the view the frame also runs the
-// widget's update and drawing, the input rules and the held-item lookup. Main-thread CPU microseconds per frame,
-// the two paths interleaved in rounds, in one run.
+// The sample's scene_a (its pictures, clip and video from the laid-out game folder) played through the quest view
+// beside its scene view driven directly, on the offscreen OpenGL device at 1920 x 1080: every frame a time tick, the
+// update (the level's scripts, the camera, the scene's objects), the drawing and a hover at a pointer that sweeps the
+// scene. Through the view the frame also runs the widget's update and drawing, the input rules and the held-item
+// lookup. Main-thread CPU microseconds per frame, the two paths interleaved in rounds, in one run.
 //
 // Goal: the view costs at most 1.1 times the scene view driven directly.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "anim/registration.h"
 #include "core/diag/log.h"
 #include "core/fs/file_manager.h"
 #include "core/settings/settings.h"
@@ -17,12 +18,15 @@
 #include "cpu_time.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
+#include "graphics/registration.h"
 #include "offscreen_renderer.h"
 #include "qe/level.h"
 #include "qe/level_registry.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
+#include "res/registration.h"
 #include "res/resource_manager.h"
+#include "sound/registration.h"
 
 namespace
 {
@@ -72,23 +76,9 @@ template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, int 
     }
     return total;
 }
-} // namespace
 
-int main()
+int Run(lk::graphics::CRenderer& renderer)
 {
-    lk::diag::GetLog()->SetMinLevel(4);
-    COffscreenRenderer offscreen("bench_quest_view", kWidth, kHeight);
-    if (!offscreen.IsReady())
-    {
-        std::fprintf(stderr, "bench_quest_view: no OpenGL device\n");
-        return 1;
-    }
-    lk::graphics::CRenderer& renderer = offscreen.Renderer();
-    lk::res::CResourceManager::CreateInstance();
-    lk::fs::CFileManager* files = lk::fs::GetFileManager();
-    const std::filesystem::path game = std::filesystem::path(LK_SOURCE_DIR) / "data/sample";
-    if (!files->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())))
-        return 1;
     qe::CLevelRegistry::Create();
     qe::CLevelRegistry::GetInstance()->ScanLevels(false);
 
@@ -140,8 +130,17 @@ int main()
         for (int round = 0; round < kRounds; ++round)
         {
             const int first = round * kFramesPerRound;
-            viewUs += UsPerFrame(renderer, first, throughView);
-            directUs += UsPerFrame(renderer, first, directly);
+            // Each path goes first in every other round.
+            if (round % 2 == 0)
+            {
+                viewUs += UsPerFrame(renderer, first, throughView);
+                directUs += UsPerFrame(renderer, first, directly);
+            }
+            else
+            {
+                directUs += UsPerFrame(renderer, first, directly);
+                viewUs += UsPerFrame(renderer, first, throughView);
+            }
         }
         const double frames = kRounds * kFramesPerRound;
         viewUs /= frames;
@@ -155,6 +154,45 @@ int main()
         view.reset();
     }
     qe::CLevelRegistry::Destroy();
-    lk::res::CResourceManager::DestroyInstance();
     return 0;
+}
+} // namespace
+
+int main()
+{
+    lk::diag::GetLog()->SetMinLevel(4);
+    // The laid-out game folder of the build (with its video), else the sample's own.
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+    std::filesystem::path game = program.parent_path().parent_path() / "game";
+    if (!std::filesystem::exists(game / "game.xml"))
+        game = std::filesystem::path(LK_SOURCE_DIR) / "data/sample";
+    if (!lk::fs::GetFileManager()->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())))
+        return 1;
+    // The factories register with the resource manager as they are made.
+    lk::res::CResourceManager::CreateInstance();
+    int result = 0;
+    {
+        COffscreenRenderer offscreen("bench_quest_view", kWidth, kHeight);
+        lk::res::RegisterResources();
+        lk::graphics::RegisterGraphics();
+        lk::sound::RegisterSound();
+        lk::misc::anim::RegisterAnim();
+        // Live mode: the pictures come from the collections, as under `make run`.
+        if (!offscreen.IsReady() ||
+            lk::res::CResourceManager::GetInstance()->InitForProfile(lk::String<char, 88>(), true) != lk::res::kOk)
+        {
+            std::fprintf(stderr, "bench_quest_view: no OpenGL device, or the resources of %s do not start\n",
+                         game.c_str());
+            result = 1;
+        }
+        else
+            result = Run(offscreen.Renderer());
+        static_cast<void>(lk::res::CResourceManager::GetInstance()->ReleaseAllResources());
+        lk::misc::anim::UnregisterAnim();
+        lk::sound::UnregisterSound();
+    }
+    lk::graphics::UnregisterGraphics();
+    lk::res::UnregisterResources();
+    lk::res::CResourceManager::DestroyInstance();
+    return result;
 }
