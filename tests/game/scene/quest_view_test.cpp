@@ -128,6 +128,34 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     EXPECT_TRUE(Take().empty());
 }
 
+// "base_scale": absent 1.0, empty 0, a number as it is; text that is no number is logged and 1.0 stays. The main
+// camera's scale limits follow it.
+TEST(QuestViewTemplateTest, TheBaseScaleKey)
+{
+    const struct
+    {
+        const char* attribute;
+        bool ok;
+        float scale;
+    } cases[] = {{"", true, 1.0f},
+                 {R"(base_scale="")", true, 0.0f},
+                 {R"(base_scale="0.5")", true, 0.5f},
+                 {R"(base_scale="wide")", false, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        lk::core::CSettings settings;
+        ASSERT_TRUE(settings.LoadXmlString((std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                                            "<quest_view_widget id=\"quest_view\" " + c.attribute + "/>")
+                                               .c_str()));
+        boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+        EXPECT_EQ(view->LoadFromTemplate(settings.GetFirstGroup(), nullptr), c.ok);
+        EXPECT_FLOAT_EQ(view->GetBaseScale(), c.scale);
+        EXPECT_FLOAT_EQ(view->GetMainSceneView().GetCamera().m_MinScaleX, c.scale);
+        EXPECT_FLOAT_EQ(view->GetMainSceneView().GetCamera().m_MaxScaleY, c.scale);
+    }
+}
+
 TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegistered)
 {
     m_View->OpenSceneByName(LevelText("a"), true);
