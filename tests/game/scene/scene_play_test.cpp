@@ -421,15 +421,29 @@ TEST_F(ScenePlayTest, TheScriptsHearTheHeldItemWidgetsAndTheProfile)
     EXPECT_EQ(Reactions(), (Names{"selected", "deselected", "pressed", "skiped", "taken", "shown"}));
 }
 
+// A level taken is told that the steps are skipped on difficulties other than 1; without a profile it is not.
 TEST_F(ScenePlayTest, TheStepsSkippedEventComesWithTheLevelOnOtherDifficulties)
 {
-    auto profile = std::make_shared<game::CProfile>();
-    game::ProfileOptions options = profile->GetOptions();
-    options.m_Difficulty = 3;
-    profile->SetOptions(options);
-    game::CProfileManager::GetInstance().SelectProfile(profile);
-    Play();
-    EXPECT_EQ(Reactions(), Names{"skiped"});
+    const struct
+    {
+        int difficulty;
+        Names reactions;
+    } cases[] = {{-1, {}}, {1, {}}, {2, {"skiped"}}, {3, {"skiped"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        std::shared_ptr<game::CProfile> profile;
+        if (c.difficulty >= 0)
+        {
+            profile = std::make_shared<game::CProfile>();
+            game::ProfileOptions options = profile->GetOptions();
+            options.m_Difficulty = static_cast<uint16_t>(c.difficulty);
+            profile->SetOptions(options);
+        }
+        game::CProfileManager::GetInstance().SelectProfile(profile);
+        Play();
+        EXPECT_EQ(Reactions(), c.reactions);
+    }
 }
 
 namespace
