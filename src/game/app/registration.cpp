@@ -6,6 +6,7 @@
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/profile/profile_widget.h"
+#include "game/scene/active_object.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
@@ -40,6 +41,7 @@ void RegisterGame()
     RegisterVersionWidgetType();
     RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
+    RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
