@@ -20,12 +20,13 @@ namespace
 // Behind an open miniscene the main scene is dimmed.
 const lk::misc::Color kDim(0, 0, 0, 150);
 
-// The camera shows the scene whole at the one scale, from its top left corner.
-void FitCamera(lk::misc::CViewController& camera, float scale)
+// The camera shows the scene at the one scale, around the centre of the type's area.
+void FitCamera(lk::misc::CViewController& camera, float scale,
+               int32_t type = lk::misc::CViewController::SCALE_FILL)
 {
     camera.m_MinScaleX = camera.m_MinScaleY = scale;
     camera.m_MaxScaleX = camera.m_MaxScaleY = scale;
-    camera.m_ScaleType = lk::misc::CViewController::SCALE_FILL;
+    camera.m_ScaleType = type;
     camera.ApplyScaleType(true);
 }
 } // namespace
@@ -163,15 +164,24 @@ void CQuestView::ChangeMainScene(qe::CScene* scene)
     // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
     if (m_MainView.GetScene() != scene)
         return;
+    FitMainScene();
+    FireSceneEvent(SceneOpeningEvent(), m_MainView);
+    FireSceneEvent(SceneOpenedEvent(), m_MainView);
+}
+
+void CQuestView::FitMainScene()
+{
+    const qe::CScene* scene = m_MainView.GetScene();
+    if (!scene)
+        return;
     const auto size = scene->GetSize();
     const lk::misc::FloatVector view = GetSize();
     float fit = m_BaseScale;
     if (size.x > 0 && size.y > 0)
         fit = std::max({m_BaseScale, view.x / static_cast<float>(size.x), view.y / static_cast<float>(size.y)});
-    FitCamera(m_MainView.GetCamera(), fit);
+    // Until the view pans, a scene wider than the screen shows the part around its work area.
+    FitCamera(m_MainView.GetCamera(), fit, lk::misc::CViewController::SCALE_WORK_AREA);
     m_MainView.Update();
-    FireSceneEvent(SceneOpeningEvent(), m_MainView);
-    FireSceneEvent(SceneOpenedEvent(), m_MainView);
 }
 
 void CQuestView::OpenMiniscene(qe::CScene* scene)
@@ -266,11 +276,15 @@ lk::misc::FloatVector CQuestView::ScreenToSceneF(const lk::misc::FloatVector& po
 
 void CQuestView::SetSize(float width, float height)
 {
+    const lk::misc::FloatVector before = GetSize();
     CWidget::SetSize(width, height);
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     camera.m_ViewportWidth = width;
     camera.m_ViewportHeight = height;
     camera.m_Changed = true;
+    // Another display mode: the scene is fitted to the new shape.
+    if (before.x != width || before.y != height)
+        FitMainScene();
 }
 
 qe::CSceneView* CQuestView::ViewAt(lk::misc::IntVector& point)

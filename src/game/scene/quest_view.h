@@ -120,6 +120,8 @@ public:
 
 private:
     void ChangeMainScene(qe::CScene* scene);
+    // The main scene covers the view at one scale around its work area, cut where the view's shape differs.
+    void FitMainScene();
     void OpenMiniscene(qe::CScene* scene);
     void CloseTopMiniscene();
     // The view whose scene takes input at the point (in the quest view's coordinates), with the point made local
