@@ -236,13 +236,14 @@ def flame_frames():
 
 
 def panel_frame(x, y):
-    """A window frame drawn in nine parts: a light rim, a darker band, a translucent middle."""
+    """A window frame drawn in nine parts: a light rim, a darker band, an opaque middle (nothing under a dialog
+    shows through it)."""
     edge = min(x, y, 95 - x, 95 - y)
     if edge < 3:
         return (235, 215, 160, 255)
     if edge < 10:
         return (120, 90, 60, 255)
-    return (40, 50, 70, 225)
+    return (40, 50, 70, 255)
 
 
 def field(width, height):

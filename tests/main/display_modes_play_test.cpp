@@ -4,7 +4,6 @@
 // and scene_a's start area (its work area: the exit to scene_b and the right tower) is on screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud.h"
 #include "game/scene/quest_view.h"
-#include "game/widgets/gui_effects.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/label_widget.h"
 #include "main/game_play.h"
@@ -25,6 +23,7 @@ namespace
 {
 using lk::test::CScriptedGame;
 using lk::test::MainAs;
+using lk::test::Standing;
 using Step = CScriptedGame::Step;
 
 struct Rect
@@ -113,17 +112,6 @@ public:
 private:
     size_t m_Mode;
 };
-
-// Shown and no longer growing in.
-bool Standing(const lk::gui::CBaseWidget* window)
-{
-    if (!window || window->IsDisabled())
-        return false;
-    return std::all_of(window->GetEffects().begin(), window->GetEffects().end(), [](const lk::gui::EffectPtr& effect) {
-        const auto* gui = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
-        return effect->IsFinished() || (gui && gui->IsDone());
-    });
-}
 
 game::CBaseGameWindow* StandingModal(const lk::gui::CBaseWindow& window)
 {

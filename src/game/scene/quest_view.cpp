@@ -21,8 +21,7 @@ namespace
 const lk::misc::Color kDim(0, 0, 0, 150);
 
 // The camera shows the scene at the one scale, around the centre of the type's area.
-void FitCamera(lk::misc::CViewController& camera, float scale,
-               int32_t type = lk::misc::CViewController::SCALE_FILL)
+void FitCamera(lk::misc::CViewController& camera, float scale, int32_t type = lk::misc::CViewController::SCALE_FILL)
 {
     camera.m_MinScaleX = camera.m_MinScaleY = scale;
     camera.m_MaxScaleX = camera.m_MaxScaleY = scale;
