@@ -4,6 +4,7 @@
 // and scene_a's start area (its work area: the exit to scene_b and the right tower) is on screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,31 @@ game::CBaseGameWindow* StandingModal(const lk::gui::CBaseWindow& window)
     return Standing(modal) && !modal->IsClosing() ? modal : nullptr;
 }
 
+// A step that waits for the game window's modal window of type T to stand, looks at it and closes it.
+template <class T> Step LookAtModal(const lk::misc::IntVector& screen, const char* what)
+{
+    return [&screen, what](CScriptedGame& a) {
+        game::CBaseGameWindow* modal = StandingModal(*MainAs<game::CGameWindow>(a));
+        if (!dynamic_cast<T*>(modal))
+            return false;
+        ExpectLaidOut(*modal, true, screen, what);
+        static_cast<void>(modal->Close());
+        return true;
+    };
+}
+
+// A step that shows the window the maker makes over the game window once no other is shown there.
+Step ShowWhenFree(std::function<lk::gui::CBaseWindow*()> make)
+{
+    return [make = std::move(make)](CScriptedGame& a) {
+        auto* game = MainAs<game::CGameWindow>(a);
+        if (game->GetModalWindow())
+            return false;
+        game->ShowModal(lk::gui::WindowPtr(make()));
+        return true;
+    };
+}
+
 class DisplayModesPlayTest : public lk::test::GameProgramTest, public testing::WithParamInterface<size_t>
 {
 };
@@ -191,47 +217,15 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             a.Key(SDLK_ESCAPE);
             return true;
         },
-        [&](CScriptedGame& a) {
-            auto* game = MainAs<game::CGameWindow>(a);
-            game::CBaseGameWindow* menu = StandingModal(*game);
-            if (!dynamic_cast<game::CIngameMenu*>(menu))
-                return false;
-            ExpectLaidOut(*menu, true, screen, "in-game menu");
-            static_cast<void>(menu->Close());
-            return true;
-        },
-        [&](CScriptedGame& a) {
-            auto* game = MainAs<game::CGameWindow>(a);
-            if (game->GetModalWindow())
-                return false;
+        LookAtModal<game::CIngameMenu>(screen, "in-game menu"),
+        ShowWhenFree([] {
             game::CGenericDialog* dialog = game::CreateTitledGenericDialog(game::CGenericDialog::kYesNo);
             dialog->SetTitle(u"A question").SetText(u"Two lines of a message\nthat the box wraps.");
-            game->ShowModal(lk::gui::WindowPtr(dialog));
-            return true;
-        },
-        [&](CScriptedGame& a) {
-            auto* game = MainAs<game::CGameWindow>(a);
-            game::CBaseGameWindow* dialog = StandingModal(*game);
-            if (!dynamic_cast<game::CGenericDialog*>(dialog))
-                return false;
-            ExpectLaidOut(*dialog, true, screen, "message box");
-            static_cast<void>(dialog->Close());
-            return true;
-        },
-        [&](CScriptedGame& a) {
-            auto* game = MainAs<game::CGameWindow>(a);
-            if (game->GetModalWindow())
-                return false;
-            game->ShowModal(lk::gui::WindowPtr(game::MakeCreditsWindow()));
-            return true;
-        },
-        [&](CScriptedGame& a) {
-            game::CBaseGameWindow* credits = StandingModal(*MainAs<game::CGameWindow>(a));
-            if (!credits)
-                return false;
-            ExpectLaidOut(*credits, true, screen, "credits");
-            return true;
-        },
+            return dialog;
+        }),
+        LookAtModal<game::CGenericDialog>(screen, "message box"),
+        ShowWhenFree([] { return game::MakeCreditsWindow(); }),
+        LookAtModal<game::CBaseGameWindow>(screen, "credits"),
     };
     ASSERT_TRUE(app.Play());
     EXPECT_EQ(app.m_Next, app.m_Script.size()) << "stopped at step " << app.m_Next;
