@@ -178,8 +178,12 @@ void CQuestView::FitMainScene()
     float fit = m_BaseScale;
     if (size.x > 0 && size.y > 0)
         fit = std::max({m_BaseScale, view.x / static_cast<float>(size.x), view.y / static_cast<float>(size.y)});
-    // Until the view pans, a scene wider than the screen shows the part around its work area.
-    FitCamera(m_MainView.GetCamera(), fit, lk::misc::CViewController::SCALE_WORK_AREA);
+    // Until the view pans, a scene wider than the screen shows the part around its work area; a scene without one
+    // shows its middle.
+    const int32_t* area = scene->GetWorkArea();
+    const bool hasArea = area[2] > 0 && area[3] > 0;
+    FitCamera(m_MainView.GetCamera(), fit,
+              hasArea ? lk::misc::CViewController::SCALE_WORK_AREA : lk::misc::CViewController::SCALE_FILL);
     m_MainView.Update();
 }
 
