@@ -161,6 +161,46 @@ def background(x, y):
     return sky
 
 
+def hall(x, y):
+    """Inside the keep, scene_b: a wall of stone blocks, a window on the dusk with the moon, the arch back out on
+    the left, a wooden chest on the floor and a shelf under the wall's screen. As wide as the scene, which pans."""
+    w, h = 1600, 768
+    floor = h * 0.74
+    # The arch back to scene_a: the dusk outside, seen through the wall.
+    ax, ay = x - 70, y - 330
+    if 10 <= x < 130 and (y >= 330 and y < 560 or ax * ax + (ay * 2) ** 2 < 60 * 60 and y < 330):
+        return (int(30 + 40 * y / h), int(30 + 30 * y / h), int(70 + 30 * y / h))
+    # The chest: a box with a lid, bands and a lock.
+    if 505 <= x < 695 and 470 <= y < 600:
+        if 590 <= x < 610 and 500 <= y < 530:
+            return (220, 190, 90)
+        if (x - 505) % 60 < 8 or 500 <= y < 508:
+            return (90, 70, 50)
+        grain = 8 * math.sin(y / 3.0 + x / 40.0)
+        return (clamp(120 + grain), clamp(78 + grain), 40)
+    if y > floor:
+        # Flagstones, darker towards the front.
+        t = (y - floor) / (h - floor)
+        joint = int(y - floor) % 48 < 2 or (x + (int((y - floor) // 48) % 2) * 60) % 120 < 2
+        v = 60 - int(25 * t) - (18 if joint else 0)
+        return (v, v - 4, v - 10)
+    # A window on the dusk with the moon, high on the right.
+    if 1040 <= x < 1240 and 90 <= y < 300:
+        mx, my = x - 1160, y - 170
+        if mx * mx + my * my < 40 * 40:
+            return (235, 228, 190)
+        t = y / h
+        return (int(20 + 60 * t), int(24 + 50 * t), int(60 + 50 * t))
+    # Stone blocks in courses, with mortar; a warm light in the middle of the hall.
+    course = int(y // 40)
+    joint = int(y) % 40 < 3 or (x + (course % 2) * 45) % 90 < 3
+    dx, dy = (x - 683) / w, (y - 300) / h
+    light = max(0.0, 1.0 - 2.2 * math.sqrt(dx * dx + dy * dy))
+    shade = ((x // 90 + course * 7) % 5) * 4
+    v = 52 + shade + int(48 * light) - (22 if joint else 0)
+    return (clamp(v + 8), clamp(v), clamp(v - 10))
+
+
 ATLAS_COLOURS = ((220, 70, 60), (70, 170, 90), (70, 110, 220), (230, 200, 70))
 
 
@@ -196,13 +236,14 @@ def flame_frames():
 
 
 def panel_frame(x, y):
-    """A window frame drawn in nine parts: a light rim, a darker band, a translucent middle."""
+    """A window frame drawn in nine parts: a light rim, a darker band, an opaque middle (nothing under a dialog
+    shows through it)."""
     edge = min(x, y, 95 - x, 95 - y)
     if edge < 3:
         return (235, 215, 160, 255)
     if edge < 10:
         return (120, 90, 60, 255)
-    return (40, 50, 70, 225)
+    return (40, 50, 70, 255)
 
 
 def field(width, height):
@@ -492,6 +533,7 @@ def main():
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
+    write_jpeg(os.path.join(col, "background_b.jpg"), 1600, 768, hall)
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
     show = SHOWCASE_COL

@@ -4,6 +4,7 @@
 // of a scene point.
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
+#include "game/widgets/gui_effects.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -61,6 +63,17 @@ inline SDL_Point ScenePoint(const CScriptedGame& app, game::CQuestView& view, fl
 {
     const lk::misc::FloatVector local = view.SceneToScreenF({x, y});
     return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});
+}
+
+// Shown and no longer growing in: enabled, and each of its effects finished or standing at its end.
+inline bool Standing(const lk::gui::CBaseWidget* window)
+{
+    if (!window || window->IsDisabled())
+        return false;
+    return std::all_of(window->GetEffects().begin(), window->GetEffects().end(), [](const lk::gui::EffectPtr& effect) {
+        const auto* gui = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
+        return effect->IsFinished() || (gui && gui->IsDone());
+    });
 }
 
 // The steps from the intro to a game window showing a scene that the quest view holds.

@@ -75,6 +75,7 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"logo", "Image", 1},
                      {"ui_strings", "Strings", 1},
                      {"background", "Image", 1},
+                     {"background_b", "Image", 1},
                      {"gems", "Atlas", 1},
                      {"gem_red", "Image", 0},
                      {"gem_green", "Image", 0},

@@ -25,6 +25,7 @@
 #include "graphics/fonts_factory.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
+#include "gui/layout_box.h"
 #include "gui/widgets/clip_widget.h"
 #include "qe/actions/basic_actions.h"
 #include "qe/level.h"
@@ -36,6 +37,20 @@ namespace game
 {
 namespace
 {
+// The template is drawn for 16:9: on another screen shape the window takes the screen's width, and the scene and the
+// HUD span it (the scene keeps its height, the HUD its own).
+void SpanWidth(lk::gui::CBaseWidget* widget, float width, float height)
+{
+    if (!widget)
+        return;
+    if (const auto& box = widget->GetLayoutBox())
+    {
+        box->SetMinSize(width, height);
+        box->Resize(width, height);
+    }
+    widget->SetSize(width, height);
+}
+
 CGameWindow* g_Instance = nullptr;
 
 const lk::String<char, 88> kSoundGroup("sound");
@@ -142,6 +157,9 @@ void CGameWindow::Setup(const lk::String<char, 88>& templateName)
         m_CheatArea[0] = GetSize().x - m_CheatArea[2];
     m_Hud = dynamic_cast<CHud*>(FindChild(lk::String<char, 88>("hud"), true).get());
     m_QuestView = dynamic_cast<CQuestView*>(FindChild(lk::String<char, 88>("quest_view"), true).get());
+    const lk::misc::FloatVector size = GetSize();
+    SpanWidth(m_QuestView, size.x, m_QuestView ? m_QuestView->GetSize().y : 0.0f);
+    SpanWidth(m_Hud, size.x, m_Hud ? m_Hud->GetSize().y : 0.0f);
     if (m_QuestView)
         m_QuestView->SetGameWindow(this);
     else

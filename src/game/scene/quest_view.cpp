@@ -301,7 +301,14 @@ void CQuestView::FitMainCamera(qe::CScene& scene)
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     camera.m_MinScaleX = camera.m_MinScaleY = fit;
     camera.m_MaxScaleX = camera.m_MaxScaleY = fit + m_ExtraZoom;
+    // A scene wider than the screen starts around its work area (a scene without one at its middle); the camera
+    // stays free for the player's pans and zooms.
+    const int32_t* area = scene.GetWorkArea();
+    const int32_t freeType = camera.m_ScaleType;
+    if (area[2] > 0 && area[3] > 0)
+        camera.m_ScaleType = lk::misc::CViewController::SCALE_WORK_AREA;
     camera.ApplyScaleType(true);
+    camera.m_ScaleType = freeType;
     // A glide toward a point of the scene left behind ends with it.
     m_CameraMoving = false;
     m_LastDragPoint = {-1, -1};
@@ -399,12 +406,22 @@ int32_t CQuestView::Close()
 
 void CQuestView::SetSize(float width, float height)
 {
+    const FloatVector before = GetSize();
     CLayoutWidget::SetSize(width, height);
     const FloatVector size = GetSize();
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     camera.m_ViewportWidth = size.x;
     camera.m_ViewportHeight = size.y;
     camera.m_Changed = true;
+    // Another display mode: the scene is fitted to the new shape.
+    if (before.x != size.x || before.y != size.y)
+    {
+        if (qe::CScene* scene = m_MainView.GetScene())
+        {
+            FitMainCamera(*scene);
+            m_MainView.Update();
+        }
+    }
 }
 
 CActiveObject* CQuestView::GetActiveObject() const

@@ -158,6 +158,8 @@ public:
 
 private:
     void ChangeMainScene(qe::CScene* scene);
+    // The main scene covers the view at one scale around its work area, cut where the view's shape differs.
+    void FitMainScene();
     void OpenMiniscene(qe::CScene* scene);
     void CloseTopMiniscene();
     // The camera covers the view with the scene at the smallest scale not below the base scale, centred.

@@ -156,6 +156,52 @@ TEST(QuestViewTemplateTest, TheBaseScaleKey)
     }
 }
 
+TEST(QuestViewFitTest, AWideSceneCoversTheViewAroundItsWorkAreaAndIsFittedAgainOnResize)
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    lk::test::TempDir dir;
+    std::ofstream(dir / "level.xml") << decl << R"(<level id="l"><scenes><scene id="w"/><scene id="c"/>)"
+                                     << R"(</scenes></level>)";
+    std::ofstream(dir / "w.xml") << decl << R"(<scene id="w" flags="1" size="800 300" work_area="500 0 300 300">)"
+                                 << R"(<objects/></scene>)";
+    std::ofstream(dir / "c.xml") << decl << R"(<scene id="c" size="800 300"><objects/></scene>)";
+    lk::fs::FileData data;
+    qe::CLevelCompiler compiler;
+    ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(dir.Path()), data), 0u)
+        << compiler.GetError();
+    auto level = std::make_unique<qe::CLevel>();
+    ASSERT_TRUE(level->Load(qe::CLevelView(data.data), nullptr, nullptr, nullptr));
+    boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+    view->SetSize(400.0f, 300.0f);
+    view->SetLevel(std::move(level));
+    // The screen's x of a scene point.
+    const auto x = [&view](float sceneX) { return view->SceneToScreenF({sceneX, 0.0f}).x; };
+    struct Row
+    {
+        const char* scene;
+        float width;
+        float left;
+    };
+    // At scale 1: the part of 400 around the work area, kept inside the scene; without a work area the middle;
+    // a view as wide as the scene shows it whole.
+    const Row rows[] = {{"w", 400.0f, 400.0f}, {"c", 400.0f, 200.0f}, {"w", 800.0f, 0.0f}, {"w", 400.0f, 400.0f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.scene) + " in " + std::to_string(row.width));
+        view->SetSize(row.width, 300.0f);
+        if (!view->GetCurrentScene() || view->GetCurrentScene()->GetId() != LevelText(row.scene))
+            view->OpenSceneByName(LevelText(row.scene), false);
+        const lk::misc::CViewController& camera = view->GetMainSceneView().GetCamera();
+        EXPECT_FLOAT_EQ(camera.m_Scale.m_X, 1.0f);
+        EXPECT_FLOAT_EQ(camera.m_Scale.m_Y, 1.0f);
+        EXPECT_FLOAT_EQ(x(row.left), 0.0f);
+        EXPECT_FLOAT_EQ(x(row.left + row.width), row.width);
+    }
+    view.reset();
+    lk::fs::ReleaseFileData(&data);
+    lk::res::CResourceManager::DestroyInstance();
+}
+
 TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegistered)
 {
     m_View->OpenSceneByName(LevelText("a"), true);
