@@ -187,7 +187,7 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             ExpectLaidOut(*game, true, screen, "game window");
             EXPECT_TRUE(game->GetHud() && !game->GetHud()->IsHidden());
             // The scene covers the screen at one scale, cut rather than stretched.
-            const game::CQuestView& view = *game->GetQuestView();
+            game::CQuestView& view = *game->GetQuestView();
             const Rect whole = RectOf(view);
             EXPECT_EQ(whole.x0, 0.0f);
             EXPECT_EQ(whole.y0, 0.0f);

@@ -178,7 +178,8 @@ TEST_F(ScenePlayTest, TheBellBringsTheKeyBackAndADragPansSceneB)
             if (SceneId() != "scene_b" || Game()->IsBusy())
                 return false;
             before = panX();
-            EXPECT_FLOAT_EQ(before, 800.0f) << "the wide scene opens centred";
+            EXPECT_FLOAT_EQ(Game()->GetQuestView()->SceneToScreenF({0.0f, 0.0f}).x, 0.0f)
+                << "the wide scene opens around its work area, which begins at its left edge";
             grab = ScenePoint(a, *Game()->GetQuestView(), 900.0f, 300.0f);
             a.Button(grab, SDL_MOUSEBUTTONDOWN);
             a.Move({grab.x - 30, grab.y});
