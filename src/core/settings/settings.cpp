@@ -153,15 +153,32 @@ public:
                 return m_Slots[i].name;
             i = (i + 1) & mask;
         }
-        auto* name = new (m_Arena.Allocate(sizeof(SettingsName), alignof(SettingsName))) SettingsName();
-        name->AssignCount(key.data(), key.size());
-        name->UpdateHash();
+        const SettingsName* name = MakeRecord(key);
         m_Slots[i] = Slot{hash, std::string_view(name->c_str(), key.size()), name};
         ++m_Used;
         return name;
     }
 
+    // A name of its own, for names that are mostly distinct (index names): they would only fill the table.
+    const SettingsName* Make(const char* text, size_t length)
+    {
+        return MakeRecord(lk::res::AttributeToString(text, length));
+    }
+
 private:
+    const SettingsName* MakeRecord(const SettingsName& text)
+    {
+        auto* name = new (m_Arena.Allocate(sizeof(SettingsName), alignof(SettingsName))) SettingsName(text);
+        name->UpdateHash();
+        return name;
+    }
+    const SettingsName* MakeRecord(std::string_view key)
+    {
+        SettingsName text;
+        text.AssignCount(key.data(), key.size());
+        return MakeRecord(text);
+    }
+
     struct Slot
     {
         uint64_t hash = 0;
@@ -186,7 +203,7 @@ class CSettingsXmlLoader
 public:
     CSettingsXmlLoader(CSettings* root, const char* data, size_t size)
         : m_Root(root), m_Begin(data), m_End(data + size), m_Arena(std::make_shared<CSettingsArena>()),
-          m_Names(*m_Arena), m_IndexNames(*m_Arena)
+          m_Names(*m_Arena)
     {
         // A start for the table of texts that a large document does not have to grow through step by step.
         m_Texts.Reserve(size / 256);
@@ -280,7 +297,7 @@ private:
             self->m_Pending.push_back(pending);
         }
         else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
-            level.user[1] = reinterpret_cast<uintptr_t>(self->m_IndexNames.Pool(value.text, value.length));
+            level.user[1] = reinterpret_cast<uintptr_t>(self->m_Names.Make(value.text, value.length));
         return true;
     }
 
@@ -346,8 +363,6 @@ private:
     bool m_Failed = false;
     std::shared_ptr<CSettingsArena> m_Arena;
     CSettingsDocumentNames m_Names;
-    // Index names are mostly distinct: apart, they leave the table of tag and attribute names small.
-    CSettingsDocumentNames m_IndexNames;
     CSettingsDocumentTexts m_Texts;
     std::vector<PendingValue> m_Pending;
     std::string m_Copies;

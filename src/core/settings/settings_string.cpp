@@ -34,10 +34,11 @@ public:
         return i;
     }
     Record* At(size_t slot) const { return m_Slots[slot].record; }
-    // Room for one more record, made before Find so that the slot Find gives stays valid.
-    void Reserve()
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_Slots[hash & (m_Slots.size() - 1)]); }
+    // Room for that many more records, made before Find so that the slot Find gives stays valid.
+    void Reserve(size_t more = 1)
     {
-        if ((m_Used + 1) * 2 > m_Slots.size())
+        while ((m_Used + more) * 2 > m_Slots.size())
             Rehash(m_Slots.empty() ? 1024 : m_Slots.size() * 2);
     }
     void Put(size_t slot, uint64_t hash, Record* record)
@@ -388,6 +389,10 @@ void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count
         return;
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
+    // Room first, so that the prefetched slots are the ones Intern probes.
+    pool.texts.Reserve(m_Misses.size());
+    for (const size_t k : m_Misses)
+        pool.texts.Prefetch(m_Hashes[k]);
     for (const size_t k : m_Misses)
     {
         // Two equal new texts in one call: the second finds the slot the first made.
@@ -410,8 +415,12 @@ void CSettingsDocumentTexts::Commit()
         return;
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
-    for (Slot& slot : m_Slots)
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_Slots.size(); ++i)
     {
+        if (i + kAhead < m_Slots.size() && m_Slots[i + kAhead].entry != nullptr)
+            __builtin_prefetch(m_Slots[i + kAhead].entry, 1);
+        Slot& slot = m_Slots[i];
         if (slot.entry == nullptr)
             continue;
         slot.entry->second += slot.uses;
