@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace lk::core
@@ -55,13 +57,156 @@ template <class Load> bool LoadLogged(const std::u16string& path, Load load)
 
 } // namespace
 
+// The storage of one loaded document: its groups (with their shared-pointer blocks) and names are carved from
+// chunks that are freed together once the last group made from the document is gone.
+class CSettingsArena
+{
+public:
+    CSettingsArena() = default;
+    CSettingsArena(const CSettingsArena&) = delete;
+    CSettingsArena& operator=(const CSettingsArena&) = delete;
+    ~CSettingsArena()
+    {
+        while (m_Chunks != nullptr)
+        {
+            Chunk* next = m_Chunks->next;
+            std::free(m_Chunks);
+            m_Chunks = next;
+        }
+    }
+
+    void* Allocate(size_t size, size_t alignment)
+    {
+        uintptr_t at = (m_Next + alignment - 1) & ~(uintptr_t{alignment} - 1);
+        if (at + size > m_End)
+        {
+            NewChunk(size + alignment);
+            at = (m_Next + alignment - 1) & ~(uintptr_t{alignment} - 1);
+        }
+        m_Next = at + size;
+        return reinterpret_cast<void*>(at);
+    }
+
+private:
+    struct Chunk
+    {
+        Chunk* next;
+    };
+    void NewChunk(size_t atLeast)
+    {
+        // Chunks grow with the document, so that a large one takes few of them and a small one little memory.
+        m_ChunkSize = std::min<size_t>(m_ChunkSize * 2, size_t{1} << 22);
+        const size_t size = std::max(m_ChunkSize, atLeast + sizeof(Chunk));
+        auto* chunk = static_cast<Chunk*>(std::malloc(size));
+        if (chunk == nullptr)
+            throw std::bad_alloc();
+        chunk->next = m_Chunks;
+        m_Chunks = chunk;
+        m_Next = reinterpret_cast<uintptr_t>(chunk + 1);
+        m_End = reinterpret_cast<uintptr_t>(chunk) + size;
+    }
+
+    Chunk* m_Chunks = nullptr;
+    uintptr_t m_Next = 0;
+    uintptr_t m_End = 0;
+    size_t m_ChunkSize = 2048;
+};
+
+// Gives the arena's memory to std::allocate_shared. The shared-pointer block it makes holds a copy, so the arena
+// outlives the block; single blocks are never given back.
+template <class T> struct CSettingsArenaAllocator
+{
+    using value_type = T;
+    explicit CSettingsArenaAllocator(std::shared_ptr<CSettingsArena> owner) : arena(std::move(owner)) {}
+    template <class U>
+    CSettingsArenaAllocator(const CSettingsArenaAllocator<U>& other) : arena(other.arena) // NOLINT: rebinding
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T*, size_t) {}
+    template <class U> bool operator==(const CSettingsArenaAllocator<U>& other) const { return arena == other.arena; }
+
+    std::shared_ptr<CSettingsArena> arena;
+};
+
+// The names of one document, each distinct name made once in the document's arena (a long name is cut and
+// logged at every use, as the process-wide pool does).
+class CSettingsDocumentNames
+{
+public:
+    explicit CSettingsDocumentNames(CSettingsArena& arena) : m_Arena(arena) {}
+
+    const SettingsName* Pool(const char* text, size_t length)
+    {
+        if (m_Used * 2 >= m_Slots.size())
+            Grow();
+        // Names are found by the text they keep, so that names cut to one text are one record.
+        if (length >= SettingsName::kCapacity)
+            static_cast<void>(lk::res::AttributeToString(text, length)); // logs the cut, as at every use
+        const std::string_view key(text, std::min<size_t>(length, SettingsName::kMaxLength));
+        const uint64_t hash = HashSettingsBytes(key.data(), key.size());
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_Slots[i].name != nullptr)
+        {
+            if (m_Slots[i].hash == hash && m_Slots[i].key == key)
+                return m_Slots[i].name;
+            i = (i + 1) & mask;
+        }
+        const SettingsName* name = MakeRecord(key);
+        m_Slots[i] = Slot{hash, std::string_view(name->c_str(), key.size()), name};
+        ++m_Used;
+        return name;
+    }
+
+    // A name of its own, for names that are mostly distinct (index names): they would only fill the table.
+    const SettingsName* Make(const char* text, size_t length)
+    {
+        return MakeRecord(lk::res::AttributeToString(text, length));
+    }
+
+private:
+    const SettingsName* MakeRecord(const SettingsName& text)
+    {
+        auto* name = new (m_Arena.Allocate(sizeof(SettingsName), alignof(SettingsName))) SettingsName(text);
+        name->UpdateHash();
+        return name;
+    }
+    const SettingsName* MakeRecord(std::string_view key)
+    {
+        SettingsName text;
+        text.AssignCount(key.data(), key.size());
+        return MakeRecord(text);
+    }
+
+    struct Slot
+    {
+        uint64_t hash = 0;
+        std::string_view key;
+        const SettingsName* name = nullptr;
+    };
+    void Grow()
+    {
+        RehashSettingsSlots(m_Slots, m_Slots.empty() ? 64 : m_Slots.size() * 2,
+                            [](const Slot& slot) { return slot.name != nullptr; });
+    }
+
+    CSettingsArena& m_Arena;
+    std::vector<Slot> m_Slots;
+    size_t m_Used = 0;
+};
+
 // Builds groups from the reader's events. Names and texts go through the document's own tables, and an
 // element's values are sorted and stored once its head has been read, instead of being inserted one by one.
 class CSettingsXmlLoader
 {
 public:
-    CSettingsXmlLoader(CSettings* root, const char* data, size_t size) : m_Root(root), m_Begin(data), m_End(data + size)
+    CSettingsXmlLoader(CSettings* root, const char* data, size_t size)
+        : m_Root(root), m_Begin(data), m_End(data + size), m_Arena(std::make_shared<CSettingsArena>()),
+          m_Names(*m_Arena)
     {
+        // A start for the table of texts that a large document does not have to grow through step by step.
+        m_Texts.Reserve(size / 256);
     }
 
     bool Load()
@@ -121,9 +266,11 @@ private:
             self->m_Failed = true;
             return false;
         }
-        auto group = std::make_shared<CSettingsGroup>(
+        auto group = std::allocate_shared<CSettingsGroup>(
+            CSettingsArenaAllocator<CSettingsGroup>(self->m_Arena),
             CSettingsGroup::PooledName{self->m_Names.Pool(level.name, level.nameLength)});
         group->m_Parent = parent;
+        group->m_Storage = self->m_Arena;
         if (indexName != nullptr && !indexName->IsEmpty())
             parent->m_NamedIndex.push_back(CSettingsGroup::NamedEntry{indexName, group});
         level.user[0] = reinterpret_cast<uintptr_t>(group.get());
@@ -150,7 +297,7 @@ private:
             self->m_Pending.push_back(pending);
         }
         else if (lk::misc::EqualsNoCase({name.text, name.length}, "name"))
-            level.user[1] = reinterpret_cast<uintptr_t>(self->m_Names.Pool(value.text, value.length));
+            level.user[1] = reinterpret_cast<uintptr_t>(self->m_Names.Make(value.text, value.length));
         return true;
     }
 
@@ -160,6 +307,23 @@ private:
         if (levels[depth].user[0] != 0 && !self->m_Pending.empty())
             self->StoreValues(*reinterpret_cast<CSettingsGroup*>(levels[depth].user[0]));
         return true;
+    }
+
+    // Elements of one kind repeat their attributes in one order: the name last seen at a position is tried first.
+    const SettingsName* ValueName(size_t position, const char* text, uint32_t length)
+    {
+        if (position < m_RecentNames.size())
+        {
+            const SettingsName* recent = m_RecentNames[position];
+            if (recent != nullptr && recent->Length() == length && std::memcmp(recent->c_str(), text, length) == 0)
+                return recent;
+        }
+        else
+            m_RecentNames.resize(position + 1, nullptr);
+        const SettingsName* name = m_Names.Pool(text, length);
+        // A cut name does not match its own text; the table finds it.
+        m_RecentNames[position] = length < SettingsName::kCapacity ? name : nullptr;
+        return name;
     }
 
     void StoreValues(CSettingsGroup& group)
@@ -172,7 +336,7 @@ private:
         {
             const PendingValue& p = m_Pending[i];
             m_Views[i] = std::string_view(p.text != nullptr ? p.text : m_Copies.data() + p.offset, p.length);
-            m_ValueNames[i] = m_Names.Pool(p.name, p.nameLength);
+            m_ValueNames[i] = ValueName(i, p.name, p.nameLength);
         }
         m_Texts.Resolve(m_Views.data(), count, m_Slots.data());
         // A stable sort by name: the order AddValue gives value by value.
@@ -197,6 +361,7 @@ private:
     const char* m_Begin;
     const char* m_End;
     bool m_Failed = false;
+    std::shared_ptr<CSettingsArena> m_Arena;
     CSettingsDocumentNames m_Names;
     CSettingsDocumentTexts m_Texts;
     std::vector<PendingValue> m_Pending;
@@ -204,6 +369,7 @@ private:
     std::vector<std::string_view> m_Views;
     std::vector<uint32_t> m_Slots;
     std::vector<const SettingsName*> m_ValueNames;
+    std::vector<const SettingsName*> m_RecentNames;
     std::vector<size_t> m_Order;
 };
 
@@ -491,6 +657,15 @@ void CSettingsGroup::Clone(CSettingsGroup& target) const
         target.AddGroup(copy, indexName != nullptr ? *indexName : SettingsName());
     }
     target.m_Values = m_Values;
+    // The copy points at this group's names: it keeps their storage too, beside any it had.
+    if (m_Storage != nullptr && target.m_Storage != m_Storage)
+    {
+        if (target.m_Storage == nullptr)
+            target.m_Storage = m_Storage;
+        else
+            target.m_Storage = std::make_shared<std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>>(
+                target.m_Storage, m_Storage);
+    }
 }
 
 void CSettingsGroup::ClearGroup()
@@ -501,6 +676,7 @@ void CSettingsGroup::ClearGroup()
     m_NamedIndex.clear();
     m_Values.clear();
     m_Name = EmptyPooledName();
+    m_Storage.reset();
 }
 
 void CSettingsGroup::ReportBadValue(const SettingsName& name, const std::string& text) const

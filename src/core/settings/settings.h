@@ -1,6 +1,8 @@
 #pragma once
 // Settings trees: every element of a settings document becomes a group named after its tag, every attribute a
-// named text value of that group. Groups are shared-owned by their parent; names and texts are pooled.
+// named text value of that group. Groups are shared-owned by their parent; texts are pooled. Names made in code
+// are pooled for the process; a loaded document's groups and names live in storage of that document, which lives
+// as long as any group made from it (or cloned from one).
 #include "core/settings/settings_string.h"
 
 #include <cstddef>
@@ -127,6 +129,8 @@ private:
 
     const SettingsName* m_Name;
     CSettingsGroup* m_Parent = nullptr;
+    // The document storage that holds the names this group points at; null when all are process-wide.
+    std::shared_ptr<const void> m_Storage;
     std::vector<SettingsGroupPtr> m_Children;
     std::vector<NamedEntry> m_NamedIndex;
     std::vector<Value> m_Values;

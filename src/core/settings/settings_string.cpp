@@ -34,10 +34,11 @@ public:
         return i;
     }
     Record* At(size_t slot) const { return m_Slots[slot].record; }
-    // Room for one more record, made before Find so that the slot Find gives stays valid.
-    void Reserve()
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(&m_Slots[hash & (m_Slots.size() - 1)]); }
+    // Room for that many more records, made before Find so that the slot Find gives stays valid.
+    void Reserve(size_t more = 1)
     {
-        if ((m_Used + 1) * 2 > m_Slots.size())
+        while ((m_Used + more) * 2 > m_Slots.size())
             Rehash(m_Slots.empty() ? 1024 : m_Slots.size() * 2);
     }
     void Put(size_t slot, uint64_t hash, Record* record)
@@ -84,18 +85,7 @@ private:
     };
     void Rehash(size_t size)
     {
-        std::vector<Slot> old(size);
-        old.swap(m_Slots);
-        const size_t mask = m_Slots.size() - 1;
-        for (const Slot& slot : old)
-        {
-            if (slot.record == nullptr)
-                continue;
-            size_t i = slot.hash & mask;
-            while (m_Slots[i].record != nullptr)
-                i = (i + 1) & mask;
-            m_Slots[i] = slot;
-        }
+        RehashSettingsSlots(m_Slots, size, [](const Slot& slot) { return slot.record != nullptr; });
     }
 
     std::vector<Slot> m_Slots;
@@ -349,52 +339,14 @@ uint64_t HashSettingsBytes(const char* data, size_t size)
     return h ^ (h >> 33);
 }
 
-const SettingsName* CSettingsDocumentNames::Pool(const char* text, size_t length)
-{
-    if (m_Used * 2 >= m_Slots.size())
-    {
-        std::vector<Slot> old(m_Slots.empty() ? 16 : m_Slots.size() * 2);
-        old.swap(m_Slots);
-        const size_t mask = m_Slots.size() - 1;
-        for (const Slot& slot : old)
-        {
-            if (slot.name == nullptr)
-                continue;
-            size_t i = slot.hash & mask;
-            while (m_Slots[i].name != nullptr)
-                i = (i + 1) & mask;
-            m_Slots[i] = slot;
-        }
-    }
-    const std::string_view key(text, length);
-    const uint64_t hash = HashSettingsBytes(text, length);
-    const size_t mask = m_Slots.size() - 1;
-    size_t i = hash & mask;
-    while (m_Slots[i].name != nullptr)
-    {
-        if (m_Slots[i].hash == hash && m_Slots[i].key == key)
-        {
-            if (length >= SettingsName::kCapacity)
-                static_cast<void>(lk::res::AttributeToString(text, length)); // logs the cut, as at every use
-            return m_Slots[i].name;
-        }
-        i = (i + 1) & mask;
-    }
-    const SettingsName* name = PoolSettingsName(text, length);
-    m_Keys.emplace_back(new char[length > 0 ? length : 1]);
-    std::memcpy(m_Keys.back().get(), text, length);
-    m_Slots[i] = Slot{hash, std::string_view(m_Keys.back().get(), length), name};
-    ++m_Used;
-    return name;
-}
-
 size_t CSettingsDocumentTexts::Find(uint64_t hash, std::string_view text) const
 {
     const size_t mask = m_Slots.size() - 1;
     size_t i = hash & mask;
     while (m_Slots[i].entry != nullptr)
     {
-        if (m_Slots[i].hash == hash && m_Slots[i].entry->first == text)
+        const Slot& slot = m_Slots[i];
+        if (slot.hash == hash && slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0)
             return i;
         i = (i + 1) & mask;
     }
@@ -403,32 +355,30 @@ size_t CSettingsDocumentTexts::Find(uint64_t hash, std::string_view text) const
 
 void CSettingsDocumentTexts::Grow()
 {
-    std::vector<Slot> old(m_Slots.empty() ? 32 : m_Slots.size() * 2);
-    old.swap(m_Slots);
-    const size_t mask = m_Slots.size() - 1;
-    for (const Slot& slot : old)
-    {
-        if (slot.entry == nullptr)
-            continue;
-        size_t i = slot.hash & mask;
-        while (m_Slots[i].entry != nullptr)
-            i = (i + 1) & mask;
-        m_Slots[i] = slot;
-    }
+    RehashSettingsSlots(m_Slots, m_Slots.empty() ? 32 : m_Slots.size() * 2,
+                        [](const Slot& slot) { return slot.entry != nullptr; });
+}
+
+void CSettingsDocumentTexts::Reserve(size_t texts)
+{
+    while (texts * 2 >= m_Slots.size())
+        Grow();
 }
 
 void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count, uint32_t* slots)
 {
-    if ((m_Used + count) * 2 >= m_Slots.size())
-    {
-        while ((m_Used + count) * 2 >= m_Slots.size())
-            Grow();
-    }
+    Reserve(m_Used + count);
     m_Misses.clear();
     m_Hashes.resize(count);
+    const size_t mask = m_Slots.size() - 1;
+    // All the slots first: their cache misses overlap instead of coming one after the other.
     for (size_t k = 0; k < count; ++k)
     {
         m_Hashes[k] = HashSettingsBytes(texts[k].data(), texts[k].size());
+        __builtin_prefetch(&m_Slots[m_Hashes[k] & mask]);
+    }
+    for (size_t k = 0; k < count; ++k)
+    {
         const size_t i = Find(m_Hashes[k], texts[k]);
         if (m_Slots[i].entry != nullptr)
             slots[k] = static_cast<uint32_t>(i);
@@ -439,6 +389,10 @@ void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count
         return;
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
+    // Room first, so that the prefetched slots are the ones Intern probes.
+    pool.texts.Reserve(m_Misses.size());
+    for (const size_t k : m_Misses)
+        pool.texts.Prefetch(m_Hashes[k]);
     for (const size_t k : m_Misses)
     {
         // Two equal new texts in one call: the second finds the slot the first made.
@@ -448,7 +402,7 @@ void CSettingsDocumentTexts::Resolve(const std::string_view* texts, size_t count
         {
             CSettingsRefCountedConstString::Entry* entry = pool.Intern(texts[k], hash);
             pool.AddRef(entry);
-            m_Slots[i] = Slot{hash, entry, 0};
+            m_Slots[i] = Slot{hash, entry, entry->first.data(), static_cast<uint32_t>(entry->first.size()), 0};
             ++m_Used;
         }
         slots[k] = static_cast<uint32_t>(i);
@@ -461,8 +415,12 @@ void CSettingsDocumentTexts::Commit()
         return;
     TextPool& pool = Texts();
     std::lock_guard<std::mutex> guard(pool.lock);
-    for (Slot& slot : m_Slots)
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_Slots.size(); ++i)
     {
+        if (i + kAhead < m_Slots.size() && m_Slots[i + kAhead].entry != nullptr)
+            __builtin_prefetch(m_Slots[i + kAhead].entry, 1);
+        Slot& slot = m_Slots[i];
         if (slot.entry == nullptr)
             continue;
         slot.entry->second += slot.uses;

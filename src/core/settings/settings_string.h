@@ -2,8 +2,8 @@
 // Shared storage of settings names and texts: names are pooled for the life of the process so that equal
 // names are one record; texts are pooled and reference-counted so that equal texts share one entry.
 // Both pools are locked: settings are also loaded by the game's background thread. A document being loaded
-// keeps tables of its own in front of them, so that it takes their locks once per new name or batch of new
-// texts instead of once per value.
+// keeps its names to itself and a table of texts in front of the text pool, so that it takes the pool's lock
+// once per batch of new texts instead of once per value.
 #include "core/misc/fixed_string.h"
 
 #include <cstddef>
@@ -77,25 +77,22 @@ private:
 // Hash of a byte run for the documents' tables.
 uint64_t HashSettingsBytes(const char* data, size_t size);
 
-// The names of one document: each distinct name is pooled once (a long name is cut and logged at every use,
-// as the pool does).
-class CSettingsDocumentNames
+// Moves the used slots of a linear-probing table (with a hash field) into a table of newSize slots, a power of two.
+template <class Slot, class Used> void RehashSettingsSlots(std::vector<Slot>& slots, size_t newSize, Used used)
 {
-public:
-    const SettingsName* Pool(const char* text, size_t length);
-
-private:
-    struct Slot
+    std::vector<Slot> old(newSize);
+    old.swap(slots);
+    const size_t mask = newSize - 1;
+    for (const Slot& slot : old)
     {
-        uint64_t hash = 0;
-        std::string_view key;
-        const SettingsName* name = nullptr;
-    };
-    std::vector<Slot> m_Slots;
-    size_t m_Used = 0;
-    // The keys' bytes: a name may come from a decoding buffer that the next value overwrites.
-    std::vector<std::unique_ptr<char[]>> m_Keys;
-};
+        if (!used(slot))
+            continue;
+        size_t i = slot.hash & mask;
+        while (used(slots[i]))
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+}
 
 // The texts of one document: the first use of a text pools it, under one lock for all the new texts of a
 // Resolve call, and holds one reference for the document; the handles made from it are added to its count
@@ -109,6 +106,8 @@ public:
     CSettingsDocumentTexts& operator=(const CSettingsDocumentTexts&) = delete;
     ~CSettingsDocumentTexts() { Commit(); }
 
+    // Room for about that many distinct texts without growing.
+    void Reserve(size_t texts);
     // slots[i] names the document's entry of texts[i].
     void Resolve(const std::string_view* texts, size_t count, uint32_t* slots);
     // A handle of a resolved text.
@@ -126,6 +125,9 @@ private:
     {
         uint64_t hash = 0;
         CSettingsRefCountedConstString::Entry* entry = nullptr;
+        // The entry's text, so that a probe need not reach the entry.
+        const char* text = nullptr;
+        uint32_t length = 0;
         uint32_t uses = 0;
     };
     size_t Find(uint64_t hash, std::string_view text) const;

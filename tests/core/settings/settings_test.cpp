@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -384,6 +385,59 @@ TEST(Settings, LoadedTextsAreSharedAndCounted)
         EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before + 2);
     }
     EXPECT_EQ(CSettingsRefCountedConstString::Intern(text)->second, before);
+}
+
+// A loaded document's names live with the groups made from it: a group taken out of the tree, or a copy cloned
+// from it, keeps them after the document's bytes and the tree itself are gone.
+TEST(Settings, LoadedGroupsOutliveTheirDocumentAndTree)
+{
+    auto settings = std::make_unique<CSettings>();
+    {
+        std::string doc = kDecl + "<root kind=\"top\"><named_object name=\"first\"><item a=\"\" b=\"caf\xC3\xA9 &amp; "
+                                  "co\"/></named_object><item a=\"2\"/></root>";
+        ASSERT_TRUE(settings->LoadXmlBuffer(doc.data(), doc.size()));
+        doc.assign(doc.size(), 'x');
+    }
+    const lk::core::SettingsGroupPtr root = settings->GetChildren().front();
+    const lk::core::SettingsGroupPtr item = root->GetChildren().front();
+    CSettingsGroup copy;
+    root->Clone(copy);
+    settings.reset();
+
+    EXPECT_STREQ(root->GetName().c_str(), "root");
+    EXPECT_STREQ(item->GetName().c_str(), "item");
+    EXPECT_TRUE(item->HasValue("a"));
+    EXPECT_EQ(item->GetValue("a"), "");
+    EXPECT_EQ(item->GetValue("b"), "caf\xC3\xA9 & co");
+    EXPECT_STREQ(item->GetValueName(1).c_str(), "b");
+    EXPECT_EQ(&root->GetNamedGroup("first"), item.get());
+    EXPECT_EQ(copy.GetValue("kind"), "top");
+    EXPECT_EQ(copy.GetGroupCount("item"), 2u);
+    EXPECT_EQ(copy.GetNamedGroup("first").GetValue("b"), "caf\xC3\xA9 & co");
+    EXPECT_STREQ(copy.GetNamedGroup("first").GetValueName(0).c_str(), "a");
+}
+
+// Within one document equal names are one record; names longer than a name holds are cut, so names that differ
+// only past the cut become the same name.
+TEST(Settings, DocumentNamesAreSharedAndCut)
+{
+    const std::string longName(87, 'n');
+    CSettings s;
+    ASSERT_TRUE(s.LoadXmlString((kDecl + "<r><" + longName + "_tail1 " + longName + "a=\"1\" " + longName +
+                                 "b=\"2\"/><" + longName + "_tail2/><q v=\"x\"/><q v=\"y\"/></r>")
+                                    .c_str()));
+    const CSettingsGroup& r = s.GetGroup("r");
+    EXPECT_EQ(r.GetGroupCount(SettingsName(longName.c_str())), 2u);
+    const CSettingsGroup& first = r.GetFirstGroup();
+    EXPECT_STREQ(first.GetName().c_str(), longName.c_str());
+    EXPECT_EQ(first.GetValueCount(), 2u);
+    EXPECT_TRUE(first.GetValue(SettingsName(longName.c_str())) == "1" ||
+                first.GetValue(SettingsName(longName.c_str())) == "2");
+    EXPECT_EQ(&first.GetName(), &first.GetNextGroup().GetName());
+    const CSettingsGroup& q1 = r.GetGroup("q");
+    EXPECT_EQ(&q1.GetName(), &q1.GetNextGroup().GetName());
+    EXPECT_EQ(&q1.GetValueName(0), &q1.GetNextGroup().GetValueName(0));
+    EXPECT_EQ(r.GetGroupWithValue("q", "v", "y").GetValue("v"), "y");
 }
 
 TEST(Settings, ParallelLoadsDoNotInterfere)
