@@ -112,6 +112,9 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"gui_cursors_arrow_down", "Image", 1},
                      {"snd_click", "Sound", 1},
                      {"click_ring", "Clip", 1},
+                     {"menu_check_parts", "Atlas", 1},
+                     {"menu_check_box", "Image", 0},
+                     {"menu_check_mark", "Image", 0},
                  });
 }
 
