@@ -2,7 +2,6 @@
 // (no stays, yes quits), and the menu's difficulty button stores the difficulty chosen.
 #include <gtest/gtest.h>
 
-#include "core/fs/file_manager.h"
 #include "game/frontend/choose_difficulty_wnd.h"
 #include "game/frontend/generic_dialog.h"
 #include "game/frontend/main_menu_window.h"
@@ -16,23 +15,7 @@ using lk::test::CScriptedGame;
 using lk::test::IntoPlay;
 using lk::test::MainAs;
 
-class FrontEndTest : public lk::test::GameProgramTest
-{
-protected:
-    void SetUp() override
-    {
-        GameProgramTest::SetUp();
-        lk::fs::CFileManager* files = lk::fs::GetFileManager();
-        m_Previous = files->GetWorkingFolder();
-        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(LK_SOURCE_DIR "/data/sample")));
-    }
-    void TearDown() override
-    {
-        static_cast<void>(lk::fs::GetFileManager()->SetWorkingFolder(m_Previous));
-        GameProgramTest::TearDown();
-    }
-    lk::fs::CPath m_Previous;
-};
+using FrontEndTest = lk::test::SampleGameTest;
 
 // The menu once it stands; null before.
 game::CMainMenuWindow* ReadyMenu(const CScriptedGame& app)
