@@ -78,7 +78,7 @@ template <class T> T* MainAs(const CScriptedGame& app)
 }
 
 // The window point of a point of the quest view's current scene.
-inline SDL_Point ScenePoint(const CScriptedGame& app, const game::CQuestView& view, float x, float y)
+inline SDL_Point ScenePoint(const CScriptedGame& app, game::CQuestView& view, float x, float y)
 {
     const lk::misc::FloatVector local = view.SceneToScreenF({x, y});
     return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});

@@ -11,6 +11,7 @@
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/game_sounds.h"
+#include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
 #include "game/scene/open_scene_command.h"
 #include "gui/cursor_manager.h"
@@ -140,6 +141,63 @@ TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
     lk::sound::DestroyAudioManager();
 }
 
+// The HUD's bell, pressed after the door took the key, brings the key back; scene_b, wider than the view, pans
+// with a drag whose release clicks nothing.
+TEST_F(ScenePlayTest, TheBellBringsTheKeyBackAndADragPansSceneB)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    app.m_Script = lk::test::IntoPlay();
+    const auto key = [] { return Game()->GetCurrentLevel()->FindObjectByPath("scene_a/key"); };
+    const auto panX = [] { return Game()->GetQuestView()->GetMainSceneView().GetCamera().m_Pan.m_X; };
+    float before = 0.0f;
+    SDL_Point grab{};
+    const std::vector<Step> play = {
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy())
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 150.0f, 200.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy() || !key()->HasFlag(qe::CSceneObject::kHidden))
+                return false;
+            auto bell = Game()->GetHud()->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("bell"), true);
+            EXPECT_NE(bell, nullptr);
+            if (bell)
+                a.Click(a.WindowPoint(*bell));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy() || key()->HasFlag(qe::CSceneObject::kHidden))
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 1250.0f, 400.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (SceneId() != "scene_b" || Game()->IsBusy())
+                return false;
+            before = panX();
+            EXPECT_FLOAT_EQ(before, 800.0f) << "the wide scene opens centred";
+            grab = ScenePoint(a, *Game()->GetQuestView(), 900.0f, 300.0f);
+            a.Button(grab, SDL_MOUSEBUTTONDOWN);
+            a.Move({grab.x - 30, grab.y});
+            a.Move({grab.x - 120, grab.y});
+            a.Button({grab.x - 120, grab.y}, SDL_MOUSEBUTTONUP);
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            EXPECT_GT(panX(), before) << "the scene follows the pointer to the left";
+            EXPECT_EQ(SceneId(), "scene_b");
+            a.Quit();
+            return true;
+        },
+    };
+    app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+}
+
 namespace
 {
 const std::string kDemo = std::string(LK_SOURCE_DIR) + "/data/sample/levels/demo";
@@ -172,7 +230,7 @@ protected:
     void Frame(int32_t ms)
     {
         lk::core::GetTimeSystem()->m_FrameDelta = ms;
-        Level().Update();
+        // The view advances the level it holds.
         m_View->OnUpdate();
     }
     // A click at a point of the scene shown, nothing held.

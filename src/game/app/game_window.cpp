@@ -19,6 +19,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
+#include "game/scene/active_object.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/fonts_factory.h"
@@ -99,6 +100,11 @@ CGameWindow* CGameWindow::GetInstance()
 bool CGameWindow::IsBusy() const
 {
     return (m_CurrentLevel && m_CurrentLevel->IsScriptBusy()) || (m_QuestView && m_QuestView->IsInputLocked());
+}
+
+CActiveObject* CGameWindow::GetActiveObject() const
+{
+    return m_Hud ? m_Hud->GetActiveObject() : nullptr;
 }
 
 void CGameWindow::UpdateCursor()
@@ -183,8 +189,17 @@ bool CGameWindow::OnHide()
     return result;
 }
 
+void CGameWindow::ShowModal(lk::gui::WindowPtr window)
+{
+    if (CActiveObject* held = GetActiveObject())
+        held->Deselect();
+    CBaseGameWindow::ShowModal(std::move(window));
+}
+
 int32_t CGameWindow::Close()
 {
+    if (CActiveObject* held = GetActiveObject())
+        held->Deselect();
     m_Cursors.SetPointer();
     lk::core::CApplication* app = lk::core::GetApplication();
     CIngameMenu::ShowOver(app ? app->GetTopWindow().get() : this);
@@ -485,9 +500,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
 void CGameWindow::OnUpdate()
 {
     const int32_t elapsed = lk::core::GetTimeSystem()->GetRoot()->m_Delta;
-    // The level's scripts take their frame before the widgets.
-    if (m_CurrentLevel)
-        m_CurrentLevel->Update();
+    // The quest view advances the level it holds.
     CBaseGameWindow::OnUpdate();
     const bool busy = m_CurrentLevel && m_CurrentLevel->IsScriptBusy();
     if (busy && !m_ScriptsWereBusy)
@@ -671,7 +684,7 @@ void CGameWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
     if (name == "on_hog_reward_taken")
     {
         if (m_QuestView)
-            m_QuestView->m_HogRewardTakenEvent.Fire();
+            static_cast<void>(m_QuestView->Close());
     }
     else if (name == "on_skip_button_pressed")
     {

@@ -66,7 +66,9 @@ public:
     int32_t GetAutosaveCountdown() const { return m_AutosaveCountdown; }
 
     // While the level's scripts run or the quest view's input is locked.
-    bool IsBusy() const;
+    bool IsBusy() const override;
+    // The HUD's holder of the object on the cursor, or null.
+    CActiveObject* GetActiveObject() const override;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
     void UpdateCursor() override;
 
@@ -95,7 +97,10 @@ public:
     bool ApplyTemplate(const lk::String<char, 88>& templateName) override;
     void OnShow() override;
     bool OnHide() override;
+    // Drops the held item, then opens the in-game menu.
     int32_t Close() override;
+    // A window over the play drops the held item first.
+    void ShowModal(lk::gui::WindowPtr window) override;
     void OnUpdate() override;
     void Draw(lk::graphics::CRenderer& renderer) override;
     bool OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override;

@@ -7,6 +7,7 @@
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/scene/active_object.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
@@ -28,6 +29,7 @@ void RegisterGame()
     RegisterListboxWidgetType();
     RegisterUniversalButtonType();
     RegisterQuestViewWidgetType();
+    RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();

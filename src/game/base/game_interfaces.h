@@ -6,6 +6,8 @@
 
 namespace game
 {
+class CActiveObject;
+
 // The design size of the game's layouts.
 inline constexpr lk::misc::IntVector kDesignSize{1366, 768};
 
@@ -29,6 +31,10 @@ public:
     virtual void UpdateCursor() = 0;
     // Saves and leaves for the main menu.
     virtual void GoToMainMenu() = 0;
+    // While a blocking script action runs or the scene view's input is locked.
+    virtual bool IsBusy() const = 0;
+    // The HUD's holder of the object on the cursor; null without one.
+    virtual CActiveObject* GetActiveObject() const = 0;
 };
 
 // Null when there is none.

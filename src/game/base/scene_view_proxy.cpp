@@ -8,19 +8,19 @@ SceneViewProxy& SceneViewProxy::GetInstance()
     return proxy;
 }
 
-lk::misc::FloatVector SceneViewProxy::SceneToScreen(const lk::misc::FloatVector& point)
+lk::misc::FloatVector SceneViewProxy::SceneToScreenF(const lk::misc::FloatVector& point)
 {
-    return m_Provider ? m_Provider->SceneToScreen(point) : point;
+    return m_Provider ? m_Provider->SceneToScreenF(point) : point;
 }
 
-lk::misc::FloatVector SceneViewProxy::ScreenToScene(const lk::misc::FloatVector& point)
+lk::misc::FloatVector SceneViewProxy::ScreenToSceneF(const lk::misc::FloatVector& point)
 {
-    return m_Provider ? m_Provider->ScreenToScene(point) : point;
+    return m_Provider ? m_Provider->ScreenToSceneF(point) : point;
 }
 
-void SceneViewProxy::ScrollToPoint(const lk::misc::FloatVector& scenePoint)
+void SceneViewProxy::MoveViewTo(const lk::misc::FloatVector& scenePoint)
 {
     if (m_Provider)
-        m_Provider->ScrollToPoint(scenePoint);
+        m_Provider->MoveViewTo(scenePoint);
 }
 } // namespace game

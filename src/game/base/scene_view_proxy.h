@@ -10,9 +10,10 @@ class ISceneViewProvider
 {
 public:
     virtual ~ISceneViewProvider() = default;
-    virtual lk::misc::FloatVector SceneToScreen(const lk::misc::FloatVector& point) = 0;
-    virtual lk::misc::FloatVector ScreenToScene(const lk::misc::FloatVector& point) = 0;
-    virtual void ScrollToPoint(const lk::misc::FloatVector& scenePoint) = 0;
+    virtual lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) = 0;
+    virtual lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) = 0;
+    // Glides the scene so that the scene point comes to the middle.
+    virtual void MoveViewTo(const lk::misc::FloatVector& scenePoint) = 0;
 };
 
 class SceneViewProxy : public ISceneViewProvider
@@ -20,9 +21,9 @@ class SceneViewProxy : public ISceneViewProvider
 public:
     static SceneViewProxy& GetInstance();
 
-    lk::misc::FloatVector SceneToScreen(const lk::misc::FloatVector& point) override;
-    lk::misc::FloatVector ScreenToScene(const lk::misc::FloatVector& point) override;
-    void ScrollToPoint(const lk::misc::FloatVector& scenePoint) override;
+    lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) override;
+    lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) override;
+    void MoveViewTo(const lk::misc::FloatVector& scenePoint) override;
     ~SceneViewProxy() override = default;
     // Not owned; null for none.
     void SetProvider(ISceneViewProvider* provider) { m_Provider = provider; }

@@ -86,12 +86,13 @@ public:
     void DisconnectAll(const void* owner);
 
     CSignal<CProfile&> ProfileLoaded;
-    CSignal<qe::CSceneObject&> ObjectTakenToCursor;
+    CSignal<qe::CSceneObject&> m_ItemTakenToCursor;
     CSignal<CInventoryItem&> m_InventoryItemAdded;
     CSignal<CInventoryItem&> m_InventoryItemRemoved;
     CSignal<CInventoryItem&> m_InteractiveItemClicked;
     CSignal<CInventoryItem&> m_UnassembledItemClicked;
-    CSignal<qe::CSceneObject&> ItemUseFailed;
+    // A held item used on an object that wants an item, without effect.
+    CSignal<qe::CSceneObject&> m_HeldItemUsed;
     CSignal<> m_ProfileSaveDone;
     CSignal<> m_GameSaveDone;
 

@@ -2,6 +2,7 @@
 
 #include "core/diag/log.h"
 #include "game/hud/hud_state.h"
+#include "game/scene/active_object.h"
 #include "gui/widget_types.h"
 
 namespace game
@@ -30,7 +31,17 @@ bool CHintButton::RestoreState(const CHintButtonState& state)
 
 lk::gui::WidgetPtr CHud::Clone() const
 {
-    return new CHud(*this);
+    auto* copy = new CHud(*this);
+    // The copy's children are its own: it binds them at its own load.
+    copy->m_ActiveObject = nullptr;
+    return copy;
+}
+
+bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+{
+    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    m_ActiveObject = FindChildAs<CActiveObject>(Id("active_object"), true).get();
+    return ok;
 }
 
 void CHud::SaveState(CHudState& state) const

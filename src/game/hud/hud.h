@@ -16,6 +16,7 @@ class CLevel;
 
 namespace game
 {
+class CActiveObject;
 class CHintButtonState;
 class CHudState;
 
@@ -45,6 +46,11 @@ public:
 
     CHud() = default;
     lk::gui::WidgetPtr Clone() const override;
+    // The layout's loading, then the named children are bound.
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const lk::gui::TemplateLoadContext* context) override;
+    // The holder of the object on the cursor (the child "active_object"); null without one.
+    CActiveObject* GetActiveObject() const { return m_ActiveObject; }
 
     // Modes: 1 is passing (it is saved as the mode under it).
     static constexpr int32_t kPassingMode = 1;
@@ -64,6 +70,7 @@ public:
     void PushMode(int32_t mode) { m_PreviousModes.push_back(mode); }
 
 private:
+    CActiveObject* m_ActiveObject = nullptr;
     CHintButton m_HintButton;
     Id m_ActionHogScene;
     Id m_TextHogScene;

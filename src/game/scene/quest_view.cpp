@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/application.h"
 #include "core/diag/log.h"
 #include "core/misc/float_to_int.h"
+#include "game/base/signal_hub.h"
+#include "game/profile/profile.h"
+#include "game/profile/profile_manager.h"
+#include "game/scene/active_object.h"
 #include "game/scene/scene_events.h"
 #include "graphics/renderer.h"
+#include "gui/template_values.h"
 #include "gui/widget_types.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -17,30 +23,42 @@ namespace game
 {
 namespace
 {
+using lk::misc::FloatVector;
+using lk::misc::IntVector;
+using Text = lk::String<char, 88>;
+
 // Behind an open miniscene the main scene is dimmed.
 const lk::misc::Color kDim(0, 0, 0, 150);
 
-// The camera shows the scene whole at the one scale, from its top left corner.
+// The camera shows the scene whole at the one scale, centred.
 void FitCamera(lk::misc::CViewController& camera, float scale)
 {
     camera.m_MinScaleX = camera.m_MinScaleY = scale;
     camera.m_MaxScaleX = camera.m_MaxScaleY = scale;
-    camera.m_ScaleType = lk::misc::CViewController::SCALE_FILL;
     camera.ApplyScaleType(true);
 }
-} // namespace
 
-namespace
-{
 std::vector<CQuestView*>& LiveViews()
 {
     static std::vector<CQuestView*> views;
     return views;
 }
+
+FloatVector ToFloat(IntVector point)
+{
+    return {static_cast<float>(point.x), static_cast<float>(point.y)};
+}
+
+bool IsCameraIdle(const lk::misc::CViewController& camera)
+{
+    return camera.m_Pan.IsIdle() && camera.m_Scale.IsIdle();
+}
 } // namespace
 
-CQuestView::CQuestView() : CWidget(lk::String<char, 88>(), 0, lk::gui::kEventMouseMove | lk::gui::kEventMouseUp)
+CQuestView::CQuestView() : CLayoutWidget(Text(), 0, 0u)
 {
+    // The free mode: the only one in which the camera pans, zooms and glides.
+    m_MainView.GetCamera().m_ScaleType = lk::misc::CViewController::SCALE_USER;
     LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
 }
@@ -57,9 +75,11 @@ CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
 
 CQuestView::~CQuestView()
 {
+    CSignalHub::GetInstance().DisconnectAll(this);
     std::erase(LiveViews(), this);
     if (SceneViewProxy::GetInstance().GetProvider() == this)
         SceneViewProxy::GetInstance().SetProvider(nullptr);
+    RemoveAllChildren(false);
     // The views close their scenes before the level that owns them goes.
     m_Miniscenes.clear();
     m_MainView.SetScene(nullptr);
@@ -75,6 +95,51 @@ lk::gui::WidgetPtr CQuestView::Clone() const
     return copy;
 }
 
+bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+{
+    bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    // Present and empty is 0; a value that is no number is logged and 1.0 stays.
+    if (node.HasValue(lk::core::SettingsName("base_scale")))
+        ok = lk::gui::ReadNumberKey(node, "base_scale", m_BaseScale, GetId().c_str()) && ok;
+
+    // The frozen state lasts from the HOG reward or the in-game menu starting to show until the reward is hidden or
+    // the menu closed.
+    const auto freeze = [this](const WidgetRef&) { SetFrozen(true); };
+    const auto thaw = [this](const WidgetRef&) { SetFrozen(false); };
+    On(WidgetEvents::Showing().Get(Text("hog_reward")), freeze);
+    On(WidgetEvents::Showing().Get(Text("ingame_menu")), freeze);
+    On(WidgetEvents::Hidden().Get(Text("hog_reward")), thaw);
+    On(WidgetEvents::Closed().Get(Text("ingame_menu")), thaw);
+    On(WidgetEvents::Shown().Get(Text("cutscene_window")), [this](const WidgetRef&) {
+        if (m_MainView.GetScene())
+            m_MainView.GetCamera().ApplyScaleType(true);
+    });
+
+    On(WidgetEvents::Shown(), [this](WidgetRef widget) { PostWidgetShown(std::move(widget)); });
+    On(WidgetEvents::Hidden(), [this](WidgetRef widget) { PostWidgetHidden(std::move(widget)); });
+    On(WidgetEvents::Closed(), [this](WidgetRef widget) { PostWidgetClosed(std::move(widget)); });
+    On(WidgetEvents::Pressed(), [this](WidgetRef widget) { PostWidgetPressed(std::move(widget)); });
+    On(kProfileModifiedPath.Get(), [this](CProfile*) { PostStepsSkipped(); });
+    On(kSceneObjectSelectedPath.Get(), [this](qe::CSceneObject* object) { PostItemSelected(object); });
+    On(kSceneObjectDeselectedPath.Get(), [this](qe::CSceneObject* object) { PostItemDeselected(object); });
+    On(SceneObjectTakenEvent(), [this](qe::CSceneObject* object) { PostHogItemTaken(object); });
+
+    lk::misc::CViewController& camera = m_MainView.GetCamera();
+    camera.m_MinScaleX = camera.m_MinScaleY = m_BaseScale;
+    camera.m_MaxScaleX = camera.m_MaxScaleY = m_BaseScale + m_ExtraZoom;
+    return ok;
+}
+
+void CQuestView::SetFrozen(bool frozen)
+{
+    const auto apply = [frozen](lk::gui::CBaseWidget& widget) {
+        widget.SetFlags(frozen ? widget.GetFlags() | kFrozenFlags : widget.GetFlags() & ~kFrozenFlags);
+    };
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+        apply(*fade);
+    apply(*this);
+}
+
 void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
 {
     if (level.get() == m_Level.get())
@@ -86,6 +151,7 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
     if (m_Level && ofOld(m_MainView.GetScene()))
         m_MainView.SetScene(nullptr);
     m_Level = std::move(level);
+    PostStepsSkipped();
 }
 
 bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
@@ -163,12 +229,7 @@ void CQuestView::ChangeMainScene(qe::CScene* scene)
     // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
     if (m_MainView.GetScene() != scene)
         return;
-    const auto size = scene->GetSize();
-    const lk::misc::FloatVector view = GetSize();
-    float fit = m_BaseScale;
-    if (size.x > 0 && size.y > 0)
-        fit = std::max({m_BaseScale, view.x / static_cast<float>(size.x), view.y / static_cast<float>(size.y)});
-    FitCamera(m_MainView.GetCamera(), fit);
+    FitMainCamera(*scene);
     m_MainView.Update();
     FireSceneEvent(SceneOpeningEvent(), m_MainView);
     FireSceneEvent(SceneOpenedEvent(), m_MainView);
@@ -230,6 +291,48 @@ bool CQuestView::PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector pla
     return false;
 }
 
+void CQuestView::FitMainCamera(qe::CScene& scene)
+{
+    const auto size = scene.GetSize();
+    const FloatVector view = GetSize();
+    float fit = m_BaseScale;
+    if (size.x > 0 && size.y > 0)
+        fit = std::max({m_BaseScale, view.x / static_cast<float>(size.x), view.y / static_cast<float>(size.y)});
+    lk::misc::CViewController& camera = m_MainView.GetCamera();
+    camera.m_MinScaleX = camera.m_MinScaleY = fit;
+    camera.m_MaxScaleX = camera.m_MaxScaleY = fit + m_ExtraZoom;
+    camera.ApplyScaleType(true);
+    // A glide toward a point of the scene left behind ends with it.
+    m_CameraMoving = false;
+    m_LastDragPoint = {-1, -1};
+}
+
+qe::CSceneView& CQuestView::GetSceneView(const qe::CScene* scene)
+{
+    if (scene != m_MainView.GetScene())
+    {
+        for (const std::unique_ptr<CMiniscene>& miniscene : m_Miniscenes)
+        {
+            if (miniscene->GetScene() == scene)
+                return miniscene->GetView();
+        }
+    }
+    return m_MainView;
+}
+
+qe::CSceneView& CQuestView::GetCurrentView()
+{
+    if (m_MainView.GetScene() && !m_Miniscenes.empty())
+        return m_Miniscenes.back()->GetView();
+    return m_MainView;
+}
+
+FloatVector CQuestView::GetViewScale()
+{
+    const lk::misc::CViewController& camera = GetCurrentView().GetCamera();
+    return {camera.m_Scale.m_X, camera.m_Scale.m_Y};
+}
+
 void CQuestView::CloseTopMiniscene()
 {
     if (m_Miniscenes.empty())
@@ -241,65 +344,233 @@ void CQuestView::CloseTopMiniscene()
     // Destroying the view closes the scene with its videos.
 }
 
-lk::misc::FloatVector CQuestView::SceneToScreenF(const lk::misc::FloatVector& point) const
+FloatVector CQuestView::SceneToScreenF(const FloatVector& point)
 {
+    const FloatVector p = GetCurrentView().SceneToScreenF(point);
     if (m_Miniscenes.empty())
-        return m_MainView.SceneToScreenF(point);
+        return p;
     const CMiniscene& top = *m_Miniscenes.back();
-    const lk::misc::FloatVector p = top.GetView().SceneToScreenF(point);
     return {p.x + top.m_Position.x, p.y + top.m_Position.y};
 }
 
-void CQuestView::ScrollToPoint(const lk::misc::FloatVector& scenePoint)
+FloatVector CQuestView::ScreenToSceneF(const FloatVector& point)
 {
-    if (m_Miniscenes.empty())
-        m_MainView.GetCamera().CenterOn({scenePoint.x, scenePoint.y}, false);
+    FloatVector p = point;
+    if (!m_Miniscenes.empty())
+    {
+        const CMiniscene& top = *m_Miniscenes.back();
+        p = {p.x - top.m_Position.x, p.y - top.m_Position.y};
+    }
+    return GetCurrentView().ScreenToSceneF(p);
 }
 
-lk::misc::FloatVector CQuestView::ScreenToSceneF(const lk::misc::FloatVector& point) const
+IntVector CQuestView::ScreenToScene(IntVector point)
 {
-    if (m_Miniscenes.empty())
-        return m_MainView.ScreenToSceneF(point);
-    const CMiniscene& top = *m_Miniscenes.back();
-    return top.GetView().ScreenToSceneF({point.x - top.m_Position.x, point.y - top.m_Position.y});
+    return lk::misc::TruncateToInt(ScreenToSceneF(ToFloat(point)));
+}
+
+FloatVector CQuestView::SceneToScreen(IntVector point)
+{
+    return SceneToScreenF(ToFloat(point));
+}
+
+void CQuestView::MoveViewTo(const FloatVector& scenePoint)
+{
+    if (!m_Miniscenes.empty())
+        return;
+    lk::misc::CViewController& camera = m_MainView.GetCamera();
+    m_CameraMoving = true;
+    camera.CenterOn({scenePoint.x, scenePoint.y}, false);
+    camera.m_CallbackOnce = true;
+    camera.m_RestCallback = [this] { m_CameraMoving = false; };
+    // A camera that does not move (locked, or not free) never arrives: drags must not wait for it.
+    if (IsCameraIdle(camera))
+    {
+        camera.m_RestCallback = nullptr;
+        m_CameraMoving = false;
+    }
+}
+
+int32_t CQuestView::Close()
+{
+    CloseCurrentScene(false);
+    return 1;
 }
 
 void CQuestView::SetSize(float width, float height)
 {
-    CWidget::SetSize(width, height);
+    CLayoutWidget::SetSize(width, height);
+    const FloatVector size = GetSize();
     lk::misc::CViewController& camera = m_MainView.GetCamera();
-    camera.m_ViewportWidth = width;
-    camera.m_ViewportHeight = height;
+    camera.m_ViewportWidth = size.x;
+    camera.m_ViewportHeight = size.y;
     camera.m_Changed = true;
 }
 
-qe::CSceneView* CQuestView::ViewAt(lk::misc::IntVector& point)
+CActiveObject* CQuestView::GetActiveObject() const
 {
-    if (m_Miniscenes.empty())
-        return &m_MainView;
-    CMiniscene& top = *m_Miniscenes.back();
-    const float x = static_cast<float>(point.x) - top.m_Position.x;
-    const float y = static_cast<float>(point.y) - top.m_Position.y;
-    if (x < 0.0f || y < 0.0f || x >= top.m_Size.x || y >= top.m_Size.y)
-        return nullptr;
-    point = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
-    return &top.GetView();
+    return m_GameWindow ? m_GameWindow->GetActiveObject() : nullptr;
 }
 
-bool CQuestView::OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass)
+Text CQuestView::GetHeldName() const
 {
-    if (pass == kHitTestPass && HitTest(point))
+    const CActiveObject* held = GetActiveObject();
+    return held ? held->GetSelectedName() : Text();
+}
+
+void CQuestView::FireSceneScrolled(qe::CSceneView& view)
+{
+    CSignalHub& hub = CSignalHub::GetInstance();
+    CSignalHub::FireSignal<qe::CSceneView&>(hub.GetSceneScrolledSignal(), view);
+}
+
+bool CQuestView::OnMouseMove(IntVector point, uint32_t modifiers, int pass)
+{
+    if (IsInputGuarded())
+        return true;
+    m_Pointer = point;
+    bool reacts = false;
+    if (qe::CScene* scene = GetCurrentScene())
     {
-        m_Pointer = point;
-        lk::misc::IntVector local = point;
-        qe::CSceneView* view = ViewAt(local);
-        const bool taken = view && view->OnMouseMove(local, qe::LevelText());
-        if (m_GameWindow)
-            m_GameWindow->UpdateCursor();
-        if (taken)
-            return true;
+        // The script answers for its cheat overlay; what it reacts to is the kind its analysis recorded.
+        qe::CSceneObject* hit = nullptr;
+        reacts = scene->HitTestScript(ScreenToScene(point), qe::LevelText(GetHeldName().c_str())) ||
+                 scene->GetHitResult(hit) != qe::CScene::kHitNothing;
     }
-    return CWidget::OnMouseMove(point, modifiers, pass);
+    // The cursor follows what the analysis found, also when the move goes no further.
+    if (m_GameWindow && pass == kHitTestPass)
+        m_GameWindow->UpdateCursor();
+    if (reacts)
+        return true;
+    return CLayoutWidget::OnMouseMove(point, modifiers, pass);
+}
+
+bool CQuestView::OnMouseDown(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    if (IsInputGuarded())
+        return true;
+    if (IsGameBusy())
+        return false;
+    // Records the hit kind that the release reads.
+    if (qe::CScene* scene = GetCurrentScene())
+        static_cast<void>(scene->HitTestScript(ScreenToScene(point), qe::LevelText(GetHeldName().c_str())));
+    static_cast<void>(CLayoutWidget::OnMouseDown(point, button, modifiers, pass));
+    return true;
+}
+
+bool CQuestView::OnMouseUp(IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    if (IsInputGuarded())
+        return true;
+    // The release that ends a drag or a zoom gesture is no click.
+    if (m_DragConsumedClick)
+    {
+        m_DragConsumedClick = false;
+        return true;
+    }
+    if (m_GestureConsumedClick)
+    {
+        m_GestureConsumedClick = false;
+        return true;
+    }
+    if (IsGameBusy() || pass != kHitTestPass)
+        return false;
+    const Text held = GetHeldName();
+    const qe::LevelText heldItem(held.c_str());
+    qe::CScene* scene = GetCurrentScene();
+    if (scene && scene->OnClick(ScreenToScene(point), heldItem))
+        return true;
+    if (held.empty())
+        return CLayoutWidget::OnMouseUp(point, button, modifiers, kHitTestPass);
+    CActiveObject* active = GetActiveObject();
+    qe::CSceneObject* hit = nullptr;
+    const int32_t kind = scene ? scene->GetHitResult(hit) : qe::CScene::kHitNothing;
+    if (kind == qe::CScene::kHitNeedsOtherItem || kind == qe::CScene::kHitMatchesItem)
+    {
+        if (qe::CSceneObject* object = active ? active->GetSelected() : nullptr)
+            CSignalHub::FireSignal<qe::CSceneObject&>(CSignalHub::GetInstance().m_HeldItemUsed, *object);
+    }
+    if (active)
+        active->Deselect();
+    return true;
+}
+
+bool CQuestView::OnDoubleClick(IntVector point, uint32_t modifiers, int pass)
+{
+    if (IsInputGuarded())
+        return true;
+    if (IsGameBusy())
+        return false;
+    return lk::gui::CWidget::OnDoubleClick(point, modifiers, pass);
+}
+
+bool CQuestView::OnGestureBit400(IntVector point, int pass)
+{
+    if (IsInputGuarded())
+        return true;
+    if (IsGameBusy())
+        return false;
+    if (lk::gui::CWidget::OnGestureBit400(point, pass))
+        return true;
+    return pass == kHitTestPass && IsClickable();
+}
+
+bool CQuestView::OnDragGesture(IntVector point, float speed, int32_t phase, int pass)
+{
+    if (IsInputGuarded() || m_CameraMoving)
+        return true;
+    if (lk::gui::CWidget::OnDragGesture(point, speed, phase, pass))
+        return true;
+    if ((pass == kHitTestPass && IsClickable()) || !m_Miniscenes.empty())
+        return true;
+    switch (phase)
+    {
+    case 1:
+        m_LastDragPoint = point;
+        return true;
+    case 2: {
+        if (m_LastDragPoint.x < 0 || m_LastDragPoint.y < 0)
+        {
+            m_LastDragPoint = point;
+            return false;
+        }
+        lk::misc::CViewController& camera = m_MainView.GetCamera();
+        const FloatVector before{camera.m_Pan.m_X, camera.m_Pan.m_Y};
+        // The scene follows the pointer.
+        camera.PanBy({static_cast<float>(m_LastDragPoint.x - point.x), static_cast<float>(m_LastDragPoint.y - point.y)},
+                     true);
+        if (camera.m_Pan.m_X != before.x || camera.m_Pan.m_Y != before.y)
+            FireSceneScrolled(m_MainView);
+        m_LastDragPoint = point;
+        m_DragConsumedClick = true;
+        return true;
+    }
+    case 3:
+    case 0:
+        m_LastDragPoint = {-1, -1};
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CQuestView::OnGestureBit2000(IntVector point, float factor, int32_t phase, int32_t count, int pass)
+{
+    if (IsInputGuarded() || m_CameraMoving || !m_Miniscenes.empty())
+        return true;
+    if (lk::gui::CWidget::OnGestureBit2000(point, factor, phase, count, pass))
+        return true;
+    if (pass == kHitTestPass && IsClickable())
+        return true;
+    m_MainView.GetCamera().ZoomAt({static_cast<float>(point.x), static_cast<float>(point.y)}, factor, true);
+    FireSceneScrolled(m_MainView);
+    // One release per finger follows.
+    if (phase == 2)
+    {
+        m_DragConsumedClick = true;
+        m_GestureConsumedClick = true;
+    }
+    return true;
 }
 
 qe::CScene* CQuestView::AnalysePointer()
@@ -307,37 +578,37 @@ qe::CScene* CQuestView::AnalysePointer()
     qe::CScene* scene = GetCurrentScene();
     if (!scene)
         return nullptr;
-    const lk::misc::FloatVector at = ScreenToSceneF({static_cast<float>(m_Pointer.x), static_cast<float>(m_Pointer.y)});
-    static_cast<void>(scene->HitTestScript(lk::misc::TruncateToInt(at), qe::LevelText()));
+    static_cast<void>(scene->HitTestScript(ScreenToScene(m_Pointer), qe::LevelText(GetHeldName().c_str())));
     return scene;
-}
-
-bool CQuestView::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)
-{
-    if (pass == kHitTestPass && button == 0 && !IsInputLocked() && HitTest(point))
-    {
-        lk::misc::IntVector local = point;
-        if (qe::CSceneView* view = ViewAt(local); view && view->OnClick(local, qe::LevelText()))
-            return true;
-    }
-    return CWidget::OnMouseUp(point, button, modifiers, pass);
 }
 
 void CQuestView::OnUpdate()
 {
+    if (m_Level)
+        m_Level->Update();
     m_MainView.Update();
     for (const std::unique_ptr<CMiniscene>& miniscene : m_Miniscenes)
         miniscene->GetView().Update();
-    CWidget::OnUpdate();
+    if (m_CameraMoving)
+    {
+        // Overlays follow the camera; a glide cut short (the scene changed under it) never tells its arrival.
+        if (IsCameraIdle(m_MainView.GetCamera()))
+            m_CameraMoving = false;
+        else
+            FireSceneScrolled(GetCurrentView());
+    }
+    CLayoutWidget::OnUpdate();
 }
 
 void CQuestView::Draw(lk::graphics::CRenderer& renderer)
 {
+    if (!m_GameWindow)
+        return;
     m_MainView.Render(renderer);
     if (!m_Miniscenes.empty())
     {
-        const lk::misc::FloatVector size = GetSize();
-        const lk::misc::FloatVector whole[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
+        const FloatVector size = GetSize();
+        const FloatVector whole[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
         renderer.FillQuad(whole, kDim);
         CMiniscene& top = *m_Miniscenes.back();
         renderer.PushTransform();
@@ -345,11 +616,92 @@ void CQuestView::Draw(lk::graphics::CRenderer& renderer)
         top.GetView().Render(renderer);
         renderer.PopTransform();
     }
-    CWidget::Draw(renderer);
+    CLayoutWidget::Draw(renderer);
+}
+
+void CQuestView::Post(const qe::scripts::ScriptEvent& event)
+{
+    if (m_Level)
+        m_Level->PostScriptEvent(event);
+}
+
+void CQuestView::PostObjectEvent(const char* event, qe::CSceneObject* object)
+{
+    if (!m_Level || !object)
+        return;
+    Post({{qe::LevelText("event"), qe::LevelText(event)}, {qe::LevelText("item"), object->GetPath()}});
+}
+
+void CQuestView::PostItemSelected(qe::CSceneObject* object)
+{
+    PostObjectEvent("selected", object);
+}
+
+void CQuestView::PostItemDeselected(qe::CSceneObject* object)
+{
+    PostObjectEvent("deselected", object);
+}
+
+void CQuestView::PostHogItemTaken(qe::CSceneObject* object)
+{
+    if (!m_Level || !object)
+        return;
+    Post({{qe::LevelText("event"), qe::LevelText("taken")},
+          {qe::LevelText("type"), qe::LevelText("hog")},
+          {qe::LevelText("item"), object->GetPath()}});
+}
+
+void CQuestView::PostWidgetEvent(const char* event, const WidgetRef& widget)
+{
+    if (!m_Level || !widget)
+        return;
+    Post({{qe::LevelText("event"), qe::LevelText(event)},
+          {qe::LevelText("widget"), qe::LevelText(widget->GetId().c_str())}});
+}
+
+void CQuestView::PostWidgetShown(WidgetRef widget)
+{
+    PostWidgetEvent("shown", widget);
+}
+
+void CQuestView::PostWidgetHidden(WidgetRef widget)
+{
+    PostWidgetEvent("hidden", widget);
+}
+
+void CQuestView::PostWidgetClosed(WidgetRef widget)
+{
+    PostWidgetEvent("closed", widget);
+}
+
+void CQuestView::PostWidgetPressed(WidgetRef widget)
+{
+    PostWidgetEvent("pressed", widget);
+}
+
+void CQuestView::PostStepsSkipped()
+{
+    const CProfileManager::ProfilePtr profile = CProfileManager::GetInstance().GetCurrentProfile();
+    if (!profile || profile->GetOptions().m_Difficulty == 1 || !m_Level)
+        return;
+    Post({{qe::LevelText("event"), qe::LevelText("skiped")}, {qe::LevelText("step"), qe::LevelText("all")}});
+}
+
+lk::gui::CBaseWidget* GetSceneFadeWidget()
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
+    // The tree holds the widget: the pointer stays good while the window lives.
+    return main ? main->FindChild(Text("scene_fade"), true).get() : nullptr;
+}
+
+lk::gui::WidgetPtr CreateQuestView()
+{
+    return lk::gui::WidgetPtr(new CQuestView());
 }
 
 void RegisterQuestViewWidgetType()
 {
-    lk::gui::GetWidgetCreators()["quest_view_widget"] = [] { return lk::gui::WidgetPtr(new CQuestView()); };
+    lk::gui::GetWidgetCreators()["quest_view_widget"] = CreateQuestView;
 }
 } // namespace game

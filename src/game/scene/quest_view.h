@@ -1,32 +1,39 @@
 #pragma once
-// The widget in which the player sees and plays the level ("quest_view_widget"): it owns the level, shows the main
-// scene through its own scene view, opens miniscenes over it, and announces every scene change with the scene and
-// miniscene events. This first form changes scenes at once (fades, the miniscene frame and its effects come with
-// the scene-play widgets) and holds its open miniscenes itself.
+// The widget in which the player sees and plays the level ("quest_view_widget"): it owns the level and advances it
+// every frame, shows the main scene through its own scene view, opens miniscenes over it and announces every scene
+// change with the scene and miniscene events. It turns the player's clicks, hovers, drags and zoom gestures into
+// scene clicks with the item held on the cursor, pans a scene larger than the view, and passes what the player does
+// around the scene (items taken and dropped, widgets shown, hidden, closed and pressed, the profile changed) to the
+// level's scripts as external events. This form changes scenes at once (fades, the miniscene frame and its effects
+// come with the scene-play widgets) and holds its open miniscenes itself.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/misc/fixed_string.h"
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
 #include "game/base/events.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/scene_view_proxy.h"
-#include "gui/base_widget.h"
+#include "game/widgets/base_game_window.h"
+#include "game/widgets/layout.h"
+#include "qe/level.h"
 #include "qe/level_data.h"
 #include "qe/scene_view.h"
 
 namespace qe
 {
-class CLevel;
 class CScene;
+class CSceneObject;
 } // namespace qe
 
 namespace game
 {
+class CActiveObject;
 
 // While it lives it is the provider of the scene view proxy.
-class CQuestView : public lk::gui::CWidget, public ISceneViewProvider
+class CQuestView : public CLayoutWidget, public ISceneViewProvider, public IClosable
 {
 public:
     // An open miniscene: its own view, placed over the main scene at the view's scale.
@@ -47,13 +54,22 @@ public:
         qe::CSceneView m_View;
     };
 
+    // The flags that freeze the view and "scene_fade" while the HOG reward or the in-game menu is up: disabled,
+    // effects frozen, children not updated.
+    static constexpr uint32_t kFrozenFlags = kDisabled | kEffectsFrozen | kChildrenFrozen;
+
     CQuestView();
     ~CQuestView() override;
     CQuestView(const CQuestView&) = delete;
     CQuestView& operator=(const CQuestView&) = delete;
     lk::gui::WidgetPtr Clone() const override;
 
-    // Takes the level over, destroying the one held before (its scenes leave the views first).
+    // The layout's keys, "base_scale", then the subscriptions through which the view follows the game.
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const lk::gui::TemplateLoadContext* context) override;
+
+    // Takes the level over, destroying the one held before (its scenes leave the views first), and tells the new
+    // level's scripts whether the profile skips their steps.
     void SetLevel(std::unique_ptr<qe::CLevel> level);
     qe::CLevel* GetLevel() const { return m_Level.get(); }
     // The live quest view holding the level, or null: how the game's commands reach the view of their scene.
@@ -76,7 +92,14 @@ public:
     // The scene of the top miniscene, else the main scene (or none).
     qe::CScene* GetCurrentScene() const;
     qe::CSceneView& GetMainSceneView() { return m_MainView; }
+    // The view showing the scene: the main view for the main scene or while no miniscene is open.
+    qe::CSceneView& GetSceneView(const qe::CScene* scene);
+    // The camera scale of the top miniscene's view while one is open over a main scene, else of the main view.
+    lk::misc::FloatVector GetViewScale();
+    // While a scene change fades; this form changes scenes at once.
     bool IsInputLocked() const { return false; }
+    // While a miniscene's open or close effect runs; this form opens and closes them at once.
+    bool IsMinisceneAnimating() const { return false; }
     // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
     bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
     // Open miniscenes, bottom first.
@@ -85,58 +108,94 @@ public:
     // or as centred as it can be when it is larger. False when it had to move.
     bool PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place);
 
-    // The game window the view plays in (set by it); the view asks it to refresh the cursor when the pointer moves.
+    // The game window the view plays in (set by it); without one the view draws nothing.
     void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }
     IGameWindow* GetGameWindow() const { return m_GameWindow; }
-    // Fired when the HOG's reward is taken (the HUD's string command reaches the view through the game window).
-    Event<> m_HogRewardTakenEvent;
+    // The back action: the current scene closes.
+    int32_t Close() override;
     // Every minigame open in the view is skipped; it hosts none yet.
     void SkipMinigames() {}
     // The HOG widget announces its taken objects again; there is no HOG widget yet.
     void RefreshHogTaken() {}
-    // Runs the current scene's hit analysis (nothing held) at the last pointer position over the view; the scene,
-    // or null when there is none.
+    // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
+    // scene, or null when there is none.
     qe::CScene* AnalysePointer();
 
-    // The smallest scale of the main camera: a scene is shown at the larger of it and the scale that covers the
-    // view.
-    void SetBaseScale(float scale) { m_BaseScale = scale; }
+    // The smallest scale of the main camera ("base_scale").
     float GetBaseScale() const { return m_BaseScale; }
+    // While a glide started by MoveViewTo runs.
+    bool IsCameraMoving() const { return m_CameraMoving; }
 
-    // Between the quest view's coordinates and the current scene's.
-    lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) const;
-    lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) const;
-    // The proxy's face of the same conversions, and a smooth scroll of the main scene to the point, which waits
-    // while a miniscene is open.
-    lk::misc::FloatVector SceneToScreen(const lk::misc::FloatVector& point) override { return SceneToScreenF(point); }
-    lk::misc::FloatVector ScreenToScene(const lk::misc::FloatVector& point) override { return ScreenToSceneF(point); }
-    void ScrollToPoint(const lk::misc::FloatVector& scenePoint) override;
+    // Between the quest view's coordinates and the current scene's; the integer forms truncate toward zero.
+    lk::misc::FloatVector SceneToScreenF(const lk::misc::FloatVector& point) override;
+    lk::misc::FloatVector ScreenToSceneF(const lk::misc::FloatVector& point) override;
+    lk::misc::IntVector ScreenToScene(lk::misc::IntVector point);
+    lk::misc::FloatVector SceneToScreen(lk::misc::IntVector point);
+    // Glides the main camera so that the scene point is centred; ignored while a miniscene is open.
+    void MoveViewTo(const lk::misc::FloatVector& scenePoint) override;
 
     void SetSize(float width, float height) override;
     bool OnMouseMove(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
+    bool OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
     bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    bool OnDoubleClick(lk::misc::IntVector point, uint32_t modifiers, int pass) override;
+    bool OnGestureBit400(lk::misc::IntVector point, int pass) override;
+    bool OnGestureBit2000(lk::misc::IntVector point, float factor, int32_t phase, int32_t count, int pass) override;
+    bool OnDragGesture(lk::misc::IntVector point, float speed, int32_t phase, int pass) override;
     void Draw(lk::graphics::CRenderer& renderer) override;
     void OnUpdate() override;
+
+    // What the view tells the level's scripts; nothing while it holds no level.
+    void PostItemSelected(qe::CSceneObject* object);
+    void PostItemDeselected(qe::CSceneObject* object);
+    void PostHogItemTaken(qe::CSceneObject* object);
+    void PostWidgetShown(WidgetRef widget);
+    void PostWidgetHidden(WidgetRef widget);
+    void PostWidgetClosed(WidgetRef widget);
+    void PostWidgetPressed(WidgetRef widget);
+    // ("event", "skiped"), ("step", "all") unless the current profile plays on difficulty 1 (or there is none).
+    void PostStepsSkipped();
 
 private:
     void ChangeMainScene(qe::CScene* scene);
     void OpenMiniscene(qe::CScene* scene);
     void CloseTopMiniscene();
-    // The view whose scene takes input at the point (in the quest view's coordinates), with the point made local
-    // to it; null when the point falls outside the top miniscene.
-    qe::CSceneView* ViewAt(lk::misc::IntVector& point);
+    // The camera covers the view with the scene at the smallest scale not below the base scale, centred.
+    void FitMainCamera(qe::CScene& scene);
+    // While the input must not reach the scene: a fade or a miniscene's effect runs.
+    bool IsInputGuarded() const { return IsInputLocked() || IsMinisceneAnimating(); }
+    bool IsGameBusy() const { return m_GameWindow && m_GameWindow->IsBusy(); }
+    CActiveObject* GetActiveObject() const;
+    lk::String<char, 88> GetHeldName() const;
+    // The view the camera of the current scene belongs to.
+    qe::CSceneView& GetCurrentView();
+    void Post(const qe::scripts::ScriptEvent& event);
+    void PostWidgetEvent(const char* event, const WidgetRef& widget);
+    void PostObjectEvent(const char* event, qe::CSceneObject* object);
+    void SetFrozen(bool frozen);
+    void FireSceneScrolled(qe::CSceneView& view);
 
+    IGameWindow* m_GameWindow = nullptr;
     std::unique_ptr<qe::CLevel> m_Level;
     qe::CSceneView m_MainView;
     std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
     float m_BaseScale = 1.0f;
-    IGameWindow* m_GameWindow = nullptr;
+    float m_ExtraZoom = 0.0f;
+    bool m_DragConsumedClick = false;
+    bool m_GestureConsumedClick = false;
+    lk::misc::IntVector m_LastDragPoint{-1, -1};
+    bool m_CameraMoving = false;
     lk::misc::IntVector m_Pointer{0, 0};
     // Openings under way, one inside the other, and all taken on.
     int m_OpenDepth = 0;
     uint64_t m_Openings = 0;
 };
 
+// The full-screen overlay "scene_fade" of the application's main window, or null.
+lk::gui::CBaseWidget* GetSceneFadeWidget();
+
+// A new "quest_view_widget".
+lk::gui::WidgetPtr CreateQuestView();
 // Puts "quest_view_widget" into the widget creators.
 void RegisterQuestViewWidgetType();
 } // namespace game

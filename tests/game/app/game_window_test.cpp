@@ -31,6 +31,7 @@
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
+#include "game/scene/active_object.h"
 #include "game/scene/quest_view.h"
 #include "gamestate/jsoncpp_reference.h"
 #include "gamestate/state_file.h"
@@ -81,7 +82,8 @@ protected:
         WriteLevelList(R"(<level id="one"/><chapter id="skipped"/><level id="two"/><level id="three"/>)");
         LoadTemplates(R"(<window id="main_game_window" width="800" height="600">)"
                       R"(<quest_view_widget id="quest_view" abs_pos="true" width="800" height="600"/>)"
-                      R"(<hud id="hud" abs_pos="true" width="800" height="1"/>)"
+                      R"(<hud id="hud" abs_pos="true" width="800" height="1"><active_object id="active_object">)"
+                      R"(<image_widget id="cursor" hidden="true"/></active_object></hud>)"
                       R"(<clip_widget id="click" abs_pos="true" width="40" height="20"/></window>)"
                       R"(<window id="ingame_menu" width="300" height="200"/>)"
                       R"(<window id="generic_dialog_ok" width="400" height="200"><label_widget id="message_label"/>)"
@@ -530,6 +532,39 @@ TEST_F(GameWindowPlayTest, EscapeOpensTheInGameMenuAndTheMainMenuSavesAtOnce)
     EXPECT_FALSE(m_Window->IsClosing()) << "the game window stays";
     m_Window->GoToMainMenu();
     EXPECT_TRUE(Saved()) << "at once, not on the worker";
+}
+
+// The HUD's held item drops when a window opens over the play, and the in-game menu freezes the view from its
+// showing to its closing; the HOG reward taken is the view's back action.
+TEST_F(GameWindowPlayTest, WindowsOverThePlayDropTheHeldItemAndTheMenuFreezesTheView)
+{
+    Play();
+    game::CActiveObject* held = m_Window->GetActiveObject();
+    ASSERT_NE(held, nullptr);
+    qe::CSceneObject* key = m_Window->GetCurrentLevel()->FindObjectByPath("s_one/key");
+    const auto frozen = [this] { return m_Window->GetQuestView()->GetFlags() & game::CQuestView::kFrozenFlags; };
+    held->Select(key);
+    EXPECT_EQ(held->GetSelected(), key);
+    EXPECT_TRUE(m_Window->OnKeyDown(lk::core::kKeyEscape, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    EXPECT_EQ(held->GetSelected(), nullptr);
+    const lk::gui::WindowPtr menu = m_Window->GetModalWindow();
+    ASSERT_NE(dynamic_cast<game::CIngameMenu*>(menu.get()), nullptr);
+    EXPECT_EQ(frozen(), 0x62u);
+    qe::CLevel* level = m_Window->GetCurrentLevel();
+    static_cast<void>(dynamic_cast<game::CIngameMenu*>(menu.get())->Close());
+    for (int i = 0; i < 20 && frozen() != 0; ++i)
+        Frame(100);
+    EXPECT_EQ(frozen(), 0u) << "the menu closed";
+    EXPECT_EQ(m_Window->GetCurrentLevel(), level);
+
+    held->Select(key);
+    m_Window->ShowModal(lk::gui::WindowPtr(new game::CIngameMenu()));
+    EXPECT_EQ(held->GetSelected(), nullptr);
+    m_Window->CloseModal();
+
+    m_Window->GetQuestView()->OpenSceneByName(LevelText("mini"), true);
+    m_Window->OnEvent("on_hog_reward_taken", nullptr);
+    EXPECT_STREQ(m_Window->GetQuestView()->GetCurrentScene()->GetId().c_str(), "s_one");
 }
 } // namespace
 

@@ -18,9 +18,9 @@ namespace
 class CShiftingView : public game::ISceneViewProvider
 {
 public:
-    FloatVector SceneToScreen(const FloatVector& p) override { return {p.x + 10.0f, p.y}; }
-    FloatVector ScreenToScene(const FloatVector& p) override { return {p.x - 10.0f, p.y}; }
-    void ScrollToPoint(const FloatVector& p) override { m_Scrolled.push_back(p); }
+    FloatVector SceneToScreenF(const FloatVector& p) override { return {p.x + 10.0f, p.y}; }
+    FloatVector ScreenToSceneF(const FloatVector& p) override { return {p.x - 10.0f, p.y}; }
+    void MoveViewTo(const FloatVector& p) override { m_Scrolled.push_back(p); }
     std::vector<FloatVector> m_Scrolled;
 };
 } // namespace
@@ -30,20 +30,20 @@ TEST(SceneViewProxy, ConvertsThroughItsProviderAndLeavesPointsAloneWithoutOne)
     game::SceneViewProxy& proxy = game::SceneViewProxy::GetInstance();
     EXPECT_EQ(&proxy, &game::SceneViewProxy::GetInstance());
     ASSERT_EQ(proxy.GetProvider(), nullptr);
-    EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{100, 200}));
-    EXPECT_EQ(proxy.SceneToScreen({100, 200}), (FloatVector{100, 200}));
-    proxy.ScrollToPoint({1, 2});
+    EXPECT_EQ(proxy.ScreenToSceneF({100, 200}), (FloatVector{100, 200}));
+    EXPECT_EQ(proxy.SceneToScreenF({100, 200}), (FloatVector{100, 200}));
+    proxy.MoveViewTo({1, 2});
     {
         CShiftingView view;
         proxy.SetProvider(&view);
-        EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{90, 200}));
-        EXPECT_EQ(proxy.SceneToScreen({100, 200}), (FloatVector{110, 200}));
-        proxy.ScrollToPoint({5, 6});
+        EXPECT_EQ(proxy.ScreenToSceneF({100, 200}), (FloatVector{90, 200}));
+        EXPECT_EQ(proxy.SceneToScreenF({100, 200}), (FloatVector{110, 200}));
+        proxy.MoveViewTo({5, 6});
         EXPECT_EQ(view.m_Scrolled, (std::vector<FloatVector>{{5, 6}}));
         // As the scene view does when it goes.
         proxy.SetProvider(nullptr);
     }
-    EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{100, 200}));
+    EXPECT_EQ(proxy.ScreenToSceneF({100, 200}), (FloatVector{100, 200}));
 }
 
 TEST(SceneViewProxy, TheQuestViewIsTheProviderWhileItLives)
@@ -53,12 +53,12 @@ TEST(SceneViewProxy, TheQuestViewIsTheProviderWhileItLives)
         const boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
         view->SetSize(400, 300);
         EXPECT_EQ(proxy.GetProvider(), view.get());
-        EXPECT_EQ(proxy.ScreenToScene({100, 200}), view->ScreenToSceneF({100, 200}));
-        EXPECT_EQ(proxy.SceneToScreen({100, 200}), view->SceneToScreenF({100, 200}));
-        proxy.ScrollToPoint({50, 50}); // no scene: the camera has nothing to move over
+        EXPECT_EQ(proxy.ScreenToSceneF({100, 200}), view->ScreenToSceneF({100, 200}));
+        EXPECT_EQ(proxy.SceneToScreenF({100, 200}), view->SceneToScreenF({100, 200}));
+        proxy.MoveViewTo({50, 50}); // no scene: the camera has nothing to move over
     }
     EXPECT_EQ(proxy.GetProvider(), nullptr);
-    EXPECT_EQ(proxy.ScreenToScene({100, 200}), (FloatVector{100, 200}));
+    EXPECT_EQ(proxy.ScreenToSceneF({100, 200}), (FloatVector{100, 200}));
 }
 
 namespace

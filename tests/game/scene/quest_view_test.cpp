@@ -12,6 +12,7 @@
 #include "core/fs/file_manager.h"
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
+#include "core/settings/settings.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -46,9 +47,11 @@ protected:
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        ASSERT_TRUE(m_Template.LoadXmlString(
+            (decl + R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" height="300"/>)").c_str()));
         m_View = new game::CQuestView();
-        m_View->SetSize(400.0f, 300.0f);
-        m_View->SetBaseScale(0.25f);
+        ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
+        EXPECT_EQ(m_View->GetSize(), (lk::misc::FloatVector{400.0f, 300.0f}));
         m_View->SetLevel(std::move(level));
 
         const auto record = [this](const char* name) {
@@ -86,6 +89,7 @@ protected:
 
     lk::test::TempDir m_Dir;
     lk::fs::FileData m_Data;
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
     game::Listener m_Listener;
     std::vector<std::string> m_Events;
@@ -122,6 +126,34 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     m_View->OpenSceneByName(LevelText("nowhere"), false);
     m_View->OpenScene(nullptr, false);
     EXPECT_TRUE(Take().empty());
+}
+
+// "base_scale": absent 1.0, empty 0, a number as it is; text that is no number is logged and 1.0 stays. The main
+// camera's scale limits follow it.
+TEST(QuestViewTemplateTest, TheBaseScaleKey)
+{
+    const struct
+    {
+        const char* attribute;
+        bool ok;
+        float scale;
+    } cases[] = {{"", true, 1.0f},
+                 {R"(base_scale="")", true, 0.0f},
+                 {R"(base_scale="0.5")", true, 0.5f},
+                 {R"(base_scale="wide")", false, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attribute);
+        lk::core::CSettings settings;
+        ASSERT_TRUE(settings.LoadXmlString((std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+                                            "<quest_view_widget id=\"quest_view\" " + c.attribute + "/>")
+                                               .c_str()));
+        boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+        EXPECT_EQ(view->LoadFromTemplate(settings.GetFirstGroup(), nullptr), c.ok);
+        EXPECT_FLOAT_EQ(view->GetBaseScale(), c.scale);
+        EXPECT_FLOAT_EQ(view->GetMainSceneView().GetCamera().m_MinScaleX, c.scale);
+        EXPECT_FLOAT_EQ(view->GetMainSceneView().GetCamera().m_MaxScaleY, c.scale);
+    }
 }
 
 TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegistered)
@@ -325,9 +357,9 @@ TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLeve
             SCOPED_TRACE(c.object);
             view->OpenSceneByName(LevelText(c.scene), false);
             ASSERT_EQ(shown, view->GetLevel());
-            const float scale = 1080.0f / 768.0f;
-            const lk::misc::IntVector screen{static_cast<int32_t>(static_cast<float>(c.at.x) * scale),
-                                             static_cast<int32_t>(static_cast<float>(c.at.y) * scale)};
+            const lk::misc::FloatVector at =
+                view->SceneToScreenF({static_cast<float>(c.at.x) + 0.5f, static_cast<float>(c.at.y) + 0.5f});
+            const lk::misc::IntVector screen{static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)};
             view->OnMouseMove(screen, 0, lk::gui::CBaseWidget::kHitTestPass);
             qe::CScene* scene = view->AnalysePointer();
             ASSERT_NE(scene, nullptr);

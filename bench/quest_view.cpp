@@ -1,0 +1,198 @@
+// The sample's scene_a (its pictures, clip and video from the laid-out game folder) played through the quest view
+// beside its scene view driven directly, on the offscreen OpenGL device at 1920 x 1080: every frame a time tick, the
+// update (the level's scripts, the camera, the scene's objects), the drawing and a hover at a pointer that sweeps the
+// scene. Through the view the frame also runs the widget's update and drawing, the input rules and the held-item
+// lookup. Main-thread CPU microseconds per frame, the two paths interleaved in rounds, in one run.
+//
+// Goal: the view costs at most 1.1 times the scene view driven directly.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "anim/registration.h"
+#include "core/diag/log.h"
+#include "core/fs/file_manager.h"
+#include "core/settings/settings.h"
+#include "core/time/time_system.h"
+#include "cpu_time.h"
+#include "game/base/game_interfaces.h"
+#include "game/scene/quest_view.h"
+#include "graphics/registration.h"
+#include "offscreen_renderer.h"
+#include "qe/level.h"
+#include "qe/level_registry.h"
+#include "qe/scene.h"
+#include "qe/scene_view.h"
+#include "res/registration.h"
+#include "res/resource_manager.h"
+#include "sound/registration.h"
+
+namespace
+{
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kRounds = 10;
+constexpr int kFramesPerRound = 100;
+
+class CBenchGameWindow : public game::IGameWindow
+{
+public:
+    void UpdateCursor() override {}
+    void GoToMainMenu() override {}
+    bool IsBusy() const override { return false; }
+    game::CActiveObject* GetActiveObject() const override { return nullptr; }
+};
+
+// A pointer crossing the scene, a new place every frame.
+lk::misc::IntVector Pointer(int frame)
+{
+    return {(frame * 37) % kWidth, (frame * 23) % kHeight};
+}
+
+std::unique_ptr<qe::CLevel> LoadDemo()
+{
+    std::unique_ptr<qe::CLevel> level =
+        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("demo"), nullptr, nullptr);
+    if (level)
+        level->StartScripts();
+    return level;
+}
+
+template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, int first, const Frame& frame)
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    double total = 0.0;
+    for (int i = 0; i < kFramesPerRound; ++i)
+    {
+        const double start = lk::bench::ThreadCpuUs();
+        time->Tick();
+        if (!renderer.BeginFrame())
+            return -1.0;
+        frame(first + i);
+        if (!renderer.EndFrame())
+            return -1.0;
+        total += lk::bench::ThreadCpuUs() - start;
+    }
+    return total;
+}
+
+int Run(lk::graphics::CRenderer& renderer)
+{
+    qe::CLevelRegistry::Create();
+    qe::CLevelRegistry::GetInstance()->ScanLevels(false);
+
+    {
+        lk::core::CSettings settings;
+        if (!settings.LoadXmlString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quest_view_widget id=\"quest_view\" "
+                                    "width=\"1920\" height=\"1080\"/>"))
+            return 1;
+        CBenchGameWindow window;
+        boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
+        static_cast<void>(view->LoadFromTemplate(settings.GetFirstGroup(), nullptr));
+        view->SetGameWindow(&window);
+        std::unique_ptr<qe::CLevel> viewLevel = LoadDemo();
+        std::unique_ptr<qe::CLevel> directLevel = LoadDemo();
+        if (!viewLevel || !directLevel)
+        {
+            std::fprintf(stderr, "bench_quest_view: the demo level does not load\n");
+            return 1;
+        }
+        view->SetLevel(std::move(viewLevel));
+        view->OpenSceneByName(qe::LevelText("scene_a"), true);
+
+        qe::CScene* scene = directLevel->FindScene(qe::LevelText("scene_a"));
+        qe::CSceneView direct;
+        direct.SetScene(scene);
+        lk::misc::CViewController& camera = direct.GetCamera();
+        camera.m_ViewportWidth = static_cast<float>(kWidth);
+        camera.m_ViewportHeight = static_cast<float>(kHeight);
+        const float fit = static_cast<float>(kHeight) / static_cast<float>(scene->GetSize().y);
+        camera.m_MinScaleX = camera.m_MinScaleY = camera.m_MaxScaleX = camera.m_MaxScaleY = fit;
+        camera.ApplyScaleType(true);
+
+        const auto throughView = [&](int frame) {
+            view->UpdateTree();
+            view->RenderTree(renderer);
+            static_cast<void>(view->OnMouseMove(Pointer(frame), 0, lk::gui::CBaseWidget::kHitTestPass));
+        };
+        const auto directly = [&](int frame) {
+            directLevel->Update();
+            direct.Update();
+            direct.Render(renderer);
+            static_cast<void>(scene->HitTestScript(direct.ScreenToScene(Pointer(frame)), qe::LevelText()));
+        };
+        // Shaders compile and pictures upload in the first frames of either path.
+        static_cast<void>(UsPerFrame(renderer, 0, throughView));
+        static_cast<void>(UsPerFrame(renderer, 0, directly));
+        double viewUs = 0.0;
+        double directUs = 0.0;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            const int first = round * kFramesPerRound;
+            // Each path goes first in every other round.
+            if (round % 2 == 0)
+            {
+                viewUs += UsPerFrame(renderer, first, throughView);
+                directUs += UsPerFrame(renderer, first, directly);
+            }
+            else
+            {
+                directUs += UsPerFrame(renderer, first, directly);
+                viewUs += UsPerFrame(renderer, first, throughView);
+            }
+        }
+        const double frames = kRounds * kFramesPerRound;
+        viewUs /= frames;
+        directUs /= frames;
+        const double ratio = viewUs / directUs;
+        std::printf("scene_a through the quest view   %8.1f us per frame\n", viewUs);
+        std::printf("scene_a through its scene view   %8.1f us per frame\n", directUs);
+        std::printf("quest view / scene view          %8.2fx (goal at most 1.1x): %s\n", ratio,
+                    ratio <= 1.1 ? "met" : "MISSED");
+        direct.SetScene(nullptr);
+        view.reset();
+    }
+    qe::CLevelRegistry::Destroy();
+    return 0;
+}
+} // namespace
+
+int main()
+{
+    lk::diag::GetLog()->SetMinLevel(4);
+    // The laid-out game folder of the build (with its video), else the sample's own.
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
+    std::filesystem::path game = program.parent_path().parent_path() / "game";
+    if (!std::filesystem::exists(game / "game.xml"))
+        game = std::filesystem::path(LK_SOURCE_DIR) / "data/sample";
+    if (!lk::fs::GetFileManager()->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())))
+        return 1;
+    // The factories register with the resource manager as they are made.
+    lk::res::CResourceManager::CreateInstance();
+    int result = 0;
+    {
+        COffscreenRenderer offscreen("bench_quest_view", kWidth, kHeight);
+        lk::res::RegisterResources();
+        lk::graphics::RegisterGraphics();
+        lk::sound::RegisterSound();
+        lk::misc::anim::RegisterAnim();
+        // Live mode: the pictures come from the collections, as under `make run`.
+        if (!offscreen.IsReady() ||
+            lk::res::CResourceManager::GetInstance()->InitForProfile(lk::String<char, 88>(), true) != lk::res::kOk)
+        {
+            std::fprintf(stderr, "bench_quest_view: no OpenGL device, or the resources of %s do not start\n",
+                         game.c_str());
+            result = 1;
+        }
+        else
+            result = Run(offscreen.Renderer());
+        static_cast<void>(lk::res::CResourceManager::GetInstance()->ReleaseAllResources());
+        lk::misc::anim::UnregisterAnim();
+        lk::sound::UnregisterSound();
+    }
+    lk::graphics::UnregisterGraphics();
+    lk::res::UnregisterResources();
+    lk::res::CResourceManager::DestroyInstance();
+    return result;
+}
