@@ -144,7 +144,7 @@ private:
         if (!dialog)
             return nullptr;
         const boost::intrusive_ptr<lk::gui::CBaseWidget> panel(asking);
-        dialog->SetText(kLightStringId).OnOk([] { Answer("light the lantern"); }).OnCancel([panel] {
+        dialog->SetMessage(kLightStringId).OnOk([] { Answer("light the lantern"); }).OnCancel([panel] {
             Answer("leave it dark");
             const lk::gui::EffectPtr shake = game::CreateNamedEffect("shake_small");
             if (auto* effect = dynamic_cast<game::CBaseGUIEffect*>(shake.get()))
@@ -158,7 +158,7 @@ private:
         game::CGenericDialog* dialog = game::CreateGenericDialog(game::CGenericDialog::kYesNo);
         if (!dialog)
             return nullptr;
-        dialog->SetText(u"Rest by the fire until dawn?").OnYes([] { Answer("yes"); }).OnNo([] { Answer("no"); });
+        dialog->SetMessageText(u"Rest by the fire until dawn?").OnYes([] { Answer("yes"); }).OnNo([] { Answer("no"); });
         return dialog;
     }
 
@@ -173,7 +173,7 @@ private:
             if (!dialog)
                 return;
             const std::string title = "Notice " + std::to_string(i + 1) + " of 3";
-            dialog->SetTitle(lk::Utf8ToWide(title)).SetText(messages[i]);
+            dialog->SetTitleText(lk::Utf8ToWide(title)).SetMessageText(messages[i]);
             ShowModal(dialog);
         }
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/fs/file_manager.h"
 #include "game/app/game_application.h"
 #include "game/app/game_folder_fixture.h"
 #include "game/app/game_window.h"
@@ -51,6 +52,26 @@ protected:
         lk::res::CResourceManager::DestroyInstance();
         GameFolderTest::TearDown();
     }
+};
+
+// In the sample's folder as the working folder, as the game starts: the language's own strings (the damaged save's
+// notice, the quit question) come before the packages'.
+class SampleGameTest : public GameProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        GameProgramTest::SetUp();
+        lk::fs::CFileManager* files = lk::fs::GetFileManager();
+        m_Previous = files->GetWorkingFolder();
+        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(LK_SOURCE_DIR "/data/sample")));
+    }
+    void TearDown() override
+    {
+        static_cast<void>(lk::fs::GetFileManager()->SetWorkingFolder(m_Previous));
+        GameProgramTest::TearDown();
+    }
+    lk::fs::CPath m_Previous;
 };
 
 template <class T> T* MainAs(const CScriptedGame& app)

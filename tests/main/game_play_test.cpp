@@ -32,23 +32,9 @@ using lk::test::MainAs;
 using lk::test::ScenePoint;
 using Step = lk::test::CScriptedGame::Step;
 
-class GamePlayTest : public lk::test::GameProgramTest
+class GamePlayTest : public lk::test::SampleGameTest
 {
 protected:
-    void SetUp() override
-    {
-        GameProgramTest::SetUp();
-        // As the game starts: the language's own strings (the damaged save's notice) before the packages'.
-        lk::fs::CFileManager* files = lk::fs::GetFileManager();
-        m_Previous = files->GetWorkingFolder();
-        ASSERT_TRUE(files->SetWorkingFolder(lk::fs::CPath::FromNarrow(LK_SOURCE_DIR "/data/sample")));
-    }
-    void TearDown() override
-    {
-        static_cast<void>(lk::fs::GetFileManager()->SetWorkingFolder(m_Previous));
-        GameProgramTest::TearDown();
-    }
-    lk::fs::CPath m_Previous;
     // The saves folder of the player files.
     std::filesystem::path Saves() const
     {

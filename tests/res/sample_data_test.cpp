@@ -127,6 +127,9 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"quit_clip_pressed", "Clip", 1},
                      {"quit_clip_disabled", "Clip", 1},
                      {"hover", "Sound", 1},
+                     {"menu_check_parts", "Atlas", 1},
+                     {"menu_check_box", "Image", 0},
+                     {"menu_check_mark", "Image", 0},
                  });
 }
 

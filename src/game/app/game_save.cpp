@@ -81,7 +81,7 @@ void ShowDamagedSaveMessage(lk::gui::CBaseWindow* owner)
     if (!dialog)
         return;
     const lk::gui::WindowPtr held(dialog);
-    dialog->SetText(kDamagedSaveStringId);
+    dialog->SetMessage(kDamagedSaveStringId);
     owner->ShowModal(held);
 }
 } // namespace

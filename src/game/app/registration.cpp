@@ -3,6 +3,8 @@
 #include "game/app/game_save.h"
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
+#include "game/frontend/choose_difficulty_wnd.h"
+#include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/profile/profile_widget.h"
@@ -47,6 +49,9 @@ void RegisterGame()
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
     RegisterChestPuzzle();
+    RegisterDifficultyButtonType();
+    RegisterClipCloseButtonType();
+    RegisterCloseButtonType();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.

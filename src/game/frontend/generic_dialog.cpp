@@ -41,13 +41,38 @@ CGenericDialog::CGenericDialog(int32_t kind, const lk::String<char, 88>& templat
 
 CGenericDialog::~CGenericDialog() = default;
 
-void CGenericDialog::OnTemplateApplied()
+namespace
 {
-    CBaseGameWindow::OnTemplateApplied();
+CGenericDialog* MakeDialog(int32_t kind, bool titled)
+{
+    const std::string name = CGenericDialog::GetTemplateName(kind, titled);
+    if (name.empty())
+    {
+        LK_LOG("game", 2, "generic dialog: there is no dialog kind %d", kind);
+        return nullptr;
+    }
+    return new CGenericDialog(kind, lk::String<char, 88>(name.c_str()));
+}
+} // namespace
+
+CGenericDialog* CGenericDialog::Create(int32_t kind)
+{
+    return MakeDialog(kind, false);
+}
+
+CGenericDialog* CGenericDialog::CreateTitled(int32_t kind)
+{
+    return MakeDialog(kind, true);
+}
+
+bool CGenericDialog::ApplyTemplate(const lk::String<char, 88>& templateName)
+{
+    const bool applied = CBaseGameWindow::ApplyTemplate(templateName);
     m_TitleLabel = FindChildAs<lk::gui::CLabelWidget>("title_label", true);
     m_MessageLabel = FindChildAs<lk::gui::CLabelWidget>("message_label", true);
     if (!m_MessageLabel)
         LK_LOG("game", 2, "generic dialog '%s' has no label \"message_label\": it shows no message", GetId().c_str());
+    return applied;
 }
 
 void CGenericDialog::RunWhenClosed(Callback callback)
@@ -59,7 +84,7 @@ void CGenericDialog::RunWhenClosed(Callback callback)
 
 void CGenericDialog::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
 {
-    if (m_Closed || name != "pressed" || !sender)
+    if (m_Closed || m_CloseLocked || name != "pressed" || !sender)
         return;
     if (sender->GetId() == lk::String<char, 88>("other_button"))
     {
@@ -67,24 +92,22 @@ void CGenericDialog::OnEvent(const std::string& name, lk::gui::CBaseWidget* send
         // The window's own closing: the default answer is not given.
         static_cast<void>(CBaseGameWindow::Close());
     }
-    else if (sender->GetId() == lk::String<char, 88>("close_button"))
-        static_cast<void>(Close());
 }
 
 int32_t CGenericDialog::Close()
 {
-    if (m_Closed)
+    if (m_Closed || m_CloseLocked)
         return 0;
     RunWhenClosed(m_CloseCallback);
     return CBaseGameWindow::Close();
 }
 
-CGenericDialog& CGenericDialog::SetText(int32_t stringId)
+CGenericDialog& CGenericDialog::SetMessage(int32_t stringId)
 {
-    return SetText(LocalizedString(stringId));
+    return SetMessageText(LocalizedString(stringId));
 }
 
-CGenericDialog& CGenericDialog::SetText(const std::u16string& text)
+CGenericDialog& CGenericDialog::SetMessageText(const std::u16string& text)
 {
     if (m_MessageLabel)
         m_MessageLabel->SetText(text);
@@ -93,12 +116,10 @@ CGenericDialog& CGenericDialog::SetText(const std::u16string& text)
 
 CGenericDialog& CGenericDialog::SetTitle(int32_t stringId)
 {
-    if (m_TitleLabel)
-        m_TitleLabel->SetText(LocalizedString(stringId));
-    return *this;
+    return SetTitleText(LocalizedString(stringId));
 }
 
-CGenericDialog& CGenericDialog::SetTitle(const std::u16string& text)
+CGenericDialog& CGenericDialog::SetTitleText(const std::u16string& text)
 {
     if (m_TitleLabel)
         m_TitleLabel->SetText(text);
@@ -135,24 +156,13 @@ CGenericDialog& CGenericDialog::OnNo(Callback callback)
     return *this;
 }
 
-CGenericDialog* MakeGenericDialog(int32_t kind, bool titled)
-{
-    const std::string name = CGenericDialog::GetTemplateName(kind, titled);
-    if (name.empty())
-    {
-        LK_LOG("game", 2, "generic dialog: there is no dialog kind %d", kind);
-        return nullptr;
-    }
-    return new CGenericDialog(kind, lk::String<char, 88>(name.c_str()));
-}
-
 CGenericDialog* CreateGenericDialog(int32_t kind)
 {
-    return MakeGenericDialog(kind, false);
+    return CGenericDialog::Create(kind);
 }
 
 CGenericDialog* CreateTitledGenericDialog(int32_t kind)
 {
-    return MakeGenericDialog(kind, true);
+    return CGenericDialog::CreateTitled(kind);
 }
 } // namespace game

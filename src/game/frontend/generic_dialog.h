@@ -3,7 +3,8 @@
 // six GUI templates: "generic_dialog_" + the kind's name ("ok", "ok_cancel", "yes_no"), + "_titled" for the titled
 // form. Every template has the label "message_label"; the titled ones have "title_label"; the two-button kinds have
 // the button "other_button" (OK or Yes). The default answer (OK of an "ok" dialog, Cancel, No) is the dialog's
-// closing: its "close_button", Escape or the back key. Each answer's callback runs once, after the close effect.
+// closing: its close button, Escape or the back key. Each answer's callback runs once, after the close effect; while
+// the window's close lock is set (a disabled close button) the dialog can be neither closed nor answered.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,21 +32,26 @@ public:
     // The template's name of the kind; empty for a kind that is none.
     static std::string GetTemplateName(int32_t kind, bool titled);
 
+    // A new dialog of the kind (0 "ok", 1 "ok_cancel", 2 "yes_no") from its untitled or titled template; not shown
+    // and held by nobody yet. Null (logged) for any other kind.
+    static CGenericDialog* Create(int32_t kind);
+    static CGenericDialog* CreateTitled(int32_t kind);
+
     // Applies the template (logged when it is missing) and finds its labels.
     CGenericDialog(int32_t kind, const lk::String<char, 88>& templateName);
     ~CGenericDialog() override;
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override;
-    void OnTemplateApplied() override;
+    bool ApplyTemplate(const lk::String<char, 88>& templateName) override;
     // The default answer: its callback is kept for the end of the close effect.
     int32_t Close() override;
 
     // The message: the string of the numeric id, or the text. Without a "message_label" nothing changes.
-    CGenericDialog& SetText(int32_t stringId);
-    CGenericDialog& SetText(const std::u16string& text);
+    CGenericDialog& SetMessage(int32_t stringId);
+    CGenericDialog& SetMessageText(const std::u16string& text);
     // The title, when the template has one.
     CGenericDialog& SetTitle(int32_t stringId);
-    CGenericDialog& SetTitle(const std::u16string& text);
+    CGenericDialog& SetTitleText(const std::u16string& text);
     // The answers; one that is not an answer of the dialog's kind is ignored.
     CGenericDialog& OnOk(Callback callback);
     CGenericDialog& OnCancel(Callback callback);
@@ -69,9 +75,6 @@ private:
     boost::intrusive_ptr<lk::gui::CLabelWidget> m_MessageLabel;
 };
 
-// A new dialog of the kind (0 "ok", 1 "ok_cancel", 2 "yes_no") from its untitled or titled template; not shown and
-// held by nobody yet. Null (logged) for any other kind.
-CGenericDialog* MakeGenericDialog(int32_t kind, bool titled);
 // The shortcuts the game calls: an untitled or a titled dialog of the kind.
 CGenericDialog* CreateGenericDialog(int32_t kind);
 CGenericDialog* CreateTitledGenericDialog(int32_t kind);

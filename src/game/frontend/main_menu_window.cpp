@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "core/diag/log.h"
 #include "game/base/game_interfaces.h"
+#include "game/frontend/generic_dialog.h"
 #include "game/profile/profile_manager.h"
 #include "sound/audio_manager.h"
 
@@ -10,6 +11,8 @@ namespace game
 {
 namespace
 {
+constexpr int32_t kQuitQuestionStringId = 19;
+
 bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const char* id)
 {
     return name == "pressed" && sender && sender->GetId() == lk::String<char, 88>(id);
@@ -31,10 +34,23 @@ void CMainMenuWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sen
     if (IsPress(name, sender, "play_button"))
         Play();
     else if (IsPress(name, sender, "quit_button"))
-    {
+        static_cast<void>(Close());
+}
+
+int32_t CMainMenuWindow::Close()
+{
+    if (m_CloseLocked)
+        return 0;
+    CGenericDialog* dialog = CGenericDialog::Create(CGenericDialog::kYesNo);
+    if (!dialog)
+        return 0;
+    const lk::gui::WindowPtr held(dialog);
+    dialog->SetMessage(kQuitQuestionStringId).OnYes([] {
         if (lk::core::CApplication* app = lk::core::GetApplication())
             app->Quit();
-    }
+    });
+    ShowModal(held);
+    return 1;
 }
 
 void CMainMenuWindow::Play()

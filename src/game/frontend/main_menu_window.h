@@ -1,6 +1,6 @@
 #pragma once
 // The front end's stand-ins around play: the main menu (template "main_menu_window": "play_button" starts or goes
-// on with the game, "quit_button" ends the application), the in-game menu (template "ingame_menu": "continue_button"
+// on with the game, "quit_button" asks whether to quit), the in-game menu (template "ingame_menu": "continue_button"
 // closes it, "main_menu_button" leads to the main menu) and the credits window (template "credits_window").
 #include "game/widgets/base_game_window.h"
 
@@ -15,8 +15,8 @@ public:
     ~CMainMenuWindow() override;
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override;
-    // Escape on the main menu does not close the game's last window.
-    int32_t Close() override { return 0; }
+    // Escape, a close button or Quit: the quit question (string 19); yes quits the application.
+    int32_t Close() override;
 
     // Stops the sounds with a 500 ms fade and makes a new game window the application's next main window. A
     // player without a difficulty takes the first one (the difficulty choice is not there yet).

@@ -195,7 +195,7 @@ void CBaseGameWindow::RevealOwner()
 
 int32_t CBaseGameWindow::Close()
 {
-    if (m_Closed)
+    if (m_Closed || m_CloseLocked)
         return 0;
     RevealOwner();
     CLayout::Close(CreateDefaultCloseEffect());

@@ -29,8 +29,16 @@ class IClosable
 {
 public:
     virtual ~IClosable() = default;
-    // Starts closing; 0 when the closing had already begun.
+    // Starts closing; 0 when the closing had already begun or the close is locked.
     virtual int32_t Close() = 0;
+
+    // A disabled close button holds its window open with the lock. Apart from the window's own "closing has begun",
+    // so that clearing the lock never lets a closing window close again.
+    void SetCloseLocked(bool locked) { m_CloseLocked = locked; }
+    bool IsCloseLocked() const { return m_CloseLocked; }
+
+protected:
+    bool m_CloseLocked = false;
 };
 
 class CBaseGameWindow : public CLayout<lk::gui::CWindow>, public IClosable

@@ -1,5 +1,5 @@
-// The generic message dialog and its shortcuts: template names by kind and title, labels, texts, and which answer
-// runs which callback, once, after the close effect.
+// The generic message dialog and its shortcuts: template names by kind and title, labels, texts, which answer runs
+// which callback, once, after the close effect, and the close lock of a disabled close button.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ std::string Dialog(const std::string& id, const std::string& title)
 {
     return "<window id=\"" + id + "\" width=\"400\" height=\"200\">" + title +
            "<label_widget id=\"message_label\"/><box_widget id=\"other_button\"/>"
-           "<box_widget id=\"close_button\"/></window>";
+           "<close_button id=\"close_button\"/></window>";
 }
 
 std::string Layout()
@@ -49,9 +49,22 @@ protected:
         m_Owner->ShowModal(dialog);
         Frames(*m_Owner, 8);
     }
-    void Press(const DialogPtr& dialog, const char* id)
+    // The close button is pressed as a player presses it; "other_button" only tells its parent.
+    static void Press(const DialogPtr& dialog, const char* id)
     {
-        dialog->OnEvent("pressed", dialog->FindChild(id, true).get());
+        if (auto* button = dialog->FindChildAs<lk::gui::CButtonWidget>(id, true).get())
+            button->OnPressed();
+        else
+            dialog->OnEvent("pressed", dialog->FindChild(id, true).get());
+    }
+    static void Disable(CBaseWidget& widget, bool disabled)
+    {
+        widget.SetFlags(disabled ? widget.GetFlags() | CBaseWidget::kDisabled
+                                 : widget.GetFlags() & ~CBaseWidget::kDisabled);
+    }
+    static void Escape(lk::gui::CBaseWidget& window)
+    {
+        EXPECT_TRUE(window.OnKeyDown(lk::core::kKeyEscape, 0, 0, CBaseWidget::kHitTestPass));
     }
 
     boost::intrusive_ptr<game::CBaseGameWindow> m_Owner;
@@ -76,7 +89,7 @@ TEST_F(GenericDialogTest, ShortcutsBuildTheTemplateOfTheirKindAndShowNothing)
     };
     for (const Case& c : cases)
     {
-        CGenericDialog* made = c.titled ? game::CreateTitledGenericDialog(c.kind) : game::CreateGenericDialog(c.kind);
+        CGenericDialog* made = c.titled ? CGenericDialog::CreateTitled(c.kind) : CGenericDialog::Create(c.kind);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->GetRefCount(), 0u) << "nobody holds it yet";
         const DialogPtr dialog(made);
@@ -88,25 +101,29 @@ TEST_F(GenericDialogTest, ShortcutsBuildTheTemplateOfTheirKindAndShowNothing)
         EXPECT_TRUE(dialog->GetEffects().empty()) << "not shown";
     }
     EXPECT_EQ(m_Owner->GetModalWindow(), nullptr);
-    EXPECT_EQ(game::CreateGenericDialog(3), nullptr);
+    EXPECT_EQ(CGenericDialog::Create(3), nullptr);
+    EXPECT_EQ(CGenericDialog::CreateTitled(-1), nullptr);
+    // The game's shortcuts make the same dialogs.
+    const DialogPtr shortcut(game::CreateTitledGenericDialog(1));
+    EXPECT_EQ(shortcut->GetId(), (lk::String<char, 88>("generic_dialog_ok_cancel_titled")));
 }
 
 TEST_F(GenericDialogTest, TextsGoToTheirLabelsAndAMissingLabelIsLoggedNeverUsed)
 {
-    const DialogPtr titled(game::CreateTitledGenericDialog(0));
-    titled->SetText(u"The keep is quiet.").SetTitle(u"Notice");
+    const DialogPtr titled(CGenericDialog::CreateTitled(0));
+    titled->SetMessageText(u"The keep is quiet.").SetTitleText(u"Notice");
     EXPECT_EQ(titled->GetMessageLabel()->GetText(), u"The keep is quiet.");
     EXPECT_EQ(titled->GetTitleLabel()->GetText(), u"Notice");
 
-    const DialogPtr untitled(game::CreateGenericDialog(0));
-    untitled->SetTitle(u"ignored").SetText(u"kept");
+    const DialogPtr untitled(CGenericDialog::Create(0));
+    untitled->SetTitleText(u"ignored").SetTitle(1).SetMessageText(u"kept");
     EXPECT_EQ(untitled->GetTitleLabel(), nullptr);
     EXPECT_EQ(untitled->GetMessageLabel()->GetText(), u"kept");
 
-    const DialogPtr broken(game::CreateTitledGenericDialog(2));
+    const DialogPtr broken(CGenericDialog::CreateTitled(2));
     EXPECT_EQ(broken->GetMessageLabel(), nullptr);
     EXPECT_EQ(CountInLog("generic dialog 'generic_dialog_yes_no_titled' has no label \"message_label\""), 1u);
-    broken->SetText(u"nowhere").SetText(10082).SetTitle(7);
+    broken->SetMessageText(u"nowhere").SetMessage(10082).SetTitle(7).SetTitleText(u"none");
     Show(broken);
     EXPECT_EQ(m_Owner->GetModalWindow(), broken) << "shown without its text";
 }
@@ -126,7 +143,7 @@ TEST_F(GenericDialogTest, EachAnswerRunsItsOwnCallbackOnceAfterTheCloseEffect)
     for (const Case& c : cases)
     {
         std::string answers;
-        const DialogPtr dialog(game::CreateGenericDialog(c.kind));
+        const DialogPtr dialog(CGenericDialog::Create(c.kind));
         // Every setter is given: those that are no answer of the kind are ignored.
         dialog->OnOk([&] { answers += "ok"; })
             .OnCancel([&] { answers += "cancel"; })
@@ -137,7 +154,7 @@ TEST_F(GenericDialogTest, EachAnswerRunsItsOwnCallbackOnceAfterTheCloseEffect)
         for (int twice = 0; twice < 2; ++twice)
         {
             if (how == "escape")
-                EXPECT_TRUE(m_Owner->OnKeyDown(lk::core::kKeyEscape, 0, 0, CBaseWidget::kHitTestPass));
+                Escape(*m_Owner);
             else
                 Press(dialog, how == "other" ? "other_button" : "close_button");
             // The other answer after the first one changes nothing either.
@@ -151,5 +168,55 @@ TEST_F(GenericDialogTest, EachAnswerRunsItsOwnCallbackOnceAfterTheCloseEffect)
         Frames(*m_Owner, 8);
         EXPECT_EQ(answers, c.expected);
     }
+}
+
+TEST_F(GenericDialogTest, ADisabledCloseButtonBlocksEveryAnswerUntilItIsEnabled)
+{
+    std::string answers;
+    const DialogPtr dialog(CGenericDialog::Create(CGenericDialog::kYesNo));
+    dialog->OnYes([&] { answers += "yes"; }).OnNo([&] { answers += "no"; });
+    Show(dialog);
+    auto close = dialog->FindChildAs<lk::gui::CButtonWidget>("close_button", true);
+    Disable(*close, true);
+    EXPECT_TRUE(dialog->IsCloseLocked());
+    Escape(*m_Owner);
+    Press(dialog, "other_button");
+    EXPECT_EQ(dialog->Close(), 0);
+    Frames(*m_Owner, 10);
+    EXPECT_EQ(m_Owner->GetModalWindow(), dialog) << "still open";
+    EXPECT_FALSE(dialog->IsClosing());
+
+    Disable(*close, false);
+    EXPECT_FALSE(dialog->IsCloseLocked());
+    Escape(*m_Owner);
+    // Enabled again while the dialog closes: the close effect and the answer still come once.
+    Disable(*close, true);
+    Disable(*close, false);
+    Escape(*m_Owner);
+    Press(dialog, "other_button");
+    Frames(*m_Owner, 10);
+    EXPECT_EQ(answers, "no");
+    EXPECT_EQ(m_Owner->GetModalWindow(), nullptr);
+}
+
+TEST_F(GenericDialogTest, ADialogQueuedBehindAnotherModalWindowAnswersOnlyOnceShown)
+{
+    std::string answers;
+    const boost::intrusive_ptr<game::CBaseGameWindow> first(new game::CBaseGameWindow("owner"));
+    m_Owner->ShowModal(first);
+    const DialogPtr dialog(CGenericDialog::Create(CGenericDialog::kOk));
+    dialog->OnOk([&] { answers += "ok"; });
+    Show(dialog);
+    EXPECT_EQ(m_Owner->GetModalWindow(), first);
+    ASSERT_EQ(m_Owner->GetWindowQueue().size(), 1u);
+    // Escape closes the window in front, never the dialog that waits.
+    Escape(*m_Owner);
+    Frames(*m_Owner, 10);
+    EXPECT_EQ(answers, "");
+    EXPECT_EQ(m_Owner->GetModalWindow(), dialog);
+    Frames(*m_Owner, 8);
+    Press(dialog, "close_button");
+    Frames(*m_Owner, 10);
+    EXPECT_EQ(answers, "ok");
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "game/base/signal_hub.h"
+#include "game/frontend/window_buttons.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
@@ -314,6 +315,20 @@ TEST_F(ScenePlayTest, AZoomGestureSwallowsTheNextTwoReleasesAndKeepsTheScale)
     EXPECT_FALSE(clicked);
     m_View->OnMouseUp({400, 300}, 0, 0, kHit);
     EXPECT_TRUE(clicked);
+}
+
+// A close button placed in the quest view closes its top miniscene, as Escape would close a window.
+TEST_F(ScenePlayTest, ACloseButtonInTheViewClosesItsMiniscene)
+{
+    Play("s");
+    m_View->OpenSceneByName(LevelText("m"), true);
+    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
+    game::RegisterCloseButtonType();
+    const lk::gui::WidgetPtr made = lk::gui::GetWidgetCreators().at("close_button")();
+    m_View->AddChild(made);
+    dynamic_cast<lk::gui::CButtonWidget&>(*made).OnPressed();
+    EXPECT_TRUE(m_View->GetMiniscenes().empty());
+    EXPECT_EQ(m_View->GetCurrentScene()->GetId(), LevelText("s"));
 }
 
 TEST_F(ScenePlayTest, MoveViewToScrollsEachFrameUntilArrival)

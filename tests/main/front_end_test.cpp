@@ -1,0 +1,123 @@
+// The front end played by scripted SDL events on the offscreen driver: Escape on the main menu asks whether to quit
+// (no stays, yes quits), and the menu's difficulty button stores the difficulty chosen.
+#include <gtest/gtest.h>
+
+#include "game/frontend/choose_difficulty_wnd.h"
+#include "game/frontend/generic_dialog.h"
+#include "game/frontend/main_menu_window.h"
+#include "game/profile/profile_manager.h"
+#include "game/widgets/gui_effects.h"
+#include "main/game_play.h"
+
+namespace
+{
+using lk::test::CScriptedGame;
+using lk::test::IntoPlay;
+using lk::test::MainAs;
+
+using FrontEndTest = lk::test::SampleGameTest;
+
+// The menu once it stands; null before.
+game::CMainMenuWindow* ReadyMenu(const CScriptedGame& app)
+{
+    game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(app);
+    return menu && !menu->IsDisabled() ? menu : nullptr;
+}
+
+// The menu's modal window of the class once its show effect has ended; null before.
+template <class W> W* ReadyModal(const CScriptedGame& app)
+{
+    game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(app);
+    W* window = menu ? dynamic_cast<W*>(menu->GetModalWindow().get()) : nullptr;
+    if (!window || window->IsDisabled() || window->IsClosing())
+        return nullptr;
+    for (const lk::gui::EffectPtr& effect : window->GetEffects())
+    {
+        const auto* own = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
+        if (own && !own->IsDone())
+            return nullptr;
+    }
+    return window;
+}
+
+void ClickChild(CScriptedGame& app, const lk::gui::CBaseWidget& window, const char* id)
+{
+    auto child = window.FindChildAs<lk::gui::CWidget>(lk::String<char, 88>(id), true);
+    ASSERT_NE(child, nullptr) << id;
+    app.Click(app.WindowPoint(*child));
+}
+} // namespace
+
+TEST_F(FrontEndTest, EscapeOnTheMainMenuAsksToQuitNoStaysAndYesQuits)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    int asked = 0;
+    const auto ask = [](CScriptedGame& a) {
+        if (!ReadyMenu(a) || ReadyMenu(a)->GetModalWindow())
+            return false;
+        a.Key(SDLK_ESCAPE);
+        return true;
+    };
+    const auto answer = [&asked](const char* button) {
+        return [&asked, button](CScriptedGame& a) {
+            game::CGenericDialog* dialog = ReadyModal<game::CGenericDialog>(a);
+            if (!dialog)
+                return false;
+            ++asked;
+            EXPECT_EQ(dialog->GetKind(), game::CGenericDialog::kYesNo);
+            EXPECT_EQ(dialog->GetMessageLabel()->GetText(), u"Do you really want to quit the game?");
+            ClickChild(a, *dialog, button);
+            return true;
+        };
+    };
+    app.m_Script = {IntoPlay().front(), ask, answer("close_button"), ask, answer("other_button"),
+                    // Only the quit ends the play before the frame limit.
+                    [](CScriptedGame&) { return false; }};
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(app.m_Next, app.m_Script.size() - 1);
+    EXPECT_LT(app.m_Frames, 300) << "yes quit the game";
+}
+
+TEST_F(FrontEndTest, TheMenusDifficultyButtonStoresTheChoice)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    uint16_t stored = 0;
+    app.m_Script = {
+        IntoPlay().front(),
+        [](CScriptedGame& a) {
+            game::CMainMenuWindow* menu = ReadyMenu(a);
+            if (!menu)
+                return false;
+            EXPECT_NE(game::CProfileManager::GetInstance().GetDifficulty(), 3);
+            ClickChild(a, *menu, "difficulty_button");
+            return true;
+        },
+        [](CScriptedGame& a) {
+            game::CChooseDifficultyWnd* window = ReadyModal<game::CChooseDifficultyWnd>(a);
+            if (!window)
+                return false;
+            ClickChild(a, *window, "hard_checkbox");
+            return true;
+        },
+        [](CScriptedGame& a) {
+            game::CChooseDifficultyWnd* window = ReadyModal<game::CChooseDifficultyWnd>(a);
+            if (!window || window->GetSelected() != 2)
+                return false;
+            ClickChild(a, *window, "ok");
+            return true;
+        },
+        [&stored](CScriptedGame& a) {
+            if (!ReadyMenu(a) || ReadyMenu(a)->GetModalWindow())
+                return false;
+            stored = game::CProfileManager::GetInstance().GetDifficulty();
+            a.Quit();
+            return true;
+        },
+    };
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+    EXPECT_EQ(stored, 3);
+}
