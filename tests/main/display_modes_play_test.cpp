@@ -220,7 +220,7 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
         LookAtModal<game::CIngameMenu>(screen, "in-game menu"),
         ShowWhenFree([] {
             game::CGenericDialog* dialog = game::CreateTitledGenericDialog(game::CGenericDialog::kYesNo);
-            dialog->SetTitle(u"A question").SetText(u"Two lines of a message\nthat the box wraps.");
+            dialog->SetTitleText(u"A question").SetMessageText(u"Two lines of a message\nthat the box wraps.");
             return dialog;
         }),
         LookAtModal<game::CGenericDialog>(screen, "message box"),

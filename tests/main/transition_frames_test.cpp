@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -166,6 +167,27 @@ TEST_F(TransitionFramesTest, TheCreditsHideTheMenuUnderTheirPanel)
     std::vector<Cells> over;
     lk::misc::FloatVector at;
     lk::misc::FloatVector size;
+    // Cells inside the panel, its rim aside, that differ between two frames.
+    const auto panelDiffer = [&](const Cells& a, const Cells& b) {
+        const auto cell = [](float v) { return static_cast<int32_t>(v) / kCell; };
+        size_t differ = 0;
+        for (int32_t y = cell(at.y) + 1; y < cell(at.y + size.y) - 1; ++y)
+            for (int32_t x = cell(at.x) + 1; x < cell(at.x + size.x) - 1; ++x)
+            {
+                const size_t i = static_cast<size_t>(y * app.m_Width + x);
+                for (int c = 0; c < 3; ++c)
+                    differ += std::abs(Channel(a[i], c) - Channel(b[i], c)) > 3 ? 1u : 0u;
+            }
+        return differ;
+    };
+    // The panel's own button fades between its looks (150 ms) when it appears: compared once that is over and the
+    // panel stands still.
+    std::chrono::steady_clock::time_point shown;
+    const auto settled = [&] {
+        const size_t n = app.m_Frames.size();
+        return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(400) && n >= 2 &&
+               panelDiffer(app.m_Frames[n - 1], app.m_Frames[n - 2]) == 0;
+    };
     app.m_Script = {
         [&](CScriptedGame& a) {
             if (!MainAs<game::CIntroWindow>(a))
@@ -185,39 +207,33 @@ TEST_F(TransitionFramesTest, TheCreditsHideTheMenuUnderTheirPanel)
             effect->m_Duration = 0.0f;
             layout->Show(effect);
             app.m_Recording = true;
+            shown = std::chrono::steady_clock::now();
             return true;
         },
         // Then the same credits over a menu without its widgets.
         [&](CScriptedGame&) {
-            if (app.m_Frames.size() < 2)
+            at = credits->GetAbsolutePosition(true);
+            size = credits->GetSize();
+            if (!settled())
                 return false;
             over = app.m_Frames;
             app.m_Frames.clear();
-            at = credits->GetAbsolutePosition(true);
-            size = credits->GetSize();
             for (const lk::gui::WidgetPtr& child : menu->GetChildren())
                 if (child.get() != credits.get())
                     child->AddFlags(lk::gui::CBaseWidget::kHidden);
+            shown = std::chrono::steady_clock::now();
             return true;
         },
-        [&](CScriptedGame&) { return app.m_Frames.size() >= 2; },
+        [&](CScriptedGame&) { return settled(); },
     };
     ASSERT_TRUE(app.Play());
     ASSERT_EQ(app.m_Next, app.m_Script.size());
     WriteFrames(app, "credits");
     ASSERT_FALSE(over.empty());
     // Inside the panel (its rim aside) both pictures are alike: nothing of the menu shows through.
-    const auto cell = [](float v) { return static_cast<int32_t>(v) / kCell; };
     const Cells& a = over.back();
     const Cells& b = app.m_Frames.back();
-    size_t differ = 0;
-    for (int32_t y = cell(at.y) + 1; y < cell(at.y + size.y) - 1; ++y)
-        for (int32_t x = cell(at.x) + 1; x < cell(at.x + size.x) - 1; ++x)
-        {
-            const size_t i = static_cast<size_t>(y * app.m_Width + x);
-            for (int c = 0; c < 3; ++c)
-                differ += std::abs(Channel(a[i], c) - Channel(b[i], c)) > 3 ? 1u : 0u;
-        }
+    const size_t differ = panelDiffer(a, b);
     EXPECT_EQ(differ, 0u) << "the menu shows through the credits' panel";
     EXPECT_FALSE(Same(a, b)) << "the menu around the panel is seen, dimmed";
 }
