@@ -2,6 +2,8 @@
 
 #include "core/diag/log.h"
 #include "game/hud/hud_state.h"
+#include "game/widgets/list_box_widget.h"
+#include "game/widgets/slide_widget.h"
 #include "gui/widget_types.h"
 
 namespace game
@@ -26,6 +28,38 @@ bool CHintButton::RestoreState(const CHintButtonState& state)
     m_State = state.m_State;
     m_Time = state.m_Time;
     return true;
+}
+
+namespace
+{
+// A list box keeps its parts under its first child: every other child is an item written in the template.
+void TakeTemplateItems(lk::gui::CBaseWidget& widget)
+{
+    const std::vector<lk::gui::WidgetPtr> children = widget.GetChildren();
+    auto* list = dynamic_cast<CListBoxWidget*>(&widget);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        if (list && it->get() != list->GetViewport())
+            list->AddItem(*it);
+        else
+            TakeTemplateItems(**it);
+    }
+}
+} // namespace
+
+bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+{
+    // Bare slide panels have no widget type of their own: the HUD's template names them "slide_panel" for the
+    // length of its load.
+    lk::gui::WidgetCreators& creators = lk::gui::GetWidgetCreators();
+    const bool known = creators.count("slide_panel") != 0;
+    if (!known)
+        creators["slide_panel"] = [] { return lk::gui::WidgetPtr(new CSlideWidget()); };
+    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    if (!known)
+        creators.erase("slide_panel");
+    TakeTemplateItems(*this);
+    return ok;
 }
 
 lk::gui::WidgetPtr CHud::Clone() const

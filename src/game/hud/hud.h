@@ -45,6 +45,10 @@ public:
 
     CHud() = default;
     lk::gui::WidgetPtr Clone() const override;
+    // The layout's load, with "slide_panel" elements as bare slide widgets; the widgets a list box of the template
+    // holds become its items.
+    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
+                                        const lk::gui::TemplateLoadContext* context) override;
 
     // Modes: 1 is passing (it is saved as the mode under it).
     static constexpr int32_t kPassingMode = 1;
