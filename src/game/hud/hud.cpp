@@ -4,6 +4,7 @@
 #include "game/hud/hud_state.h"
 #include "game/widgets/list_box_widget.h"
 #include "game/widgets/slide_widget.h"
+#include "gui/layout_box.h"
 #include "gui/widget_types.h"
 
 namespace game
@@ -37,13 +38,29 @@ void TakeTemplateItems(lk::gui::CBaseWidget& widget)
 {
     const std::vector<lk::gui::WidgetPtr> children = widget.GetChildren();
     auto* list = dynamic_cast<CListBoxWidget*>(&widget);
+    if (!list)
+    {
+        for (const lk::gui::WidgetPtr& child : children)
+            TakeTemplateItems(*child);
+        return;
+    }
+    // Out of the list's own box first: measured beside the viewport they widened the list, and the viewport takes
+    // the list's size.
+    std::vector<lk::gui::WidgetPtr> items;
     for (auto it = children.rbegin(); it != children.rend(); ++it)
     {
-        if (list && it->get() != list->GetViewport())
-            list->AddItem(*it);
-        else
-            TakeTemplateItems(**it);
+        if (it->get() == list->GetViewport())
+            continue;
+        (*it)->AddFlags(lk::gui::CBaseWidget::kClosed);
+        items.push_back(*it);
     }
+    if (items.empty())
+        return;
+    list->PurgeClosedChildren();
+    if (const auto& box = list->GetLayoutBox())
+        list->SetSize(box->GetMinSize().x, box->GetMinSize().y);
+    for (const lk::gui::WidgetPtr& item : items)
+        list->AddItem(item);
 }
 } // namespace
 

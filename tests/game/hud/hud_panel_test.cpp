@@ -18,7 +18,7 @@ TEST(HudPanel, SlidePanelsAndTheItemsOfTheirListBoxes)
     lk::test::TemplateDocs docs(R"(<hud id="hud" width="800" height="1">
         <slide_panel id="panel" abs_pos="true" y="-100" width="400" height="100" hidden_y="80">
             <rise_area id="rise" abs_pos="true" width="400" height="100"/>
-            <listbox_widget id="row" abs_pos="true" width="100" height="80" line_count="2" crop_content="true">
+            <listbox_widget id="row" abs_pos="true" width="100" height="80" line_count="2" align="start" crop_content="true">
                 <box_widget id="a" width="40" height="40"/>
                 <box_widget id="b" width="40" height="40"/>
                 <box_widget id="c" width="40" height="40"/>
@@ -40,4 +40,5 @@ TEST(HudPanel, SlidePanelsAndTheItemsOfTheirListBoxes)
     EXPECT_EQ(ids, "abc");
     EXPECT_EQ(row->GetItems()[2]->GetParent(), row->GetLines()[0].get());
     EXPECT_EQ(row->GetChildren().size(), 1u) << "only the viewport is left directly under the list";
+    EXPECT_EQ(row->GetSize(), (lk::misc::FloatVector{100.0f, 80.0f})) << "the pictures once beside the viewport";
 }
