@@ -269,7 +269,7 @@ CSlideWidget::CLock::CLock() : lk::gui::CButtonWidget(lk::graphics::CImage(), nu
 
 CSlideWidget::CLock::CLock(const CLock& source) : lk::gui::CButtonWidget(source), m_Checked(source.m_Checked)
 {
-    // The source's callback is bound to the source; the copy binds its own at its next load.
+    // The source's callback is bound to the source; the copy binds its own once its children are there.
     SetPressedCallback(nullptr);
 }
 
@@ -284,13 +284,24 @@ bool CSlideWidget::CLock::LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                            const lk::gui::TemplateLoadContext* context)
 {
     const bool ok = lk::gui::CButtonWidget::LoadFromTemplate(node, context);
+    BindStates();
+    return ok;
+}
+
+void CSlideWidget::CLock::OnCloned(const lk::gui::CBaseWidget& source)
+{
+    lk::gui::CButtonWidget::OnCloned(source);
+    BindStates();
+}
+
+void CSlideWidget::CLock::BindStates()
+{
     boost::intrusive_ptr<CSwitchWidget> states = FindChildAs<CSwitchWidget>(lk::String<char, 88>("states"), true);
     SetPressedCallback([this, states] { Toggle(states.get()); });
     if (states)
         states->ShowChildById(lk::String<char, 88>(m_Checked ? "check" : "uncheck"));
     else
         LK_LOG("game", 3, "slide lock '%s' has no \"states\" switch", GetId().c_str());
-    return ok;
 }
 
 void CSlideWidget::CLock::Toggle(CSwitchWidget* states)

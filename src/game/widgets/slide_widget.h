@@ -127,12 +127,16 @@ public:
     [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                         const lk::gui::TemplateLoadContext* context) override;
     lk::gui::WidgetPtr Clone() const override;
+    // The copy's press toggles the copy, through its own "states".
+    void OnCloned(const lk::gui::CBaseWidget& source) override;
     bool IsChecked() const { return m_Checked; }
 
 protected:
     CLock(const CLock& source);
 
 private:
+    // The pressed callback toggles through the "states" descendant, which it holds.
+    void BindStates();
     void Toggle(CSwitchWidget* states);
     bool m_Checked = false;
 };

@@ -10,6 +10,7 @@
 #include "game/widgets/slide_widget.h"
 #include "game/widgets/switch_widget.h"
 #include "game/widgets/widget_events.h"
+#include "gui/layout_box.h"
 #include "gui/widget_input_fixture.h"
 #include "gui/widget_types.h"
 
@@ -280,4 +281,14 @@ TEST_F(SlideWidgetTest, RiseButtonTogglesAndCompanionsWithoutAPanelDoNothing)
     const auto lock = plain->FindChildAs<CSlideWidget::CLock>(lk::String<char, 88>("lock"), false);
     lock->OnPressed();
     EXPECT_FALSE(lock->IsChecked());
+
+    // A copy of the panel: its lock pins the copy, not the source.
+    const auto copy = boost::static_pointer_cast<CSlideWidget>(lk::gui::CloneWidgetTree(*slide));
+    m_Window->AddChild(copy);
+    const auto copiedLock = copy->FindChildAs<CSlideWidget::CLock>(lk::String<char, 88>("lock"), false);
+    ASSERT_TRUE(copiedLock);
+    copiedLock->OnPressed();
+    EXPECT_TRUE(copiedLock->IsChecked());
+    EXPECT_EQ(copy->GetLockCount(), 1);
+    EXPECT_EQ(slide->GetLockCount(), 0);
 }
