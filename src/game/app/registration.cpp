@@ -16,6 +16,7 @@
 #include "game/widgets/layout.h"
 #include "game/widgets/list_box_widget.h"
 #include "game/widgets/scale_widget.h"
+#include "game/widgets/slide_widget.h"
 #include "game/widgets/skin_widget.h"
 #include "game/widgets/switch_widget.h"
 #include "game/widgets/timed_clip_widget.h"
@@ -37,6 +38,9 @@ void RegisterGame()
     RegisterUniversalButtonType();
     RegisterSwitchWidgetType();
     RegisterTimedClipWidgetType();
+    RegisterRiseAreaType();
+    RegisterRiseButtonType();
+    RegisterSlideLockType();
     RegisterProfileWidgetType();
     RegisterScaleWidgetType();
     RegisterSkinWidgetType();

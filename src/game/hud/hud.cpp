@@ -3,6 +3,9 @@
 #include "core/diag/log.h"
 #include "game/hud/hud_state.h"
 #include "game/scene/active_object.h"
+#include "game/widgets/list_box_widget.h"
+#include "game/widgets/slide_widget.h"
+#include "gui/layout_box.h"
 #include "gui/widget_types.h"
 
 namespace game
@@ -29,19 +32,61 @@ bool CHintButton::RestoreState(const CHintButtonState& state)
     return true;
 }
 
+namespace
+{
+// A list box keeps its parts under its first child: every other child is an item written in the template.
+void TakeTemplateItems(lk::gui::CBaseWidget& widget)
+{
+    const std::vector<lk::gui::WidgetPtr> children = widget.GetChildren();
+    auto* list = dynamic_cast<CListBoxWidget*>(&widget);
+    if (!list)
+    {
+        for (const lk::gui::WidgetPtr& child : children)
+            TakeTemplateItems(*child);
+        return;
+    }
+    // Out of the list's own box first: measured beside the viewport they widened the list, and the viewport takes
+    // the list's size.
+    std::vector<lk::gui::WidgetPtr> items;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        if (it->get() == list->GetViewport())
+            continue;
+        (*it)->AddFlags(lk::gui::CBaseWidget::kClosed);
+        items.push_back(*it);
+    }
+    if (items.empty())
+        return;
+    list->PurgeClosedChildren();
+    if (const auto& box = list->GetLayoutBox())
+        list->SetSize(box->GetMinSize().x, box->GetMinSize().y);
+    for (const lk::gui::WidgetPtr& item : items)
+        list->AddItem(item);
+}
+} // namespace
+
+bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+{
+    // Bare slide panels have no widget type of their own: the HUD's template names them "slide_panel" for the
+    // length of its load.
+    lk::gui::WidgetCreators& creators = lk::gui::GetWidgetCreators();
+    const bool known = creators.count("slide_panel") != 0;
+    if (!known)
+        creators["slide_panel"] = [] { return lk::gui::WidgetPtr(new CSlideWidget()); };
+    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    if (!known)
+        creators.erase("slide_panel");
+    TakeTemplateItems(*this);
+    m_ActiveObject = FindChildAs<CActiveObject>(Id("active_object"), true).get();
+    return ok;
+}
+
 lk::gui::WidgetPtr CHud::Clone() const
 {
     auto* copy = new CHud(*this);
     // The copy's children are its own: it binds them at its own load.
     copy->m_ActiveObject = nullptr;
     return copy;
-}
-
-bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
-{
-    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
-    m_ActiveObject = FindChildAs<CActiveObject>(Id("active_object"), true).get();
-    return ok;
 }
 
 void CHud::SaveState(CHudState& state) const

@@ -46,7 +46,8 @@ public:
 
     CHud() = default;
     lk::gui::WidgetPtr Clone() const override;
-    // The layout's loading, then the named children are bound.
+    // The layout's load, with "slide_panel" elements as bare slide widgets; the widgets a list box of the template
+    // holds become its items; then the named children are bound.
     [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                         const lk::gui::TemplateLoadContext* context) override;
     // The holder of the object on the cursor (the child "active_object"); null without one.

@@ -19,7 +19,7 @@ namespace
 using lk::misc::Color;
 
 constexpr const char* kCheatTemplate =
-    R"(<layout_widget id="cheat_window"><listbox_widget id="cheats" size="10 40"/>)"
+    R"(<layout_widget id="cheat_window"><listbox_widget id="cheats" size="10 40" orient="vertical" crop_content="true"/>)"
     R"(<button_widget id="map"/><button_widget id="complete_level"/></layout_widget>)"
     R"(<layout_widget id="odd_window"><no_such_widget id="ghost"/><insets left="1"/></layout_widget>)"
     R"(<button_template id="button_cheats" label_template="cheat_label" justification="right bottom"/>)";
