@@ -11,6 +11,8 @@
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
 #include "game/scene/scene_events.h"
+#include "game/widgets/slide_widget.h"
+#include "game/widgets/widget_events.h"
 #include "graphics/renderer.h"
 #include "gui/template_values.h"
 #include "gui/widget_types.h"
@@ -122,6 +124,8 @@ bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
     On(kProfileModifiedPath.Get(), [this](CProfile*) { PostStepsSkipped(); });
     On(kSceneObjectSelectedPath.Get(), [this](qe::CSceneObject* object) { PostItemSelected(object); });
     On(kSceneObjectDeselectedPath.Get(), [this](qe::CSceneObject* object) { PostItemDeselected(object); });
+    On(SlideShownEvent(), [this](CSlideWidget* slide) { PostSlideShown(slide); });
+    On(SlideHiddenEvent(), [this](CSlideWidget* slide) { PostSlideHidden(slide); });
     On(SceneObjectTakenEvent(), [this](qe::CSceneObject* object) { PostHogItemTaken(object); });
 
     lk::misc::CViewController& camera = m_MainView.GetCamera();
@@ -152,6 +156,17 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
         m_MainView.SetScene(nullptr);
     m_Level = std::move(level);
     PostStepsSkipped();
+    // The new level's scripts learn at once whether the inventory panel is out.
+    lk::core::CApplication* app = lk::core::GetApplication();
+    const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
+    const lk::gui::WidgetPtr inventory = main ? main->FindChild(Text("inventory"), true) : nullptr;
+    if (const auto* slide = dynamic_cast<const CSlideWidget*>(inventory.get()))
+    {
+        if (slide->GetState() == CSlideWidget::kShown)
+            PostSlideEvent("shown", "inventory");
+        else if (slide->GetState() == CSlideWidget::kHidden)
+            PostSlideEvent("hidden", "inventory");
+    }
 }
 
 bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
@@ -694,6 +709,27 @@ void CQuestView::PostWidgetClosed(WidgetRef widget)
 void CQuestView::PostWidgetPressed(WidgetRef widget)
 {
     PostWidgetEvent("pressed", widget);
+}
+
+void CQuestView::PostSlideEvent(const char* event, const char* id)
+{
+    if (!m_Level)
+        return;
+    Post({{qe::LevelText("event"), qe::LevelText(event)},
+          {qe::LevelText("type"), qe::LevelText("slide")},
+          {qe::LevelText("widget"), qe::LevelText(id)}});
+}
+
+void CQuestView::PostSlideShown(CSlideWidget* slide)
+{
+    if (slide)
+        PostSlideEvent("shown", slide->GetId().c_str());
+}
+
+void CQuestView::PostSlideHidden(CSlideWidget* slide)
+{
+    if (slide)
+        PostSlideEvent("hidden", slide->GetId().c_str());
 }
 
 void CQuestView::PostStepsSkipped()

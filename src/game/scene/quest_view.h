@@ -31,6 +31,7 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
+class CSlideWidget;
 
 // While it lives it is the provider of the scene view proxy.
 class CQuestView : public CLayoutWidget, public ISceneViewProvider, public IClosable
@@ -153,6 +154,8 @@ public:
     void PostWidgetHidden(WidgetRef widget);
     void PostWidgetClosed(WidgetRef widget);
     void PostWidgetPressed(WidgetRef widget);
+    void PostSlideShown(CSlideWidget* slide);
+    void PostSlideHidden(CSlideWidget* slide);
     // ("event", "skiped"), ("step", "all") unless the current profile plays on difficulty 1 (or there is none).
     void PostStepsSkipped();
 
@@ -173,6 +176,7 @@ private:
     qe::CSceneView& GetCurrentView();
     void Post(const qe::scripts::ScriptEvent& event);
     void PostWidgetEvent(const char* event, const WidgetRef& widget);
+    void PostSlideEvent(const char* event, const char* id);
     void PostObjectEvent(const char* event, qe::CSceneObject* object);
     void SetFrozen(bool frozen);
     void FireSceneScrolled(qe::CSceneView& view);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/layout.h"
+#include "game/widgets/slide_widget.h"
+#include "game/widgets/widget_events.h"
 #include "gui/cursor_manager.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/widget_types.h"
@@ -84,7 +87,7 @@ std::string Reaction(const std::string& guid, const std::string& marker,
            "\"/></commands></auto_action_block>";
 }
 
-const char* const kMarkers[] = {"selected", "deselected", "pressed", "skiped", "taken", "shown"};
+const char* const kMarkers[] = {"selected", "deselected", "pressed", "skiped", "taken", "shown", "slid_out", "slid_in"};
 
 class ScenePlayTest : public ::testing::Test
 {
@@ -100,18 +103,21 @@ protected:
         std::string objects = Area("door", 100, 100, 200, 200) + Area("lock", 300, 100, 400, 200) +
                               Area("gem", 500, 400, 550, 450) + Area("key", 600, 400, 650, 450) +
                               R"(<image id="picture" image_id="none" offset="700 500" size="64 64" color="-1"/>)";
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < static_cast<int>(std::size(kMarkers)); ++i)
             objects += Area(kMarkers[i], 10 * i, 580, 10 * i + 5, 590);
-        const std::string scripts = R"(<action_block guid="a1" id="open_door" object="door" active_object="">)"
-                                    R"(<correct_commands><hide object="key"/></correct_commands></action_block>)"
-                                    R"(<action_block guid="a2" id="use_lock" object="lock" active_object="s/gem">)"
-                                    R"(<correct_commands><hide object="lock"/></correct_commands></action_block>)" +
-                                    Reaction("1", "selected", {{"event", "selected"}, {"item", "s/gem"}}) +
-                                    Reaction("2", "deselected", {{"event", "deselected"}, {"item", "s/gem"}}) +
-                                    Reaction("3", "pressed", {{"event", "pressed"}, {"widget", "bell"}}) +
-                                    Reaction("4", "skiped", {{"event", "skiped"}, {"step", "all"}}) +
-                                    Reaction("5", "taken", {{"event", "taken"}, {"type", "hog"}, {"item", "s/key"}}) +
-                                    Reaction("6", "shown", {{"event", "shown"}, {"widget", "panel"}});
+        const std::string scripts =
+            R"(<action_block guid="a1" id="open_door" object="door" active_object="">)"
+            R"(<correct_commands><hide object="key"/></correct_commands></action_block>)"
+            R"(<action_block guid="a2" id="use_lock" object="lock" active_object="s/gem">)"
+            R"(<correct_commands><hide object="lock"/></correct_commands></action_block>)" +
+            Reaction("1", "selected", {{"event", "selected"}, {"item", "s/gem"}}) +
+            Reaction("2", "deselected", {{"event", "deselected"}, {"item", "s/gem"}}) +
+            Reaction("3", "pressed", {{"event", "pressed"}, {"widget", "bell"}}) +
+            Reaction("4", "skiped", {{"event", "skiped"}, {"step", "all"}}) +
+            Reaction("5", "taken", {{"event", "taken"}, {"type", "hog"}, {"item", "s/key"}}) +
+            Reaction("6", "shown", {{"event", "shown"}, {"widget", "panel"}}) +
+            Reaction("7", "slid_out", {{"event", "shown"}, {"type", "slide"}, {"widget", "drawer"}}) +
+            Reaction("8", "slid_in", {{"event", "hidden"}, {"type", "slide"}, {"widget", "drawer"}});
         std::ofstream(m_Dir / "s.xml") << decl << R"(<scene id="s" guid="a" flags="1" size="800 600"><objects>)"
                                        << objects << "</objects><scripts>" << scripts << "</scripts></scene>";
         // Twice as wide as the view.
@@ -434,6 +440,21 @@ TEST_F(ScenePlayTest, TheScriptsHearTheHeldItemWidgetsAndTheProfile)
     show->m_Duration = 0.0f;
     panel->Show(show);
     EXPECT_EQ(Reactions(), (Names{"selected", "deselected", "pressed", "skiped", "taken", "shown"}));
+}
+
+// A slide panel's moves reach the scripts as slide events of its id.
+TEST_F(ScenePlayTest, TheScriptsHearASlidePanelComeOutAndGoBack)
+{
+    boost::intrusive_ptr<game::CSlideWidget> drawer(new game::CSlideWidget());
+    drawer->SetId(lk::String<char, 88>("drawer"));
+    const auto fire = [&](game::SlideEvents& event) { event.FireWithName(drawer.get(), drawer->GetId()); };
+    fire(game::SlideShownEvent());
+    Play();
+    EXPECT_EQ(Reactions(), Names{}) << "nothing before the level is kept for it";
+    fire(game::SlideShownEvent());
+    EXPECT_EQ(Reactions(), Names{"slid_out"});
+    fire(game::SlideHiddenEvent());
+    EXPECT_EQ(Reactions(), (Names{"slid_out", "slid_in"}));
 }
 
 // A level taken is told that the steps are skipped on difficulties other than 1; without a profile it is not.
