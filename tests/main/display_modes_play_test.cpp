@@ -15,6 +15,8 @@
 #include "game/frontend/main_menu_window.h"
 #include "game/hud/hud.h"
 #include "game/scene/quest_view.h"
+#include "game/widgets/list_box_widget.h"
+#include "game/widgets/slide_widget.h"
 #include "graphics/renderer.h"
 #include "gui/widgets/label_widget.h"
 #include "main/game_play.h"
@@ -58,6 +60,9 @@ void Collect(const lk::gui::CBaseWidget& widget, std::vector<const lk::gui::CBas
         // A window's background covers the window, which may be cut at the screen's edges.
         if (child->GetId() != lk::core::kWindowBackgroundId)
             widgets.push_back(child.get());
+        // A list box's items scroll inside its cropped view: the list box itself is what must fit.
+        if (dynamic_cast<const game::CListBoxWidget*>(child.get()))
+            continue;
         if (const auto* label = dynamic_cast<const lk::gui::CLabelWidget*>(child.get());
             label && !label->GetText().empty())
             texts.push_back(label);
@@ -92,6 +97,21 @@ void ExpectLaidOut(const lk::gui::CBaseWidget& window, bool withWindow, lk::misc
             const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
             EXPECT_TRUE(apart) << Describe(*texts[i]) << " and " << Describe(*texts[j]) << " overlap";
         }
+    }
+}
+
+// The slide panels below the widget that are away: a hidden panel waits off screen by design, so each is looked
+// at where it comes to stand.
+void CollectHiddenSlides(lk::gui::CBaseWidget& widget, std::vector<game::CSlideWidget*>& slides)
+{
+    for (const lk::gui::WidgetPtr& child : widget.GetChildren())
+    {
+        if (!child || child->IsHidden())
+            continue;
+        if (auto* slide = dynamic_cast<game::CSlideWidget*>(child.get());
+            slide && slide->GetState() != game::CSlideWidget::kShown)
+            slides.push_back(slide);
+        CollectHiddenSlides(*child, slides);
     }
 }
 
@@ -184,7 +204,13 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             auto* game = MainAs<game::CGameWindow>(a);
             if (!Standing(game) || !game->GetQuestView() || !game->GetQuestView()->GetCurrentScene() || game->IsBusy())
                 return false;
+            std::vector<game::CSlideWidget*> slides;
+            CollectHiddenSlides(*game, slides);
+            for (game::CSlideWidget* slide : slides)
+                slide->SlideIn(true);
             ExpectLaidOut(*game, true, screen, "game window");
+            for (game::CSlideWidget* slide : slides)
+                slide->SlideOut(true);
             EXPECT_TRUE(game->GetHud() && !game->GetHud()->IsHidden());
             // The scene covers the screen at one scale, cut rather than stretched.
             game::CQuestView& view = *game->GetQuestView();
