@@ -276,9 +276,10 @@ std::string MakeRootText(const CSavableGameState& root, const ISavable* baseStat
     writer.Key(ViewOf(root.GetIdRef()));
     writer.StartObject();
     std::vector<uint32_t> marks;
-    for (const ISavable* child : root.GetSavedChildren())
+    for (const CSavableGameState::SavedChild& entry : root.GetSavedChildren())
     {
-        writer.Key(ViewOf(child->GetIdRef()));
+        const ISavable* child = entry.m_Child;
+        writer.Key(ViewOf(*entry.m_Id));
         const bool checked = checksum && child == baseState;
         const size_t start = writer.Size();
         if (checked)
