@@ -233,9 +233,19 @@ public:
         const size_t count = m_Elements.size();
         for (size_t i = 0; i < count; ++i)
         {
-            // Each element is an allocation of its own: the next ones are fetched while this one is written.
+            // Each element is an allocation of its own: the next ones are fetched while this one is written, a
+            // node whole (its members lie in it).
             if (i + 2 < count)
-                __builtin_prefetch(m_Elements[i + 2].get());
+            {
+                const char* next = reinterpret_cast<const char*>(m_Elements[i + 2].get());
+                if constexpr (kNodes)
+                {
+                    for (size_t line = 0; line < sizeof(T); line += 64)
+                        __builtin_prefetch(next + line);
+                }
+                else
+                    __builtin_prefetch(next);
+            }
             if constexpr (kNodes)
                 m_Elements[i]->Save(out);
             else
