@@ -44,9 +44,10 @@ const Id* SharedId(const Id& id)
     const Id* cached = recent[slot];
     if (cached && ViewOf(*cached) == text)
         return cached;
-    // Ids are never given back: they are the names in the code, a bounded set.
+    // Ids are never given back: they are the names in the code, a bounded set. The table outlives every tree,
+    // those that go at the process's exit included.
     static std::mutex lock;
-    static std::unordered_map<std::string_view, std::unique_ptr<Id>> ids;
+    static auto& ids = *new std::unordered_map<std::string_view, std::unique_ptr<Id>>();
     const std::lock_guard<std::mutex> hold(lock);
     auto found = ids.find(text);
     if (found == ids.end())
