@@ -698,7 +698,17 @@ public:
     bool RawNumber(const char* text, rapidjson::SizeType length, bool)
     {
         const char* end = text + length;
-        if (!std::memchr(text, '.', length) && !std::memchr(text, 'e', length) && !std::memchr(text, 'E', length))
+        // Numbers are short: one look at each character tells an integer.
+        bool integer = true;
+        for (const char* at = text; at != end; ++at)
+        {
+            if (*at == '.' || *at == 'e' || *at == 'E')
+            {
+                integer = false;
+                break;
+            }
+        }
+        if (integer)
         {
             if (*text == '-')
             {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/diag/log.h"
 #include "core/misc/text.h"
@@ -18,18 +22,48 @@ std::string_view ViewOf(const Id& id)
 }
 
 // Byte order of the ids, as the JSON library orders an object's members.
-bool IdLess(const ISavable* a, const ISavable* b)
+bool IdLess(const CSavableGameState::SavedChild& a, std::string_view b)
 {
-    return ViewOf(a->GetIdRef()) < ViewOf(b->GetIdRef());
-}
-
-bool SameId(const ISavable* a, const ISavable* b)
-{
-    return ViewOf(a->GetIdRef()) == ViewOf(b->GetIdRef());
+    return ViewOf(*a.m_Id) < b;
 }
 } // namespace
 
-CSavableNode::CSavableNode(ISavable* parent, const Id& id) : m_Id(id), m_Parent(parent)
+const Id* SharedId(const Id& id)
+{
+    static const Id kEmpty;
+    const size_t length = id.size();
+    if (length == 0)
+        return &kEmpty;
+    const std::string_view text = ViewOf(id);
+    // The ids a thread asked for last answer without the lock: trees are built of a few ids over and over.
+    thread_local const Id* recent[64] = {};
+    // The length and the first bytes tell the ids of a tree apart well enough for a hint.
+    uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min<size_t>(length, sizeof(head)));
+    const size_t slot = static_cast<size_t>(((head ^ length) * 0x9E3779B97F4A7C15ull) >> 58);
+    const Id* cached = recent[slot];
+    if (cached && ViewOf(*cached) == text)
+        return cached;
+    // Ids are never given back: they are the names in the code, a bounded set. The table outlives every tree,
+    // those that go at the process's exit included.
+    static std::mutex lock;
+    static auto& ids = *new std::unordered_map<std::string_view, std::unique_ptr<Id>>();
+    const std::lock_guard<std::mutex> hold(lock);
+    auto found = ids.find(text);
+    if (found == ids.end())
+    {
+        auto copy = std::make_unique<Id>();
+        copy->AssignCount(id.c_str(), length);
+        // The hash is cached before the id is shared: comparing never writes to it then.
+        copy->UpdateHash();
+        const std::string_view key = ViewOf(*copy);
+        found = ids.emplace(key, std::move(copy)).first;
+    }
+    recent[slot] = found->second.get();
+    return recent[slot];
+}
+
+CSavableNode::CSavableNode(ISavable* parent, const Id& id) : m_Id(SharedId(id)), m_Parent(parent)
 {
     if (m_Parent)
         m_Parent->AddChild(this);
@@ -43,7 +77,7 @@ CSavableNode::~CSavableNode()
 
 void CSavableNode::SetId(const Id& id)
 {
-    m_Id = id;
+    m_Id = SharedId(id);
     if (m_Parent)
         m_Parent->ChildRenamed(this);
 }
@@ -57,15 +91,22 @@ void CSavableGameState::AddChild(ISavable* child)
     if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end())
         return;
     m_Children.push_back(child);
+    Insert(child);
+}
+
+void CSavableGameState::Insert(ISavable* child)
+{
     // The newest child of an id is the one saved: it takes the place of an older one of its id.
-    const auto at = std::lower_bound(m_Saved.begin(), m_Saved.end(), child, IdLess);
-    if (at != m_Saved.end() && SameId(*at, child))
+    const Id* id = &child->GetIdRef();
+    const std::string_view key = ViewOf(*id);
+    const auto at = std::lower_bound(m_Saved.begin(), m_Saved.end(), key, IdLess);
+    if (at != m_Saved.end() && ViewOf(*at->m_Id) == key)
     {
-        *at = child;
+        *at = {id, child};
         m_SharedIds = true;
     }
     else
-        m_Saved.insert(at, child);
+        m_Saved.insert(at, {id, child});
 }
 
 void CSavableGameState::RemoveChild(ISavable* child)
@@ -80,7 +121,8 @@ void CSavableGameState::RemoveChild(ISavable* child)
         Order();
         return;
     }
-    const auto saved = std::find(m_Saved.begin(), m_Saved.end(), child);
+    const auto saved = std::find_if(m_Saved.begin(), m_Saved.end(),
+                                    [child](const SavedChild& entry) { return entry.m_Child == child; });
     if (saved != m_Saved.end())
         m_Saved.erase(saved);
 }
@@ -95,16 +137,7 @@ void CSavableGameState::Order()
     m_Saved.clear();
     m_SharedIds = false;
     for (ISavable* child : m_Children)
-    {
-        const auto at = std::lower_bound(m_Saved.begin(), m_Saved.end(), child, IdLess);
-        if (at != m_Saved.end() && SameId(*at, child))
-        {
-            *at = child;
-            m_SharedIds = true;
-        }
-        else
-            m_Saved.insert(at, child);
-    }
+        Insert(child);
 }
 
 LoadStep CSavableGameState::Begin(const JsonValue& value)
@@ -119,10 +152,28 @@ ILoadTarget* CSavableGameState::Member(std::string_view name)
     // "savable_id" is never loaded: a child of that id keeps its value.
     if (name != "savable_id")
     {
-        for (ISavable* child : m_Children)
+        if (!m_SharedIds)
         {
-            if (ViewOf(child->GetIdRef()) == name)
-                return child;
+            // Every child is saved under its own id: the saved ones are all the children.
+            const size_t count = m_Saved.size();
+            if (m_NextMember < count && ViewOf(*m_Saved[m_NextMember].m_Id) == name)
+                return m_Saved[m_NextMember++].m_Child;
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (ViewOf(*m_Saved[i].m_Id) == name)
+                {
+                    m_NextMember = static_cast<uint32_t>(i + 1);
+                    return m_Saved[i].m_Child;
+                }
+            }
+        }
+        else
+        {
+            for (ISavable* child : m_Children)
+            {
+                if (ViewOf(child->GetIdRef()) == name)
+                    return child;
+            }
         }
     }
     const std::string text(name);
@@ -134,12 +185,12 @@ void CSavableGameState::Save(IJsonSink& out) const
 {
     out.StartObject();
     // The children lie together in their node's allocation: fetched ahead, their reads do not wait in turn.
-    for (const ISavable* child : m_Saved)
-        __builtin_prefetch(child);
-    for (const ISavable* child : m_Saved)
+    for (const SavedChild& entry : m_Saved)
+        __builtin_prefetch(entry.m_Child);
+    for (const SavedChild& entry : m_Saved)
     {
-        out.Key(ViewOf(child->GetIdRef()));
-        child->Save(out);
+        out.Key(ViewOf(*entry.m_Id));
+        entry.m_Child->Save(out);
     }
     out.EndObject();
 }

@@ -48,8 +48,8 @@ public:
     CSavableNode& operator=(const CSavableNode&) = delete;
 
     void SetId(const Id& id) override;
-    Id GetId() const override { return m_Id; }
-    const Id& GetIdRef() const override { return m_Id; }
+    Id GetId() const override { return *m_Id; }
+    const Id& GetIdRef() const override { return *m_Id; }
     void AddChild(ISavable*) override {}
     void RemoveChild(ISavable*) override {}
     ILoadTarget* Member(std::string_view) override { return nullptr; }
@@ -57,9 +57,13 @@ public:
     void End() override {}
 
 private:
-    Id m_Id;
+    // Shared by every node of the same id (SharedId): a tree of thousands of nodes holds a few dozen ids.
+    const Id* m_Id;
     ISavable* m_Parent;
 };
+
+// The one lasting copy of the id's text, shared by all who ask for it; safe from any thread.
+const Id* SharedId(const Id& id);
 
 // The composite node: a JSON object of its children.
 class CSavableGameState : public CSavableNode
@@ -80,14 +84,24 @@ public:
     // Inline for the few children most nodes have: a loaded tree makes thousands of nodes.
     using Children = boost::container::small_vector<ISavable*, 6>;
     const Children& GetChildren() const { return m_Children; }
+    // A saved child with its id beside it: writing and loading find the names without visiting each child.
+    struct SavedChild
+    {
+        const Id* m_Id;
+        ISavable* m_Child;
+    };
+    using SavedChildren = boost::container::small_vector<SavedChild, 6>;
     // The children a save writes, in the order it writes them.
-    const Children& GetSavedChildren() const { return m_Saved; }
+    const SavedChildren& GetSavedChildren() const { return m_Saved; }
 
 private:
     void Order();
+    void Insert(ISavable* child);
 
     Children m_Children;
-    Children m_Saved;
+    SavedChildren m_Saved;
+    // Where the next member of a text is looked for first: a text lists them in the order they are saved.
+    uint32_t m_NextMember = 0;
     // Two children share an id: removing the saved one brings the other back.
     bool m_SharedIds = false;
 };
@@ -219,9 +233,19 @@ public:
         const size_t count = m_Elements.size();
         for (size_t i = 0; i < count; ++i)
         {
-            // Each element is an allocation of its own: the next ones are fetched while this one is written.
+            // Each element is an allocation of its own: the next ones are fetched while this one is written, a
+            // node whole (its members lie in it).
             if (i + 2 < count)
-                __builtin_prefetch(m_Elements[i + 2].get());
+            {
+                const char* next = reinterpret_cast<const char*>(m_Elements[i + 2].get());
+                if constexpr (kNodes)
+                {
+                    for (size_t line = 0; line < sizeof(T); line += 64)
+                        __builtin_prefetch(next + line);
+                }
+                else
+                    __builtin_prefetch(next);
+            }
             if constexpr (kNodes)
                 m_Elements[i]->Save(out);
             else

@@ -218,10 +218,11 @@ private:
 int32_t ReadDocument(const char* data, size_t size, const std::u16string& source, const Id& rootId, ISavable* root,
                      bool* hasBaseState)
 {
-    const std::string name = lk::WideToUtf8(source);
+    // The source's name is made only for the log: most reads log nothing.
+    const auto name = [&source] { return lk::WideToUtf8(source); };
     if (!data || size == 0)
     {
-        LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name.c_str());
+        LK_LOG("gamestate", 3, "'%s' is empty or cannot be read", name().c_str());
         return kReadBadData;
     }
     CDocumentTarget document(root, ViewOf(rootId));
@@ -229,18 +230,18 @@ int32_t ReadDocument(const char* data, size_t size, const std::u16string& source
     std::string error;
     if (!ParseJson(std::string_view(data, size), driver, &error))
     {
-        LK_LOG("gamestate", 3, "marshal::FromData '%s': %s", name.c_str(), error.c_str());
+        LK_LOG("gamestate", 3, "marshal::FromData '%s': %s", name().c_str(), error.c_str());
         return kReadBadData;
     }
     if (!document.m_Found)
     {
-        LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name.c_str(), rootId.c_str());
+        LK_LOG("gamestate", 3, "'%s' holds no \"%s\"", name().c_str(), rootId.c_str());
         return kReadBadData;
     }
     // A root and its base state are objects: anything else is a foreign or edited file, not an empty state.
     if (document.m_NoState)
     {
-        LK_LOG("gamestate", 3, "'%s': \"%s\" holds no saved state", name.c_str(), rootId.c_str());
+        LK_LOG("gamestate", 3, "'%s': \"%s\" holds no saved state", name().c_str(), rootId.c_str());
         return kReadBadData;
     }
     if (hasBaseState)
@@ -276,9 +277,10 @@ std::string MakeRootText(const CSavableGameState& root, const ISavable* baseStat
     writer.Key(ViewOf(root.GetIdRef()));
     writer.StartObject();
     std::vector<uint32_t> marks;
-    for (const ISavable* child : root.GetSavedChildren())
+    for (const CSavableGameState::SavedChild& entry : root.GetSavedChildren())
     {
-        writer.Key(ViewOf(child->GetIdRef()));
+        const ISavable* child = entry.m_Child;
+        writer.Key(ViewOf(*entry.m_Id));
         const bool checked = checksum && child == baseState;
         const size_t start = writer.Size();
         if (checked)

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/misc/crc32.h"
@@ -207,6 +209,57 @@ TEST_F(SavableTest, CompositesAndContainers)
         EXPECT_EQ(node.GetChildren().size(), 6u);
     }
     EXPECT_EQ(node.GetChildren().size(), 5u);
+}
+
+// Nodes of distinct ids, loaded from texts in any member order, renamed and shrunk between loads.
+TEST_F(SavableTest, MembersFindTheirChildInAnyOrderAfterRenamesAndRemovals)
+{
+    CSavableGameState node;
+    CSavable<int32_t> c(&node, Id("c"));
+    CSavable<int32_t> a(&node, Id("a"));
+    auto b = std::make_unique<CSavable<int32_t>>(&node, Id("b"));
+    EXPECT_TRUE(gamestate::LoadText(node, R"({"c": 3, "b": 2, "a": 1, "c": 4, "a": 5})"));
+    EXPECT_EQ(a.Get(), 5);
+    EXPECT_EQ(b->Get(), 2);
+    EXPECT_EQ(c.Get(), 4);
+
+    a.SetId(Id("d"));
+    b.reset();
+    EXPECT_EQ(gamestate::SavedText(node), "{\n   \"c\" : 4,\n   \"d\" : 5\n}\n");
+    EXPECT_TRUE(gamestate::LoadText(node, R"({"a": 7, "b": 8, "c": 9, "d": 10})"));
+    EXPECT_EQ(a.Get(), 10) << "a renamed child loads under its new id only";
+    EXPECT_EQ(c.Get(), 9);
+    EXPECT_NE(Log().find("Couldn't load attribute 'b'"), std::string::npos) << "a removed child takes nothing";
+    EXPECT_EQ(a.GetIdRef(), Id("d"));
+    EXPECT_EQ(&a.GetIdRef(), gamestate::SharedId(Id("d"))) << "one copy of an id's text";
+}
+
+// Trees of the same ids made, saved and loaded on several threads at once.
+TEST_F(SavableTest, TreesOfTheSameIdsAreBuiltOnSeveralThreadsAtOnce)
+{
+    constexpr size_t kThreads = 4;
+    std::vector<std::string> texts(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([t, &texts] {
+            for (int round = 0; round < 200; ++round)
+            {
+                CEveryKind node(nullptr, Id(("node_" + std::to_string(round % 50)).c_str()));
+                Fill(node);
+                CEveryKind back;
+                if (!gamestate::LoadText(back, gamestate::SavedText(node)))
+                    return;
+                texts[t] = gamestate::SavedText(back);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    CEveryKind node;
+    Fill(node);
+    for (const std::string& text : texts)
+        EXPECT_EQ(text, gamestate::SavedText(node));
 }
 
 // A save of many records, each with a member the game does not know (20,000 inventories, say): the warning of

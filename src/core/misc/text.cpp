@@ -22,6 +22,12 @@ std::u16string Utf8ToWide(const std::string& text)
     const auto* s = reinterpret_cast<const unsigned char*>(text.c_str());
     size_t i = 0;
     const size_t n = text.size();
+    // Paths and names are mostly ASCII: that part is widened without decoding.
+    while (i < n && s[i] != 0 && s[i] < 0x80)
+        ++i;
+    out.resize(i);
+    for (size_t k = 0; k < i; ++k)
+        out[k] = static_cast<char16_t>(s[k]);
     while (i < n && s[i] != 0)
     {
         uint32_t c = s[i];
@@ -62,7 +68,14 @@ std::string WideToUtf8(const std::u16string& text)
     std::string out;
     out.reserve(text.size());
     const size_t n = text.size();
-    for (size_t i = 0; i < n && text[i] != 0; ++i)
+    // Paths and names are mostly ASCII: that part is narrowed without encoding.
+    size_t ascii = 0;
+    while (ascii < n && text[ascii] != 0 && text[ascii] < 0x80)
+        ++ascii;
+    out.resize(ascii);
+    for (size_t k = 0; k < ascii; ++k)
+        out[k] = static_cast<char>(text[k]);
+    for (size_t i = ascii; i < n && text[i] != 0; ++i)
     {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)

@@ -119,10 +119,14 @@ void CProfile::StampSaveTime()
     const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     const int64_t seconds = now.time_since_epoch().count();
     const auto t = static_cast<time_t>(seconds);
-    char text[32] = {};
-    if (ctime_r(&t, text))
-        text[std::strcspn(text, "\n")] = 0;
-    LK_LOG("SAVES", 0, "Save time: %s", text);
+    // The local time is looked up only for a log that writes detail lines: every profile made or read stamps.
+    if (lk::diag::GetLog()->GetMinLevel() <= 0)
+    {
+        char text[32] = {};
+        if (ctime_r(&t, text))
+            text[std::strcspn(text, "\n")] = 0;
+        LK_LOG("SAVES", 0, "Save time: %s", text);
+    }
     m_SaveTime = Text88(std::to_string(seconds).c_str());
 }
 

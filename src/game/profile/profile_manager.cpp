@@ -186,7 +186,9 @@ void CProfileManager::LoadFolder()
     for (const std::u16string& backup : lk::fs::ListFiles(m_SavesFolder, u".prf.bp"))
     {
         const std::u16string path = backup.substr(0, backup.size() - 3);
-        if (FileExists(path) || !IsValidUid(UidOfPath(path)) || ProfilePath(m_SavesFolder, UidOfPath(path)) != path)
+        // A profile file just listed is there: only the others are looked up.
+        if (std::binary_search(paths.begin(), paths.end(), path) || FileExists(path) || !IsValidUid(UidOfPath(path)) ||
+            ProfilePath(m_SavesFolder, UidOfPath(path)) != path)
             continue;
         LK_LOG("SAVES", 2, "the profile '%s' is missing or no file: it is loaded from its backup",
                Narrow(path).c_str());
