@@ -181,6 +181,8 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             return true;
         },
         [&](CScriptedGame& a) {
+            if (lk::test::ChooseFirstDifficulty(a))
+                return false;
             auto* game = MainAs<game::CGameWindow>(a);
             if (!Standing(game) || !game->GetQuestView() || !game->GetQuestView()->GetCurrentScene() || game->IsBusy())
                 return false;

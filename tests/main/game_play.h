@@ -14,6 +14,7 @@
 #include "game/app/game_window.h"
 #include "game/app/scripted_app.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/choose_difficulty_wnd.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
@@ -97,6 +98,19 @@ inline bool Standing(const lk::gui::CBaseWidget* window)
     });
 }
 
+// A player without a game chooses the difficulty after Play: OK on the standing difficulty window takes easy, its
+// first choice. False while there is no such window to answer.
+inline bool ChooseFirstDifficulty(CScriptedGame& a)
+{
+    game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+    auto* choice = menu ? dynamic_cast<game::CChooseDifficultyWnd*>(menu->GetModalWindow().get()) : nullptr;
+    if (!choice || choice->IsDisabled() || choice->IsClosing())
+        return false;
+    if (auto ok = choice->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("ok"), true))
+        a.Click(a.WindowPoint(*ok));
+    return true;
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {
@@ -117,6 +131,8 @@ inline std::vector<CScriptedGame::Step> IntoPlay()
             return true;
         },
         [](CScriptedGame& a) {
+            if (ChooseFirstDifficulty(a))
+                return false;
             game::CGameWindow* game = MainAs<game::CGameWindow>(a);
             return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
                    game->GetQuestView()->GetLevel() == game->GetCurrentLevel();

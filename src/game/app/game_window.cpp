@@ -80,6 +80,8 @@ CGameWindow::CGameWindow()
 {
     g_Instance = this;
     SetGameWindowInterface(this);
+    // Known by this id before its template is applied at the first show (the log of the main-window switch).
+    lk::gui::CBaseWidget::SetId(lk::String<char, 88>(kTemplateName));
     m_LevelList = ReadLevelList(kLevelListFile);
 }
 

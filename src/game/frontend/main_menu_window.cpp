@@ -4,6 +4,8 @@
 #include "core/diag/log.h"
 #include "game/base/game_interfaces.h"
 #include "game/frontend/generic_dialog.h"
+#include "game/frontend/play_button.h"
+#include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "sound/audio_manager.h"
 
@@ -12,6 +14,7 @@ namespace game
 namespace
 {
 constexpr int32_t kQuitQuestionStringId = 19;
+constexpr int32_t kCorruptedProfileStringId = 10082;
 
 bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const char* id)
 {
@@ -19,10 +22,11 @@ bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const 
 }
 } // namespace
 
-CMainMenuWindow::CMainMenuWindow() : CBaseGameWindow(lk::String<char, 88>(kTemplateName))
+CMainMenuWindow::CMainMenuWindow()
 {
     // The front end's listeners know the menu by this id, whatever the template calls it.
     SetId(lk::String<char, 88>(kTemplateName));
+    On(ProfileSelectedEvent(), [this](CProfile*) { RefreshWelcome(); });
 }
 
 CMainMenuWindow::~CMainMenuWindow() = default;
@@ -31,10 +35,45 @@ void CMainMenuWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sen
 {
     if (GetModalWindow())
         return;
-    if (IsPress(name, sender, "play_button"))
-        Play();
-    else if (IsPress(name, sender, "quit_button"))
+    if (IsPress(name, sender, "quit_button"))
         static_cast<void>(Close());
+}
+
+void CMainMenuWindow::OnShow()
+{
+    static_cast<void>(ApplyTemplate(lk::String<char, 88>(kTemplateName)));
+    CBaseGameWindow::OnShow();
+}
+
+bool CMainMenuWindow::ApplyTemplate(const lk::String<char, 88>& templateName)
+{
+    const bool applied = CBaseGameWindow::ApplyTemplate(templateName);
+    SetId(lk::String<char, 88>(kTemplateName));
+    m_WelcomeLabel = FindChildAs<lk::gui::CLabelWidget>(lk::String<char, 88>("welcome_label"), true).get();
+    RefreshWelcome();
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    if (profiles.IsProfileCorrupted())
+    {
+        LK_LOG("SAVES", 3, "Try to show info about corrupted profile");
+        profiles.ClearProfileCorrupted();
+        if (CGenericDialog* dialog = CGenericDialog::Create(CGenericDialog::kOk))
+        {
+            const lk::gui::WindowPtr held(dialog);
+            dialog->SetMessage(kCorruptedProfileStringId);
+            ShowModal(held);
+        }
+        SelectNewDefaultProfile();
+    }
+    return applied;
+}
+
+void CMainMenuWindow::RefreshWelcome()
+{
+    if (!m_WelcomeLabel)
+        return;
+    m_WelcomeLabel->SetSize(0.0f, m_WelcomeLabel->GetSize().y);
+    if (const CProfileManager::ProfilePtr profile = CProfileManager::GetInstance().GetCurrentProfile())
+        m_WelcomeLabel->SetText(std::u16string(profile->GetName().c_str()));
 }
 
 int32_t CMainMenuWindow::Close()
@@ -51,19 +90,6 @@ int32_t CMainMenuWindow::Close()
     });
     ShowModal(held);
     return 1;
-}
-
-void CMainMenuWindow::Play()
-{
-    lk::core::CApplication* app = lk::core::GetApplication();
-    if (!app)
-        return;
-    CProfileManager& profiles = CProfileManager::GetInstance();
-    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
-        profiles.SetDifficulty(1);
-    lk::sound::GetAudioManager()->StopAll(500.0f);
-    if (lk::gui::WindowPtr window = MakeGameWindow())
-        app->SetMainWindow(window);
 }
 
 CIngameMenu::CIngameMenu() : CBaseGameWindow(lk::String<char, 88>(kTemplateName)) {}
