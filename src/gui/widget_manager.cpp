@@ -261,7 +261,7 @@ void CWidgetManagerBase::Update()
             static_cast<void>(old->OnHide());
         m_Root = std::move(m_PendingRoot);
         m_PendingRoot.reset();
-        LK_LOG("gui", 3, "main window: %s", m_Root->GetId().c_str());
+        LK_LOG("gui", 1, "main window: %s", m_Root->GetId().c_str());
         m_Root->OnShow();
     }
     if (!m_Root)

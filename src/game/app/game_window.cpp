@@ -222,7 +222,7 @@ int32_t CGameWindow::Close()
         held->Deselect();
     m_Cursors.SetPointer();
     lk::core::CApplication* app = lk::core::GetApplication();
-    CIngameMenu::ShowOver(app ? app->GetTopWindow().get() : this);
+    ShowIngameMenu(app ? app->GetTopWindow().get() : this);
     return 1;
 }
 

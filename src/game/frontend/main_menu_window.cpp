@@ -7,6 +7,8 @@
 #include "game/frontend/play_button.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
+#include "game/widgets/easing.h"
+#include "game/widgets/gui_effects.h"
 #include "sound/audio_manager.h"
 
 namespace game
@@ -92,27 +94,57 @@ int32_t CMainMenuWindow::Close()
     return 1;
 }
 
-CIngameMenu::CIngameMenu() : CBaseGameWindow(lk::String<char, 88>(kTemplateName)) {}
+CIngameMenu::CIngameMenu() = default;
 
 CIngameMenu::~CIngameMenu() = default;
 
-void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+void CIngameMenu::OnShow()
 {
-    if (m_Closed)
-        return;
-    if (IsPress(name, sender, "continue_button"))
-        static_cast<void>(Close());
-    else if (IsPress(name, sender, "main_menu_button"))
-    {
-        if (IGameWindow* window = GetGameWindowInterface())
-            window->GoToMainMenu();
-    }
+    static_cast<void>(ApplyTemplate(lk::String<char, 88>(kTemplateName)));
+    // The quest view and the HUD follow the menu by this id.
+    SetId(lk::String<char, 88>(kTemplateName));
+    lk::sound::GetAudioManager()->SetAllPaused(true);
+    CBaseGameWindow::OnShow();
 }
 
-void CIngameMenu::ShowOver(lk::gui::CBaseWindow* window)
+bool CIngameMenu::OnHide()
 {
-    if (window)
-        window->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
+    const bool hidden = CBaseGameWindow::OnHide();
+    lk::sound::GetAudioManager()->SetAllPaused(false);
+    return hidden;
+}
+
+GUIEffectPtr CIngameMenu::CreateDefaultShowEffect()
+{
+    GUIEffectPtr effect(new CWindowAppearEffect());
+    const lk::misc::FloatVector position = GetPosition();
+    const lk::misc::FloatVector size = GetSize();
+    effect->m_OffsetStart = {-(position.x + size.x / 2.0f), -(position.y + size.y / 2.0f)};
+    effect->m_OffsetEnd = {0.0f, 0.0f};
+    effect->m_Easing = EaseSineOut;
+    return effect;
+}
+
+GUIEffectPtr CIngameMenu::CreateDefaultCloseEffect()
+{
+    GUIEffectPtr effect = CreateDefaultShowEffect();
+    effect->Reverse();
+    effect->m_Easing = EaseSineIn;
+    return effect;
+}
+
+void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+{
+    if (m_Closed || !IsPress(name, sender, "go_to_main_menu"))
+        return;
+    if (IGameWindow* window = GetGameWindowInterface())
+        window->GoToMainMenu();
+}
+
+void ShowIngameMenu(lk::gui::CBaseWindow* owner)
+{
+    if (owner)
+        owner->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
 }
 
 namespace

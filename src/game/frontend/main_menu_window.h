@@ -32,6 +32,8 @@ private:
     lk::gui::CLabelWidget* m_WelcomeLabel = nullptr;
 };
 
+// The pause menu of a running game: every sound pauses while it shows; "go_to_main_menu" leaves the game for the
+// main menu, closing it goes on with the game. It grows from the top left corner and shrinks back into it.
 class CIngameMenu : public CBaseGameWindow
 {
 public:
@@ -41,10 +43,14 @@ public:
     ~CIngameMenu() override;
 
     void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override;
-
-    // Makes the menu and shows it as the window's modal window; nothing without a window.
-    static void ShowOver(lk::gui::CBaseWindow* window);
+    void OnShow() override;
+    bool OnHide() override;
+    GUIEffectPtr CreateDefaultShowEffect() override;
+    GUIEffectPtr CreateDefaultCloseEffect() override;
 };
+
+// A new in-game menu shown modally on the owner; nothing without an owner.
+void ShowIngameMenu(lk::gui::CBaseWindow* owner);
 
 // The credits window, not yet shown: a click or a key closes it, as its text says.
 CBaseGameWindow* MakeCreditsWindow();
