@@ -177,12 +177,11 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             if (!Standing(menu))
                 return false;
             ExpectLaidOut(*menu, true, screen, "main menu");
+            lk::test::StartedGame();
             a.Click(a.WindowPoint(*menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true)));
             return true;
         },
         [&](CScriptedGame& a) {
-            if (lk::test::ChooseFirstDifficulty(a))
-                return false;
             auto* game = MainAs<game::CGameWindow>(a);
             if (!Standing(game) || !game->GetQuestView() || !game->GetQuestView()->GetCurrentScene() || game->IsBusy())
                 return false;

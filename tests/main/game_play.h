@@ -14,9 +14,9 @@
 #include "game/app/game_window.h"
 #include "game/app/scripted_app.h"
 #include "game/base/strings_proxy.h"
-#include "game/frontend/choose_difficulty_wnd.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
 #include "res/resource_manager.h"
@@ -98,17 +98,13 @@ inline bool Standing(const lk::gui::CBaseWidget* window)
     });
 }
 
-// A player without a game chooses the difficulty after Play: OK on the standing difficulty window takes easy, its
-// first choice. False while there is no such window to answer.
-inline bool ChooseFirstDifficulty(CScriptedGame& a)
+// The current player as one with a started game: Play goes straight into it. The difficulty choice on the way
+// has tests of its own; here it would only spend the script's frames.
+inline void StartedGame()
 {
-    game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
-    auto* choice = menu ? dynamic_cast<game::CChooseDifficultyWnd*>(menu->GetModalWindow().get()) : nullptr;
-    if (!choice || choice->IsDisabled() || choice->IsClosing())
-        return false;
-    if (auto ok = choice->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("ok"), true))
-        a.Click(a.WindowPoint(*ok));
-    return true;
+    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
+        profiles.SetDifficulty(1);
 }
 
 // The steps from the intro to a game window showing a scene that the quest view holds.
@@ -127,12 +123,11 @@ inline std::vector<CScriptedGame::Step> IntoPlay()
             // The menu grows in: its buttons answer once it stands.
             if (!play || menu->IsDisabled())
                 return false;
+            StartedGame();
             a.Click(a.WindowPoint(*play));
             return true;
         },
         [](CScriptedGame& a) {
-            if (ChooseFirstDifficulty(a))
-                return false;
             game::CGameWindow* game = MainAs<game::CGameWindow>(a);
             return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
                    game->GetQuestView()->GetLevel() == game->GetCurrentLevel();

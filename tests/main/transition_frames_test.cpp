@@ -13,7 +13,6 @@
 #include "game/app/game_window.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
-#include "game/profile/profile_manager.h"
 #include "game/widgets/gui_effects.h"
 #include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
@@ -131,8 +130,6 @@ TEST_F(TransitionFramesTest, PlayShowsTheMenuThenTheWholeOpaqueGameWindow)
     app.m_Script[1] = [&](CScriptedGame& a) {
         if (!lk::test::Standing(a.GetMainWindow().get()))
             return false;
-        // A started game: Play goes straight into it, with no difficulty window between.
-        game::CProfileManager::GetInstance().SetDifficulty(1);
         app.m_Recording = true;
         return press(a);
     };
