@@ -38,6 +38,7 @@
 #include "game/app/game_application.h"
 #include "game/app/game_window.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/choose_difficulty_wnd.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/scene/quest_view.h"
@@ -295,6 +296,15 @@ public:
             break;
         }
         case 2: {
+            // A fresh player chooses the difficulty first: OK takes easy.
+            auto* menu = dynamic_cast<game::CMainMenuWindow*>(main);
+            auto* choice = menu ? dynamic_cast<game::CChooseDifficultyWnd*>(menu->GetModalWindow().get()) : nullptr;
+            if (choice && !choice->IsDisabled() && !choice->IsClosing())
+            {
+                if (auto ok = choice->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("ok"), true))
+                    Click(*ok);
+                return;
+            }
             auto* window = dynamic_cast<game::CGameWindow*>(main);
             game::CQuestView* view = window ? window->GetQuestView() : nullptr;
             qe::CScene* scene = view ? view->GetCurrentScene() : nullptr;

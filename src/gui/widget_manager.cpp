@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/diag/log.h"
 #include "core/misc/virtual_keys.h"
 #include "core/time/time_system.h"
 #include "gui/cursor_manager.h"
@@ -260,6 +261,7 @@ void CWidgetManagerBase::Update()
             static_cast<void>(old->OnHide());
         m_Root = std::move(m_PendingRoot);
         m_PendingRoot.reset();
+        LK_LOG("gui", 1, "main window: %s", m_Root->GetId().c_str());
         m_Root->OnShow();
     }
     if (!m_Root)

@@ -82,7 +82,7 @@ wait "$FIRST"
 RC=$?
 FIRST=""
 [ "$RC" -eq 0 ] || fail "exit code $RC after SIGTERM: $(cat "$WORK/first.out")"
-for line in "app created" "screen mode changed" "shutdown complete"; do
+for line in "app created" "screen mode changed" "main window: intro_window" "shutdown complete"; do
     grep -q "$line" "$LOG" || fail "log.lklog lacks '$line': $(cat "$LOG")"
 done
 # The sample's collection and its package "main_package" are found and loaded in live mode.

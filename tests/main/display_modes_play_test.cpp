@@ -197,6 +197,7 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             if (!Standing(menu))
                 return false;
             ExpectLaidOut(*menu, true, screen, "main menu");
+            lk::test::StartedGame();
             a.Click(a.WindowPoint(*menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true)));
             return true;
         },

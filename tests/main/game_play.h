@@ -16,6 +16,7 @@
 #include "game/base/strings_proxy.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
 #include "res/resource_manager.h"
@@ -97,6 +98,15 @@ inline bool Standing(const lk::gui::CBaseWidget* window)
     });
 }
 
+// The current player as one with a started game: Play goes straight into it. The difficulty choice on the way
+// has tests of its own; here it would only spend the script's frames.
+inline void StartedGame()
+{
+    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
+        profiles.SetDifficulty(1);
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {
@@ -113,6 +123,7 @@ inline std::vector<CScriptedGame::Step> IntoPlay()
             // The menu grows in: its buttons answer once it stands.
             if (!play || menu->IsDisabled())
                 return false;
+            StartedGame();
             a.Click(a.WindowPoint(*play));
             return true;
         },

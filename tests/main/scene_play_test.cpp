@@ -76,7 +76,7 @@ TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
             [&](CScriptedGame& a) {
                 if (Game()->IsBusy())
                     return false;
-                // The front end's sounds stopped on the way in are not the scene's.
+                // The main menu's loop, stopped on the way in, then the scene's own.
                 Calls plays;
                 for (const std::string& call : music())
                 {
@@ -84,10 +84,10 @@ TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
                         plays.push_back(call);
                 }
                 const std::string prefix = "play music_loop -> ";
-                EXPECT_EQ(plays.size(), 1u);
-                if (!plays.empty() && plays[0].rfind(prefix, 0) == 0)
-                    handleA = plays[0].substr(prefix.size());
-                EXPECT_NE(handleA, "") << (plays.empty() ? "no music" : plays[0]);
+                EXPECT_EQ(plays.size(), 2u);
+                if (!plays.empty() && plays.back().rfind(prefix, 0) == 0)
+                    handleA = plays.back().substr(prefix.size());
+                EXPECT_NE(handleA, "") << (plays.empty() ? "no music" : plays.back());
                 // The game's sounds were made at start-up from the sample's table.
                 EXPECT_EQ(game::CGameSounds::GetInstance().GetSounds().size(), 13u);
                 game::HintApplyEvent().Fire();

@@ -17,6 +17,7 @@
 #include "game/base/background_task_thread.h"
 #include "game/base/game_functions.h"
 #include "game/frontend/intro_window.h"
+#include "game/frontend/play_button.h"
 #include "game/profile/profile_manager.h"
 #include "graphics/renderer.h"
 #include "gui/cursor_manager.h"
@@ -212,17 +213,7 @@ void CGameApplication::Shutdown()
 
 void CGameApplication::CreateDefaultProfile()
 {
-    lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
-    const char16_t* text = strings ? strings->GetString(kDefaultProfileNameId) : nullptr;
-    std::u16string name = text ? text : u"";
-    if (name.empty())
-    {
-        LK_LOG("game", 2, "string %i, the default player's name, is missing", kDefaultProfileNameId);
-        name = u"Player";
-    }
-    CProfileManager& profiles = CProfileManager::GetInstance();
-    profiles.SelectProfile(profiles.CreateProfile(name));
-    static_cast<void>(profiles.SaveSettings());
+    SelectNewDefaultProfile();
 }
 
 void CGameApplication::OnQuit()

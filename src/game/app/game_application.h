@@ -29,8 +29,6 @@ bool IsNameCharacter(char16_t c);
 class CGameApplication : public lk::core::CApplication, public IGameApplication
 {
 public:
-    // The string of the default player's name, made at the first start.
-    static constexpr int32_t kDefaultProfileNameId = 195;
     // The design size of the game's layouts.
     static constexpr lk::misc::IntVector kDesignSize = game::kDesignSize;
     // The property files, in load order.

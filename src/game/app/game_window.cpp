@@ -80,6 +80,8 @@ CGameWindow::CGameWindow()
 {
     g_Instance = this;
     SetGameWindowInterface(this);
+    // Known by this id before its template is applied at the first show (the log of the main-window switch).
+    lk::gui::CBaseWidget::SetId(lk::String<char, 88>(kTemplateName));
     m_LevelList = ReadLevelList(kLevelListFile);
 }
 
@@ -220,7 +222,7 @@ int32_t CGameWindow::Close()
         held->Deselect();
     m_Cursors.SetPointer();
     lk::core::CApplication* app = lk::core::GetApplication();
-    CIngameMenu::ShowOver(app ? app->GetTopWindow().get() : this);
+    ShowIngameMenu(app ? app->GetTopWindow().get() : this);
     return 1;
 }
 

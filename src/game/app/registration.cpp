@@ -4,6 +4,7 @@
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/frontend/choose_difficulty_wnd.h"
+#include "game/frontend/play_button.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
@@ -56,6 +57,8 @@ void RegisterGame()
     RegisterDifficultyButtonType();
     RegisterClipCloseButtonType();
     RegisterCloseButtonType();
+    RegisterPlayButtonType();
+    RegisterNewgameButtonType();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.

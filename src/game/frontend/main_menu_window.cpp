@@ -4,7 +4,11 @@
 #include "core/diag/log.h"
 #include "game/base/game_interfaces.h"
 #include "game/frontend/generic_dialog.h"
+#include "game/frontend/play_button.h"
+#include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
+#include "game/widgets/easing.h"
+#include "game/widgets/gui_effects.h"
 #include "sound/audio_manager.h"
 
 namespace game
@@ -12,6 +16,7 @@ namespace game
 namespace
 {
 constexpr int32_t kQuitQuestionStringId = 19;
+constexpr int32_t kCorruptedProfileStringId = 10082;
 
 bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const char* id)
 {
@@ -19,10 +24,11 @@ bool IsPress(const std::string& name, const lk::gui::CBaseWidget* sender, const 
 }
 } // namespace
 
-CMainMenuWindow::CMainMenuWindow() : CBaseGameWindow(lk::String<char, 88>(kTemplateName))
+CMainMenuWindow::CMainMenuWindow()
 {
     // The front end's listeners know the menu by this id, whatever the template calls it.
     SetId(lk::String<char, 88>(kTemplateName));
+    On(ProfileSelectedEvent(), [this](CProfile*) { RefreshWelcome(); });
 }
 
 CMainMenuWindow::~CMainMenuWindow() = default;
@@ -31,10 +37,45 @@ void CMainMenuWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sen
 {
     if (GetModalWindow())
         return;
-    if (IsPress(name, sender, "play_button"))
-        Play();
-    else if (IsPress(name, sender, "quit_button"))
+    if (IsPress(name, sender, "quit_button"))
         static_cast<void>(Close());
+}
+
+void CMainMenuWindow::OnShow()
+{
+    static_cast<void>(ApplyTemplate(lk::String<char, 88>(kTemplateName)));
+    CBaseGameWindow::OnShow();
+}
+
+bool CMainMenuWindow::ApplyTemplate(const lk::String<char, 88>& templateName)
+{
+    const bool applied = CBaseGameWindow::ApplyTemplate(templateName);
+    SetId(lk::String<char, 88>(kTemplateName));
+    m_WelcomeLabel = FindChildAs<lk::gui::CLabelWidget>(lk::String<char, 88>("welcome_label"), true).get();
+    RefreshWelcome();
+    CProfileManager& profiles = CProfileManager::GetInstance();
+    if (profiles.IsProfileCorrupted())
+    {
+        LK_LOG("SAVES", 3, "Try to show info about corrupted profile");
+        profiles.ClearProfileCorrupted();
+        if (CGenericDialog* dialog = CGenericDialog::Create(CGenericDialog::kOk))
+        {
+            const lk::gui::WindowPtr held(dialog);
+            dialog->SetMessage(kCorruptedProfileStringId);
+            ShowModal(held);
+        }
+        SelectNewDefaultProfile();
+    }
+    return applied;
+}
+
+void CMainMenuWindow::RefreshWelcome()
+{
+    if (!m_WelcomeLabel)
+        return;
+    m_WelcomeLabel->SetSize(0.0f, m_WelcomeLabel->GetSize().y);
+    if (const CProfileManager::ProfilePtr profile = CProfileManager::GetInstance().GetCurrentProfile())
+        m_WelcomeLabel->SetText(std::u16string(profile->GetName().c_str()));
 }
 
 int32_t CMainMenuWindow::Close()
@@ -53,40 +94,57 @@ int32_t CMainMenuWindow::Close()
     return 1;
 }
 
-void CMainMenuWindow::Play()
-{
-    lk::core::CApplication* app = lk::core::GetApplication();
-    if (!app)
-        return;
-    CProfileManager& profiles = CProfileManager::GetInstance();
-    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
-        profiles.SetDifficulty(1);
-    lk::sound::GetAudioManager()->StopAll(500.0f);
-    if (lk::gui::WindowPtr window = MakeGameWindow())
-        app->SetMainWindow(window);
-}
-
-CIngameMenu::CIngameMenu() : CBaseGameWindow(lk::String<char, 88>(kTemplateName)) {}
+CIngameMenu::CIngameMenu() = default;
 
 CIngameMenu::~CIngameMenu() = default;
 
-void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+void CIngameMenu::OnShow()
 {
-    if (m_Closed)
-        return;
-    if (IsPress(name, sender, "continue_button"))
-        static_cast<void>(Close());
-    else if (IsPress(name, sender, "main_menu_button"))
-    {
-        if (IGameWindow* window = GetGameWindowInterface())
-            window->GoToMainMenu();
-    }
+    static_cast<void>(ApplyTemplate(lk::String<char, 88>(kTemplateName)));
+    // The quest view and the HUD follow the menu by this id.
+    SetId(lk::String<char, 88>(kTemplateName));
+    lk::sound::GetAudioManager()->SetAllPaused(true);
+    CBaseGameWindow::OnShow();
 }
 
-void CIngameMenu::ShowOver(lk::gui::CBaseWindow* window)
+bool CIngameMenu::OnHide()
 {
-    if (window)
-        window->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
+    const bool hidden = CBaseGameWindow::OnHide();
+    lk::sound::GetAudioManager()->SetAllPaused(false);
+    return hidden;
+}
+
+GUIEffectPtr CIngameMenu::CreateDefaultShowEffect()
+{
+    GUIEffectPtr effect(new CWindowAppearEffect());
+    const lk::misc::FloatVector position = GetPosition();
+    const lk::misc::FloatVector size = GetSize();
+    effect->m_OffsetStart = {-(position.x + size.x / 2.0f), -(position.y + size.y / 2.0f)};
+    effect->m_OffsetEnd = {0.0f, 0.0f};
+    effect->m_Easing = EaseSineOut;
+    return effect;
+}
+
+GUIEffectPtr CIngameMenu::CreateDefaultCloseEffect()
+{
+    GUIEffectPtr effect = CreateDefaultShowEffect();
+    effect->Reverse();
+    effect->m_Easing = EaseSineIn;
+    return effect;
+}
+
+void CIngameMenu::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+{
+    if (m_Closed || !IsPress(name, sender, "go_to_main_menu"))
+        return;
+    if (IGameWindow* window = GetGameWindowInterface())
+        window->GoToMainMenu();
+}
+
+void ShowIngameMenu(lk::gui::CBaseWindow* owner)
+{
+    if (owner)
+        owner->ShowModal(lk::gui::WindowPtr(new CIngameMenu()));
 }
 
 namespace
