@@ -263,10 +263,11 @@ bool CGameWindow::StartLevel(const qe::LevelText& id)
     m_PendingLevel = std::move(level);
     m_CurrentLevel = live;
     HandOverOnOpening(start->GetId());
-    // The quest view opens scenes at once, so the music's choices are there before the opening announces it.
+    // The level's first scene opens at once (no fade-in keeps the window busy past the start's save), with the
+    // music's choices there before the opening announces it.
     m_SceneMusic.Load(live, start);
     if (m_QuestView)
-        m_QuestView->OpenScene(start, false);
+        m_QuestView->OpenScene(start, true);
     live->StartScripts();
     static_cast<void>(TrySaveGame(true));
     Center();
@@ -474,7 +475,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
     m_SceneMusic.Load(live, main);
     if (m_QuestView)
     {
-        m_QuestView->OpenScene(main, false);
+        m_QuestView->OpenScene(main, true);
         for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
         {
             const qe::LevelText id = state.m_Scenes[i].m_Id.Get();

@@ -6,11 +6,13 @@
 #include "app/application.h"
 #include "core/diag/log.h"
 #include "core/misc/float_to_int.h"
+#include "core/time/time_system.h"
 #include "game/base/signal_hub.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
 #include "game/scene/scene_events.h"
+#include "game/widgets/gui_effects.h"
 #include "graphics/renderer.h"
 #include "gui/template_values.h"
 #include "gui/widget_types.h"
@@ -76,6 +78,7 @@ CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
 CQuestView::~CQuestView()
 {
     CSignalHub::GetInstance().DisconnectAll(this);
+    StopFades();
     std::erase(LiveViews(), this);
     if (SceneViewProxy::GetInstance().GetProvider() == this)
         SceneViewProxy::GetInstance().SetProvider(nullptr);
@@ -179,10 +182,9 @@ bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
         OpenMiniscene(scene);
         return true;
     }
-    // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
+    // The miniscenes lay over the main scene that is left.
     CloseAllMiniscenes(atOnce, false);
-    if (scene != m_MainView.GetScene())
-        ChangeMainScene(scene);
+    ChangeMainScene(scene, atOnce);
     return true;
 }
 
@@ -192,12 +194,12 @@ void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
         OpenScene(m_Level->FindScene(id), atOnce);
 }
 
-void CQuestView::CloseCurrentScene(bool /*atOnce*/)
+void CQuestView::CloseCurrentScene(bool atOnce)
 {
     if (!m_Miniscenes.empty())
         CloseTopMiniscene();
     else if (m_MainView.GetScene())
-        ChangeMainScene(nullptr);
+        ChangeMainScene(nullptr, atOnce);
 }
 
 void CQuestView::CloseAllMiniscenes(bool /*atOnce*/, bool withSound)
@@ -213,26 +215,116 @@ qe::CScene* CQuestView::GetCurrentScene() const
     return m_Miniscenes.empty() ? m_MainView.GetScene() : m_Miniscenes.back()->GetScene();
 }
 
-void CQuestView::ChangeMainScene(qe::CScene* scene)
+void CQuestView::StopFades()
 {
-    if (m_MainView.GetScene())
+    if (!m_FadeOut && !m_FadeIn)
+        return;
+    if (m_FadeOut)
+        m_FadeOut->Stop();
+    if (m_FadeIn)
+        m_FadeIn->Stop();
+    m_FadeOut.reset();
+    m_FadeIn.reset();
+    // A fade cut short must not leave its dark screen behind, whatever comes next.
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+        fade->ClearEffects();
+}
+
+void CQuestView::ChangeMainScene(qe::CScene* scene, bool immediate)
+{
+    StopFades();
+    const SceneChange change{scene, immediate};
+    qe::CScene* old = m_MainView.GetScene();
+    if (!old)
     {
-        FireSceneEvent(SceneClosingEvent(), m_MainView);
-        FireSceneEvent(SceneClosedEvent(), m_MainView);
+        SwitchMainScene(change);
+        return;
     }
+    FireSceneEvent(SceneClosingEvent(), m_MainView);
+    qe::CSceneObject* exit = nullptr;
+    const int32_t kind = old->GetHitResult(exit);
+    m_EntryPoint = kind == qe::CScene::kHitExit && exit ? exit->GetPosition() : FloatVector{-1.0f, -1.0f};
+    if (immediate)
+    {
+        OnFadeOutFinished(change);
+        return;
+    }
+    m_FadeOut = new FadeAction(500u, nullptr, [this, change](FadeAction&) { OnFadeOutFinished(change); });
+    GetActions().Add(m_FadeOut.get(), nullptr, nullptr, true);
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+    {
+        GUIEffectPtr effect(new CWindowFadeEffect());
+        effect->m_Duration = 500.0f;
+        effect->m_Persistent = true;
+        fade->AddEffect(effect);
+    }
+}
+
+void CQuestView::OnFadeOutFinished(const SceneChange& change)
+{
+    m_FadeOut.reset();
+    // Immediate too: an earlier fade's dark screen goes with every end of a fade-out.
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+        fade->ClearEffects();
+    FireSceneEvent(SceneClosedEvent(), m_MainView);
+    SwitchMainScene(change);
+}
+
+void CQuestView::SwitchMainScene(const SceneChange& change)
+{
+    qe::CScene* scene = change.scene;
     if (!scene)
     {
         m_MainView.SetScene(nullptr);
         return;
     }
+    // Neither actions nor sounds run on while the scene loads, so nothing jumps by the load time.
+    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    if (audio)
+        audio->SetAllPaused(true);
+    if (time)
+        time->PauseAll(true);
     m_MainView.SetScene(scene);
+    if (time)
+        time->PauseAll(false);
+    if (audio)
+        audio->SetAllPaused(false);
     // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
     if (m_MainView.GetScene() != scene)
         return;
     FitMainCamera(*scene);
     m_MainView.Update();
     FireSceneEvent(SceneOpeningEvent(), m_MainView);
+    if (change.immediate)
+    {
+        OnFadeInFinished();
+        return;
+    }
+    m_FadeIn = new FadeAction(1000u, nullptr, [this](FadeAction&) { OnFadeInFinished(); });
+    GetActions().Add(m_FadeIn.get(), nullptr, nullptr, true);
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+    {
+        GUIEffectPtr effect(new CWindowFadeEffect());
+        effect->m_Duration = 1000.0f;
+        effect->Reverse();
+        fade->AddEffect(effect);
+    }
+}
+
+void CQuestView::OnFadeInFinished()
+{
+    m_FadeIn.reset();
     FireSceneEvent(SceneOpenedEvent(), m_MainView);
+}
+
+float CQuestView::GetFadeProgress() const
+{
+    if (m_FadeOut)
+        return m_FadeOut->GetValue();
+    if (m_FadeIn)
+        return m_FadeIn->GetValue();
+    return -1.0f;
 }
 
 void CQuestView::OpenMiniscene(qe::CScene* scene)
@@ -621,7 +713,20 @@ void CQuestView::Draw(lk::graphics::CRenderer& renderer)
 {
     if (!m_GameWindow)
         return;
+    // The scene grows toward the exit clicked while it fades out.
+    const bool zoom = m_FadeOut && m_EntryPoint.x >= 0.0f;
+    if (zoom)
+    {
+        const FloatVector p = SceneToScreenF(m_EntryPoint);
+        const float s = 1.0f + m_FadeZoom * m_FadeOut->GetValue();
+        renderer.PushTransform();
+        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeTranslation(-p.x, -p.y) *
+                                   lk::misc::Matrix3x3::MakeScale(s, s) *
+                                   lk::misc::Matrix3x3::MakeTranslation(p.x, p.y));
+    }
     m_MainView.Render(renderer);
+    if (zoom)
+        renderer.PopTransform();
     if (!m_Miniscenes.empty())
     {
         const FloatVector size = GetSize();

@@ -4,8 +4,7 @@
 // change with the scene and miniscene events. It turns the player's clicks, hovers, drags and zoom gestures into
 // scene clicks with the item held on the cursor, pans a scene larger than the view, and passes what the player does
 // around the scene (items taken and dropped, widgets shown, hidden, closed and pressed, the profile changed) to the
-// level's scripts as external events. This form changes scenes at once (fades, the miniscene frame and its effects
-// come with the scene-play widgets) and holds its open miniscenes itself.
+// level's scripts as external events. Main scenes change with a fade through the main window's "scene_fade".
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "game/base/game_interfaces.h"
 #include "game/base/scene_view_proxy.h"
 #include "game/widgets/base_game_window.h"
+#include "game/widgets/custom_action.h"
 #include "game/widgets/layout.h"
 #include "qe/level.h"
 #include "qe/level_data.h"
@@ -76,7 +76,7 @@ public:
     static CQuestView* FindByLevel(const qe::CLevel* level);
 
     // A miniscene (scene flag 2) opens over the current scene; any other scene closes the miniscenes and replaces
-    // the main scene (the main scene asked again stays as it is). An opening asked for while kMaxOpenDepth others
+    // the main scene (the main scene asked again is changed to itself). An opening asked for while kMaxOpenDepth others
     // are under way (scene events whose scripts open scenes in turn) is refused with a log line: false.
     static constexpr int kMaxOpenDepth = 16;
     bool OpenScene(qe::CScene* scene, bool atOnce);
@@ -96,8 +96,16 @@ public:
     qe::CSceneView& GetSceneView(const qe::CScene* scene);
     // The camera scale of the top miniscene's view while one is open over a main scene, else of the main view.
     lk::misc::FloatVector GetViewScale();
-    // While a scene change fades; this form changes scenes at once.
-    bool IsInputLocked() const { return false; }
+    // Replaces the main scene (none leaves the view empty): "closing", a 500 ms fade-out on "scene_fade" that zooms
+    // toward the exit clicked, "closed", the load, "opening", a 1000 ms fade-in, "opened"; at once all four in one
+    // call. A change during a fade cancels that fade and starts over from the scene that is main then.
+    void ChangeMainScene(qe::CScene* scene, bool immediate);
+    // While a scene change fades.
+    bool IsInputLocked() const { return m_FadeOut || m_FadeIn; }
+    // The progress of the running fade-out, else of the running fade-in (0 to 1), else -1.
+    float GetFadeProgress() const;
+    // Where, in scene coordinates, the exit that started the current change lies; x < 0 when none.
+    lk::misc::FloatVector GetEntryPoint() const { return m_EntryPoint; }
     // While a miniscene's open or close effect runs; this form opens and closes them at once.
     bool IsMinisceneAnimating() const { return false; }
     // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
@@ -157,7 +165,17 @@ public:
     void PostStepsSkipped();
 
 private:
-    void ChangeMainScene(qe::CScene* scene);
+    using FadeAction = CAction<CCustomAction>;
+    // A change in progress, carried to its completion steps.
+    struct SceneChange
+    {
+        qe::CScene* scene = nullptr;
+        bool immediate = false;
+    };
+    void OnFadeOutFinished(const SceneChange& change);
+    void SwitchMainScene(const SceneChange& change);
+    void OnFadeInFinished();
+    void StopFades();
     // The main scene covers the view at one scale around its work area, cut where the view's shape differs.
     void FitMainScene();
     void OpenMiniscene(qe::CScene* scene);
@@ -183,6 +201,12 @@ private:
     std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
     float m_BaseScale = 1.0f;
     float m_ExtraZoom = 0.0f;
+    // How far the scene grows toward the exit while it fades out.
+    float m_FadeZoom = 0.5f;
+    lk::misc::FloatVector m_EntryPoint{-1.0f, -1.0f};
+    // The running fades, held by the view's action list too.
+    boost::intrusive_ptr<FadeAction> m_FadeOut;
+    boost::intrusive_ptr<FadeAction> m_FadeIn;
     bool m_DragConsumedClick = false;
     bool m_GestureConsumedClick = false;
     lk::misc::IntVector m_LastDragPoint{-1, -1};

@@ -87,10 +87,25 @@ protected:
     qe::CScene* Scene(const char* id) { return m_View->GetLevel()->FindScene(LevelText(id)); }
     void Open(const char* id) { m_View->OpenSceneByName(LevelText(id), true); }
     // The audio calls since the last, with the handles written as the music ids they belong to.
+    // The hold of every sound over a scene's load (pause_all ... resume_all, then each sound resumed) is left out.
     Calls Take()
     {
         Calls calls;
-        calls.swap(m_Audio->m_Calls);
+        bool held = false;
+        bool resuming = false;
+        for (const std::string& call : m_Audio->m_Calls)
+        {
+            if (call == "pause_all" || call == "resume_all")
+            {
+                held = call == "pause_all";
+                resuming = !held;
+                continue;
+            }
+            resuming = resuming && call.rfind("resume ", 0) == 0;
+            if (!held && !resuming)
+                calls.push_back(call);
+        }
+        m_Audio->m_Calls.clear();
         return calls;
     }
 

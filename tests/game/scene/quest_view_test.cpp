@@ -17,6 +17,7 @@
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "gui/widget_types.h"
+#include "qe/actions/action.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/level_description.h"
@@ -99,10 +100,10 @@ using Events = std::vector<std::string>;
 
 TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
 {
-    m_View->OpenSceneByName(LevelText("a"), false);
+    m_View->OpenSceneByName(LevelText("a"), true);
     EXPECT_EQ(Take(), (Events{"opening a", "opened a"})) << "the first scene closes nothing";
     EXPECT_EQ(Current(), "a");
-    m_View->OpenSceneByName(LevelText("b"), false);
+    m_View->OpenSceneByName(LevelText("b"), true);
     EXPECT_EQ(Take(), (Events{"closing a", "closed a", "opening b", "own opening b", "opened b"}));
     EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("a"))->IsOpen());
 
@@ -119,7 +120,7 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     m_View->CloseCurrentScene(false);
     EXPECT_EQ(Take(), (Events{"mini closing m", "mini closed m"}));
     EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("m"))->IsOpen());
-    m_View->CloseCurrentScene(false);
+    m_View->CloseCurrentScene(true);
     EXPECT_EQ(Take(), (Events{"closing b", "closed b"}));
     EXPECT_EQ(Current(), "none");
 
@@ -167,8 +168,7 @@ TEST(QuestViewFitTest, AWideSceneCoversTheViewAroundItsWorkAreaAndIsFittedAgainO
     std::ofstream(dir / "c.xml") << decl << R"(<scene id="c" size="800 300"><objects/></scene>)";
     lk::fs::FileData data;
     qe::CLevelCompiler compiler;
-    ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(dir.Path()), data), 0u)
-        << compiler.GetError();
+    ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(dir.Path()), data), 0u) << compiler.GetError();
     auto level = std::make_unique<qe::CLevel>();
     ASSERT_TRUE(level->Load(qe::CLevelView(data.data), nullptr, nullptr, nullptr));
     boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
@@ -190,7 +190,7 @@ TEST(QuestViewFitTest, AWideSceneCoversTheViewAroundItsWorkAreaAndIsFittedAgainO
         SCOPED_TRACE(std::string(row.scene) + " in " + std::to_string(row.width));
         view->SetSize(row.width, 300.0f);
         if (!view->GetCurrentScene() || view->GetCurrentScene()->GetId() != LevelText(row.scene))
-            view->OpenSceneByName(LevelText(row.scene), false);
+            view->OpenSceneByName(LevelText(row.scene), true);
         const lk::misc::CViewController& camera = view->GetMainSceneView().GetCamera();
         EXPECT_FLOAT_EQ(camera.m_Scale.m_X, 1.0f);
         EXPECT_FLOAT_EQ(camera.m_Scale.m_Y, 1.0f);
@@ -256,7 +256,14 @@ TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
         const qe::scripts::CommandPtr command =
             qe::scripts::GetCommandFactory()->Create(qe::CCommandView(record.data()), a, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(command->IsComplete()) << "the view opens scenes at once";
+        // A main scene comes after its fade-out; the command is done once it shows.
+        for (int frame = 0; frame < 100 && !command->IsComplete(); ++frame)
+        {
+            qe::actions::GetActionsClock()->Advance(10);
+            m_View->UpdateTree();
+            command->Update();
+        }
+        EXPECT_TRUE(command->IsComplete());
         EXPECT_EQ(Current(), c.current);
     }
     EXPECT_TRUE(m_View->GetMiniscenes().empty()) << "a main scene closes the miniscenes over the one it replaces";
@@ -325,23 +332,28 @@ protected:
 };
 } // namespace
 
-// A block is not run again while its commands are being made; a chain of other blocks stops at the view's depth
-// with a line. Either way every command ends and the scripts are free for the next click.
-TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScriptsFree)
+// Openings at once that the scene events ask for in a ring (a script's "open_scene" fades, so only these nest) stop
+// at the view's depth with a line; a ring that ends by itself is not refused, and the view opens scenes after it.
+TEST_F(QuestViewRingTest, ScenesOpeningEachOtherAtOnceStopWithinOneCall)
 {
     const struct
     {
-        int blocks;
+        int rounds;
         bool refused;
-    } cases[] = {{1, false}, {9, true}};
+    } cases[] = {{1, false}, {40, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.blocks);
-        Build(c.blocks);
+        SCOPED_TRACE(c.rounds);
+        Build(0);
         size_t opened = 0;
-        game::Listener listener;
-        listener.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++opened; });
-        m_View->OpenSceneByName(LevelText("a"), false);
+        int rounds = 0;
+        auto listener = std::make_unique<game::Listener>();
+        listener->On(game::SceneOpenedEvent(), [&](const qe::CSceneView& view) {
+            ++opened;
+            if (rounds++ < c.rounds)
+                m_View->OpenSceneByName(LevelText(view.GetScene()->GetId() == LevelText("a") ? "b" : "a"), true);
+        });
+        m_View->OpenSceneByName(LevelText("a"), true);
         EXPECT_GE(opened, 1u);
         ASSERT_NE(m_View->GetCurrentScene(), nullptr);
         const std::string log = LogText();
@@ -353,16 +365,13 @@ TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScri
                       std::string::npos)
                 << log;
         }
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            m_View->GetLevel()->Update();
-            m_View->OnUpdate();
-        }
-        EXPECT_FALSE(m_View->GetLevel()->IsScriptBusy());
+        listener.reset();
         const std::string shown = m_View->GetCurrentScene()->GetId().c_str();
-        opened = 0;
-        m_View->OpenSceneByName(LevelText(shown == "a" ? "b" : "a"), false);
-        EXPECT_EQ(opened, 1u) << "every block is done";
+        size_t after = 0;
+        game::Listener count;
+        count.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++after; });
+        m_View->OpenSceneByName(LevelText(shown == "a" ? "b" : "a"), true);
+        EXPECT_EQ(after, 1u);
         m_View.reset();
     }
 }
@@ -401,7 +410,7 @@ TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLeve
         for (const auto& c : cases)
         {
             SCOPED_TRACE(c.object);
-            view->OpenSceneByName(LevelText(c.scene), false);
+            view->OpenSceneByName(LevelText(c.scene), true);
             ASSERT_EQ(shown, view->GetLevel());
             const lk::misc::FloatVector at =
                 view->SceneToScreenF({static_cast<float>(c.at.x) + 0.5f, static_cast<float>(c.at.y) + 0.5f});
