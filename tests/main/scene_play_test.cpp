@@ -16,6 +16,7 @@
 #include "game/scene/open_scene_command.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
+#include "qe/actions/action.h"
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
@@ -236,6 +237,16 @@ protected:
     }
     // A click at a point of the scene shown, nothing held.
     bool Click(int32_t x, int32_t y) { return m_View->GetCurrentScene()->OnClick({x, y}, qe::LevelText()); }
+    // The fades of a walk, frame by frame on the actions clock, until the view takes input again.
+    void Walk()
+    {
+        for (int i = 0; i < 200 && m_View->IsInputLocked(); ++i)
+        {
+            qe::actions::GetActionsClock()->Advance(10);
+            Frame(10);
+        }
+        EXPECT_FALSE(m_View->IsInputLocked());
+    }
     std::string Current() const { return m_View->GetCurrentScene()->GetId().c_str(); }
     size_t Clicks() const
     {
@@ -276,6 +287,7 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
 
     // The exit to scene_b, whose opening plays the click; the chest opens the miniscene after its own click.
     ASSERT_TRUE(Click(1280, 330));
+    Walk();
     EXPECT_EQ(Current(), "scene_b");
     Frame(16);
     EXPECT_EQ(Clicks(), 3u);
@@ -290,5 +302,6 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
     Frame(100);
     Frame(16);
     ASSERT_TRUE(Click(60, 350));
+    Walk();
     EXPECT_EQ(Current(), "scene_a");
 }
