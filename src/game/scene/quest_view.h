@@ -18,6 +18,7 @@
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/custom_action.h"
 #include "game/widgets/layout.h"
+#include "qe/actions/basic_actions.h"
 #include "qe/level.h"
 #include "qe/level_data.h"
 #include "qe/scene_view.h"
@@ -128,6 +129,11 @@ public:
     // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
     // scene, or null when there is none.
     qe::CScene* AnalysePointer();
+
+    // Plays the camera effect of the group "Scene" / name on the main camera: a pan by "offset", else a zoom to
+    // "scale" times the smallest scale about "center", held for "duration" ms, then gliding back. The action, already
+    // running in the view's list, ends when the way back starts.
+    boost::intrusive_ptr<CAction<qe::actions::CDelayAction>> PlaySceneEffect(const lk::String<char, 88>& name);
 
     // The smallest scale of the main camera ("base_scale").
     float GetBaseScale() const { return m_BaseScale; }

@@ -13,6 +13,7 @@
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
 #include "core/settings/settings.h"
+#include "core/system/game_description.h"
 #include "core/time/time_system.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -94,12 +95,12 @@ protected:
         m_Now = 0;
         m_Events.clear();
     }
-    // Frames of 10 ms up to the time.
+    // Frames of 10 ms of the whole time system (actions and camera glides) up to the time.
     void RunTo(int32_t time)
     {
         while (m_Now < time)
         {
-            qe::actions::GetActionsClock()->Advance(10);
+            lk::core::GetTimeSystem()->GetRoot()->Advance(10);
             m_Now += 10;
             m_View->UpdateTree();
             m_Fade->UpdateTree();
@@ -254,4 +255,53 @@ TEST_F(SceneChangeTest, TheLoadHoldsSoundsAndClocksAndAScriptChangeDoesNotZoom)
     EXPECT_EQ(Take().back(), "2510 closed a");
 }
 
+// The camera effects of "Scene": a pan held for its duration and back, a zoom past the camera's limits while it
+// holds, one of no duration, and a zoom without a usable scale that leaves the camera alone.
+TEST_F(SceneChangeTest, CameraEffectsMoveHoldAndGoBack)
+{
+    lk::core::CSettings& settings = lk::core::GetGameDescription()->GetSettings();
+    ASSERT_TRUE(settings.LoadXmlString(R"(<?xml version="1.0" encoding="UTF-8"?><Scene>)"
+                                       R"(<look_door offset="100 0" duration="1500"/>)"
+                                       R"(<zoom_key scale="2" center="400 300" duration="1000"/>)"
+                                       R"(<quick offset="0 40" duration="0"/><flat scale="" duration="300"/>)"
+                                       "</Scene>"));
+    Open("a", true);
+    lk::misc::CViewController& camera = m_View->GetMainSceneView().GetCamera();
+    ASSERT_FLOAT_EQ(camera.m_MinScaleX, 0.5f);
+    const float startX = camera.m_Pan.m_X;
+    const float startScale = camera.m_Scale.m_X;
+    const struct
+    {
+        const char* name;
+        int32_t endsAt;
+        float panX;  // content units away from the start while it holds
+        float scale; // while it holds
+    } cases[] = {{"look_door", 1510, 200.0f, 0.5f},
+                 {"zoom_key", 1010, 0.0f, 1.0f},
+                 {"quick", 10, 0.0f, 0.5f},
+                 {"flat", 310, 0.0f, 0.5f},
+                 {"no_such_effect", 10, 0.0f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t start = m_Now;
+        const auto action = m_View->PlaySceneEffect(lk::String<char, 88>(c.name));
+        ASSERT_NE(action, nullptr);
+        if (c.endsAt > 10)
+        {
+            RunTo(start + c.endsAt - 20);
+            EXPECT_FALSE(action->IsFinished());
+            EXPECT_EQ(camera.m_Enabled, c.panX == 0.0f && c.scale == 0.5f) << "no clamp while it holds";
+            EXPECT_NEAR(camera.m_Pan.m_X - startX, c.panX, 1.0f);
+            EXPECT_NEAR(camera.m_Scale.m_X, c.scale, 0.01f);
+        }
+        RunTo(start + c.endsAt);
+        EXPECT_TRUE(action->IsFinished());
+        EXPECT_TRUE(camera.m_Enabled);
+        RunTo(m_Now + 3000);
+        EXPECT_NEAR(camera.m_Pan.m_X, startX, 1.0f) << "back where it was";
+        EXPECT_NEAR(camera.m_Scale.m_X, startScale, 0.01f);
+    }
+    lk::core::DestroyGameDescription();
+}
 } // namespace
