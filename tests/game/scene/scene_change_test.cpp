@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,38 @@ TEST_F(SceneChangeTest, CameraEffectsMoveHoldAndGoBack)
         RunTo(m_Now + 3000);
         EXPECT_NEAR(camera.m_Pan.m_X, startX, 1.0f) << "back where it was";
         EXPECT_NEAR(camera.m_Scale.m_X, startScale, 0.01f);
+    }
+    lk::core::DestroyGameDescription();
+}
+
+// The sample's presets: "look_door" pans for 1500 ms, "zoom_key" zooms in for 1000 ms.
+TEST_F(SceneChangeTest, TheSamplesPresetsPlayThroughTheView)
+{
+    std::ifstream file(std::filesystem::path(LK_TEST_DATA_DIR) / "../../data/sample/properties/effects.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(lk::core::GetGameDescription()->GetSettings().LoadXmlString(text.c_str()));
+    Open("a", true);
+    const lk::misc::CViewController& camera = m_View->GetMainSceneView().GetCamera();
+    const float startX = camera.m_Pan.m_X;
+    const struct
+    {
+        const char* name;
+        int32_t endsAt;
+    } cases[] = {{"look_door", 1510}, {"zoom_key", 1010}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t start = m_Now;
+        const auto action = m_View->PlaySceneEffect(lk::String<char, 88>(c.name));
+        RunTo(start + c.endsAt - 20);
+        EXPECT_FALSE(action->IsFinished());
+        EXPECT_TRUE(camera.m_Pan.m_X != startX || camera.m_Scale.m_X > 0.5f) << "the camera has moved";
+        RunTo(start + c.endsAt);
+        EXPECT_TRUE(action->IsFinished());
+        RunTo(m_Now + 3000);
+        EXPECT_NEAR(camera.m_Pan.m_X, startX, 1.0f);
+        EXPECT_NEAR(camera.m_Scale.m_X, 0.5f, 0.01f);
     }
     lk::core::DestroyGameDescription();
 }
