@@ -17,6 +17,7 @@
 #include "game/base/scene_view_proxy.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/custom_action.h"
+#include "game/widgets/gui_effects.h"
 #include "game/widgets/layout.h"
 #include "qe/actions/basic_actions.h"
 #include "qe/level.h"
@@ -32,29 +33,12 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
+class CMinisceneWidget;
 
 // While it lives it is the provider of the scene view proxy.
 class CQuestView : public CLayoutWidget, public ISceneViewProvider, public IClosable
 {
 public:
-    // An open miniscene: its own view, placed over the main scene at the view's scale.
-    class CMiniscene
-    {
-    public:
-        qe::CScene* GetScene() const { return m_View.GetScene(); }
-        qe::CSceneView& GetView() { return m_View; }
-        const qe::CSceneView& GetView() const { return m_View; }
-
-        // Where, in the coordinates of the scene it lies in, the object it was entered through stands.
-        lk::misc::FloatVector m_EntryPoint{0.0f, 0.0f};
-        // Its top left corner in the quest view and its size there.
-        lk::misc::FloatVector m_Position{0.0f, 0.0f};
-        lk::misc::FloatVector m_Size{0.0f, 0.0f};
-
-    private:
-        qe::CSceneView m_View;
-    };
-
     // The flags that freeze the view and "scene_fade" while the HOG reward or the in-game menu is up: disabled,
     // effects frozen, children not updated.
     static constexpr uint32_t kFrozenFlags = kDisabled | kEffectsFrozen | kChildrenFrozen;
@@ -86,14 +70,20 @@ public:
     uint64_t GetOpeningCount() const { return m_Openings; }
     // Nothing without a level or when it has no scene of the id.
     void OpenSceneByName(const qe::LevelText& id, bool atOnce);
+    // A miniscene of the id closes in the miniscene widget; any other scene of the id leaves the main scene.
+    void CloseMinisceneByName(const qe::LevelText& id, bool atOnce);
+    // The same for the scene (nothing for none).
+    void CloseScene(qe::CScene* scene, bool atOnce);
     // The top miniscene closes, else the main scene is left.
     void CloseCurrentScene(bool atOnce);
-    // Every open miniscene closes; then, when asked, the sound "gui_window_open_close" plays.
+    // As many times as miniscenes are open, the top one closes; then, when asked, the sound
+    // "gui_window_open_close" plays.
     void CloseAllMiniscenes(bool atOnce, bool withSound);
     // The scene of the top miniscene, else the main scene (or none).
     qe::CScene* GetCurrentScene() const;
     qe::CSceneView& GetMainSceneView() { return m_MainView; }
-    // The view showing the scene: the main view for the main scene or while no miniscene is open.
+    // The view showing the scene: the main view for the main scene or while no miniscene is open, else the miniscene
+    // widget's.
     qe::CSceneView& GetSceneView(const qe::CScene* scene);
     // The camera scale of the top miniscene's view while one is open over a main scene, else of the main view.
     lk::misc::FloatVector GetViewScale();
@@ -107,15 +97,13 @@ public:
     float GetFadeProgress() const;
     // Where, in scene coordinates, the exit that started the current change lies; x < 0 when none.
     lk::misc::FloatVector GetEntryPoint() const { return m_EntryPoint; }
-    // While a miniscene's open or close effect runs; this form opens and closes them at once.
-    bool IsMinisceneAnimating() const { return false; }
+    // While the miniscene widget plays an effect (a miniscene's open or close effect, or its own show or hide).
+    bool IsMinisceneAnimating() const;
     // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
     bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
-    // Open miniscenes, bottom first.
-    const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
-    // Puts the miniscene's top left corner at the place, moved (logged) as little as keeps it wholly over the view,
-    // or as centred as it can be when it is larger. False when it had to move.
-    bool PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place);
+    // The template child "miniscenes", or null; a miniscene is open while it holds one.
+    CMinisceneWidget* GetMinisceneWidget() const { return m_Miniscenes.get(); }
+    bool HasOpenMiniscene() const;
 
     // The game window the view plays in (set by it); without one the view draws nothing.
     void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }
@@ -184,8 +172,11 @@ private:
     void StopFades();
     // The main scene covers the view at one scale around its work area, cut where the view's shape differs.
     void FitMainScene();
-    void OpenMiniscene(qe::CScene* scene);
-    void CloseTopMiniscene();
+    // The miniscene effects grow out of the top miniscene's entry point and shrink back into it.
+    void RegisterMinisceneEffects();
+    GUIEffectPtr CreateMinisceneOpenEffect();
+    // Where the top scene widget lies in the view; (0, 0) while no miniscene is open.
+    lk::misc::FloatVector TopSceneOffset() const;
     // The camera covers the view with the scene at the smallest scale not below the base scale, centred.
     void FitMainCamera(qe::CScene& scene);
     // While the input must not reach the scene: a fade or a miniscene's effect runs.
@@ -204,7 +195,7 @@ private:
     IGameWindow* m_GameWindow = nullptr;
     std::unique_ptr<qe::CLevel> m_Level;
     qe::CSceneView m_MainView;
-    std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
+    boost::intrusive_ptr<CMinisceneWidget> m_Miniscenes;
     float m_BaseScale = 1.0f;
     float m_ExtraZoom = 0.0f;
     // How far the scene grows toward the exit while it fades out.

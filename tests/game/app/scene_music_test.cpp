@@ -11,7 +11,9 @@
 #include "core/fs/file_access.h"
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
+#include "core/settings/settings.h"
 #include "game/app/scene_music.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
@@ -62,7 +64,13 @@ protected:
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        lk::test::RegisterMinisceneTemplateTypes();
+        ASSERT_TRUE(m_Template.LoadXmlString(
+            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget width=\"400\" height=\"300\">" +
+             lk::test::MinisceneWidgetXml(400, 300) + "</quest_view_widget>")
+                .c_str()));
         m_View = new game::CQuestView();
+        ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         m_View->SetSize(400.0f, 300.0f);
         m_View->SetLevel(std::move(level));
         m_Audio = lk::test::CRecordingAudioManager::Install();
@@ -112,6 +120,7 @@ protected:
     lk::test::TempDir m_Dir;
     std::filesystem::path m_Old;
     lk::fs::FileData m_Data;
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
     lk::test::CRecordingAudioManager* m_Audio = nullptr;
     lk::diag::MessageBoxHandler m_OldHandler = nullptr;

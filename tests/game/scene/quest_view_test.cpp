@@ -13,6 +13,7 @@
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
 #include "core/settings/settings.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -48,8 +49,13 @@ protected:
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
-        ASSERT_TRUE(m_Template.LoadXmlString(
-            (decl + R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" height="300"/>)").c_str()));
+        lk::test::RegisterMinisceneTemplateTypes();
+        ASSERT_TRUE(m_Template.LoadXmlString((decl +
+                                              R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" )"
+                                              R"(height="300">)" +
+                                              lk::test::MinisceneWidgetXml(400, 300, "base_scale=\"0.5\"") +
+                                              "</quest_view_widget>")
+                                                 .c_str()));
         m_View = new game::CQuestView();
         ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         EXPECT_EQ(m_View->GetSize(), (lk::misc::FloatVector{400.0f, 300.0f}));
@@ -113,9 +119,9 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     EXPECT_EQ(m_View->GetMainSceneView().GetScene()->GetId(), LevelText("b")) << "the main scene stays";
     m_View->OpenSceneByName(LevelText("m"), false);
     EXPECT_TRUE(Take().empty()) << "an open miniscene does not open again";
-    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
-    EXPECT_EQ(m_View->GetMiniscenes()[0]->m_Size, (lk::misc::FloatVector{100.0f, 50.0f}))
-        << "at the main scene's scale: 400 / 800";
+    ASSERT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 1u);
+    EXPECT_FLOAT_EQ(m_View->GetMinisceneWidget()->GetSceneWidgets()[0]->GetView().GetCamera().m_Scale.m_X, 0.5f)
+        << "framed at the widget's base scale";
 
     m_View->CloseCurrentScene(false);
     EXPECT_EQ(Take(), (Events{"mini closing m", "mini closed m"}));
@@ -266,7 +272,8 @@ TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
         EXPECT_TRUE(command->IsComplete());
         EXPECT_EQ(Current(), c.current);
     }
-    EXPECT_TRUE(m_View->GetMiniscenes().empty()) << "a main scene closes the miniscenes over the one it replaces";
+    EXPECT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 0u)
+        << "a main scene closes the miniscenes over the one it replaces";
     qe::scripts::ResetCommandFactory();
 }
 
