@@ -85,7 +85,11 @@ void CMinisceneWidget::CSceneWidget::ClearParent()
     CLayoutWidget::ClearParent();
     GetActions().StopAll();
     if (attached && m_Removed && GetScene())
+    {
         FireSceneEvent(MinisceneClosedEvent(), m_View);
+        // Closed, it lets the scene go: a holder may keep the widget past the level.
+        m_View.SetScene(nullptr);
+    }
 }
 
 void CMinisceneWidget::CSceneWidget::Draw(lk::graphics::CRenderer& renderer)
@@ -251,7 +255,10 @@ void CMinisceneWidget::FinishClosing(qe::CScene* scene)
         widget->m_Removed = true;
         // One covered by another is out of the tree already.
         if (!widget->GetParent())
+        {
             FireSceneEvent(MinisceneClosedEvent(), widget->GetView());
+            widget->GetView().SetScene(nullptr);
+        }
         return true;
     });
     // The frame's placeholder (its first child) takes the place of the scene widget, which leaves the tree.

@@ -2,6 +2,7 @@
 // and miniscene events, general subscribers first, then those of the scene's id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
+#include "game/widgets/gui_effects.h"
 #include "gui/widget_types.h"
 #include "qe/actions/action.h"
 #include "qe/level.h"
@@ -27,6 +29,7 @@
 #include "qe/scene_object.h"
 #include "qe/scripts/command_factory.h"
 #include "res/resource_manager.h"
+#include "sound/recording_audio_manager.h"
 
 namespace
 {
@@ -40,10 +43,11 @@ protected:
         const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         const std::filesystem::path folder = m_Dir.Path();
         std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="b"/>)"
-                                            << R"(<scene id="m"/></scenes></level>)";
+                                            << R"(<scene id="m"/><scene id="n"/></scenes></level>)";
         std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" flags="1" size="800 600"><objects/></scene>)";
         std::ofstream(folder / "b.xml") << decl << R"(<scene id="b" size="800 600"><objects/></scene>)";
         std::ofstream(folder / "m.xml") << decl << R"(<scene id="m" flags="2" size="200 100"><objects/></scene>)";
+        std::ofstream(folder / "n.xml") << decl << R"(<scene id="n" flags="2" size="100 80"><objects/></scene>)";
         qe::CLevelCompiler compiler;
         ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
             << compiler.GetError();
@@ -222,6 +226,41 @@ TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegister
     const auto creator = lk::gui::GetWidgetCreators().find("quest_view_widget");
     ASSERT_NE(creator, lk::gui::GetWidgetCreators().end());
     EXPECT_NE(dynamic_cast<game::CQuestView*>(creator->second().get()), nullptr);
+}
+
+// Two miniscenes close top first with one sound, and with none open the sound still plays; a point over the top
+// scene widget is a point of its scene; the view's miniscene effects go with the view.
+TEST_F(QuestViewTest, MiniscenesCloseTopFirstWithOneSoundAndTheViewsEffectsGoWithIt)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    m_View->OpenSceneByName(LevelText("a"), true);
+    m_View->OpenSceneByName(LevelText("m"), true);
+    m_View->OpenSceneByName(LevelText("n"), true);
+    EXPECT_EQ(Current(), "n");
+    const game::CMinisceneWidget::SceneWidgetPtr top = m_View->GetMinisceneWidget()->GetSceneWidgets().back();
+    const lk::misc::FloatVector at = top->GetAbsolutePosition(false);
+    const lk::misc::FloatVector own = m_View->GetAbsolutePosition(false);
+    const lk::misc::FloatVector inScene = m_View->ScreenToSceneF({at.x - own.x + 10.0f, at.y - own.y + 5.0f});
+    EXPECT_NEAR(inScene.x, 20.0f, 1e-3f) << "at the widget's base scale 0.5";
+    EXPECT_NEAR(inScene.y, 10.0f, 1e-3f);
+    Take();
+
+    const auto sounds = [audio] {
+        return std::count_if(audio->m_Calls.begin(), audio->m_Calls.end(),
+                             [](const std::string& call) { return call.rfind("play gui_window_open_close", 0) == 0; });
+    };
+    m_View->CloseAllMiniscenes(true, true);
+    EXPECT_EQ(Take(), (Events{"mini closing n", "mini closed n", "mini closing m", "mini closed m"}));
+    EXPECT_EQ(sounds(), 1);
+    m_View->CloseAllMiniscenes(true, true);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(sounds(), 2);
+
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_open"), 1u) << "registered by the view";
+    m_View.reset();
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_open"), 0u);
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_close"), 0u);
+    lk::sound::DestroyAudioManager();
 }
 } // namespace
 
