@@ -175,6 +175,7 @@ TEST_F(CheatPlayTest, TheCheatWindowRunsTheScenesBlocksAndTheGameComesBackWithou
     {
         lk::test::PrepareAsTheEntry();
         CCheatPlayApplication app;
+        app.m_FrameLimit = 600;
         app.m_Script = lk::test::IntoPlay();
         const auto add = [&app](const std::vector<Step>& steps) {
             app.m_Script.insert(app.m_Script.end(), steps.begin(), steps.end());

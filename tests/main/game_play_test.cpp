@@ -16,6 +16,7 @@
 #include "game/frontend/generic_dialog.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
 #include "gui/cursor_manager.h"
@@ -127,9 +128,12 @@ TEST_F(GamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
             },
             [&](lk::test::CScriptedGame& a) {
                 game::CGameWindow* game = game::CGameWindow::GetInstance();
-                if (game->GetQuestView()->GetMiniscenes().size() != 1 || game->IsBusy())
+                const game::CMinisceneWidget* miniscenes = game->GetQuestView()->GetMinisceneWidget();
+                if (!miniscenes || miniscenes->GetSceneCount() != 1 || game->IsBusy())
                     return false;
-                game->GetQuestView()->GetMiniscenes().front()->m_Position = {100.0f, 60.0f};
+                // The chest's close-up is entered through the chest.
+                EXPECT_NE(miniscenes->GetSceneWidgets().front()->m_EntryPoint.x, 0.0f);
+                miniscenes->GetSceneWidgets().front()->m_EntryPoint = {100.0f, 60.0f};
                 // Quitting in play saves the game at once.
                 a.Quit();
                 return true;
@@ -149,12 +153,13 @@ TEST_F(GamePlayTest, TheDoorOpenedBeforeQuittingIsOpenAfterARestart)
             game::CGameWindow* game = game::CGameWindow::GetInstance();
             game::CQuestView* view = game->GetQuestView();
             EXPECT_EQ(view->GetMainSceneView().GetScene()->GetId(), qe::LevelText("scene_b"));
-            EXPECT_EQ(view->GetMiniscenes().size(), 1u);
-            if (!view->GetMiniscenes().empty())
+            const game::CMinisceneWidget* miniscenes = view->GetMinisceneWidget();
+            EXPECT_EQ(miniscenes ? miniscenes->GetSceneCount() : 0u, 1u);
+            if (miniscenes && miniscenes->GetSceneCount() == 1)
             {
                 EXPECT_EQ(view->GetCurrentScene()->GetId(), qe::LevelText("mini_chest"));
-                EXPECT_EQ(view->GetMiniscenes().front()->m_Position.x, 100.0f);
-                EXPECT_EQ(view->GetMiniscenes().front()->m_Position.y, 60.0f);
+                EXPECT_EQ(miniscenes->GetSceneWidgets().front()->m_EntryPoint.x, 100.0f);
+                EXPECT_EQ(miniscenes->GetSceneWidgets().front()->m_EntryPoint.y, 60.0f);
             }
             EXPECT_TRUE(KeyHidden(*game->GetCurrentLevel())) << "the door stays open";
             return true;

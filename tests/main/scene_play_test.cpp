@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "game/app/cursor_manager.h"
 #include "game/app/game_sounds.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
+#include "game/scene/miniscene_template.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/open_scene_command.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
+#include "qe/actions/action.h"
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene.h"
@@ -126,7 +130,8 @@ TEST_F(ScenePlayTest, ScenesHaveTheirOwnMusicAndTheCursorsFollowThePointer)
                 return true;
             },
             [&](CScriptedGame& a) {
-                if (Game()->GetQuestView()->GetMiniscenes().size() != 1 || Game()->IsBusy())
+                const game::CMinisceneWidget* miniscenes = Game()->GetQuestView()->GetMinisceneWidget();
+                if (!miniscenes || miniscenes->GetSceneCount() != 1 || Game()->IsBusy())
                     return false;
                 EXPECT_EQ(SceneId(), "mini_chest");
                 EXPECT_TRUE(music().empty()) << "the miniscene keeps the music";
@@ -215,7 +220,12 @@ protected:
         ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
         std::unique_ptr<qe::CLevel> level = m_Description.CreateLevel(nullptr, nullptr);
         ASSERT_NE(level, nullptr);
+        lk::test::RegisterMinisceneTemplateTypes();
+        ASSERT_TRUE(m_Template.LoadXmlString(("<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget>" +
+                                              lk::test::MinisceneWidgetXml(960, 540) + "</quest_view_widget>")
+                                                 .c_str()));
         m_View = new game::CQuestView();
+        ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         m_View->SetSize(960.0f, 540.0f);
         m_View->SetLevel(std::move(level));
         m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
@@ -236,6 +246,16 @@ protected:
     }
     // A click at a point of the scene shown, nothing held.
     bool Click(int32_t x, int32_t y) { return m_View->GetCurrentScene()->OnClick({x, y}, qe::LevelText()); }
+    // The fades of a walk, frame by frame on the actions clock, until the view takes input again.
+    void Walk()
+    {
+        for (int i = 0; i < 200 && m_View->IsInputLocked(); ++i)
+        {
+            qe::actions::GetActionsClock()->Advance(10);
+            Frame(10);
+        }
+        EXPECT_FALSE(m_View->IsInputLocked());
+    }
     std::string Current() const { return m_View->GetCurrentScene()->GetId().c_str(); }
     size_t Clicks() const
     {
@@ -247,6 +267,7 @@ protected:
 
     lk::test::CRecordingAudioManager* m_Audio = nullptr;
     qe::CLevelDescription m_Description;
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
 };
 } // namespace
@@ -276,6 +297,7 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
 
     // The exit to scene_b, whose opening plays the click; the chest opens the miniscene after its own click.
     ASSERT_TRUE(Click(1280, 330));
+    Walk();
     EXPECT_EQ(Current(), "scene_b");
     Frame(16);
     EXPECT_EQ(Clicks(), 3u);
@@ -290,5 +312,6 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
     Frame(100);
     Frame(16);
     ASSERT_TRUE(Click(60, 350));
+    Walk();
     EXPECT_EQ(Current(), "scene_a");
 }

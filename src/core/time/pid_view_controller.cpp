@@ -87,6 +87,9 @@ void CViewController::MoveTo(CPidPoint& value, Vec2 target, bool immediate)
 
 bool CViewController::ClampScale(Vec2& scale) const
 {
+    // The clamp switch off: the scale may leave its limits too.
+    if (!m_Enabled)
+        return false;
     const Vec2 fit = Fit();
     auto clampAxis = [](float& s, float minimum, float maximum, float fitAxis) {
         float lo = std::max(minimum, fitAxis);

@@ -8,6 +8,7 @@
 #include "game/hud/hud.h"
 #include "game/profile/profile_manager.h"
 #include "game/profile/save_paths.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/savable_state.h"
@@ -103,13 +104,17 @@ void CollectGameState(CGameState& state, qe::CLevel& level, CQuestView& view, co
     CGameState::Scene& main = state.m_Scenes.Append();
     if (const qe::CScene* scene = view.GetMainSceneView().GetScene())
         main.m_Id = scene->GetId();
-    for (const std::unique_ptr<CQuestView::CMiniscene>& miniscene : view.GetMiniscenes())
+    // Each open miniscene, bottom first, with the point it was entered through.
+    if (const CMinisceneWidget* miniscenes = view.GetMinisceneWidget())
     {
-        CGameState::Scene& entry = state.m_Scenes.Append();
-        if (const qe::CScene* scene = miniscene->GetScene())
-            entry.m_Id = scene->GetId();
-        entry.m_X = miniscene->m_Position.x;
-        entry.m_Y = miniscene->m_Position.y;
+        for (const CMinisceneWidget::SceneWidgetPtr& widget : miniscenes->GetSceneWidgets())
+        {
+            CGameState::Scene& entry = state.m_Scenes.Append();
+            if (const qe::CScene* scene = widget->GetScene())
+                entry.m_Id = scene->GetId();
+            entry.m_X = widget->m_EntryPoint.x;
+            entry.m_Y = widget->m_EntryPoint.y;
+        }
     }
     if (hud)
         hud->SaveState(state.m_Hud);

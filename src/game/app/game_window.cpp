@@ -1,5 +1,6 @@
 #include "game/app/game_window.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/application.h"
@@ -20,6 +21,7 @@
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "graphics/fonts_factory.h"
@@ -265,10 +267,11 @@ bool CGameWindow::StartLevel(const qe::LevelText& id)
     m_PendingLevel = std::move(level);
     m_CurrentLevel = live;
     HandOverOnOpening(start->GetId());
-    // The quest view opens scenes at once, so the music's choices are there before the opening announces it.
+    // The level's first scene opens at once (no fade-in keeps the window busy past the start's save), with the
+    // music's choices there before the opening announces it.
     m_SceneMusic.Load(live, start);
     if (m_QuestView)
-        m_QuestView->OpenScene(start, false);
+        m_QuestView->OpenScene(start, true);
     live->StartScripts();
     static_cast<void>(TrySaveGame(true));
     Center();
@@ -476,7 +479,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
     m_SceneMusic.Load(live, main);
     if (m_QuestView)
     {
-        m_QuestView->OpenScene(main, false);
+        m_QuestView->OpenScene(main, true);
         for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
         {
             const qe::LevelText id = state.m_Scenes[i].m_Id.Get();
@@ -490,15 +493,20 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
             }
             m_QuestView->OpenScene(scene, true);
         }
-        for (const std::unique_ptr<CQuestView::CMiniscene>& miniscene : m_QuestView->GetMiniscenes())
+        // Each reopened miniscene gets its saved entry point back.
+        if (CMinisceneWidget* miniscenes = m_QuestView->GetMinisceneWidget())
         {
-            for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
+            for (const CMinisceneWidget::SceneWidgetPtr& widget : miniscenes->GetSceneWidgets())
             {
-                const CGameState::Scene& saved = state.m_Scenes[i];
-                if (miniscene->GetScene() && saved.m_Id.Get() == miniscene->GetScene()->GetId())
+                for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
                 {
-                    m_QuestView->PlaceMiniscene(*miniscene, {saved.m_X.Get(), saved.m_Y.Get()});
-                    break;
+                    const CGameState::Scene& saved = state.m_Scenes[i];
+                    if (widget->GetScene() && saved.m_Id.Get() == widget->GetScene()->GetId())
+                    {
+                        if (std::isfinite(saved.m_X.Get()) && std::isfinite(saved.m_Y.Get()))
+                            widget->m_EntryPoint = {saved.m_X.Get(), saved.m_Y.Get()};
+                        break;
+                    }
                 }
             }
         }

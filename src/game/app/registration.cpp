@@ -10,6 +10,7 @@
 #include "game/minigames/chest_puzzle.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
@@ -48,6 +49,7 @@ void RegisterGame()
     RegisterVersionWidgetType();
     RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
+    RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
     RegisterDamagedSaveKinds();

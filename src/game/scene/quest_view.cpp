@@ -6,11 +6,17 @@
 #include "app/application.h"
 #include "core/diag/log.h"
 #include "core/misc/float_to_int.h"
+#include "core/system/game_description.h"
+#include "core/time/time_system.h"
 #include "game/base/signal_hub.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/miniscene_widget.h"
 #include "game/scene/scene_events.h"
+#include "game/widgets/easing.h"
+#include "game/widgets/effect_presets.h"
+#include "game/widgets/gui_effects.h"
 #include "game/widgets/slide_widget.h"
 #include "game/widgets/widget_events.h"
 #include "graphics/renderer.h"
@@ -29,15 +35,11 @@ using lk::misc::FloatVector;
 using lk::misc::IntVector;
 using Text = lk::String<char, 88>;
 
-// Behind an open miniscene the main scene is dimmed.
-const lk::misc::Color kDim(0, 0, 0, 150);
-
-// The camera shows the scene whole at the one scale, centred.
-void FitCamera(lk::misc::CViewController& camera, float scale)
+// The view whose miniscene effects are registered.
+CQuestView*& EffectOwner()
 {
-    camera.m_MinScaleX = camera.m_MinScaleY = scale;
-    camera.m_MaxScaleX = camera.m_MaxScaleY = scale;
-    camera.ApplyScaleType(true);
+    static CQuestView* owner = nullptr;
+    return owner;
 }
 
 std::vector<CQuestView*>& LiveViews()
@@ -78,12 +80,25 @@ CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
 CQuestView::~CQuestView()
 {
     CSignalHub::GetInstance().DisconnectAll(this);
+    StopFades();
     std::erase(LiveViews(), this);
     if (SceneViewProxy::GetInstance().GetProvider() == this)
         SceneViewProxy::GetInstance().SetProvider(nullptr);
     RemoveAllChildren(false);
+    // The miniscene effects hold the view that registered them last.
+    if (EffectOwner() == this)
+    {
+        GetNamedEffects().erase("miniscene_open");
+        GetNamedEffects().erase("miniscene_close");
+        EffectOwner() = nullptr;
+    }
     // The views close their scenes before the level that owns them goes.
-    m_Miniscenes.clear();
+    if (m_Miniscenes)
+    {
+        while (m_Miniscenes->GetSceneCount() > 0)
+            m_Miniscenes->FinishClosing(m_Miniscenes->GetTopScene());
+        m_Miniscenes.reset();
+    }
     m_MainView.SetScene(nullptr);
     m_Level.reset();
 }
@@ -128,10 +143,50 @@ bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
     On(SlideHiddenEvent(), [this](CSlideWidget* slide) { PostSlideHidden(slide); });
     On(SceneObjectTakenEvent(), [this](qe::CSceneObject* object) { PostHogItemTaken(object); });
 
+    m_Miniscenes = FindChildAs<CMinisceneWidget>(Text("miniscenes"), true);
+    RegisterMinisceneEffects();
+
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     camera.m_MinScaleX = camera.m_MinScaleY = m_BaseScale;
     camera.m_MaxScaleX = camera.m_MaxScaleY = m_BaseScale + m_ExtraZoom;
     return ok;
+}
+
+GUIEffectPtr CQuestView::CreateMinisceneOpenEffect()
+{
+    // Without the "Actions" preset there is no effect: the miniscene opens and closes at once.
+    const lk::core::CSettingsGroup* presets =
+        lk::core::GetGameDescription()->GetSettings().FindGroup(lk::core::SettingsName("Actions"));
+    if (!presets || !presets->FindGroup(lk::core::SettingsName("miniscene_open")))
+        return nullptr;
+    GUIEffectPtr effect = CreateActionEffectPreset(Text("miniscene_open"));
+    if (!effect)
+        return nullptr;
+    FloatVector entry{0.0f, 0.0f};
+    if (HasOpenMiniscene())
+        entry = m_MainView.SceneToScreenF(m_Miniscenes->GetSceneWidgets().back()->m_EntryPoint);
+    const FloatVector at = m_Miniscenes ? m_Miniscenes->GetBasePosition() : FloatVector{0.0f, 0.0f};
+    const FloatVector size = m_Miniscenes ? m_Miniscenes->GetSize() : FloatVector{0.0f, 0.0f};
+    const FloatVector own = GetSize();
+    effect->m_OffsetStart = {entry.x - (at.x + size.x / 2.0f), entry.y - (at.y + size.y / 2.0f)};
+    if (own.x > 0.0f && own.y > 0.0f)
+        effect->m_PivotEnd = {entry.x / own.x, entry.y / own.y};
+    effect->m_Easing = EaseQuadOut;
+    return effect;
+}
+
+void CQuestView::RegisterMinisceneEffects()
+{
+    EffectOwner() = this;
+    RegisterNamedEffect(Text("miniscene_open"), [this] { return lk::gui::EffectPtr(CreateMinisceneOpenEffect()); });
+    RegisterNamedEffect(Text("miniscene_close"), [this]() -> lk::gui::EffectPtr {
+        GUIEffectPtr effect = CreateMinisceneOpenEffect();
+        if (!effect)
+            return nullptr;
+        effect->m_Easing = EaseQuadIn;
+        effect->Reverse();
+        return effect;
+    });
 }
 
 void CQuestView::SetFrozen(bool frozen)
@@ -150,8 +205,8 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
         return;
     // Views still showing scenes of the old level let them go first.
     const auto ofOld = [this](const qe::CScene* scene) { return scene && scene->GetLevel() == m_Level.get(); };
-    while (!m_Miniscenes.empty() && ofOld(m_Miniscenes.back()->GetScene()))
-        CloseTopMiniscene();
+    while (m_Miniscenes && m_Miniscenes->GetSceneCount() > 0 && ofOld(m_Miniscenes->GetTopScene()))
+        m_Miniscenes->FinishClosing(m_Miniscenes->GetTopScene());
     if (m_Level && ofOld(m_MainView.GetScene()))
         m_MainView.SetScene(nullptr);
     m_Level = std::move(level);
@@ -191,13 +246,22 @@ bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
     } guard{m_OpenDepth};
     if (scene->HasFlag(qe::kSceneMiniscene))
     {
-        OpenMiniscene(scene);
+        if (!m_Miniscenes)
+        {
+            LK_LOG("game", 2, "open scene '%s': the view has no \"miniscenes\" to open the miniscene in",
+                   scene->GetId().c_str());
+            return true;
+        }
+        // The exit the player clicked in the main scene, when the hit analysis names one.
+        qe::CSceneObject* exit = nullptr;
+        if (qe::CScene* main = m_MainView.GetScene())
+            main->GetHitResult(exit);
+        m_Miniscenes->OpenMiniscene(scene, atOnce, exit);
         return true;
     }
-    // The miniscenes lay over the main scene that is left; the main scene itself stays open when asked again.
+    // The miniscenes lay over the main scene that is left.
     CloseAllMiniscenes(atOnce, false);
-    if (scene != m_MainView.GetScene())
-        ChangeMainScene(scene);
+    ChangeMainScene(scene, atOnce);
     return true;
 }
 
@@ -207,103 +271,169 @@ void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
         OpenScene(m_Level->FindScene(id), atOnce);
 }
 
-void CQuestView::CloseCurrentScene(bool /*atOnce*/)
+void CQuestView::CloseMinisceneByName(const qe::LevelText& id, bool atOnce)
 {
-    if (!m_Miniscenes.empty())
-        CloseTopMiniscene();
-    else if (m_MainView.GetScene())
-        ChangeMainScene(nullptr);
+    if (m_Level)
+        CloseScene(m_Level->FindScene(id), atOnce);
 }
 
-void CQuestView::CloseAllMiniscenes(bool /*atOnce*/, bool withSound)
+void CQuestView::CloseScene(qe::CScene* scene, bool atOnce)
 {
-    for (size_t n = m_Miniscenes.size(); n > 0; --n)
-        CloseTopMiniscene();
+    if (!scene)
+        return;
+    if (scene->HasFlag(qe::kSceneMiniscene))
+    {
+        if (m_Miniscenes)
+            m_Miniscenes->CloseMiniscene(scene, atOnce);
+        return;
+    }
+    ChangeMainScene(nullptr, atOnce);
+}
+
+void CQuestView::CloseCurrentScene(bool atOnce)
+{
+    if (HasOpenMiniscene())
+        CloseScene(m_Miniscenes->GetTopScene(), atOnce);
+    else if (m_MainView.GetScene())
+        ChangeMainScene(nullptr, atOnce);
+}
+
+bool CQuestView::HasOpenMiniscene() const
+{
+    return m_Miniscenes && m_Miniscenes->GetSceneCount() > 0;
+}
+
+bool CQuestView::IsMinisceneAnimating() const
+{
+    return m_Miniscenes && !m_Miniscenes->GetEffects().empty();
+}
+
+void CQuestView::CloseAllMiniscenes(bool atOnce, bool withSound)
+{
+    for (size_t n = m_Miniscenes ? m_Miniscenes->GetSceneCount() : 0; n > 0; --n)
+    {
+        if (qe::CScene* top = m_Miniscenes->GetTopScene())
+            CloseScene(top, atOnce);
+    }
     if (withSound)
         lk::sound::GetAudioManager()->PlaySound(lk::String<char, 88>("gui_window_open_close"), -2.0f, -2.0f, -2, -2, 0);
 }
 
 qe::CScene* CQuestView::GetCurrentScene() const
 {
-    return m_Miniscenes.empty() ? m_MainView.GetScene() : m_Miniscenes.back()->GetScene();
+    return HasOpenMiniscene() ? m_Miniscenes->GetTopScene() : m_MainView.GetScene();
 }
 
-void CQuestView::ChangeMainScene(qe::CScene* scene)
+void CQuestView::StopFades()
 {
-    if (m_MainView.GetScene())
+    if (!m_FadeOut && !m_FadeIn)
+        return;
+    if (m_FadeOut)
+        m_FadeOut->Stop();
+    if (m_FadeIn)
+        m_FadeIn->Stop();
+    m_FadeOut.reset();
+    m_FadeIn.reset();
+    // A fade cut short must not leave its dark screen behind, whatever comes next.
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+        fade->ClearEffects();
+}
+
+void CQuestView::ChangeMainScene(qe::CScene* scene, bool immediate)
+{
+    StopFades();
+    const SceneChange change{scene, immediate};
+    qe::CScene* old = m_MainView.GetScene();
+    if (!old)
     {
-        FireSceneEvent(SceneClosingEvent(), m_MainView);
-        FireSceneEvent(SceneClosedEvent(), m_MainView);
+        SwitchMainScene(change);
+        return;
     }
+    FireSceneEvent(SceneClosingEvent(), m_MainView);
+    qe::CSceneObject* exit = nullptr;
+    const int32_t kind = old->GetHitResult(exit);
+    m_EntryPoint = kind == qe::CScene::kHitExit && exit ? exit->GetPosition() : FloatVector{-1.0f, -1.0f};
+    if (immediate)
+    {
+        OnFadeOutFinished(change);
+        return;
+    }
+    m_FadeOut = new FadeAction(500u, nullptr, [this, change](FadeAction&) { OnFadeOutFinished(change); });
+    GetActions().Add(m_FadeOut.get(), nullptr, nullptr, true);
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+    {
+        GUIEffectPtr effect(new CWindowFadeEffect());
+        effect->m_Duration = 500.0f;
+        effect->m_Persistent = true;
+        fade->AddEffect(effect);
+    }
+}
+
+void CQuestView::OnFadeOutFinished(const SceneChange& change)
+{
+    m_FadeOut.reset();
+    // Immediate too: an earlier fade's dark screen goes with every end of a fade-out.
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+        fade->ClearEffects();
+    FireSceneEvent(SceneClosedEvent(), m_MainView);
+    SwitchMainScene(change);
+}
+
+void CQuestView::SwitchMainScene(const SceneChange& change)
+{
+    qe::CScene* scene = change.scene;
     if (!scene)
     {
         m_MainView.SetScene(nullptr);
         return;
     }
+    // Neither actions nor sounds run on while the scene loads, so nothing jumps by the load time.
+    lk::sound::CAudioManager* audio = lk::sound::GetAudioManager();
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    if (audio)
+        audio->SetAllPaused(true);
+    if (time)
+        time->PauseAll(true);
     m_MainView.SetScene(scene);
+    if (time)
+        time->PauseAll(false);
+    if (audio)
+        audio->SetAllPaused(false);
     // Loading it ran its scene events, whose scripts may have opened another scene since: that one is announced.
     if (m_MainView.GetScene() != scene)
         return;
     FitMainCamera(*scene);
     m_MainView.Update();
     FireSceneEvent(SceneOpeningEvent(), m_MainView);
+    if (change.immediate)
+    {
+        OnFadeInFinished();
+        return;
+    }
+    m_FadeIn = new FadeAction(1000u, nullptr, [this](FadeAction&) { OnFadeInFinished(); });
+    GetActions().Add(m_FadeIn.get(), nullptr, nullptr, true);
+    if (lk::gui::CBaseWidget* fade = GetSceneFadeWidget())
+    {
+        GUIEffectPtr effect(new CWindowFadeEffect());
+        effect->m_Duration = 1000.0f;
+        effect->Reverse();
+        fade->AddEffect(effect);
+    }
+}
+
+void CQuestView::OnFadeInFinished()
+{
+    m_FadeIn.reset();
     FireSceneEvent(SceneOpenedEvent(), m_MainView);
 }
 
-void CQuestView::OpenMiniscene(qe::CScene* scene)
+float CQuestView::GetFadeProgress() const
 {
-    for (const std::unique_ptr<CMiniscene>& open : m_Miniscenes)
-    {
-        if (open->GetScene() == scene)
-            return;
-    }
-    auto miniscene = std::make_unique<CMiniscene>();
-    // The exit the player clicked in the main scene, when the hit analysis names one.
-    if (qe::CScene* main = m_MainView.GetScene())
-    {
-        qe::CSceneObject* exit = nullptr;
-        main->GetHitResult(exit);
-        if (exit)
-            miniscene->m_EntryPoint = exit->GetPosition();
-    }
-    qe::CSceneView& view = miniscene->GetView();
-    view.SetScene(scene);
-    // At the main scene's scale, centred over the view.
-    const float scale = m_MainView.GetScene() ? m_MainView.GetCamera().m_Scale.m_X : 1.0f;
-    const auto size = scene->GetSize();
-    miniscene->m_Size = {static_cast<float>(size.x) * scale, static_cast<float>(size.y) * scale};
-    miniscene->m_Position = {std::floor((GetSize().x - miniscene->m_Size.x) / 2.0f),
-                             std::floor((GetSize().y - miniscene->m_Size.y) / 2.0f)};
-    lk::misc::CViewController& camera = view.GetCamera();
-    camera.m_ViewportWidth = miniscene->m_Size.x;
-    camera.m_ViewportHeight = miniscene->m_Size.y;
-    FitCamera(camera, scale);
-    view.Update();
-    m_Miniscenes.push_back(std::move(miniscene));
-    FireSceneEvent(MinisceneOpeningEvent(), view);
-    FireSceneEvent(MinisceneOpenedEvent(), view);
-}
-
-bool CQuestView::PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place)
-{
-    const lk::misc::FloatVector view = GetSize();
-    const auto keep = [](float at, float size, float room) {
-        const float last = room - size;
-        if (last < 0.0f)
-            return std::floor(last / 2.0f);
-        // Not a number lands on the first place.
-        return at >= 0.0f ? std::min(at, last) : 0.0f;
-    };
-    const lk::misc::FloatVector kept{keep(place.x, miniscene.m_Size.x, view.x),
-                                     keep(place.y, miniscene.m_Size.y, view.y)};
-    miniscene.m_Position = kept;
-    if (kept.x == place.x && kept.y == place.y)
-        return true;
-    const qe::CScene* scene = miniscene.GetScene();
-    LK_LOG("game", 2, "the miniscene '%s' is placed outside the view at (%g, %g): it is kept at (%g, %g)",
-           scene ? scene->GetId().c_str() : "", static_cast<double>(place.x), static_cast<double>(place.y),
-           static_cast<double>(kept.x), static_cast<double>(kept.y));
-    return false;
+    if (m_FadeOut)
+        return m_FadeOut->GetValue();
+    if (m_FadeIn)
+        return m_FadeIn->GetValue();
+    return -1.0f;
 }
 
 void CQuestView::FitMainCamera(qe::CScene& scene)
@@ -331,21 +461,15 @@ void CQuestView::FitMainCamera(qe::CScene& scene)
 
 qe::CSceneView& CQuestView::GetSceneView(const qe::CScene* scene)
 {
-    if (scene != m_MainView.GetScene())
-    {
-        for (const std::unique_ptr<CMiniscene>& miniscene : m_Miniscenes)
-        {
-            if (miniscene->GetScene() == scene)
-                return miniscene->GetView();
-        }
-    }
+    if (scene != m_MainView.GetScene() && HasOpenMiniscene())
+        return m_Miniscenes->GetSceneView(scene);
     return m_MainView;
 }
 
 qe::CSceneView& CQuestView::GetCurrentView()
 {
-    if (m_MainView.GetScene() && !m_Miniscenes.empty())
-        return m_Miniscenes.back()->GetView();
+    if (m_MainView.GetScene() && HasOpenMiniscene())
+        return m_Miniscenes->GetSceneView(nullptr);
     return m_MainView;
 }
 
@@ -355,35 +479,17 @@ FloatVector CQuestView::GetViewScale()
     return {camera.m_Scale.m_X, camera.m_Scale.m_Y};
 }
 
-void CQuestView::CloseTopMiniscene()
-{
-    if (m_Miniscenes.empty())
-        return;
-    std::unique_ptr<CMiniscene> top = std::move(m_Miniscenes.back());
-    m_Miniscenes.pop_back();
-    FireSceneEvent(MinisceneClosingEvent(), top->GetView());
-    FireSceneEvent(MinisceneClosedEvent(), top->GetView());
-    // Destroying the view closes the scene with its videos.
-}
-
 FloatVector CQuestView::SceneToScreenF(const FloatVector& point)
 {
     const FloatVector p = GetCurrentView().SceneToScreenF(point);
-    if (m_Miniscenes.empty())
-        return p;
-    const CMiniscene& top = *m_Miniscenes.back();
-    return {p.x + top.m_Position.x, p.y + top.m_Position.y};
+    const FloatVector o = TopSceneOffset();
+    return {p.x + o.x, p.y + o.y};
 }
 
 FloatVector CQuestView::ScreenToSceneF(const FloatVector& point)
 {
-    FloatVector p = point;
-    if (!m_Miniscenes.empty())
-    {
-        const CMiniscene& top = *m_Miniscenes.back();
-        p = {p.x - top.m_Position.x, p.y - top.m_Position.y};
-    }
-    return GetCurrentView().ScreenToSceneF(p);
+    const FloatVector o = TopSceneOffset();
+    return GetCurrentView().ScreenToSceneF({point.x - o.x, point.y - o.y});
 }
 
 IntVector CQuestView::ScreenToScene(IntVector point)
@@ -396,9 +502,19 @@ FloatVector CQuestView::SceneToScreen(IntVector point)
     return SceneToScreenF(ToFloat(point));
 }
 
+FloatVector CQuestView::TopSceneOffset() const
+{
+    if (!HasOpenMiniscene())
+        return {0.0f, 0.0f};
+    // In the view's own coordinates: where the top scene widget lies in the tree, less where the view lies.
+    const FloatVector top = m_Miniscenes->GetSceneWidgets().back()->GetAbsolutePosition(false);
+    const FloatVector own = GetAbsolutePosition(false);
+    return {top.x - own.x, top.y - own.y};
+}
+
 void CQuestView::MoveViewTo(const FloatVector& scenePoint)
 {
-    if (!m_Miniscenes.empty())
+    if (HasOpenMiniscene())
         return;
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     m_CameraMoving = true;
@@ -553,7 +669,7 @@ bool CQuestView::OnDragGesture(IntVector point, float speed, int32_t phase, int 
         return true;
     if (lk::gui::CWidget::OnDragGesture(point, speed, phase, pass))
         return true;
-    if ((pass == kHitTestPass && IsClickable()) || !m_Miniscenes.empty())
+    if ((pass == kHitTestPass && IsClickable()) || HasOpenMiniscene())
         return true;
     switch (phase)
     {
@@ -588,7 +704,7 @@ bool CQuestView::OnDragGesture(IntVector point, float speed, int32_t phase, int 
 
 bool CQuestView::OnGestureBit2000(IntVector point, float factor, int32_t phase, int32_t count, int pass)
 {
-    if (IsInputGuarded() || m_CameraMoving || !m_Miniscenes.empty())
+    if (IsInputGuarded() || m_CameraMoving || HasOpenMiniscene())
         return true;
     if (lk::gui::CWidget::OnGestureBit2000(point, factor, phase, count, pass))
         return true;
@@ -619,8 +735,6 @@ void CQuestView::OnUpdate()
     if (m_Level)
         m_Level->Update();
     m_MainView.Update();
-    for (const std::unique_ptr<CMiniscene>& miniscene : m_Miniscenes)
-        miniscene->GetView().Update();
     if (m_CameraMoving)
     {
         // Overlays follow the camera; a glide cut short (the scene changed under it) never tells its arrival.
@@ -636,18 +750,22 @@ void CQuestView::Draw(lk::graphics::CRenderer& renderer)
 {
     if (!m_GameWindow)
         return;
-    m_MainView.Render(renderer);
-    if (!m_Miniscenes.empty())
+    // The scene grows toward the exit clicked while it fades out.
+    const bool zoom = m_FadeOut && m_EntryPoint.x >= 0.0f;
+    if (zoom)
     {
-        const FloatVector size = GetSize();
-        const FloatVector whole[4] = {{0.0f, 0.0f}, {size.x, 0.0f}, {size.x, size.y}, {0.0f, size.y}};
-        renderer.FillQuad(whole, kDim);
-        CMiniscene& top = *m_Miniscenes.back();
+        const FloatVector p = SceneToScreenF(m_EntryPoint);
+        const float s = 1.0f + m_FadeZoom * m_FadeOut->GetValue();
         renderer.PushTransform();
-        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeTranslation(top.m_Position.x, top.m_Position.y));
-        top.GetView().Render(renderer);
-        renderer.PopTransform();
+        renderer.MultiplyTransform(lk::misc::Matrix3x3::MakeTranslation(-p.x, -p.y) *
+                                   lk::misc::Matrix3x3::MakeScale(s, s) *
+                                   lk::misc::Matrix3x3::MakeTranslation(p.x, p.y));
     }
+    // A miniscene of its own screen hides the main scene.
+    if (!m_Miniscenes || m_Miniscenes->GetMode() != CMinisceneWidget::kModeNoGui)
+        m_MainView.Render(renderer);
+    if (zoom)
+        renderer.PopTransform();
     CLayoutWidget::Draw(renderer);
 }
 

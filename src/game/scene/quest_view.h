@@ -4,8 +4,7 @@
 // change with the scene and miniscene events. It turns the player's clicks, hovers, drags and zoom gestures into
 // scene clicks with the item held on the cursor, pans a scene larger than the view, and passes what the player does
 // around the scene (items taken and dropped, widgets shown, hidden, closed and pressed, the profile changed) to the
-// level's scripts as external events. This form changes scenes at once (fades, the miniscene frame and its effects
-// come with the scene-play widgets) and holds its open miniscenes itself.
+// level's scripts as external events. Main scenes change with a fade through the main window's "scene_fade".
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,7 +16,10 @@
 #include "game/base/game_interfaces.h"
 #include "game/base/scene_view_proxy.h"
 #include "game/widgets/base_game_window.h"
+#include "game/widgets/custom_action.h"
+#include "game/widgets/gui_effects.h"
 #include "game/widgets/layout.h"
+#include "qe/actions/basic_actions.h"
 #include "qe/level.h"
 #include "qe/level_data.h"
 #include "qe/scene_view.h"
@@ -31,30 +33,13 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
+class CMinisceneWidget;
 class CSlideWidget;
 
 // While it lives it is the provider of the scene view proxy.
 class CQuestView : public CLayoutWidget, public ISceneViewProvider, public IClosable
 {
 public:
-    // An open miniscene: its own view, placed over the main scene at the view's scale.
-    class CMiniscene
-    {
-    public:
-        qe::CScene* GetScene() const { return m_View.GetScene(); }
-        qe::CSceneView& GetView() { return m_View; }
-        const qe::CSceneView& GetView() const { return m_View; }
-
-        // Where, in the coordinates of the scene it lies in, the object it was entered through stands.
-        lk::misc::FloatVector m_EntryPoint{0.0f, 0.0f};
-        // Its top left corner in the quest view and its size there.
-        lk::misc::FloatVector m_Position{0.0f, 0.0f};
-        lk::misc::FloatVector m_Size{0.0f, 0.0f};
-
-    private:
-        qe::CSceneView m_View;
-    };
-
     // The flags that freeze the view and "scene_fade" while the HOG reward or the in-game menu is up: disabled,
     // effects frozen, children not updated.
     static constexpr uint32_t kFrozenFlags = kDisabled | kEffectsFrozen | kChildrenFrozen;
@@ -77,7 +62,7 @@ public:
     static CQuestView* FindByLevel(const qe::CLevel* level);
 
     // A miniscene (scene flag 2) opens over the current scene; any other scene closes the miniscenes and replaces
-    // the main scene (the main scene asked again stays as it is). An opening asked for while kMaxOpenDepth others
+    // the main scene (the main scene asked again is changed to itself). An opening asked for while kMaxOpenDepth others
     // are under way (scene events whose scripts open scenes in turn) is refused with a log line: false.
     static constexpr int kMaxOpenDepth = 16;
     bool OpenScene(qe::CScene* scene, bool atOnce);
@@ -86,28 +71,40 @@ public:
     uint64_t GetOpeningCount() const { return m_Openings; }
     // Nothing without a level or when it has no scene of the id.
     void OpenSceneByName(const qe::LevelText& id, bool atOnce);
+    // A miniscene of the id closes in the miniscene widget; any other scene of the id leaves the main scene.
+    void CloseMinisceneByName(const qe::LevelText& id, bool atOnce);
+    // The same for the scene (nothing for none).
+    void CloseScene(qe::CScene* scene, bool atOnce);
     // The top miniscene closes, else the main scene is left.
     void CloseCurrentScene(bool atOnce);
-    // Every open miniscene closes; then, when asked, the sound "gui_window_open_close" plays.
+    // As many times as miniscenes are open, the top one closes; then, when asked, the sound
+    // "gui_window_open_close" plays.
     void CloseAllMiniscenes(bool atOnce, bool withSound);
     // The scene of the top miniscene, else the main scene (or none).
     qe::CScene* GetCurrentScene() const;
     qe::CSceneView& GetMainSceneView() { return m_MainView; }
-    // The view showing the scene: the main view for the main scene or while no miniscene is open.
+    // The view showing the scene: the main view for the main scene or while no miniscene is open, else the miniscene
+    // widget's.
     qe::CSceneView& GetSceneView(const qe::CScene* scene);
     // The camera scale of the top miniscene's view while one is open over a main scene, else of the main view.
     lk::misc::FloatVector GetViewScale();
-    // While a scene change fades; this form changes scenes at once.
-    bool IsInputLocked() const { return false; }
-    // While a miniscene's open or close effect runs; this form opens and closes them at once.
-    bool IsMinisceneAnimating() const { return false; }
+    // Replaces the main scene (none leaves the view empty): "closing", a 500 ms fade-out on "scene_fade" that zooms
+    // toward the exit clicked, "closed", the load, "opening", a 1000 ms fade-in, "opened"; at once all four in one
+    // call. A change during a fade cancels that fade and starts over from the scene that is main then.
+    void ChangeMainScene(qe::CScene* scene, bool immediate);
+    // While a scene change fades.
+    bool IsInputLocked() const { return m_FadeOut || m_FadeIn; }
+    // The progress of the running fade-out, else of the running fade-in (0 to 1), else -1.
+    float GetFadeProgress() const;
+    // Where, in scene coordinates, the exit that started the current change lies; x < 0 when none.
+    lk::misc::FloatVector GetEntryPoint() const { return m_EntryPoint; }
+    // While the miniscene widget plays an effect (a miniscene's open or close effect, or its own show or hide).
+    bool IsMinisceneAnimating() const;
     // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
     bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
-    // Open miniscenes, bottom first.
-    const std::vector<std::unique_ptr<CMiniscene>>& GetMiniscenes() const { return m_Miniscenes; }
-    // Puts the miniscene's top left corner at the place, moved (logged) as little as keeps it wholly over the view,
-    // or as centred as it can be when it is larger. False when it had to move.
-    bool PlaceMiniscene(CMiniscene& miniscene, lk::misc::FloatVector place);
+    // The template child "miniscenes", or null; a miniscene is open while it holds one.
+    CMinisceneWidget* GetMinisceneWidget() const { return m_Miniscenes.get(); }
+    bool HasOpenMiniscene() const;
 
     // The game window the view plays in (set by it); without one the view draws nothing.
     void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }
@@ -121,6 +118,11 @@ public:
     // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
     // scene, or null when there is none.
     qe::CScene* AnalysePointer();
+
+    // Plays the camera effect of the group "Scene" / name on the main camera: a pan by "offset", else a zoom to
+    // "scale" times the smallest scale about "center", held for "duration" ms, then gliding back. The action, already
+    // running in the view's list, ends when the way back starts.
+    boost::intrusive_ptr<CAction<qe::actions::CDelayAction>> PlaySceneEffect(const lk::String<char, 88>& name);
 
     // The smallest scale of the main camera ("base_scale").
     float GetBaseScale() const { return m_BaseScale; }
@@ -160,11 +162,24 @@ public:
     void PostStepsSkipped();
 
 private:
-    void ChangeMainScene(qe::CScene* scene);
+    using FadeAction = CAction<CCustomAction>;
+    // A change in progress, carried to its completion steps.
+    struct SceneChange
+    {
+        qe::CScene* scene = nullptr;
+        bool immediate = false;
+    };
+    void OnFadeOutFinished(const SceneChange& change);
+    void SwitchMainScene(const SceneChange& change);
+    void OnFadeInFinished();
+    void StopFades();
     // The main scene covers the view at one scale around its work area, cut where the view's shape differs.
     void FitMainScene();
-    void OpenMiniscene(qe::CScene* scene);
-    void CloseTopMiniscene();
+    // The miniscene effects grow out of the top miniscene's entry point and shrink back into it.
+    void RegisterMinisceneEffects();
+    GUIEffectPtr CreateMinisceneOpenEffect();
+    // Where the top scene widget lies in the view; (0, 0) while no miniscene is open.
+    lk::misc::FloatVector TopSceneOffset() const;
     // The camera covers the view with the scene at the smallest scale not below the base scale, centred.
     void FitMainCamera(qe::CScene& scene);
     // While the input must not reach the scene: a fade or a miniscene's effect runs.
@@ -184,9 +199,15 @@ private:
     IGameWindow* m_GameWindow = nullptr;
     std::unique_ptr<qe::CLevel> m_Level;
     qe::CSceneView m_MainView;
-    std::vector<std::unique_ptr<CMiniscene>> m_Miniscenes;
+    boost::intrusive_ptr<CMinisceneWidget> m_Miniscenes;
     float m_BaseScale = 1.0f;
     float m_ExtraZoom = 0.0f;
+    // How far the scene grows toward the exit while it fades out.
+    float m_FadeZoom = 0.5f;
+    lk::misc::FloatVector m_EntryPoint{-1.0f, -1.0f};
+    // The running fades, held by the view's action list too.
+    boost::intrusive_ptr<FadeAction> m_FadeOut;
+    boost::intrusive_ptr<FadeAction> m_FadeIn;
     bool m_DragConsumedClick = false;
     bool m_GestureConsumedClick = false;
     lk::misc::IntVector m_LastDragPoint{-1, -1};

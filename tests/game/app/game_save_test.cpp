@@ -19,6 +19,7 @@
 
 #include "core/fs/file_data.h"
 #include "core/misc/text.h"
+#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "game/app/game_save.h"
 #include "game/app/game_window_fixture.h"
@@ -26,6 +27,7 @@
 #include "game/frontend/generic_dialog.h"
 #include "game/hud/hud.h"
 #include "game/profile/profile_manager.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "gamestate/jsoncpp_reference.h"
 #include "gamestate/state_file.h"
@@ -61,8 +63,19 @@ class CTestGame : public qe::CSavableState
 public:
     explicit CTestGame(const lk::fs::FileData& data) : m_Data(data)
     {
+        lk::test::RegisterMinisceneTemplateTypes();
+        EXPECT_TRUE(m_Template.LoadXmlString(("<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget "
+                                              "width=\"400\" height=\"300\">" +
+                                              lk::test::MinisceneWidgetXml(400, 300) + "</quest_view_widget>")
+                                                 .c_str()));
         m_View = new game::CQuestView();
+        EXPECT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         m_View->SetSize(400.0f, 300.0f);
+    }
+    // The open miniscenes' widgets, bottom first.
+    const std::vector<game::CMinisceneWidget::SceneWidgetPtr>& Miniscenes() const
+    {
+        return m_View->GetMinisceneWidget()->GetSceneWidgets();
     }
     ~CTestGame() override { m_View->SetLevel(nullptr); }
 
@@ -103,7 +116,7 @@ public:
         for (size_t i = 1; i < state.m_Scenes.Size(); ++i)
         {
             m_View->OpenSceneByName(state.m_Scenes[i].m_Id, true);
-            m_View->GetMiniscenes().back()->m_Position = {state.m_Scenes[i].m_X, state.m_Scenes[i].m_Y};
+            Miniscenes().back()->m_EntryPoint = {state.m_Scenes[i].m_X, state.m_Scenes[i].m_Y};
         }
         if (game::ReadMinigamesFile(m_Minigames, base, suffix) == 2)
         {
@@ -120,6 +133,7 @@ public:
     game::GameStateRoot m_State{nullptr, Id("state")};
     game::MinigamesRoot m_Minigames{nullptr, Id("minigames")};
     CTestMinigame m_Minigame{&m_Minigames.GetBaseState()};
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
     boost::intrusive_ptr<game::CHud> m_Hud{new game::CHud()};
 };
@@ -183,8 +197,8 @@ protected:
         game.Key()->SetFlags(qe::CSceneObject::kHidden);
         game.m_View->OpenSceneByName(LevelText("m1"), true);
         game.m_View->OpenSceneByName(LevelText("m2"), true);
-        game.m_View->GetMiniscenes()[0]->m_Position = {12.0f, 34.0f};
-        game.m_View->GetMiniscenes()[1]->m_Position = {56.0f, 78.0f};
+        game.Miniscenes()[0]->m_EntryPoint = {12.0f, 34.0f};
+        game.Miniscenes()[1]->m_EntryPoint = {56.0f, 78.0f};
         game.m_Minigame.m_Pieces = 7;
         game.m_Hud->SetMode(3);
         ASSERT_TRUE(game.CaptureState());
@@ -325,8 +339,9 @@ TEST_F(GameSaveTest, LoadingFallsBackToTheBackupsRepairsTheMainFilesAndKeepsDama
         if (result == 0)
         {
             EXPECT_EQ(game.Key()->GetFlags(), qe::CSceneObject::kHidden) << "the quest state comes back";
-            ASSERT_EQ(game.m_View->GetMiniscenes().size(), 2u);
-            EXPECT_EQ(game.m_View->GetMiniscenes()[1]->m_Position.x, 56.0f);
+            ASSERT_EQ(game.Miniscenes().size(), 2u);
+            EXPECT_EQ(game.Miniscenes()[1]->m_EntryPoint.x, 56.0f) << "each miniscene keeps its entry point";
+            EXPECT_EQ(game.Miniscenes()[0]->m_EntryPoint.y, 34.0f);
             EXPECT_EQ(game.m_Minigame.m_Pieces.Get(), 7);
             EXPECT_EQ(game.m_Hud->GetMode(), 3);
         }

@@ -32,6 +32,7 @@
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "gamestate/jsoncpp_reference.h"
 #include "gamestate/state_file.h"
@@ -81,7 +82,9 @@ protected:
             << decl << R"(<scene id="mini" guid="a3" flags="2" size="200 100"><objects/><scripts/></scene>)";
         WriteLevelList(R"(<level id="one"/><chapter id="skipped"/><level id="two"/><level id="three"/>)");
         LoadTemplates(R"(<window id="main_game_window" width="800" height="600">)"
-                      R"(<quest_view_widget id="quest_view" abs_pos="true" width="800" height="600"/>)"
+                      R"(<quest_view_widget id="quest_view" abs_pos="true" width="800" height="600">)" +
+                      lk::test::MinisceneWidgetXml(800, 600) +
+                      R"(</quest_view_widget>)"
                       R"(<hud id="hud" abs_pos="true" width="800" height="1"><active_object id="active_object">)"
                       R"(<image_widget id="cursor" hidden="true"/></active_object></hud>)"
                       R"(<clip_widget id="click" abs_pos="true" width="40" height="20"/></window>)"
@@ -427,17 +430,16 @@ TEST_F(GameWindowPlayTest, AClickRefusedWhileItsCommandsRunIsSavedAtTheFirstIdle
     EXPECT_FALSE(Saved()) << "a save made is owed no more";
 }
 
-// Saved scenes edited or damaged: a miniscene's place comes back over the view as far as its size allows, a main
-// scene must be a main scene (else the save is bad and its backup loads), and a main scene among the miniscenes is
-// passed over.
-TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
+// Saved scenes edited or damaged: a miniscene's entry point comes back as saved, a main scene must be a main scene
+// (else the save is bad and its backup loads), and a main scene among the miniscenes is passed over.
+TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesKeepTheirEntryPoints)
 {
     const float kBig = std::numeric_limits<float>::max();
     struct Case
     {
         const char* name;
         std::function<void(Json::Value& scenes)> edit;
-        // What comes back: the main scene, the miniscene's place (none when it is not open).
+        // What comes back: the main scene, the miniscene's entry point (none when it is not open).
         const char* main;
         std::optional<lk::misc::FloatVector> place;
         const char* log;
@@ -449,20 +451,20 @@ TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
              s[1]["x"] = kBig;
              s[1]["y"] = kBig;
          },
-         "s_one", lk::misc::FloatVector{600.0f, 500.0f}, "is placed outside"},
+         "s_one", lk::misc::FloatVector{kBig, kBig}, nullptr},
         {"the lowest floats",
          [&](Json::Value& s) {
              s[1]["x"] = -kBig;
              s[1]["y"] = -kBig;
          },
-         "s_one", lk::misc::FloatVector{0.0f, 0.0f}, "is placed outside"},
+         "s_one", lk::misc::FloatVector{-kBig, -kBig}, nullptr},
         {"part way out",
          [](Json::Value& s) {
              s[1]["x"] = 700.0;
              s[1]["y"] = -20.0;
          },
-         "s_one", lk::misc::FloatVector{600.0f, 0.0f}, "is placed outside"},
-        // A number a float cannot hold reads as 0 (the trees' rule): the corner, inside the view.
+         "s_one", lk::misc::FloatVector{700.0f, -20.0f}, nullptr},
+        // A number a float cannot hold reads as 0 (the trees' rule).
         {"beyond a float",
          [](Json::Value& s) {
              s[1]["x"] = 1e308;
@@ -488,8 +490,8 @@ TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
         m_Base = lk::WideToUtf8(game::GetCurrentSaveBasePath());
         Play();
         m_Window->GetQuestView()->OpenSceneByName(LevelText("mini"), true);
-        ASSERT_EQ(m_Window->GetQuestView()->GetMiniscenes().size(), 1u);
-        m_Window->GetQuestView()->GetMiniscenes().front()->m_Position = {30.0f, 40.0f};
+        ASSERT_EQ(m_Window->GetQuestView()->GetMinisceneWidget()->GetSceneCount(), 1u);
+        m_Window->GetQuestView()->GetMinisceneWidget()->GetSceneWidgets().front()->m_EntryPoint = {30.0f, 40.0f};
         m_Window->SaveOnQuit();
         m_Window.reset();
 
@@ -507,11 +509,11 @@ TEST_F(GameWindowPlayTest, RestoredScenesAreCheckedAndMiniscenesStayOverTheView)
         game::CQuestView& view = *m_Window->GetQuestView();
         ASSERT_NE(view.GetMainSceneView().GetScene(), nullptr);
         EXPECT_STREQ(view.GetMainSceneView().GetScene()->GetId().c_str(), c.main);
-        ASSERT_EQ(view.GetMiniscenes().size(), c.place ? 1u : 0u);
+        ASSERT_EQ(view.GetMinisceneWidget()->GetSceneCount(), c.place ? 1u : 0u);
         if (c.place)
         {
-            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.x, c.place->x);
-            EXPECT_EQ(view.GetMiniscenes().front()->m_Position.y, c.place->y);
+            EXPECT_EQ(view.GetMinisceneWidget()->GetSceneWidgets().front()->m_EntryPoint.x, c.place->x);
+            EXPECT_EQ(view.GetMinisceneWidget()->GetSceneWidgets().front()->m_EntryPoint.y, c.place->y);
         }
         if (c.log)
         {

@@ -11,7 +11,9 @@
 #include "core/fs/file_access.h"
 #include "core/fs/file_data.h"
 #include "core/fs/temp_tree.h"
+#include "core/settings/settings.h"
 #include "game/app/scene_music.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
@@ -62,7 +64,13 @@ protected:
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
+        lk::test::RegisterMinisceneTemplateTypes();
+        ASSERT_TRUE(m_Template.LoadXmlString(
+            ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget width=\"400\" height=\"300\">" +
+             lk::test::MinisceneWidgetXml(400, 300) + "</quest_view_widget>")
+                .c_str()));
         m_View = new game::CQuestView();
+        ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         m_View->SetSize(400.0f, 300.0f);
         m_View->SetLevel(std::move(level));
         m_Audio = lk::test::CRecordingAudioManager::Install();
@@ -87,16 +95,32 @@ protected:
     qe::CScene* Scene(const char* id) { return m_View->GetLevel()->FindScene(LevelText(id)); }
     void Open(const char* id) { m_View->OpenSceneByName(LevelText(id), true); }
     // The audio calls since the last, with the handles written as the music ids they belong to.
+    // The hold of every sound over a scene's load (pause_all ... resume_all, then each sound resumed) is left out.
     Calls Take()
     {
         Calls calls;
-        calls.swap(m_Audio->m_Calls);
+        bool held = false;
+        bool resuming = false;
+        for (const std::string& call : m_Audio->m_Calls)
+        {
+            if (call == "pause_all" || call == "resume_all")
+            {
+                held = call == "pause_all";
+                resuming = !held;
+                continue;
+            }
+            resuming = resuming && call.rfind("resume ", 0) == 0;
+            if (!held && !resuming)
+                calls.push_back(call);
+        }
+        m_Audio->m_Calls.clear();
         return calls;
     }
 
     lk::test::TempDir m_Dir;
     std::filesystem::path m_Old;
     lk::fs::FileData m_Data;
+    lk::core::CSettings m_Template;
     boost::intrusive_ptr<game::CQuestView> m_View;
     lk::test::CRecordingAudioManager* m_Audio = nullptr;
     lk::diag::MessageBoxHandler m_OldHandler = nullptr;

@@ -25,13 +25,15 @@ public:
     std::vector<Step> m_Script;
     size_t m_Next = 0;
     int m_Frames = 0;
+    // A script that walks between scenes waits for their fades.
+    int m_FrameLimit = 300;
     using App::m_Renderer;
     using App::m_WidgetManager;
 
     void OnUpdate() override
     {
         App::OnUpdate();
-        if (m_Next == m_Script.size() || ++m_Frames > 300)
+        if (m_Next == m_Script.size() || ++m_Frames > m_FrameLimit)
         {
             this->m_SystemIntegration->RequestQuit();
             return;

@@ -2,6 +2,7 @@
 // and miniscene events, general subscribers first, then those of the scene's id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,10 +14,13 @@
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
 #include "core/settings/settings.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
+#include "game/widgets/gui_effects.h"
 #include "gui/widget_types.h"
+#include "qe/actions/action.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/level_description.h"
@@ -25,6 +29,7 @@
 #include "qe/scene_object.h"
 #include "qe/scripts/command_factory.h"
 #include "res/resource_manager.h"
+#include "sound/recording_audio_manager.h"
 
 namespace
 {
@@ -38,17 +43,23 @@ protected:
         const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
         const std::filesystem::path folder = m_Dir.Path();
         std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="b"/>)"
-                                            << R"(<scene id="m"/></scenes></level>)";
+                                            << R"(<scene id="m"/><scene id="n"/></scenes></level>)";
         std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" flags="1" size="800 600"><objects/></scene>)";
         std::ofstream(folder / "b.xml") << decl << R"(<scene id="b" size="800 600"><objects/></scene>)";
         std::ofstream(folder / "m.xml") << decl << R"(<scene id="m" flags="2" size="200 100"><objects/></scene>)";
+        std::ofstream(folder / "n.xml") << decl << R"(<scene id="n" flags="2" size="100 80"><objects/></scene>)";
         qe::CLevelCompiler compiler;
         ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
             << compiler.GetError();
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
-        ASSERT_TRUE(m_Template.LoadXmlString(
-            (decl + R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" height="300"/>)").c_str()));
+        lk::test::RegisterMinisceneTemplateTypes();
+        ASSERT_TRUE(m_Template.LoadXmlString((decl +
+                                              R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" )"
+                                              R"(height="300">)" +
+                                              lk::test::MinisceneWidgetXml(400, 300, "base_scale=\"0.5\"") +
+                                              "</quest_view_widget>")
+                                                 .c_str()));
         m_View = new game::CQuestView();
         ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         EXPECT_EQ(m_View->GetSize(), (lk::misc::FloatVector{400.0f, 300.0f}));
@@ -99,10 +110,10 @@ using Events = std::vector<std::string>;
 
 TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
 {
-    m_View->OpenSceneByName(LevelText("a"), false);
+    m_View->OpenSceneByName(LevelText("a"), true);
     EXPECT_EQ(Take(), (Events{"opening a", "opened a"})) << "the first scene closes nothing";
     EXPECT_EQ(Current(), "a");
-    m_View->OpenSceneByName(LevelText("b"), false);
+    m_View->OpenSceneByName(LevelText("b"), true);
     EXPECT_EQ(Take(), (Events{"closing a", "closed a", "opening b", "own opening b", "opened b"}));
     EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("a"))->IsOpen());
 
@@ -112,14 +123,14 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     EXPECT_EQ(m_View->GetMainSceneView().GetScene()->GetId(), LevelText("b")) << "the main scene stays";
     m_View->OpenSceneByName(LevelText("m"), false);
     EXPECT_TRUE(Take().empty()) << "an open miniscene does not open again";
-    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
-    EXPECT_EQ(m_View->GetMiniscenes()[0]->m_Size, (lk::misc::FloatVector{100.0f, 50.0f}))
-        << "at the main scene's scale: 400 / 800";
+    ASSERT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 1u);
+    EXPECT_FLOAT_EQ(m_View->GetMinisceneWidget()->GetSceneWidgets()[0]->GetView().GetCamera().m_Scale.m_X, 0.5f)
+        << "framed at the widget's base scale";
 
     m_View->CloseCurrentScene(false);
     EXPECT_EQ(Take(), (Events{"mini closing m", "mini closed m"}));
     EXPECT_FALSE(m_View->GetLevel()->FindScene(LevelText("m"))->IsOpen());
-    m_View->CloseCurrentScene(false);
+    m_View->CloseCurrentScene(true);
     EXPECT_EQ(Take(), (Events{"closing b", "closed b"}));
     EXPECT_EQ(Current(), "none");
 
@@ -167,8 +178,7 @@ TEST(QuestViewFitTest, AWideSceneCoversTheViewAroundItsWorkAreaAndIsFittedAgainO
     std::ofstream(dir / "c.xml") << decl << R"(<scene id="c" size="800 300"><objects/></scene>)";
     lk::fs::FileData data;
     qe::CLevelCompiler compiler;
-    ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(dir.Path()), data), 0u)
-        << compiler.GetError();
+    ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(dir.Path()), data), 0u) << compiler.GetError();
     auto level = std::make_unique<qe::CLevel>();
     ASSERT_TRUE(level->Load(qe::CLevelView(data.data), nullptr, nullptr, nullptr));
     boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
@@ -190,7 +200,7 @@ TEST(QuestViewFitTest, AWideSceneCoversTheViewAroundItsWorkAreaAndIsFittedAgainO
         SCOPED_TRACE(std::string(row.scene) + " in " + std::to_string(row.width));
         view->SetSize(row.width, 300.0f);
         if (!view->GetCurrentScene() || view->GetCurrentScene()->GetId() != LevelText(row.scene))
-            view->OpenSceneByName(LevelText(row.scene), false);
+            view->OpenSceneByName(LevelText(row.scene), true);
         const lk::misc::CViewController& camera = view->GetMainSceneView().GetCamera();
         EXPECT_FLOAT_EQ(camera.m_Scale.m_X, 1.0f);
         EXPECT_FLOAT_EQ(camera.m_Scale.m_Y, 1.0f);
@@ -216,6 +226,41 @@ TEST_F(QuestViewTest, ClosingAllMiniscenesLeavesTheMainSceneAndTheTypeIsRegister
     const auto creator = lk::gui::GetWidgetCreators().find("quest_view_widget");
     ASSERT_NE(creator, lk::gui::GetWidgetCreators().end());
     EXPECT_NE(dynamic_cast<game::CQuestView*>(creator->second().get()), nullptr);
+}
+
+// Two miniscenes close top first with one sound, and with none open the sound still plays; a point over the top
+// scene widget is a point of its scene; the view's miniscene effects go with the view.
+TEST_F(QuestViewTest, MiniscenesCloseTopFirstWithOneSoundAndTheViewsEffectsGoWithIt)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    m_View->OpenSceneByName(LevelText("a"), true);
+    m_View->OpenSceneByName(LevelText("m"), true);
+    m_View->OpenSceneByName(LevelText("n"), true);
+    EXPECT_EQ(Current(), "n");
+    const game::CMinisceneWidget::SceneWidgetPtr top = m_View->GetMinisceneWidget()->GetSceneWidgets().back();
+    const lk::misc::FloatVector at = top->GetAbsolutePosition(false);
+    const lk::misc::FloatVector own = m_View->GetAbsolutePosition(false);
+    const lk::misc::FloatVector inScene = m_View->ScreenToSceneF({at.x - own.x + 10.0f, at.y - own.y + 5.0f});
+    EXPECT_NEAR(inScene.x, 20.0f, 1e-3f) << "at the widget's base scale 0.5";
+    EXPECT_NEAR(inScene.y, 10.0f, 1e-3f);
+    Take();
+
+    const auto sounds = [audio] {
+        return std::count_if(audio->m_Calls.begin(), audio->m_Calls.end(),
+                             [](const std::string& call) { return call.rfind("play gui_window_open_close", 0) == 0; });
+    };
+    m_View->CloseAllMiniscenes(true, true);
+    EXPECT_EQ(Take(), (Events{"mini closing n", "mini closed n", "mini closing m", "mini closed m"}));
+    EXPECT_EQ(sounds(), 1);
+    m_View->CloseAllMiniscenes(true, true);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(sounds(), 2);
+
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_open"), 1u) << "registered by the view";
+    m_View.reset();
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_open"), 0u);
+    EXPECT_EQ(game::GetNamedEffects().count("miniscene_close"), 0u);
+    lk::sound::DestroyAudioManager();
 }
 } // namespace
 
@@ -256,10 +301,18 @@ TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
         const qe::scripts::CommandPtr command =
             qe::scripts::GetCommandFactory()->Create(qe::CCommandView(record.data()), a, nullptr);
         ASSERT_NE(command, nullptr);
-        EXPECT_TRUE(command->IsComplete()) << "the view opens scenes at once";
+        // A main scene comes after its fade-out; the command is done once it shows.
+        for (int frame = 0; frame < 100 && !command->IsComplete(); ++frame)
+        {
+            qe::actions::GetActionsClock()->Advance(10);
+            m_View->UpdateTree();
+            command->Update();
+        }
+        EXPECT_TRUE(command->IsComplete());
         EXPECT_EQ(Current(), c.current);
     }
-    EXPECT_TRUE(m_View->GetMiniscenes().empty()) << "a main scene closes the miniscenes over the one it replaces";
+    EXPECT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 0u)
+        << "a main scene closes the miniscenes over the one it replaces";
     qe::scripts::ResetCommandFactory();
 }
 
@@ -325,23 +378,28 @@ protected:
 };
 } // namespace
 
-// A block is not run again while its commands are being made; a chain of other blocks stops at the view's depth
-// with a line. Either way every command ends and the scripts are free for the next click.
-TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScriptsFree)
+// Openings at once that the scene events ask for in a ring (a script's "open_scene" fades, so only these nest) stop
+// at the view's depth with a line; a ring that ends by itself is not refused, and the view opens scenes after it.
+TEST_F(QuestViewRingTest, ScenesOpeningEachOtherAtOnceStopWithinOneCall)
 {
     const struct
     {
-        int blocks;
+        int rounds;
         bool refused;
-    } cases[] = {{1, false}, {9, true}};
+    } cases[] = {{1, false}, {40, true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.blocks);
-        Build(c.blocks);
+        SCOPED_TRACE(c.rounds);
+        Build(0);
         size_t opened = 0;
-        game::Listener listener;
-        listener.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++opened; });
-        m_View->OpenSceneByName(LevelText("a"), false);
+        int rounds = 0;
+        auto listener = std::make_unique<game::Listener>();
+        listener->On(game::SceneOpenedEvent(), [&](const qe::CSceneView& view) {
+            ++opened;
+            if (rounds++ < c.rounds)
+                m_View->OpenSceneByName(LevelText(view.GetScene()->GetId() == LevelText("a") ? "b" : "a"), true);
+        });
+        m_View->OpenSceneByName(LevelText("a"), true);
         EXPECT_GE(opened, 1u);
         ASSERT_NE(m_View->GetCurrentScene(), nullptr);
         const std::string log = LogText();
@@ -353,16 +411,13 @@ TEST_F(QuestViewRingTest, ScenesOpeningEachOtherStopWithinOneCallAndLeaveTheScri
                       std::string::npos)
                 << log;
         }
-        for (int frame = 0; frame < 3; ++frame)
-        {
-            m_View->GetLevel()->Update();
-            m_View->OnUpdate();
-        }
-        EXPECT_FALSE(m_View->GetLevel()->IsScriptBusy());
+        listener.reset();
         const std::string shown = m_View->GetCurrentScene()->GetId().c_str();
-        opened = 0;
-        m_View->OpenSceneByName(LevelText(shown == "a" ? "b" : "a"), false);
-        EXPECT_EQ(opened, 1u) << "every block is done";
+        size_t after = 0;
+        game::Listener count;
+        count.On(game::SceneOpenedEvent(), [&](const qe::CSceneView&) { ++after; });
+        m_View->OpenSceneByName(LevelText(shown == "a" ? "b" : "a"), true);
+        EXPECT_EQ(after, 1u);
         m_View.reset();
     }
 }
@@ -401,7 +456,7 @@ TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLeve
         for (const auto& c : cases)
         {
             SCOPED_TRACE(c.object);
-            view->OpenSceneByName(LevelText(c.scene), false);
+            view->OpenSceneByName(LevelText(c.scene), true);
             ASSERT_EQ(shown, view->GetLevel());
             const lk::misc::FloatVector at =
                 view->SceneToScreenF({static_cast<float>(c.at.x) + 0.5f, static_cast<float>(c.at.y) + 0.5f});

@@ -20,6 +20,7 @@
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/layout.h"
@@ -127,7 +128,9 @@ protected:
             << decl << R"(<scene id="m" guid="c" flags="2" size="200 100"><objects/><scripts/></scene>)";
         m_Description = std::make_unique<qe::CLevelDescription>();
         ASSERT_TRUE(m_Description->LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level.xml")));
-        m_Template = Template(R"(<quest_view_widget id="quest_view"/>)");
+        lk::test::RegisterMinisceneTemplateTypes();
+        m_Template = Template(R"(<quest_view_widget id="quest_view">)" + lk::test::MinisceneWidgetXml(800, 600) +
+                              "</quest_view_widget>");
         m_View = new CQuestView();
         ASSERT_TRUE(m_View->LoadFromTemplate(m_Template->GetFirstGroup(), nullptr));
         m_View->SetSize(800.0f, 600.0f);
