@@ -331,12 +331,20 @@ TEST_F(ScenePlayTest, ACloseButtonInTheViewClosesItsMiniscene)
 {
     Play("s");
     m_View->OpenSceneByName(LevelText("m"), true);
-    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
+    game::CMinisceneWidget* miniscenes = m_View->GetMinisceneWidget();
+    ASSERT_NE(miniscenes, nullptr);
+    ASSERT_EQ(miniscenes->GetSceneWidgets().size(), 1u);
     game::RegisterCloseButtonType();
     const lk::gui::WidgetPtr made = lk::gui::GetWidgetCreators().at("close_button")();
     m_View->AddChild(made);
     dynamic_cast<lk::gui::CButtonWidget&>(*made).OnPressed();
-    EXPECT_TRUE(m_View->GetMiniscenes().empty());
+    // The close-up shrinks away, then it is gone.
+    for (int frame = 0; frame < 200 && !miniscenes->GetSceneWidgets().empty(); ++frame)
+    {
+        Step(16);
+        m_View->UpdateTree();
+    }
+    EXPECT_TRUE(miniscenes->GetSceneWidgets().empty());
     EXPECT_EQ(m_View->GetCurrentScene()->GetId(), LevelText("s"));
 }
 
