@@ -331,12 +331,12 @@ TEST_F(ScenePlayTest, ACloseButtonInTheViewClosesItsMiniscene)
 {
     Play("s");
     m_View->OpenSceneByName(LevelText("m"), true);
-    ASSERT_EQ(m_View->GetMiniscenes().size(), 1u);
+    ASSERT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 1u);
     game::RegisterCloseButtonType();
     const lk::gui::WidgetPtr made = lk::gui::GetWidgetCreators().at("close_button")();
     m_View->AddChild(made);
     dynamic_cast<lk::gui::CButtonWidget&>(*made).OnPressed();
-    EXPECT_TRUE(m_View->GetMiniscenes().empty());
+    EXPECT_EQ(m_View->GetMinisceneWidget()->GetSceneCount(), 0u);
     EXPECT_EQ(m_View->GetCurrentScene()->GetId(), LevelText("s"));
 }
 
