@@ -63,6 +63,13 @@ void Collect(const lk::gui::CBaseWidget& widget, std::vector<const lk::gui::CBas
         // A list box's items scroll inside its cropped view: the list box itself is what must fit.
         if (dynamic_cast<const game::CListBoxWidget*>(child.get()))
             continue;
+        // The splash covers the window, and its pictures take the full height, their sides cut off on a narrow
+        // screen: the template beneath is what must fit.
+        if (dynamic_cast<const game::CBranch*>(child.get()))
+        {
+            widgets.pop_back();
+            continue;
+        }
         if (const auto* label = dynamic_cast<const lk::gui::CLabelWidget*>(child.get());
             label && !label->GetText().empty())
             texts.push_back(label);
@@ -189,9 +196,9 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             const lk::graphics::ViewportRect view = app.m_Renderer->GetAspectViewport();
             EXPECT_NEAR(view.width / view.height, static_cast<float>(screen.x) / static_cast<float>(screen.y), 0.01f);
             ExpectLaidOut(*intro, false, screen, "intro");
-            a.Click(a.WindowPoint(*intro));
             return true;
         },
+        lk::test::SkipSplash(),
         [&](CScriptedGame& a) {
             auto* menu = MainAs<game::CMainMenuWindow>(a);
             if (!Standing(menu))

@@ -72,7 +72,16 @@ TEST_F(GameFrameTest, TheIntrosFirstFramesMatchTheReferencePicture)
             app.Render();
         }
         const lk::gui::WindowPtr intro = app.GetMainWindow();
-        EXPECT_NE(dynamic_cast<game::CIntroWindow*>(intro.get()), nullptr) << "the game starts on it";
+        auto* introWindow = dynamic_cast<game::CIntroWindow*>(intro.get());
+        ASSERT_NE(introWindow, nullptr) << "the game starts on it";
+        // The game window's appear effect runs its course under the splash.
+        qe::actions::GetActionsClock()->Advance(1000);
+        app.Update();
+        // The splash pressed away, its template is what the intro draws until the next update hands over.
+        for (int press = 0; press < 10 && introWindow->GetBranch() && !introWindow->GetBranch()->IsDone(); ++press)
+            introWindow->GetBranch()->OnMouseDown({0, 0}, 0, 0, lk::gui::CBaseWidget::kHitTestPass);
+        ASSERT_TRUE(introWindow->GetBranch() && introWindow->GetBranch()->IsDone());
+        app.Render();
         // Its template is laid out over the drawing area: the lantern stands in the middle.
         const auto logo = intro ? intro->FindChildAs<lk::gui::CWidget>("intro_logo", true) : nullptr;
         ASSERT_NE(logo, nullptr);

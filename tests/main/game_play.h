@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/fs/file_manager.h"
@@ -107,16 +108,32 @@ inline void StartedGame()
         profiles.SetDifficulty(1);
 }
 
+// Presses the intro's pictures away one by one, each press once the one before has been taken, so that no press
+// is left over for the main menu; done once the splash is over (the next step waits for the menu).
+inline CScriptedGame::Step SkipSplash()
+{
+    return [pressedAt = std::optional<size_t>()](CScriptedGame& a) mutable {
+        game::CIntroWindow* intro = MainAs<game::CIntroWindow>(a);
+        if (!intro)
+            return pressedAt.has_value();
+        const game::CBranch* branch = intro->GetBranch();
+        if (!branch || branch->IsDone())
+            return true;
+        const size_t left = branch->GetSlides().size();
+        if (pressedAt != left)
+        {
+            pressedAt = left;
+            a.Click(a.WindowPoint(*intro));
+        }
+        return false;
+    };
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {
     return {
-        [](CScriptedGame& a) {
-            game::CIntroWindow* intro = MainAs<game::CIntroWindow>(a);
-            if (intro)
-                a.Click(a.WindowPoint(*intro));
-            return intro != nullptr;
-        },
+        SkipSplash(),
         [](CScriptedGame& a) {
             game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
             auto play = menu ? menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true) : nullptr;

@@ -189,12 +189,7 @@ TEST_F(TransitionFramesTest, TheCreditsHideTheMenuUnderTheirPanel)
                panelDiffer(app.m_Frames[n - 1], app.m_Frames[n - 2]) == 0;
     };
     app.m_Script = {
-        [&](CScriptedGame& a) {
-            if (!MainAs<game::CIntroWindow>(a))
-                return false;
-            a.Click(a.WindowPoint(*a.GetMainWindow()));
-            return true;
-        },
+        lk::test::SkipSplash(),
         [&](CScriptedGame& a) {
             menu = MainAs<game::CMainMenuWindow>(a);
             if (!lk::test::Standing(menu))

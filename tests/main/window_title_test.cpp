@@ -78,13 +78,16 @@ TEST(GameProgram, WindowTitleInEachLanguage)
             EXPECT_EQ(window->GetTitle(), c.title) << c.language << " live " << c.live;
             // The game's first window names the game too, in its large font; packed, this folder has no packages,
             // so no template for it.
-            const lk::gui::WindowPtr intro = app.m_WidgetManager->GetPendingRoot();
-            const auto name = intro ? intro->FindChildAs<lk::gui::CLabelWidget>("intro_title", true) : nullptr;
-            if (std::string(c.live) == "true")
             {
-                ASSERT_NE(name, nullptr) << c.language;
-                EXPECT_EQ(lk::WideToUtf8(name->GetText()), c.title) << c.language;
-                EXPECT_NE(name->GetFont(), nullptr) << c.language;
+                // Not held past the shutdown: the window's pictures go with the graphics.
+                const lk::gui::WindowPtr intro = app.m_WidgetManager->GetPendingRoot();
+                const auto name = intro ? intro->FindChildAs<lk::gui::CLabelWidget>("intro_title", true) : nullptr;
+                if (std::string(c.live) == "true")
+                {
+                    ASSERT_NE(name, nullptr) << c.language;
+                    EXPECT_EQ(lk::WideToUtf8(name->GetText()), c.title) << c.language;
+                    EXPECT_NE(name->GetFont(), nullptr) << c.language;
+                }
             }
             EXPECT_EQ(lk::res::CStringsFactory::GetInstance()->ExpandStringReferences(u"$2"), c.packageText)
                 << c.language << " live " << c.live;
