@@ -169,6 +169,7 @@ bool CBranch::OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t mo
 {
     if (!lk::gui::CWidget::OnMouseDown(point, button, modifiers, pass) && pass == kHitTestPass)
     {
+        m_PressHeld = true;
         if (!m_Slides.empty())
             PopAndShowNext();
         else
@@ -179,6 +180,7 @@ bool CBranch::OnMouseDown(lk::misc::IntVector point, int32_t button, uint32_t mo
 
 bool CBranch::OnMouseUp(lk::misc::IntVector /*point*/, int32_t /*button*/, uint32_t /*modifiers*/, int /*pass*/)
 {
+    m_PressHeld = false;
     return true;
 }
 

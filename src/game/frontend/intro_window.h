@@ -50,7 +50,9 @@ public:
     void LoadSlides();
     void ShowCurrent();
     void PopAndShowNext();
-    bool IsDone() const { return m_Done; }
+    // Done once the last picture is over and the press that ended it has been released: the release must not
+    // reach the window shown next.
+    bool IsDone() const { return m_Done && !m_PressHeld; }
 
     const std::list<Slide>& GetSlides() const { return m_Slides; }
     lk::gui::CImageWidget* GetImage() const { return m_Image.get(); }
@@ -61,6 +63,7 @@ private:
     std::list<Slide> m_Slides;
     boost::intrusive_ptr<lk::gui::CImageWidget> m_Image;
     bool m_Done = false;
+    bool m_PressHeld = false;
     qe::actions::CActionList m_Actions;
     qe::actions::ActionPtr m_CurrentAction;
     // The start of the next sequence on its clock; 0 is now.

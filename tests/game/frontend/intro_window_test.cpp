@@ -96,10 +96,16 @@ TEST_F(IntroWindowTest, APressSkipsThePictureOnScreen)
     EXPECT_NEAR(Alpha(*branch), 0.0f, 0.02f);
     Frames(*intro, 5);
     EXPECT_NEAR(Alpha(*branch), 0.5f, 0.02f);
-    // In the last fade-out: the splash ends at once, the window lets the branch go at its next update.
+    EXPECT_TRUE(intro->OnMouseUp(middle, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    // In the last fade-out: the splash ends at once; the window lets the branch go at its first update after the
+    // press is released, so the release reaches no window shown after it.
     Frames(*intro, 30);
     ASSERT_FALSE(branch->IsDone());
     EXPECT_TRUE(intro->OnMouseDown(middle, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    EXPECT_FALSE(branch->IsDone());
+    Frames(*intro, 2);
+    EXPECT_EQ(intro->GetBranch(), branch) << "held: the splash waits for the release";
+    EXPECT_TRUE(intro->OnMouseUp(middle, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
     EXPECT_TRUE(branch->IsDone());
     Frames(*intro, 1);
     EXPECT_EQ(intro->GetBranch(), nullptr);
