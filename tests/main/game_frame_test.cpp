@@ -79,7 +79,10 @@ TEST_F(GameFrameTest, TheIntrosFirstFramesMatchTheReferencePicture)
         app.Update();
         // The splash pressed away, its template is what the intro draws until the next update hands over.
         for (int press = 0; press < 10 && introWindow->GetBranch() && !introWindow->GetBranch()->IsDone(); ++press)
+        {
             introWindow->GetBranch()->OnMouseDown({0, 0}, 0, 0, lk::gui::CBaseWidget::kHitTestPass);
+            introWindow->GetBranch()->OnMouseUp({0, 0}, 0, 0, lk::gui::CBaseWidget::kHitTestPass);
+        }
         ASSERT_TRUE(introWindow->GetBranch() && introWindow->GetBranch()->IsDone());
         app.Render();
         // Its template is laid out over the drawing area: the lantern stands in the middle.
