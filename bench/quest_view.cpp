@@ -6,27 +6,18 @@
 //
 // Goal: the view costs at most 1.1 times the scene view driven directly.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "anim/registration.h"
-#include "core/diag/log.h"
-#include "core/fs/file_manager.h"
 #include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "cpu_time.h"
+#include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
-#include "graphics/registration.h"
-#include "offscreen_renderer.h"
 #include "qe/level.h"
-#include "qe/level_registry.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
-#include "res/registration.h"
-#include "res/resource_manager.h"
-#include "sound/registration.h"
 
 namespace
 {
@@ -50,15 +41,6 @@ lk::misc::IntVector Pointer(int frame)
     return {(frame * 37) % kWidth, (frame * 23) % kHeight};
 }
 
-std::unique_ptr<qe::CLevel> LoadDemo()
-{
-    std::unique_ptr<qe::CLevel> level =
-        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("demo"), nullptr, nullptr);
-    if (level)
-        level->StartScripts();
-    return level;
-}
-
 template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, int first, const Frame& frame)
 {
     lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
@@ -79,9 +61,6 @@ template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, int 
 
 int Run(lk::graphics::CRenderer& renderer)
 {
-    qe::CLevelRegistry::Create();
-    qe::CLevelRegistry::GetInstance()->ScanLevels(false);
-
     {
         lk::core::CSettings settings;
         if (!settings.LoadXmlString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quest_view_widget id=\"quest_view\" "
@@ -91,8 +70,8 @@ int Run(lk::graphics::CRenderer& renderer)
         boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
         static_cast<void>(view->LoadFromTemplate(settings.GetFirstGroup(), nullptr));
         view->SetGameWindow(&window);
-        std::unique_ptr<qe::CLevel> viewLevel = LoadDemo();
-        std::unique_ptr<qe::CLevel> directLevel = LoadDemo();
+        std::unique_ptr<qe::CLevel> viewLevel = lk::bench::LoadDemo();
+        std::unique_ptr<qe::CLevel> directLevel = lk::bench::LoadDemo();
         if (!viewLevel || !directLevel)
         {
             std::fprintf(stderr, "bench_quest_view: the demo level does not load\n");
@@ -127,21 +106,9 @@ int Run(lk::graphics::CRenderer& renderer)
         static_cast<void>(UsPerFrame(renderer, 0, directly));
         double viewUs = 0.0;
         double directUs = 0.0;
-        for (int round = 0; round < kRounds; ++round)
-        {
-            const int first = round * kFramesPerRound;
-            // Each path goes first in every other round.
-            if (round % 2 == 0)
-            {
-                viewUs += UsPerFrame(renderer, first, throughView);
-                directUs += UsPerFrame(renderer, first, directly);
-            }
-            else
-            {
-                directUs += UsPerFrame(renderer, first, directly);
-                viewUs += UsPerFrame(renderer, first, throughView);
-            }
-        }
+        lk::bench::InterleavedRounds(
+            kRounds, [&](int round) { return UsPerFrame(renderer, round * kFramesPerRound, throughView); },
+            [&](int round) { return UsPerFrame(renderer, round * kFramesPerRound, directly); }, viewUs, directUs);
         const double frames = kRounds * kFramesPerRound;
         viewUs /= frames;
         directUs /= frames;
@@ -153,46 +120,11 @@ int Run(lk::graphics::CRenderer& renderer)
         direct.SetScene(nullptr);
         view.reset();
     }
-    qe::CLevelRegistry::Destroy();
     return 0;
 }
 } // namespace
 
 int main()
 {
-    lk::diag::GetLog()->SetMinLevel(4);
-    // The laid-out game folder of the build (with its video), else the sample's own.
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe");
-    std::filesystem::path game = program.parent_path().parent_path() / "game";
-    if (!std::filesystem::exists(game / "game.xml"))
-        game = std::filesystem::path(LK_SOURCE_DIR) / "data/sample";
-    if (!lk::fs::GetFileManager()->SetWorkingFolder(lk::fs::CPath::FromNarrow(game.string())))
-        return 1;
-    // The factories register with the resource manager as they are made.
-    lk::res::CResourceManager::CreateInstance();
-    int result = 0;
-    {
-        COffscreenRenderer offscreen("bench_quest_view", kWidth, kHeight);
-        lk::res::RegisterResources();
-        lk::graphics::RegisterGraphics();
-        lk::sound::RegisterSound();
-        lk::misc::anim::RegisterAnim();
-        // Live mode: the pictures come from the collections, as under `make run`.
-        if (!offscreen.IsReady() ||
-            lk::res::CResourceManager::GetInstance()->InitForProfile(lk::String<char, 88>(), true) != lk::res::kOk)
-        {
-            std::fprintf(stderr, "bench_quest_view: no OpenGL device, or the resources of %s do not start\n",
-                         game.c_str());
-            result = 1;
-        }
-        else
-            result = Run(offscreen.Renderer());
-        static_cast<void>(lk::res::CResourceManager::GetInstance()->ReleaseAllResources());
-        lk::misc::anim::UnregisterAnim();
-        lk::sound::UnregisterSound();
-    }
-    lk::graphics::UnregisterGraphics();
-    lk::res::UnregisterResources();
-    lk::res::CResourceManager::DestroyInstance();
-    return result;
+    return lk::bench::RunOnGameFolder("bench_quest_view", kWidth, kHeight, Run);
 }
