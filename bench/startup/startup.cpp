@@ -1,8 +1,9 @@
 // Start-up: from constructing the application to its first presented frame, on the offscreen driver in the
-// sample's game folder, for a bare engine application and the game's application as the program runs it, each with
-// the same resource profile and packages, alternating in one run. Reports the median and the worst start of each
-// and what the game layer adds to the engine's start; the goals are at most 20% added and the whole start (the
-// game) under one second.
+// sample's game folder, for a bare engine application and the game's application as the program runs it (the intro
+// window first, its splash pictures decoded, its first frame drawn), each with the same resource profile and
+// packages, alternating in one run. Reports the median and the worst start of each and what the game layer adds to
+// the engine's start; the goals are the game's start at most 1.2 times the engine's and the whole start (the game)
+// under one second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "core/system/game_description.h"
 #include "game/app/game_application.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/intro_window.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -83,7 +85,11 @@ void PrepareResources()
         lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
 }
 
-template <class App> Start TimeStart(const std::function<bool(App&)>& start)
+// `firstFrameShows` checks what the first frame drew; a start whose first frame is not that fails.
+template <class App>
+Start TimeStart(
+    const std::function<bool(App&)>& start,
+    const std::function<bool(const App&)>& firstFrameShows = [](const App&) { return true; })
 {
     PrepareResources();
     const auto begin = Clock::now();
@@ -94,7 +100,10 @@ template <class App> Start TimeStart(const std::function<bool(App&)>& start)
     app.Update();
     app.Render();
     const auto end = Clock::now();
+    const bool shown = firstFrameShows(app);
     app.Shutdown();
+    if (!shown)
+        return {};
     return {Ms(end - begin).count(), Ms(end - started).count()};
 }
 
@@ -153,27 +162,34 @@ int main(int argc, char** argv)
     for (int round = 0; round < kRounds; ++round)
     {
         bare.push_back(TimeStart<CBareApplication>([](CBareApplication& app) { return app.Start(); }));
-        gameStarts.push_back(TimeStart<game::CGameApplication>([](game::CGameApplication& app) { return app.Init(); }));
+        gameStarts.push_back(TimeStart<game::CGameApplication>([](game::CGameApplication& app) { return app.Init(); },
+                                                               [](const game::CGameApplication& app) {
+                                                                   return dynamic_cast<const game::CIntroWindow*>(
+                                                                              app.GetMainWindow().get()) != nullptr;
+                                                               }));
     }
     for (const std::vector<Start>* starts : {&bare, &gameStarts})
     {
         if (std::find_if(starts->begin(), starts->end(), [](const Start& s) { return s.whole < 0.0; }) != starts->end())
         {
-            std::fprintf(stderr, "bench_startup: a start failed (see the log under %s)\n", scratch);
+            std::fprintf(stderr,
+                         "bench_startup: a start failed, or its first frame was not the intro (see the log under %s)\n",
+                         scratch);
             return 1;
         }
     }
     Report("engine application", bare);
-    Report("game (the program)", gameStarts);
-    const double added = (Median(Wholes(gameStarts)) - Median(Wholes(bare))) / Median(Wholes(bare)) * 100.0;
+    Report("game, intro window first", gameStarts);
+    const double ratio = Median(Wholes(gameStarts)) / Median(Wholes(bare));
     // The best starts, which a busy machine disturbs least, tell the same story with less noise.
     const auto best = [](const std::vector<Start>& starts) {
         const std::vector<double> wholes = Wholes(starts);
         return *std::min_element(wholes.begin(), wholes.end());
     };
-    const double addedBest = (best(gameStarts) - best(bare)) / best(bare) * 100.0;
-    std::printf("game layer adds %.1f%% to the engine's start (best starts: %.1f%%; goal: at most 20%%): %s\n", added,
-                addedBest, added <= 20.0 ? "met" : "MISSED");
+    const double ratioBest = best(gameStarts) / best(bare);
+    std::printf("the start with the intro window first is %.2fx the engine application's (best starts: %.2fx; goal: at "
+                "most 1.2x): %s\n",
+                ratio, ratioBest, ratio <= 1.2 ? "met" : "MISSED");
     const double whole = Median(Wholes(gameStarts));
     std::printf("whole start %.1f ms (goal: under 1000 ms): %s\n", whole, whole < 1000.0 ? "met" : "MISSED");
     services::UnregisterServices();

@@ -79,6 +79,13 @@ CSurface* CreateStillSurface(const CImageData& image, CSurface* existing, bool k
             return nullptr;
         surface->SetSourcePath(image.m_SourcePath.GetSlashed());
     }
+    // Decoded rows that are the surface's rows go up as they are: a copy would only be made to be freed.
+    if (!keepPixels && !surface->GetPixels() && surface->GetFormat() == 1 && surface->GetWidth() == image.m_Width &&
+        surface->GetHeight() == image.m_Height)
+    {
+        static_cast<void>(surface->UpdatePixels(image.m_Pixels.data()));
+        return surface;
+    }
     const uint32_t rowLength = static_cast<uint16_t>(surface->GetImageDesc()->m_ImageSize.m_Width);
     FillSurface(*surface, keepPixels, [&](uint8_t* pixels) {
         BlitPixels(pixels, rowLength, 0, 0, image.m_Pixels.data(), image.m_Width, image.m_Height);

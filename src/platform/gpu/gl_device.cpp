@@ -356,7 +356,8 @@ public:
     std::shared_ptr<GLShared> m_Shared;
     GLuint m_Id = 0;
     GLuint m_Framebuffer = 0;
-    std::vector<uint8_t> m_Staging;
+    // Left uninitialised for a discarding lock: its caller writes every byte.
+    std::unique_ptr<uint8_t[]> m_Staging;
     bool m_Locked = false;
     bool m_LockReadOnly = false;
     // The last pass drawn into this render target from a clear on (see CGLDevice::Clear).
@@ -921,13 +922,22 @@ HResult CGLDevice::LockRect(ITexture& texture, LockedRect& locked, uint32_t flag
     auto& t = static_cast<CGLTexture&>(texture);
     if (t.m_Locked || t.GetPool() == Pool::Default)
         return kInvalidCall;
+    const size_t size = ImageSize(t.GetFormat(), t.GetWidth(), t.GetHeight());
     if (flags & kLockDiscard)
-        t.m_Staging.assign(ImageSize(t.GetFormat(), t.GetWidth(), t.GetHeight()), 0);
-    else if (HResult r = ReadTexture(t, t.m_Staging); Failed(r))
-        return r;
+    {
+        t.m_Staging = std::make_unique_for_overwrite<uint8_t[]>(size);
+    }
+    else
+    {
+        std::vector<uint8_t> read;
+        if (HResult r = ReadTexture(t, read); Failed(r))
+            return r;
+        t.m_Staging = std::make_unique_for_overwrite<uint8_t[]>(size);
+        std::memcpy(t.m_Staging.get(), read.data(), std::min(size, read.size()));
+    }
     t.m_Locked = true;
     t.m_LockReadOnly = (flags & kLockReadOnly) != 0;
-    locked.bits = t.m_Staging.data();
+    locked.bits = t.m_Staging.get();
     locked.pitch = RowPitch(t.GetFormat(), t.GetWidth());
     return kOk;
 }
@@ -940,9 +950,8 @@ HResult CGLDevice::UnlockRect(ITexture& texture)
     t.m_Locked = false;
     HResult r = kOk;
     if (!t.m_LockReadOnly)
-        r = UploadTexture(t, t.m_Staging.data());
-    t.m_Staging.clear();
-    t.m_Staging.shrink_to_fit();
+        r = UploadTexture(t, t.m_Staging.get());
+    t.m_Staging.reset();
     return r;
 }
 

@@ -450,13 +450,21 @@ void COpacityMap::Build(Format format, uint32_t width, uint32_t height, const ui
     m_CellsY = (height + kCell - 1) / kCell;
     std::vector<uint8_t> clear(static_cast<size_t>(m_CellsX) * m_CellsY, 0);
     const size_t pitch = static_cast<size_t>(width) * bytes;
-    for (uint32_t y = 0; y < height; ++y)
-    {
-        const uint8_t* row = pixels + pitch * y;
-        for (uint32_t x = 0; x < width; ++x)
-            if (!TexelOpaque(format, row + static_cast<size_t>(x) * bytes))
-                clear[static_cast<size_t>(y / kCell) * m_CellsX + x / kCell] = 1;
-    }
+    // The format is chosen once per picture, not once per texel: a large picture's upload pays for this scan.
+    const auto scan = [&](auto opaque) {
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            const uint8_t* row = pixels + pitch * y;
+            uint8_t* cells = clear.data() + static_cast<size_t>(y / kCell) * m_CellsX;
+            for (uint32_t x = 0; x < width; ++x)
+                if (!opaque(row + static_cast<size_t>(x) * bytes))
+                    cells[x / kCell] = 1;
+        }
+    };
+    if (format == Format::BGRA8)
+        scan([](const uint8_t* p) { return p[3] == 0xFF; });
+    else
+        scan([format](const uint8_t* p) { return TexelOpaque(format, p); });
     m_Table.assign(static_cast<size_t>(m_CellsX + 1) * (m_CellsY + 1), 0);
     for (uint32_t cy = 0; cy < m_CellsY; ++cy)
         for (uint32_t cx = 0; cx < m_CellsX; ++cx)
