@@ -79,6 +79,8 @@ public:
     bool CanHideCursor() const { return true; }
     void SetSuspended(bool on) { m_Suspended = on; }
     void SetDeviceCursor(bool on) { m_DeviceCursor = on; }
+    // Whether the device cursor can be used: every desktop here draws one.
+    bool IsDeviceCursorAvailable() const { return true; }
     void SetGhost(bool shown, int32_t x, int32_t y)
     {
         m_GhostShown = shown;

@@ -85,7 +85,7 @@ void COptionsPage::Init(CShowcaseApplication& app)
     m_App = &app;
     lk::res::CGuiFactory* factory = lk::res::CGuiFactory::GetInstance();
     lk::gui::WindowPtr window(new CPageWindow(this));
-    if (!factory || !factory->ApplyTemplate("options_window", window))
+    if (!factory || !factory->ApplyTemplate("showcase_options_window", window))
     {
         LK_LOG("game", 3, "the options window's template is missing");
         return;

@@ -134,6 +134,14 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"menu_check_parts", "Atlas", 1},
                      {"menu_check_box", "Image", 0},
                      {"menu_check_mark", "Image", 0},
+                     {"menu_slider_track", "Image", 1},
+                     {"menu_slider_thumb", "Image", 1},
+                     {"menu_edit_back", "Image", 1},
+                     {"menu_edit_caret", "Image", 1},
+                     {"menu_arrow_up", "Image", 1},
+                     {"menu_arrow_down", "Image", 1},
+                     {"menu_line_over", "Image", 1},
+                     {"profiles_tile", "Image", 1},
                  });
 }
 

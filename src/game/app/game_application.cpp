@@ -309,6 +309,13 @@ void CGameApplication::SetDisplayFullscreen(bool fullscreen)
     m_DisplayModes.SetFullscreen(fullscreen);
 }
 
+void CGameApplication::ShowTextKeyboard(const lk::misc::FloatVector& /*position*/,
+                                        const lk::misc::FloatVector& /*size*/)
+{
+}
+
+void CGameApplication::HideTextKeyboard() {}
+
 void CGameApplication::ReloadProperties()
 {
     ClearProperties();

@@ -63,6 +63,9 @@ public:
     void ToggleKeepAspect() override;
     void SetDisplayFullscreen(bool fullscreen) override;
     void ReloadProperties() override;
+    // The desktop has no text-input keyboard: both do nothing.
+    void ShowTextKeyboard(const lk::misc::FloatVector& position, const lk::misc::FloatVector& size) override;
+    void HideTextKeyboard() override;
 
 protected:
     // The platform shell the game runs in; tests put in their own.

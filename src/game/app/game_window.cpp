@@ -121,6 +121,11 @@ bool CGameWindow::IsBusy() const
     return (m_CurrentLevel && m_CurrentLevel->IsScriptBusy()) || (m_QuestView && m_QuestView->IsInputLocked());
 }
 
+void CGameWindow::SetFaderVolumes(float sound, float music, float voice)
+{
+    m_VolumeFader.SetVolumes(sound, music, voice);
+}
+
 CActiveObject* CGameWindow::GetActiveObject() const
 {
     return m_Hud ? m_Hud->GetActiveObject() : nullptr;

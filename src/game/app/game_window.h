@@ -71,6 +71,8 @@ public:
     CActiveObject* GetActiveObject() const override;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
     void UpdateCursor() override;
+    void SetFaderVolumes(float sound, float music, float voice) override;
+    const CVolumeFader& GetVolumeFader() const { return m_VolumeFader; }
 
     // Makes the level of the id current and opens its start scene; false (logged) when the registry has no such
     // level or it has no start scene.

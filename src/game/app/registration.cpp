@@ -4,7 +4,9 @@
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/frontend/choose_difficulty_wnd.h"
+#include "game/frontend/options_window.h"
 #include "game/frontend/play_button.h"
+#include "game/frontend/profiles_window.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
@@ -61,6 +63,9 @@ void RegisterGame()
     RegisterCloseButtonType();
     RegisterPlayButtonType();
     RegisterNewgameButtonType();
+    RegisterOptionsButtonType();
+    RegisterOptionsClipButtonType();
+    RegisterProfileWindowButtonType();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.

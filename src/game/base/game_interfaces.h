@@ -1,6 +1,7 @@
 #pragma once
 // How the lower rooms of the game reach the game application and the game window, which sit above them: each
 // registers itself here while it exists, and the game registers how a game window is made at start-up.
+#include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
 #include "gui/window.h"
 
@@ -21,6 +22,9 @@ public:
     virtual void SetDisplayFullscreen(bool fullscreen) = 0;
     // Reads the property files afresh.
     virtual void ReloadProperties() = 0;
+    // The platform's text-input keyboard over a rectangle of the screen, and its hiding.
+    virtual void ShowTextKeyboard(const lk::misc::FloatVector& position, const lk::misc::FloatVector& size) = 0;
+    virtual void HideTextKeyboard() = 0;
 };
 
 class IGameWindow
@@ -35,6 +39,8 @@ public:
     virtual bool IsBusy() const = 0;
     // The HUD's holder of the object on the cursor; null without one.
     virtual CActiveObject* GetActiveObject() const = 0;
+    // The volume fader's sound, music and voice volumes (0 to 100) at once, without a ramp.
+    virtual void SetFaderVolumes(float /*sound*/, float /*music*/, float /*voice*/) {}
 };
 
 // Null when there is none.

@@ -5,20 +5,17 @@
 
 namespace game
 {
-namespace
-{
 std::u16string LocalizedString(int32_t stringId)
 {
     lk::res::CStringsFactory* strings = lk::res::CStringsFactory::GetInstance();
     const char16_t* text = strings ? strings->GetString(stringId) : nullptr;
     if (!text)
     {
-        LK_LOG("game", 2, "generic dialog: there is no string %d", stringId);
+        LK_LOG("game", 2, "front end: there is no string %d", stringId);
         return std::u16string();
     }
     return text;
 }
-} // namespace
 
 const char* CGenericDialog::GetKindName(int32_t kind)
 {

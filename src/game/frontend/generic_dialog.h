@@ -16,6 +16,9 @@
 
 namespace game
 {
+// The text of the strings table's id; empty (logged) when there is none.
+std::u16string LocalizedString(int32_t stringId);
+
 class CGenericDialog : public CBaseGameWindow
 {
 public:

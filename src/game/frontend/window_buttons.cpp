@@ -16,6 +16,12 @@ IClosable* FindClosableParent(lk::gui::CBaseWidget& widget)
     return nullptr;
 }
 
+void SetButtonDisabled(lk::gui::CButtonWidget* button, bool disabled)
+{
+    if (button)
+        button->SetDisabled(disabled);
+}
+
 template class CCloseButton<CLayoutButtonWidget>;
 template class CCloseButton<lk::gui::CClipButtonWidget>;
 

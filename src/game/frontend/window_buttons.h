@@ -13,6 +13,8 @@ namespace game
 {
 // The nearest closable widget among the widget's parents; null when there is none.
 IClosable* FindClosableParent(lk::gui::CBaseWidget& widget);
+// The button's disabled state (its look, and no presses), or its normal one; nothing for none.
+void SetButtonDisabled(lk::gui::CButtonWidget* button, bool disabled);
 
 template <class T, class W> class CWindowButton : public T
 {

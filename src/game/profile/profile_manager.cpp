@@ -306,6 +306,16 @@ bool CProfileManager::ProfileNameExists(const CProfile* profile, const std::u16s
     });
 }
 
+bool ProfileNameExists(const CProfile* profile, const std::u16string& name)
+{
+    const std::u16string lower = ToLower(name);
+    const std::vector<CProfileManager::ProfilePtr> profiles = CProfileManager::GetInstance().GetProfiles();
+    return std::any_of(profiles.begin(), profiles.end(), [&](const CProfileManager::ProfilePtr& other) {
+        const CProfile::NameText& otherName = other->GetName();
+        return other.get() != profile && ToLower(std::u16string(otherName.c_str(), otherName.size())) == lower;
+    });
+}
+
 uint16_t CProfileManager::ApplyVolume(const char* group, int32_t volume)
 {
     const auto clamped = static_cast<uint16_t>(std::clamp<int32_t>(volume, 0, kFullVolume));

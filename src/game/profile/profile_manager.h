@@ -146,4 +146,8 @@ private:
     bool m_ProfileCorrupted = false;
     bool m_Fullscreen = true;
 };
+
+// True when a profile of the manager other than the given one has the name, both lower-cased in the user's locale:
+// what the player may not take for a second profile.
+bool ProfileNameExists(const CProfile* profile, const std::u16string& name);
 } // namespace game
