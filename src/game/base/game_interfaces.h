@@ -35,6 +35,9 @@ public:
     virtual bool IsBusy() const = 0;
     // The HUD's holder of the object on the cursor; null without one.
     virtual CActiveObject* GetActiveObject() const = 0;
+    // The root of the window's widget tree and its scene view host ("quest_view"); null without them.
+    virtual lk::gui::CBaseWidget* GetRootWidget() { return nullptr; }
+    virtual lk::gui::CWidget* GetQuestViewWidget() const { return nullptr; }
 };
 
 // Null when there is none.
