@@ -78,8 +78,7 @@ void CSceneObjectDragWidget::SetArea(const lk::String<char, 88>& id)
     if (!m_Area)
         return;
     const FloatVector size = m_Area->GetSize();
-    m_AreaCache.assign(static_cast<size_t>(CellsAcross(size.x)) * static_cast<size_t>(CellsAcross(size.y)),
-                       kUntested);
+    m_AreaCache.assign(static_cast<size_t>(CellsAcross(size.x)) * static_cast<size_t>(CellsAcross(size.y)), kUntested);
 }
 
 bool CSceneObjectDragWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
@@ -138,8 +137,8 @@ bool CSceneObjectDragWidget::OnMouseMove(IntVector point, uint32_t /*modifiers*/
         return true;
     }
     const FloatVector absolute = GetAbsolutePosition(false);
-    const IntVector target = lk::misc::TruncateToInt(view->ScreenToSceneF(
-        {static_cast<float>(point.x) + absolute.x, static_cast<float>(point.y) + absolute.y}));
+    const IntVector target = lk::misc::TruncateToInt(
+        view->ScreenToSceneF({static_cast<float>(point.x) + absolute.x, static_cast<float>(point.y) + absolute.y}));
     if (IsMoveAllowed(target))
     {
         MoveBy(centred);
@@ -209,8 +208,8 @@ bool CSceneObjectDragWidget::IsMoveAllowed(IntVector candidate)
         return false;
     if (m_Objects.empty())
         return true;
-    const int64_t cell = static_cast<int64_t>(CellsAcross(size.x)) * static_cast<int64_t>(localY) +
-                         static_cast<int64_t>(localX);
+    const int64_t cell =
+        static_cast<int64_t>(CellsAcross(size.x)) * static_cast<int64_t>(localY) + static_cast<int64_t>(localX);
     if (cell < 0 || static_cast<size_t>(cell) >= m_AreaCache.size())
         return false;
     int32_t& known = m_AreaCache[static_cast<size_t>(cell)];
@@ -286,8 +285,7 @@ bool CSceneObjectDragWidget::OnMouseUp(IntVector point, int32_t button, uint32_t
         if (const lk::gui::CBaseWidget* up = GetParent())
             parent = up->GetAbsolutePosition(false);
         const FloatVector size = GetSize();
-        CSceneObjectWidget::SetPosition(
-            {home.x - parent.x - size.x / 2.0f, home.y - parent.y - size.y / 2.0f});
+        CSceneObjectWidget::SetPosition({home.x - parent.x - size.x / 2.0f, home.y - parent.y - size.y / 2.0f});
     }
     if (m_ReleasedCallback)
         m_ReleasedCallback();

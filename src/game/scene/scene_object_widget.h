@@ -118,8 +118,7 @@ private:
     void BindFromTemplate();
 };
 
-template <>
-CSceneObjectWidget<CLayout<lk::gui::CButtonWidget>>::CSceneObjectWidget(qe::CScene* scene);
+template <> CSceneObjectWidget<CLayout<lk::gui::CButtonWidget>>::CSceneObjectWidget(qe::CScene* scene);
 
 extern template class CSceneObjectWidget<CLayout<lk::gui::CWidget>>;
 extern template class CSceneObjectWidget<CLayoutWidget>;
