@@ -22,6 +22,7 @@
 #include "showcase/showcase_particles_page.h"
 #include "showcase/showcase_motions_page.h"
 #include "showcase/showcase_pictures_page.h"
+#include "showcase/showcase_pieces_page.h"
 #include "showcase/showcase_profiles_page.h"
 #include "showcase/showcase_state.h"
 #include "showcase/showcase_text_input_page.h"
@@ -85,6 +86,7 @@ bool CShowcaseApplication::Init()
     m_Pages.push_back(MakeOptionsPage());
     m_Pages.push_back(MakeProfilesPage());
     m_Pages.push_back(MakeMotionsPage());
+    m_Pages.push_back(MakePiecesPage());
     // Each page is made ready when it is first shown: the first frame waits for the first page alone.
     m_PagesReady.assign(m_Pages.size(), false);
     size_t first = 0;

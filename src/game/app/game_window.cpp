@@ -131,6 +131,11 @@ CActiveObject* CGameWindow::GetActiveObject() const
     return m_Hud ? m_Hud->GetActiveObject() : nullptr;
 }
 
+lk::gui::CWidget* CGameWindow::GetQuestViewWidget() const
+{
+    return m_QuestView;
+}
+
 void CGameWindow::UpdateCursor()
 {
     if (IsBusy())

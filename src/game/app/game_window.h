@@ -69,6 +69,8 @@ public:
     bool IsBusy() const override;
     // The HUD's holder of the object on the cursor, or null.
     CActiveObject* GetActiveObject() const override;
+    lk::gui::CBaseWidget* GetRootWidget() override { return this; }
+    lk::gui::CWidget* GetQuestViewWidget() const override;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
     void UpdateCursor() override;
     void SetFaderVolumes(float sound, float music, float voice) override;

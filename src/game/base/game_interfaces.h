@@ -41,6 +41,9 @@ public:
     virtual CActiveObject* GetActiveObject() const = 0;
     // The volume fader's sound, music and voice volumes (0 to 100) at once, without a ramp.
     virtual void SetFaderVolumes(float /*sound*/, float /*music*/, float /*voice*/) {}
+    // The root of the window's widget tree and its scene view host ("quest_view"); null without them.
+    virtual lk::gui::CBaseWidget* GetRootWidget() { return nullptr; }
+    virtual lk::gui::CWidget* GetQuestViewWidget() const { return nullptr; }
 };
 
 // Null when there is none.
