@@ -18,7 +18,8 @@ class CMinigameBase
 {
 public:
     CMinigameBase() = default;
-    virtual ~CMinigameBase() = default;
+    // Its block forgets it.
+    virtual ~CMinigameBase();
     CMinigameBase(const CMinigameBase&) = delete;
     CMinigameBase& operator=(const CMinigameBase&) = delete;
 
@@ -30,7 +31,8 @@ public:
     virtual CSceneObject* GetCheatObject() { return nullptr; }
 
     scripts::CMinigameBlock* GetBlock() const { return m_Block; }
-    void SetBlock(scripts::CMinigameBlock* block) { m_Block = block; }
+    // The block and the minigame know each other until either goes or the block makes another.
+    void SetBlock(scripts::CMinigameBlock* block);
 
     // What the minigame reads of and asks of its block; without a block they answer nothing.
     uint32_t GetArgumentCount() const;

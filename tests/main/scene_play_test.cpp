@@ -16,7 +16,7 @@
 #include "game/hud/hud_events.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/miniscene_widget.h"
-#include "game/scene/open_scene_command.h"
+#include "game/play/scene_commands.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/actions/action.h"

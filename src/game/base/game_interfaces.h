@@ -1,12 +1,22 @@
 #pragma once
 // How the lower rooms of the game reach the game application and the game window, which sit above them: each
 // registers itself here while it exists, and the game registers how a game window is made at start-up.
+#include <cstdint>
+
+#include "core/misc/fixed_string.h"
 #include "core/misc/int_vector.h"
 #include "gui/window.h"
+
+namespace gamestate
+{
+class ISavable;
+}
 
 namespace game
 {
 class CActiveObject;
+class CHud;
+class CQuestView;
 
 // The design size of the game's layouts.
 inline constexpr lk::misc::IntVector kDesignSize{1366, 768};
@@ -35,13 +45,34 @@ public:
     virtual bool IsBusy() const = 0;
     // The HUD's holder of the object on the cursor; null without one.
     virtual CActiveObject* GetActiveObject() const = 0;
+    // Null where the window has none.
+    virtual CQuestView* GetQuestView() const { return nullptr; }
+    virtual CHud* GetHud() const { return nullptr; }
+    // The saved-state node under which the live minigames keep their values (".mg").
+    virtual gamestate::ISavable* GetMinigameStates() { return nullptr; }
 };
+
+// The context value the game hands the level's scripts is its game window, as this interface.
+inline IGameWindow* GameWindowFromContext(void* context)
+{
+    return static_cast<IGameWindow*>(context);
+}
+inline void* ContextOfGameWindow(IGameWindow* window)
+{
+    return window;
+}
 
 // Null when there is none.
 IGameApplication* GetGameApplicationInterface();
 void SetGameApplicationInterface(IGameApplication* app);
 IGameWindow* GetGameWindowInterface();
 void SetGameWindowInterface(IGameWindow* window);
+
+// The game's interface sounds by id ("GameSounds"), played by the game application's table once it registered it;
+// 0 when nothing played.
+using GameSoundPlayer = uint32_t (*)(const lk::String<char, 88>& id);
+void SetGameSoundPlayer(GameSoundPlayer player);
+uint32_t PlayGameSound(const lk::String<char, 88>& id);
 
 using GameWindowMaker = lk::gui::CBaseWindow* (*)();
 void SetGameWindowMaker(GameWindowMaker maker);

@@ -413,6 +413,28 @@ CMinigameBlock::CMinigameBlock(CSceneScript* script, const CBlockView& record, v
 {
 }
 
+CMinigameBlock::~CMinigameBlock()
+{
+    if (m_Linked != nullptr)
+        m_Linked->SetBlock(nullptr);
+}
+
+void CMinigameBlock::LinkMinigame(CMinigameBase* minigame)
+{
+    CMinigameBase* old = m_Linked;
+    m_Linked = minigame;
+    if (old != nullptr && old != minigame)
+        old->SetBlock(nullptr);
+}
+
+void CMinigameBlock::ForgetMinigame(const CMinigameBase* minigame)
+{
+    if (m_Minigame == minigame)
+        m_Minigame = nullptr;
+    if (m_Linked == minigame)
+        m_Linked = nullptr;
+}
+
 bool CMinigameBlock::IsIgnoredByHint() const
 {
     return (GetRecord().GetFlags() & kMinigameIgnoredByHint) != 0;
@@ -440,7 +462,7 @@ void CMinigameBlock::Report(bool available)
 
 void CMinigameBlock::CreateMinigame()
 {
-    // The game owns the minigame it made before; the block only forgets it.
+    // The game owns the minigame it made before; the block only forgets it, and the minigame the block.
     m_Minigame = GetMinigameFactory()->Create(this, m_Name);
 }
 
