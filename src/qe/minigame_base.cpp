@@ -11,18 +11,6 @@ CMinigameBase::~CMinigameBase()
         m_Block->ForgetMinigame(this);
 }
 
-void CMinigameBase::SetBlock(scripts::CMinigameBlock* block)
-{
-    if (m_Block == block)
-        return;
-    scripts::CMinigameBlock* old = m_Block;
-    m_Block = block;
-    if (old)
-        old->ForgetMinigame(this);
-    if (block)
-        block->LinkMinigame(this);
-}
-
 uint32_t CMinigameBase::GetArgumentCount() const
 {
     return m_Block ? m_Block->GetArgumentCount() : 0;

@@ -31,8 +31,8 @@ public:
     virtual CSceneObject* GetCheatObject() { return nullptr; }
 
     scripts::CMinigameBlock* GetBlock() const { return m_Block; }
-    // The block and the minigame know each other until either goes or the block makes another.
-    void SetBlock(scripts::CMinigameBlock* block);
+    // The block that made it knows it until either goes or the block makes another.
+    void SetBlock(scripts::CMinigameBlock* block) { m_Block = block; }
 
     // What the minigame reads of and asks of its block; without a block they answer nothing.
     uint32_t GetArgumentCount() const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "game/base/game_functions.h"
+#include "game/base/game_interfaces.h"
+#include "game/scene/quest_view.h"
 #include "game/widgets/layout.h"
 #include "qe/scripts/minigame_factory.h"
 
@@ -81,7 +83,11 @@ void CChestPuzzle::ClickPiece(int32_t index)
 
 void CChestPuzzle::ShowPieces()
 {
-    const bool open = AreBlockConditionsMet() && !IsCompleted();
+    // A miniscene over its scene (the chest's inside) keeps them away until it closes.
+    const IGameWindow* window = GetGameWindowInterface();
+    const CQuestView* view = window != nullptr ? window->GetQuestView() : nullptr;
+    const bool current = view == nullptr || view->GetCurrentScene() == GetScene();
+    const bool open = current && AreBlockConditionsMet() && !IsCompleted();
     for (int32_t i = 0; i < GetPieceCount(); ++i)
     {
         lk::gui::CBaseWidget& piece = *m_Pieces[static_cast<size_t>(i)];

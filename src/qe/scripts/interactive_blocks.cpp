@@ -419,14 +419,6 @@ CMinigameBlock::~CMinigameBlock()
         m_Linked->SetBlock(nullptr);
 }
 
-void CMinigameBlock::LinkMinigame(CMinigameBase* minigame)
-{
-    CMinigameBase* old = m_Linked;
-    m_Linked = minigame;
-    if (old != nullptr && old != minigame)
-        old->SetBlock(nullptr);
-}
-
 void CMinigameBlock::ForgetMinigame(const CMinigameBase* minigame)
 {
     if (m_Minigame == minigame)
@@ -463,7 +455,10 @@ void CMinigameBlock::Report(bool available)
 void CMinigameBlock::CreateMinigame()
 {
     // The game owns the minigame it made before; the block only forgets it, and the minigame the block.
-    m_Minigame = GetMinigameFactory()->Create(this, m_Name);
+    CMinigameBase* made = GetMinigameFactory()->Create(this, m_Name);
+    if (m_Linked != nullptr && m_Linked != made)
+        m_Linked->SetBlock(nullptr);
+    m_Minigame = m_Linked = made;
 }
 
 void CMinigameBlock::RefreshAvailability()

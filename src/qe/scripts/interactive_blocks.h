@@ -176,8 +176,6 @@ public:
     LevelText GetArgumentValue(uint32_t index) const;
     void RunCommands();
     void NotifyFinished();
-    // The minigame given this block; one given it before lets it go.
-    void LinkMinigame(CMinigameBase* minigame);
     // The minigame lets the block go.
     void ForgetMinigame(const CMinigameBase* minigame);
 

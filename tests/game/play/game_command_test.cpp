@@ -11,6 +11,7 @@
 #include "core/fs/temp_tree.h"
 #include "game/base/game_interfaces.h"
 #include "game/play/game_command.h"
+#include "game/scene/fake_game_window.h"
 #include "qe/level.h"
 #include "qe/level_description.h"
 #include "qe/scene_object.h"
@@ -21,14 +22,7 @@ namespace
 {
 using game::CGameCommand;
 
-class CFakeGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-};
+using lk::test::CFakeGameWindow;
 
 struct Seen
 {

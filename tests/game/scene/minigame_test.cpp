@@ -17,6 +17,7 @@
 #include "core/time/time_system.h"
 #include "game/base/game_interfaces.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/scene/fake_game_window.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
@@ -48,17 +49,7 @@ public:
     int m_Setups = 0;
 };
 
-class CFakeGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    gamestate::ISavable* GetMinigameStates() override { return &m_States; }
-
-    gamestate::CSavableGameState m_States{nullptr, gamestate::Id("minigames")};
-};
+using lk::test::CFakeGameWindow;
 
 int g_Sounds = 0;
 
