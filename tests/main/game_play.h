@@ -14,6 +14,7 @@
 #include "game/app/game_folder_fixture.h"
 #include "game/app/game_window.h"
 #include "game/app/scripted_app.h"
+#include "game/frontend/cut_scene.h"
 #include "game/base/strings_proxy.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
@@ -129,6 +130,32 @@ inline CScriptedGame::Step SkipSplash()
     };
 }
 
+// A new game opens with the intro cut-scene: its skip button is pressed once it shows. Done once no cut-scene is
+// shown and the level's scripts have been idle for a few frames (a restored game plays none).
+inline CScriptedGame::Step SkipCutScene()
+{
+    return [pressed = false, idle = 0](CScriptedGame& a) mutable {
+        game::CGameWindow* game = MainAs<game::CGameWindow>(a);
+        if (!game)
+            return false;
+        auto* cutScene = dynamic_cast<game::CCutScene*>(game->GetModalWindow().get());
+        if (!cutScene)
+        {
+            idle = game->IsBusy() ? 0 : idle + 1;
+            return idle > 3;
+        }
+        idle = 0;
+        const lk::gui::WidgetPtr skip = cutScene->FindChild(lk::String<char, 88>("skip_button"), true);
+        auto* button = dynamic_cast<lk::gui::CWidget*>(skip.get());
+        if (!pressed && button && !button->IsHidden() && !button->IsDisabled() && Standing(cutScene))
+        {
+            pressed = true;
+            a.Click(a.WindowPoint(*button));
+        }
+        return false;
+    };
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {
@@ -149,6 +176,7 @@ inline std::vector<CScriptedGame::Step> IntoPlay()
             return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
                    game->GetQuestView()->GetLevel() == game->GetCurrentLevel();
         },
+        SkipCutScene(),
     };
 }
 } // namespace lk::test
