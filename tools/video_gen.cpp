@@ -50,14 +50,15 @@ Rgb Scene(int32_t x, int32_t y, int32_t i)
     return c;
 }
 
-void PaintColour(vpx_image_t* image, int32_t i)
+// The picture of colour(x, y) in the image's planes (full-size luma, chroma of every second pixel and row).
+template <class Colour> void PaintRgb(vpx_image_t* image, const Colour& colour)
 {
     for (int32_t y = 0; y < static_cast<int32_t>(image->d_h); ++y)
     {
         uint8_t* luma = image->planes[0] + y * image->stride[0];
         for (int32_t x = 0; x < static_cast<int32_t>(image->d_w); ++x)
         {
-            const Rgb c = Scene(x, y, i);
+            const Rgb c = colour(x, y);
             luma[x] = Byte(16.0 + (65.7 * c.r + 129.1 * c.g + 25.1 * c.b) / 256.0);
             if ((x | y) & 1)
                 continue;
@@ -67,6 +68,11 @@ void PaintColour(vpx_image_t* image, int32_t i)
                 Byte(128.0 + (112.4 * c.r - 94.1 * c.g - 18.3 * c.b) / 256.0);
         }
     }
+}
+
+void PaintColour(vpx_image_t* image, int32_t i)
+{
+    PaintRgb(image, [i](int32_t x, int32_t y) { return Scene(x, y, i); });
 }
 
 // Luma 16 is transparent, 235 opaque: a round window with a soft rim whose size breathes.
@@ -113,7 +119,8 @@ Rgb CutScene(int32_t x, int32_t y, int32_t i, int32_t n, bool dawn)
     const double t = static_cast<double>(i) / n;
     const double v = static_cast<double>(y) / kCutHeight;
     const double light = dawn ? t : 0.0;
-    Rgb c{30.0 + 120.0 * v + 150.0 * light * (1.0 - v), 25.0 + 40.0 * v + 140.0 * light, 90.0 - 50.0 * v + 90.0 * light};
+    Rgb c{30.0 + 120.0 * v + 150.0 * light * (1.0 - v), 25.0 + 40.0 * v + 140.0 * light,
+          90.0 - 50.0 * v + 90.0 * light};
     if (Keep(x, y))
         c = {18.0 + 40.0 * light, 16.0 + 35.0 * light, 24.0 + 30.0 * light};
     if (!dawn)
@@ -130,25 +137,6 @@ Rgb CutScene(int32_t x, int32_t y, int32_t i, int32_t n, bool dawn)
     return c;
 }
 
-void PaintCutScene(vpx_image_t* image, int32_t i, int32_t n, bool dawn)
-{
-    for (int32_t y = 0; y < static_cast<int32_t>(image->d_h); ++y)
-    {
-        uint8_t* luma = image->planes[0] + y * image->stride[0];
-        for (int32_t x = 0; x < static_cast<int32_t>(image->d_w); ++x)
-        {
-            const Rgb c = CutScene(x, y, i, n, dawn);
-            luma[x] = Byte(16.0 + (65.7 * c.r + 129.1 * c.g + 25.1 * c.b) / 256.0);
-            if ((x | y) & 1)
-                continue;
-            image->planes[1][(y / 2) * image->stride[1] + x / 2] =
-                Byte(128.0 + (-37.9 * c.r - 74.5 * c.g + 112.4 * c.b) / 256.0);
-            image->planes[2][(y / 2) * image->stride[2] + x / 2] =
-                Byte(128.0 + (112.4 * c.r - 94.1 * c.g - 18.3 * c.b) / 256.0);
-        }
-    }
-}
-
 std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
 {
     lk::tools::SWebMClip clip;
@@ -157,7 +145,9 @@ std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
     clip.times = lk::tools::EvenTimes(frames, kFrameMs);
     clip.keyEvery = 25;
     clip.durationMs = frames * kFrameMs;
-    clip.paint = [frames, dawn](vpx_image_t* image, int32_t i) { PaintCutScene(image, i, frames, dawn); };
+    clip.paint = [frames, dawn](vpx_image_t* image, int32_t i) {
+        PaintRgb(image, [i, frames, dawn](int32_t x, int32_t y) { return CutScene(x, y, i, frames, dawn); });
+    };
     return lk::tools::MakeWebM(clip);
 }
 

@@ -14,8 +14,8 @@
 #include "game/app/game_folder_fixture.h"
 #include "game/app/game_window.h"
 #include "game/app/scripted_app.h"
-#include "game/frontend/cut_scene.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/cut_scene.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/profile/profile_manager.h"
@@ -131,17 +131,19 @@ inline CScriptedGame::Step SkipSplash()
 }
 
 // A new game opens with the intro cut-scene: its skip button is pressed once it shows. Done once no cut-scene is
-// shown and the level's scripts have been idle for a few frames (a restored game plays none).
+// shown and, for a few frames, the level's scripts are idle (a restored game plays none) or another window is shown
+// (the cut-scene then waits behind it).
 inline CScriptedGame::Step SkipCutScene()
 {
     return [pressed = false, idle = 0](CScriptedGame& a) mutable {
         game::CGameWindow* game = MainAs<game::CGameWindow>(a);
         if (!game)
             return false;
-        auto* cutScene = dynamic_cast<game::CCutScene*>(game->GetModalWindow().get());
+        const lk::gui::WindowPtr modal = game->GetModalWindow();
+        auto* cutScene = dynamic_cast<game::CCutScene*>(modal.get());
         if (!cutScene)
         {
-            idle = game->IsBusy() ? 0 : idle + 1;
+            idle = game->IsBusy() && !modal ? 0 : idle + 1;
             return idle > 3;
         }
         idle = 0;

@@ -159,7 +159,8 @@ CCutScene::~CCutScene() = default;
 
 void CCutScene::OnShow()
 {
-    lk::sound::GetAudioManager()->SetAllPaused(true);
+    if (lk::sound::CAudioManager* audio = lk::sound::GetAudioManager())
+        audio->SetAllPaused(true);
     m_HidesOwner = !m_Info->m_WithAlpha;
     if (m_Info->m_SkipFadeIn)
         SetFadeIn(0);
@@ -247,7 +248,8 @@ int32_t CCutScene::Close()
 
 void CCutScene::CloseNow()
 {
-    lk::sound::GetAudioManager()->SetAllPaused(false);
+    if (lk::sound::CAudioManager* audio = lk::sound::GetAudioManager())
+        audio->SetAllPaused(false);
     static_cast<void>(CBaseGameWindow::Close());
 }
 
