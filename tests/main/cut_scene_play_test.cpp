@@ -1,6 +1,7 @@
 // The sample's intro cut-scene as a player meets it: a new game opens with cs_intro over the game window, its
-// subtitles showing string 6001 in the game's language; the skip button shows once its time has passed, and a
-// click on it ends the cut-scene, the game window under it shown again and scene_a's intro going on.
+// subtitles showing string 6001 in the game's language; the skip button is hidden at first (its delay is timed by
+// the window's own tests), then shows, and a click on it ends the cut-scene, the game window under it shown again
+// and scene_a's intro going on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "anim/text_object.h"
-#include "core/time/time_system.h"
 #include "game/frontend/cut_scene.h"
 #include "game/widgets/video_widget.h"
 #include "graphics/video/video.h"
@@ -53,7 +53,6 @@ TEST_F(CutScenePlayTest, ANewGamePlaysTheIntroWithSubtitlesAndTheSkipButtonEndsI
     // Into the game window, without the step that skips the cut-scene.
     std::vector<Step> script = lk::test::IntoPlay();
     script.pop_back();
-    int32_t shownAt = 0;
     bool sawHiddenSkip = false;
     bool skipped = false;
     const std::vector<Step> play = {
@@ -61,7 +60,6 @@ TEST_F(CutScenePlayTest, ANewGamePlaysTheIntroWithSubtitlesAndTheSkipButtonEndsI
             game::CCutScene* cutScene = ShownCutScene();
             if (!cutScene)
                 return false;
-            shownAt = lk::core::GetTimeSystem()->GetTime();
             game::CVideoWidget* video = cutScene->GetVideoWidget();
             EXPECT_TRUE(video && video->GetVideo());
             EXPECT_STREQ(video ? video->GetVideoName().c_str() : "", "cs_intro_video");
@@ -93,7 +91,6 @@ TEST_F(CutScenePlayTest, ANewGamePlaysTheIntroWithSubtitlesAndTheSkipButtonEndsI
                 sawHiddenSkip = true;
                 return false;
             }
-            EXPECT_GE(lk::core::GetTimeSystem()->GetTime() - shownAt, 1400);
             EXPECT_TRUE(game::CGameWindow::GetInstance()->IsHidden()) << "the opaque cut-scene hides the game";
             a.Click(a.WindowPoint(*skip));
             skipped = true;
