@@ -8,6 +8,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "webm_writer/webm_writer.h"
@@ -137,18 +139,25 @@ Rgb CutScene(int32_t x, int32_t y, int32_t i, int32_t n, bool dawn)
     return c;
 }
 
-std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
+// A clip of that size and frame count at 25 frames a second, a key frame every second.
+std::vector<uint8_t> MakeClip(int32_t width, int32_t height, int32_t frames,
+                              std::function<void(vpx_image_t*, int32_t)> paint)
 {
     lk::tools::SWebMClip clip;
-    clip.width = kCutWidth;
-    clip.height = kCutHeight;
+    clip.width = width;
+    clip.height = height;
     clip.times = lk::tools::EvenTimes(frames, kFrameMs);
     clip.keyEvery = 25;
     clip.durationMs = frames * kFrameMs;
-    clip.paint = [frames, dawn](vpx_image_t* image, int32_t i) {
-        PaintRgb(image, [i, frames, dawn](int32_t x, int32_t y) { return CutScene(x, y, i, frames, dawn); });
-    };
+    clip.paint = std::move(paint);
     return lk::tools::MakeWebM(clip);
+}
+
+std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
+{
+    return MakeClip(kCutWidth, kCutHeight, frames, [frames, dawn](vpx_image_t* image, int32_t i) {
+        PaintRgb(image, [i, frames, dawn](int32_t x, int32_t y) { return CutScene(x, y, i, frames, dawn); });
+    });
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -170,18 +179,10 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    lk::tools::SWebMClip clip;
-    clip.width = kWidth;
-    clip.height = kHeight;
-    clip.times = lk::tools::EvenTimes(kFrames, kFrameMs);
-    clip.keyEvery = 25;
-    clip.durationMs = kFrames * kFrameMs;
     try
     {
-        clip.paint = PaintColour;
-        const std::vector<uint8_t> colour = lk::tools::MakeWebM(clip);
-        clip.paint = PaintAlpha;
-        const std::vector<uint8_t> alpha = lk::tools::MakeWebM(clip);
+        const std::vector<uint8_t> colour = MakeClip(kWidth, kHeight, kFrames, PaintColour);
+        const std::vector<uint8_t> alpha = MakeClip(kWidth, kHeight, kFrames, PaintAlpha);
         if (!WriteFile(folder / "sample_video.webm", colour) || !WriteFile(folder / "sample_video_alpha.webm", alpha) ||
             !WriteFile(folder / "cs_intro_video.webm", MakeCutScene(150, false)) ||
             !WriteFile(folder / "cs_outro_video.webm", MakeCutScene(100, true)))
