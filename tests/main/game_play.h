@@ -132,7 +132,7 @@ inline CScriptedGame::Step SkipSplash()
 
 // A new game opens with the intro cut-scene: its skip button is pressed once it shows. Done once no cut-scene is
 // shown and, for a few frames, the level's scripts are idle (a restored game plays none) or another window is shown
-// (the cut-scene then waits behind it).
+// (the cut-scene then waits behind it). The frames the cut-scene is shown do not count against the script's limit.
 inline CScriptedGame::Step SkipCutScene()
 {
     return [pressed = false, idle = 0](CScriptedGame& a) mutable {
@@ -147,6 +147,7 @@ inline CScriptedGame::Step SkipCutScene()
             return idle > 3;
         }
         idle = 0;
+        ++a.m_FrameLimit;
         const lk::gui::WidgetPtr skip = cutScene->FindChild(lk::String<char, 88>("skip_button"), true);
         auto* button = dynamic_cast<lk::gui::CWidget*>(skip.get());
         if (!pressed && button && !button->IsHidden() && !button->IsDisabled() && Standing(cutScene))
