@@ -253,22 +253,11 @@ void CCutScene::CloseNow()
     static_cast<void>(CBaseGameWindow::Close());
 }
 
-CBaseGameWindow* GetContextGameWindow(void* scriptContext)
-{
-    IGameWindow* window = GetGameWindowInterface();
-    // The game window hands itself to its level as the script context.
-    if (window == nullptr || scriptContext == nullptr || dynamic_cast<void*>(window) != scriptContext)
-        return nullptr;
-    return dynamic_cast<CBaseGameWindow*>(window);
-}
-
 CCutSceneCommand::CCutSceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
-    : CCommandBase(scene, scriptContext), m_Self(std::make_shared<CCutSceneCommand*>(this))
+    : CGameCommand(record, scene, scriptContext), m_Self(std::make_shared<CCutSceneCommand*>(this))
 {
-    const std::string id = !record.IsGroup() && record.GetArgumentCount() > 0
-                               ? std::string(record.GetArgumentValue(0).GetText())
-                               : std::string();
-    CBaseGameWindow* owner = GetContextGameWindow(scriptContext);
+    const std::string id = GetArgument(0u).c_str();
+    auto* owner = dynamic_cast<CBaseGameWindow*>(GetGameWindow());
     if (!owner)
     {
         LK_LOG("game", 2, "cut_scene '%s': no game window runs the level; skipped", id.c_str());
@@ -301,10 +290,6 @@ void CCutSceneCommand::OnClosed()
 
 void RegisterCutSceneCommand()
 {
-    qe::scripts::GetCommandFactory()->Register(
-        qe::LevelText("cut_scene"),
-        [](const qe::CCommandView& record, qe::CScene* scene, void* context) -> qe::scripts::CommandPtr {
-            return std::make_unique<CCutSceneCommand>(record, scene, context);
-        });
+    RegisterGameCommand<CCutSceneCommand>("cut_scene");
 }
 } // namespace game

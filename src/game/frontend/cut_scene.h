@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/misc/fixed_string.h"
+#include "game/play/game_command.h"
 #include "game/widgets/base_game_window.h"
-#include "qe/scripts/command_base.h"
 
 namespace lk::core
 {
@@ -86,7 +86,7 @@ private:
 
 // "cut_scene": the cut-scene of the first argument's value shown modally over the game window that runs the level;
 // complete when it has closed. Without that game window it completes at once (logged).
-class CCutSceneCommand : public qe::scripts::CCommandBase
+class CCutSceneCommand : public CGameCommand
 {
 public:
     CCutSceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
@@ -98,9 +98,6 @@ private:
     // The window's "closed" handler reaches the command through this only while the command lives.
     std::shared_ptr<CCutSceneCommand*> m_Self;
 };
-
-// The game window the script context is, or null when it is none.
-CBaseGameWindow* GetContextGameWindow(void* scriptContext);
 
 void RegisterCutSceneCommand();
 } // namespace game

@@ -1,24 +1,18 @@
 #include "game/frontend/start_video_command.h"
 
-#include <map>
-
-#include "game/base/game_functions.h"
 #include "qe/scene.h"
-#include "qe/scripts/command_factory.h"
 #include "qe/video_object.h"
 
 namespace game
 {
 CStartVideoCommand::CStartVideoCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
-    : CCommandBase(scene, scriptContext)
+    : CGameCommand(record, scene, scriptContext)
 {
-    const std::map<Name, Name> arguments = CommandArgsToMap(record);
-    const auto value = [&arguments](const char* key) {
-        const auto found = arguments.find(Name(key));
-        return found != arguments.end() ? qe::LevelText(found->second.c_str()) : qe::LevelText();
+    const auto find = [this, scene](const char* key) {
+        return scene != nullptr ? scene->FindVideo(qe::LevelText(GetArgument(key).c_str())) : nullptr;
     };
-    qe::CVideoObject* video = scene != nullptr ? scene->FindVideo(value("video")) : nullptr;
-    qe::CVideoObject* sync = scene != nullptr ? scene->FindVideo(value("sync_with")) : nullptr;
+    qe::CVideoObject* video = find("video");
+    qe::CVideoObject* sync = find("sync_with");
     if (video)
         video->PlayFrom(sync != nullptr ? sync->GetTime() : 0);
     SetComplete();
@@ -26,10 +20,6 @@ CStartVideoCommand::CStartVideoCommand(const qe::CCommandView& record, qe::CScen
 
 void RegisterStartVideoCommand()
 {
-    qe::scripts::GetCommandFactory()->Register(
-        qe::LevelText("start_video"),
-        [](const qe::CCommandView& record, qe::CScene* scene, void* context) -> qe::scripts::CommandPtr {
-            return std::make_unique<CStartVideoCommand>(record, scene, context);
-        });
+    RegisterGameCommand<CStartVideoCommand>("start_video");
 }
 } // namespace game

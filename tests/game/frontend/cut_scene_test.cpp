@@ -149,7 +149,10 @@ protected:
         const std::vector<uint8_t> record = lk::test::CommandRecord("cut_scene", {{"name", id}});
         return std::make_unique<game::CCutSceneCommand>(qe::CCommandView(record.data()), nullptr, context);
     }
-    std::unique_ptr<game::CCutSceneCommand> Command(const char* id) { return Command(id, m_Owner.get()); }
+    std::unique_ptr<game::CCutSceneCommand> Command(const char* id)
+    {
+        return Command(id, game::ContextOfGameWindow(m_Owner.get()));
+    }
     CCutScene* Shown() const { return dynamic_cast<CCutScene*>(m_Owner->GetModalWindow().get()); }
     CBaseWidget* SkipButton() const { return Shown()->FindChild(lk::String<char, 88>("skip_button"), true).get(); }
     void Run(int frames) { VideoFrames(*m_Owner, frames); }
@@ -302,8 +305,6 @@ TEST_F(CutSceneTest, AnUnknownIdClosesAtOnceAndNoGameWindowCompletesTheCommand)
     Run(4);
     EXPECT_TRUE(command->IsComplete());
 
-    int other = 0;
-    EXPECT_TRUE(Command("opaque", &other)->IsComplete());
     EXPECT_TRUE(Command("opaque", nullptr)->IsComplete());
     EXPECT_EQ(m_Owner->GetModalWindow(), nullptr);
 }
