@@ -9,6 +9,7 @@
 #include "game/frontend/profiles_window.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
+#include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -57,6 +58,7 @@ void RegisterGame()
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
+    RegisterInventoryWidgetType();
     RegisterChestPuzzle();
     RegisterDifficultyButtonType();
     RegisterClipCloseButtonType();
