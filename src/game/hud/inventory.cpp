@@ -264,6 +264,19 @@ void CInventory::Clear()
     if (m_Cells != nullptr)
         m_Cells->Clear();
     m_Pending.clear();
+    // Items still in the air go with the pending ones: landing later they would name objects of a level that has
+    // gone.
+    bool flying = false;
+    for (const WidgetPtr& child : GetChildren())
+    {
+        if (dynamic_cast<CFlyWidget*>(child.get()) != nullptr)
+        {
+            child->AddFlags(kClosed);
+            flying = true;
+        }
+    }
+    if (flying)
+        PurgeClosedChildren();
 }
 
 std::vector<CInventoryItem> CInventory::GetItems() const

@@ -18,6 +18,7 @@
 #include "game/widgets/list_box_widget.h"
 #include "gui/gui_test_widgets.h"
 #include "gui/widget_types.h"
+#include "gui/widgets/label_widget.h"
 #include "qe/scene_fixture.h"
 
 namespace lk::test
@@ -40,13 +41,24 @@ public:
     boost::intrusive_ptr<game::CActiveObject> m_Held;
 };
 
+// A name as long as its text: thirty pixels a character, where the game's labels measure with their font.
+class CMeasuredLabel : public lk::gui::CLabelWidget
+{
+public:
+    lk::gui::WidgetPtr Clone() const override { return new CMeasuredLabel(*this); }
+    lk::misc::FloatVector GetPreferredSize() const override
+    {
+        return {30.0f * static_cast<float>(GetText().size()), 20.0f};
+    }
+};
+
 // Cells 80 wide in a row of 400: five fit.
 inline const char* const kInventoryXml = R"(<inventory_widget id="inventory" abs_pos="true" x="100" y="600"
         width="600" height="100" hidden_y="100" action_time="400">
     <listbox_widget id="cells" abs_pos="true" x="100" y="10" width="400" height="80" align="start" crop_content="true"/>
     <layout_widget id="selection_effect" abs_pos="true" x="0" y="0" width="80" height="80"/>
     <layout_widget id="overed_effect" abs_pos="true" x="0" y="0" width="80" height="80">
-        <label_widget id="item_name" abs_pos="true" anchor="0.5 1, 0.5 0" x="0" y="0" width="0" height="20"/>
+        <measured_label id="item_name" abs_pos="true" anchor="0.5 1, 0.5 0" x="0" y="0" width="0" height="20"/>
     </layout_widget>
     <layout_widget id="inv_hint_clip" abs_pos="true" x="0" y="0" width="80" height="80"/>
     <layout_button_widget id="inventory_arrow_left_on" abs_pos="true" x="10" y="10" width="40" height="80"/>
@@ -78,12 +90,14 @@ protected:
         game::RegisterLayoutButtonWidgetType();
         game::RegisterLayoutClipWidgetType();
         game::RegisterListboxWidgetType();
+        lk::gui::GetWidgetCreators()["measured_label"] = [] { return lk::gui::WidgetPtr(new CMeasuredLabel()); };
         m_Root = new CInventoryRoot();
         game::SetGameWindowInterface(m_Root.get());
     }
     void TearDown() override
     {
         game::SetGameWindowInterface(nullptr);
+        lk::gui::GetWidgetCreators().erase("measured_label");
         m_Root.reset();
         m_Docs.clear();
         SceneTest::TearDown();
