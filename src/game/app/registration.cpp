@@ -12,6 +12,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -57,6 +58,8 @@ void RegisterGame()
     RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
+    RegisterTakeToCommand();
+    RegisterRemoveFromCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();

@@ -168,6 +168,7 @@ void CInventory::TakeItem(const CInventoryItem& item, bool instant)
     const CInventoryItem arriving = item;
     fly->Fly(item.GetIconName(), {start.x - origin.x, start.y - origin.y}, {end.x - origin.x, end.y - origin.y},
              [this, arriving] { OnItemArrived(arriving); });
+    PlayGameSound(Id("inventory_add"));
 }
 
 void CInventory::OnItemArrived(const CInventoryItem& item)

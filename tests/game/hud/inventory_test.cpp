@@ -96,16 +96,29 @@ TEST_F(InventoryPanelTest, SixtyFourCellsAtMostTestedBeforeTheRowIsSearched)
     EXPECT_TRUE(m_Added.empty());
 }
 
+std::vector<std::string>& PlayedSounds()
+{
+    static std::vector<std::string> played;
+    return played;
+}
+
 TEST_F(InventoryPanelTest, TakenItemsFlyToTheSlotAfterTheLastCell)
 {
     ASSERT_TRUE(BuildItems(3));
     const Panel panel = Load();
+    PlayedSounds().clear();
+    game::SetGameSoundPlayer([](const Id& id) -> uint32_t {
+        PlayedSounds().emplace_back(id.c_str());
+        return 1;
+    });
     panel->TakeItem(Plain(Item(0)), true);
     EXPECT_EQ(panel->GetItems().size(), 1u) << "instant";
 
     panel->TakeItem(Plain(Item(1)), false);
     EXPECT_EQ(Objects(panel->GetPendingItems()), (std::vector<qe::CSceneObject*>{Item(1)}));
     EXPECT_EQ(panel->GetItems().size(), 1u) << "not before it arrives";
+    EXPECT_EQ(PlayedSounds(), (std::vector<std::string>{"inventory_add"})) << "for the flight only";
+    game::SetGameSoundPlayer(nullptr);
     boost::intrusive_ptr<game::CFlyWidget> fly;
     for (const lk::gui::WidgetPtr& child : panel->GetChildren())
     {

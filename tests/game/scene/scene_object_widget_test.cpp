@@ -249,7 +249,7 @@ TEST_F(SceneObjectWidgetTest, BindsTheListedObjectsGroupChildrenOrItsOwnId)
     // The first bound object is the one a puzzle asks a child widget for, whatever the widget's class.
     EXPECT_EQ(Load<Widget>(R"(id="first" objects="g.c a")")->GetFirstObject(), Object("g.c"));
     EXPECT_EQ(game::FindChildSceneObject(m_Container.get(), game::CMinigame::Name("first")), Object("g.c"));
-    Load<CSceneObjectWidget<CUniversalButtonWidget>>(R"(id="button" objects="b")");
+    Load<game::CSceneObjectWidget<game::CUniversalButtonWidget>>(R"(id="button" objects="b")");
     EXPECT_EQ(game::FindChildSceneObject(m_Container.get(), game::CMinigame::Name("button")), Object("b"));
 }
 
