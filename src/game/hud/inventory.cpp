@@ -83,6 +83,8 @@ CInventory::~CInventory()
 bool CInventory::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
 {
     const bool ok = CSlideWidget::LoadFromTemplate(node, context);
+    // The context is the loader's and goes with the load; the templates it names stay with their resource.
+    m_Templates = context != nullptr ? context->templates : nullptr;
     m_Cells = FindChildAs<CListBoxWidget>(Id("cells"), true).get();
     m_SelectionEffect = FindChild(Id("selection_effect"), true);
     m_OveredEffect = FindChild(Id("overed_effect"), true);
@@ -147,7 +149,8 @@ void CInventory::TakeItem(const CInventoryItem& item, bool instant)
     }
     m_Pending.push_back(item);
     boost::intrusive_ptr<CFlyWidget> fly(new CFlyWidget());
-    if (!fly->LoadFromTemplate(*flyNode, GetTemplateContext()))
+    const lk::gui::TemplateLoadContext context{m_Templates};
+    if (!fly->LoadFromTemplate(*flyNode, &context))
         LK_LOG("game", 2, "inventory '%s': its fly widget's template has faults", GetId().c_str());
     AddChild(fly);
 
@@ -233,7 +236,8 @@ WidgetPtr CInventory::CreateCell(const CInventoryItem& item)
                                                     lk::core::SettingsName("id"), "base_cell", true)
             : nullptr;
     const lk::core::CSettingsGroup empty;
-    if (!cell->LoadFromTemplate(cellNode != nullptr ? *cellNode : empty, GetTemplateContext()))
+    const lk::gui::TemplateLoadContext context{m_Templates};
+    if (!cell->LoadFromTemplate(cellNode != nullptr ? *cellNode : empty, &context))
         LK_LOG("game", 2, "inventory '%s': its cell template has faults", GetId().c_str());
     cell->SetItem(item);
     return cell;

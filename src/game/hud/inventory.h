@@ -101,6 +101,8 @@ private:
     std::vector<CInventoryItem> m_Pending;
     // The idle slide-out waiting on the selection effect, so that a cancel reaches it before its first update too.
     qe::actions::ActionPtr m_IdleSlideOut;
+    // The template groups of the panel's load, for the cells and the flying icons made later.
+    const lk::core::CSettingsGroup* m_Templates = nullptr;
     bool m_Subscribed = false;
 };
 

@@ -108,7 +108,11 @@ protected:
     {
         m_Docs.push_back(std::make_unique<TemplateDocs>(xml, "<T/>"));
         Panel panel(new game::CInventory());
-        EXPECT_TRUE(panel->LoadFromTemplate(m_Docs.back()->Element(), &m_Docs.back()->context));
+        {
+            // The loader's context lasts as long as the load, as a window's does.
+            const lk::gui::TemplateLoadContext context = m_Docs.back()->context;
+            EXPECT_TRUE(panel->LoadFromTemplate(m_Docs.back()->Element(), &context));
+        }
         m_Root->AddChild(panel);
         return panel;
     }
