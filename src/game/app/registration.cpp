@@ -12,7 +12,9 @@
 #include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
+#include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -59,9 +61,12 @@ void RegisterGame()
     RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
+    RegisterTakeToCommand();
+    RegisterRemoveFromCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
+    RegisterInventoryWidgetType();
     RegisterChestPuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();

@@ -87,8 +87,12 @@ void CFlyWidget::Fly(const lk::String<char, 88>& image, const lk::misc::FloatVec
 
 void CFlyWidget::ClearParent()
 {
+    // The flight's actions hold the widget: the flight must not outlive its time on a parent, also when it has not
+    // had its first update yet (a stop leaves such an action in the list).
+    if (m_Flight)
+        m_Flight->Stop();
     CLayoutWidget::ClearParent();
-    // The flight's actions hold the widget: the flight must not outlive its time on a parent.
+    m_Actions.Update();
     m_Flight.reset();
 }
 
