@@ -521,6 +521,29 @@ def sample_map(x, y):
     return colour
 
 
+def painting(x, y):
+    """scene_b's painting, which lives in a package of its own: a moonlit hill in a gilt frame."""
+    w, h = 160, 120
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    if edge < 8:
+        # The frame: gilt, lighter towards its inner edge.
+        shade = 0.6 + 0.05 * edge
+        return (clamp(200 * shade), clamp(150 * shade), clamp(60 * shade), 255)
+    u, v = (x + 0.5) / w, (y + 0.5) / h
+    # Sky: deep blue at the top, a violet glow at the horizon.
+    color = [30 + 90 * v, 30 + 40 * v, 80 + 60 * v]
+    moon = math.hypot(u - 0.72, v - 0.3)
+    if moon < 0.09:
+        color = [235, 230, 200]
+    elif moon < 0.16:
+        glow = (0.16 - moon) / 0.07
+        color = [c + (200 - c) * glow * 0.4 for c in color]
+    hill = 0.72 - 0.18 * math.sin(math.pi * u) ** 2
+    if v > hill:
+        color = [25, 45 + 30 * (1 - v), 35]
+    return (clamp(color[0]), clamp(color[1]), clamp(color[2]), 255)
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -532,6 +555,7 @@ def main():
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
+    write_png(os.path.join(col, "painting.png"), 160, 120, painting)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     write_jpeg(os.path.join(col, "background_b.jpg"), 1600, 768, hall)
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)

@@ -275,6 +275,7 @@ protected:
         lk::core::ResetTimeSystem();
         qe::scripts::ResetCommandFactory();
         game::RegisterOpenSceneCommand();
+        game::RegisterDisableScalerCommand();
         m_Audio = lk::test::CRecordingAudioManager::Install();
         ASSERT_TRUE(m_Description.LoadFromPath(lk::fs::CPath::FromNarrow(kDemo + "/level.xml")));
         std::unique_ptr<qe::CLevel> level = m_Description.CreateLevel(nullptr, nullptr);
@@ -351,6 +352,16 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
     EXPECT_EQ(Clicks(), 2u);
     Frame(100);
     Frame(100);
+    // The door look: the arrow to the hall fades in while the camera holds still, then the camera is free again.
+    const qe::CSceneObject* arrow = m_View->GetCurrentScene()->FindObject(qe::LevelText("arrow_b"));
+    ASSERT_NE(arrow, nullptr);
+    Frame(100);
+    EXPECT_FALSE(arrow->HasFlag(qe::CSceneObject::kHidden));
+    EXPECT_TRUE(m_View->GetMainSceneView().GetCamera().m_Locked);
+    EXPECT_TRUE(Level().IsScriptBusy());
+    for (int i = 0; i < 10; ++i)
+        Frame(100);
+    EXPECT_FALSE(m_View->GetMainSceneView().GetCamera().m_Locked);
     EXPECT_FALSE(Level().IsScriptBusy());
     EXPECT_EQ(m_View->GetCurrentScene()->GetAvailableActionBlockCount(), 2)
         << "use_key, for the key item, and take_key";

@@ -125,7 +125,7 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {kLevelHeaderOffset + 96, 248, 2, "level packages is not terminated"},
         {l.sceneA + 392, 0xFFFFFFFFu, 4, "scene size 4294967295 outside the level"},
         {l.sceneA + 392, 10, 4, "scene size 10 outside the level"},
-        {l.sceneB + 392, 400, 4, "6 objects do not fit their record"},
+        {l.sceneB + 392, 400, 4, "8 objects do not fit their record"},
         {l.sceneA + 388, 0x40000000u, 4, "1073741824 objects do not fit"},
         // 192 times this count wraps to 128 in 32 bits.
         {l.door + 212, 0x01555556u, 4, "22369622 properties do not fit"},

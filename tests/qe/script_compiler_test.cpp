@@ -89,7 +89,7 @@ TEST_F(ScriptTest, SampleScriptsCompileToTheReviewedGoldenDataAndReadBack)
             blocks += scene.GetBlockCount(kind);
     }
     EXPECT_EQ(blocks, ScriptLevel().GetBlockCount());
-    EXPECT_EQ(blocks, 19u);
+    EXPECT_EQ(blocks, 23u);
 }
 
 TEST_F(ScriptTest, BlockPartsLieWhereTheLayoutPutsThem)

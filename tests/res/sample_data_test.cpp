@@ -93,6 +93,7 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"sample_clip_orbit", "Clip", 1},
                      {"spark", "Image", 1},
                      {"button_strip", "Image", 1},
+                     {"nav_arrow", "Clip", 1},
                      {"click", "Sound", 1},
                      {"chime", "Sound", 1},
                      {"music_loop", "Sound", 1},
@@ -143,6 +144,13 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"menu_line_over", "Image", 1},
                      {"profiles_tile", "Image", 1},
                  });
+}
+
+// scene_b's painting is loaded by itself, from a package of its own that the scenes do not list.
+TEST_F(SampleDataTest, PaintingPackageHoldsThePaintingAlone)
+{
+    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+    CheckPackage(u"packages/painting_package.xml", "painting_package", {{"painting", "Image", 1}});
 }
 
 TEST_F(SampleDataTest, ShowcasePackageHoldsThePagesFromItsOwnCollection)

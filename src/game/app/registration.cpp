@@ -14,13 +14,16 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/play/display_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
+#include "game/scene/auto_load_object.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
+#include "game/scene/scene_arrow.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/effect_presets.h"
 #include "game/widgets/layout.h"
@@ -63,6 +66,20 @@ void RegisterGame()
     RegisterOpenSceneCommand();
     RegisterTakeToCommand();
     RegisterRemoveFromCommand();
+    RegisterDisableScalerCommand();
+    RegisterStopAnimationCommand();
+    RegisterAutoLoadImageObjectType();
+    RegisterAutoLoadVideoObjectType();
+    RegisterHideCommand();
+    RegisterShowCommand();
+    RegisterPlayAnimationCommand();
+    RegisterStopVideoCommand();
+    RegisterSyncAnimationCommand();
+    RegisterClipSoundCommand();
+    RegisterPlaySoundExCommand();
+    RegisterStopSoundCommand();
+    RegisterStopMusicCommand();
+    RegisterNavigationArrowObjectType();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
