@@ -82,7 +82,7 @@ void RegisterGame()
     RegisterNavigationArrowObjectType();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
-    RegisterHudWidgetType();
+    RegisterHudType();
     RegisterInventoryWidgetType();
     RegisterChestPuzzle();
     RegisterEmptyMinigame();
