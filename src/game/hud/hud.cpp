@@ -7,6 +7,7 @@
 #include "core/misc/virtual_keys.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/signal_hub.h"
+#include "game/hud/hog_lists.h"
 #include "game/hud/hud_state.h"
 #include "game/hud/inventory.h"
 #include "game/hud/inventory_cell.h"
@@ -141,9 +142,9 @@ void CHud::BindChildren()
     m_TextHogInventory = find("text_hog_inventory");
     m_HintButtonWidget = find("hint_button");
     m_Hint = find("hint");
-    m_HogTextList = find("hog_text_list");
-    m_HogShapeList = find("hog_shape_list");
-    m_HogReward = dynamic_cast<CLayoutWidget*>(find("hog_reward"));
+    m_HogTextList = dynamic_cast<CHogTextListWidget*>(find("hog_text_list"));
+    m_HogShapeList = dynamic_cast<CHogShapeListWidget*>(find("hog_shape_list"));
+    m_HogReward = dynamic_cast<CHogRewardWidget*>(find("hog_reward"));
     m_MenuContainer = find("menu_container");
     m_MinigameDescription = find("minigame_description");
     m_SkipMinigame = find("skip_minigame");
@@ -345,7 +346,7 @@ void CHud::ShowHogReward(qe::CSceneObject* reward)
 {
     if (!m_HogReward)
         return;
-    m_Reward = reward;
+    m_HogReward->SetReward(reward);
     m_HogReward->SetFlags(m_HogReward->GetFlags() & ~lk::gui::CBaseWidget::kHidden);
     m_RewardShown = true;
     auto effect = boost::intrusive_ptr<CWindowAppearEffect>(new CWindowAppearEffect());
@@ -369,12 +370,12 @@ void CHud::OnHogRewardTaken()
 {
     if (m_HogReward)
         m_HogReward->AddFlags(lk::gui::CBaseWidget::kHidden);
-    if (m_Reward)
+    qe::CSceneObject* reward = m_HogReward ? m_HogReward->GetReward() : nullptr;
+    if (reward)
     {
         if (CInventory* inventory = GetInventory())
-            inventory->TakeItem(CInventoryItem(m_Reward, nullptr, 1, 1), false);
+            inventory->TakeItem(CInventoryItem(reward, nullptr, 1, 1), false);
     }
-    m_Reward = nullptr;
     OnEvent("on_hog_reward_taken", this);
 }
 

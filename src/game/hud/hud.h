@@ -24,6 +24,9 @@ namespace game
 {
 class CActiveObject;
 class CHintButtonState;
+class CHogRewardWidget;
+class CHogShapeListWidget;
+class CHogTextListWidget;
 class CInventory;
 class CInventoryItem;
 class CMinigame;
@@ -117,6 +120,9 @@ public:
     // The main panel ("inventory"); null without one.
     CInventory* GetInventory() const { return m_Inventories.empty() ? nullptr : m_Inventories.front(); }
     const std::vector<CInventory*>& GetInventories() const { return m_Inventories; }
+    CHogTextListWidget* GetHogTextList() const { return m_HogTextList; }
+    CHogShapeListWidget* GetHogShapeList() const { return m_HogShapeList; }
+    CHogRewardWidget* GetHogReward() const { return m_HogReward; }
 
     // Writes the task list, one inventory record per inventory (none), the hidden-object inventories, the hint
     // button, the notepad, the mode and the stack of earlier modes.
@@ -148,9 +154,9 @@ private:
     lk::gui::CBaseWidget* m_TextHogInventory = nullptr;
     lk::gui::CBaseWidget* m_HintButtonWidget = nullptr;
     lk::gui::CBaseWidget* m_Hint = nullptr;
-    lk::gui::CBaseWidget* m_HogTextList = nullptr;
-    lk::gui::CBaseWidget* m_HogShapeList = nullptr;
-    CLayoutWidget* m_HogReward = nullptr;
+    CHogTextListWidget* m_HogTextList = nullptr;
+    CHogShapeListWidget* m_HogShapeList = nullptr;
+    CHogRewardWidget* m_HogReward = nullptr;
     lk::gui::CBaseWidget* m_MenuContainer = nullptr;
     lk::gui::CBaseWidget* m_MinigameDescription = nullptr;
     lk::gui::CBaseWidget* m_SkipMinigame = nullptr;
@@ -160,7 +166,6 @@ private:
     lk::gui::CBaseWidget* m_HudDecor = nullptr;
     CTimedClipWidget* m_TaskClipActive = nullptr;
 
-    qe::CSceneObject* m_Reward = nullptr;
     bool m_RewardShown = false;
     bool m_TaskClipPlaying = false;
     uint16_t m_Difficulty = 0;

@@ -10,6 +10,7 @@
 
 #include "core/misc/virtual_keys.h"
 #include "game/base/signal_hub.h"
+#include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory_fixture.h"
 #include "game/hud/inventory_item.h"
@@ -42,9 +43,8 @@ private:
 std::string HudXml(const std::string& without = "")
 {
     std::string children;
-    for (const char* id :
-         {"menu_container", "notepad_container", "inventory_decor", "hud_decor", "hint_button", "minigame_description",
-          "skip_minigame", "hog_text_list", "hog_shape_list", "action_hog_inventory", "text_hog_inventory"})
+    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor", "hint_button",
+                           "minigame_description", "skip_minigame", "action_hog_inventory", "text_hog_inventory"})
     {
         if (without != id)
             children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
@@ -52,8 +52,10 @@ std::string HudXml(const std::string& without = "")
     if (without != "active_object")
         children += R"(<active_object id="active_object" abs_pos="true" width="0" height="0">
             <image_widget id="cursor" hidden="true" abs_pos="true" width="64" height="64"/></active_object>)";
-    children += R"(<layout_widget id="hog_reward" abs_pos="true" x="300" y="100" width="200" height="200">
-            <layout_button_widget id="take_reward" abs_pos="true" width="50" height="50"/></layout_widget>)";
+    children += R"(<hog_reward_widget id="hog_reward" abs_pos="true" x="300" y="100" width="200" height="200">
+            <layout_button_widget id="take_reward" abs_pos="true" width="50" height="50"/></hog_reward_widget>
+        <hog_text_list_with_scroll_widget id="hog_text_list" width="10" height="10"/>
+        <hog_shape_list_widget id="hog_shape_list" width="10" height="10"/>)";
     if (without != "inventory")
         children += lk::test::kInventoryXml;
     return "<hud id=\"hud\" width=\"1000\" height=\"800\">" + children + "</hud>";
@@ -70,6 +72,7 @@ protected:
         game::SetGameWindowInterface(m_HudRoot.get());
         game::RegisterActiveObjectWidget();
         game::RegisterInventoryWidgetType();
+        game::RegisterHogListWidgetTypes();
         ASSERT_TRUE(BuildItems(2));
     }
     void TearDown() override
