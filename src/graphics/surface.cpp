@@ -248,19 +248,8 @@ bool CSurface::WritePixels(const void* pixels, uint32_t byteSize, uint16_t width
     }
     if (!d)
         return false;
-    gpu::LockedRect locked;
-    if (CD3D9Device::CheckResult(d->LockRect(*m_Texture, locked, gpu::kLockDiscard | gpu::kLockNoSysLock), "LockRect",
-                                 3))
-        return false;
-    const gpu::Format f = m_Texture->GetFormat();
-    const uint32_t rowBytes = gpu::RowPitch(f, m_Width);
-    // A pitch shorter than a row would make the rows overlap: nothing is written then.
-    const bool fits = locked.pitch >= rowBytes;
-    if (fits)
-        CopyRows(locked.bits, locked.pitch, static_cast<const uint8_t*>(pixels), rowBytes, rowBytes,
-                 gpu::RowCount(f, m_Height));
-    CD3D9Device::CheckResult(d->UnlockRect(*m_Texture), "UnlockRect", 3);
-    return fits;
+    return !CD3D9Device::CheckResult(d->WriteTexture(*m_Texture, static_cast<const uint8_t*>(pixels)), "WriteTexture",
+                                     3);
 }
 
 void CSurface::ReadPixels(bool force)

@@ -5,6 +5,12 @@
 
 namespace qe
 {
+CMinigameBase::~CMinigameBase()
+{
+    if (m_Block)
+        m_Block->ForgetMinigame(this);
+}
+
 uint32_t CMinigameBase::GetArgumentCount() const
 {
     return m_Block ? m_Block->GetArgumentCount() : 0;

@@ -18,7 +18,8 @@ class CMinigameBase
 {
 public:
     CMinigameBase() = default;
-    virtual ~CMinigameBase() = default;
+    // Its block forgets it.
+    virtual ~CMinigameBase();
     CMinigameBase(const CMinigameBase&) = delete;
     CMinigameBase& operator=(const CMinigameBase&) = delete;
 
@@ -30,6 +31,7 @@ public:
     virtual CSceneObject* GetCheatObject() { return nullptr; }
 
     scripts::CMinigameBlock* GetBlock() const { return m_Block; }
+    // The block that made it knows it until either goes or the block makes another.
     void SetBlock(scripts::CMinigameBlock* block) { m_Block = block; }
 
     // What the minigame reads of and asks of its block; without a block they answer nothing.

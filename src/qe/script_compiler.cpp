@@ -1,11 +1,13 @@
 // The script half of the level compiler: each scene file's "scripts" element to one scene record of script data.
-// Scene files are read with pugixml here, because command arguments are positional in the document order of their
-// attributes, which the settings trees do not keep; pugixml also gives the line of an element for log lines.
+// Scene files are read with pugixml here, which keeps a command's child elements in document order among its
+// attributes; pugixml also gives the line of an element for log lines.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/fs/file_access.h"
 #include "core/misc/little_endian.h"
@@ -348,9 +350,14 @@ private:
             PutU32(At(at + 4), kCommandNamed);
             if (!Text(element, "command name", element.name(), At(at + 8)))
                 return false;
-            // Positional arguments: the attributes in document order, then one per child element from its first
-            // attribute.
-            for (const pugi::xml_attribute& attribute : element.attributes())
+            // Positional arguments: the attributes in ascending byte order of their names (the order of a settings
+            // group's values), then one per child element from its attribute that sorts first.
+            std::vector<pugi::xml_attribute> attributes(element.attributes_begin(), element.attributes_end());
+            std::stable_sort(attributes.begin(), attributes.end(),
+                             [](const pugi::xml_attribute& a, const pugi::xml_attribute& b) {
+                                 return std::strcmp(a.name(), b.name()) < 0;
+                             });
+            for (const pugi::xml_attribute& attribute : attributes)
             {
                 if (!Argument(element, attribute.name(), attribute.value()))
                     return false;
@@ -360,7 +367,13 @@ private:
             {
                 if (!IsElement(child))
                     continue;
-                const pugi::xml_attribute first = child.first_attribute();
+                // The child's attribute whose name sorts first.
+                pugi::xml_attribute first = child.first_attribute();
+                for (const pugi::xml_attribute& attribute : child.attributes())
+                {
+                    if (std::strcmp(attribute.name(), first.name()) < 0)
+                        first = attribute;
+                }
                 if (!Argument(child, first.name(), first.value()))
                     return false;
                 ++count;

@@ -59,7 +59,7 @@ private:
         bool IsBusy() const override { return false; }
         game::CActiveObject* GetActiveObject() const override { return nullptr; }
         lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-        lk::gui::CWidget* GetQuestViewWidget() const override { return m_View.get(); }
+        game::CQuestView* GetQuestView() const override { return m_View.get(); }
         void OnUpdate() override
         {
             lk::gui::CWindow::OnUpdate();

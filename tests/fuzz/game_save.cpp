@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes read as a game save (".save", into the game root through the fresh tree a load
-// uses) and as a minigame save (".mg", into a minigames root under which two minigames live). Nothing breaks; a
+// uses) and as a minigame save (".mg", into a minigames root under which the sample's chest puzzle and a node of
+// the same shape as a minigame's live; members naming neither are logged and skipped). Nothing breaks; a
 // file that does not load leaves the root as it was, and one that loads saves into a text that loads again. Texts
 // of bytes that are no UTF-8 come back with replacement characters, which can make an id too long for its field:
 // from the second save on, a text loads back to itself.
@@ -9,6 +10,7 @@
 
 #include "fuzz/quiet_fuzz_target.h"
 #include "game/app/game_save.h"
+#include "game/minigames/chest_puzzle.h"
 
 namespace
 {
@@ -60,13 +62,14 @@ void FuzzGameState(const std::string& text)
 void FuzzMinigames(const std::string& text)
 {
     game::MinigamesRoot root(nullptr, Id("minigames"));
-    CFuzzMinigame chest(&root.GetBaseState(), "chest");
+    // Held by count, as every minigame is; it leaves the root before the root goes.
+    const game::MinigamePtr chest(new game::CChestPuzzle(&root.GetBaseState()));
     CFuzzMinigame clock(&root.GetBaseState(), "clock");
     if (root.ReadStateText(text.data(), text.size(), u"fuzz.mg") != gamestate::kReadLoaded)
         return;
     CheckSettles(root.MakeStateText(), [](const std::string& saved, std::string& next) {
         game::MinigamesRoot again(nullptr, Id("minigames"));
-        CFuzzMinigame chestAgain(&again.GetBaseState(), "chest");
+        const game::MinigamePtr chestAgain(new game::CChestPuzzle(&again.GetBaseState()));
         CFuzzMinigame clockAgain(&again.GetBaseState(), "clock");
         if (again.ReadStateText(saved.data(), saved.size(), u"again.mg") != gamestate::kReadLoaded)
             return false;

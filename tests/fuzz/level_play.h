@@ -10,7 +10,7 @@
 
 #include "core/misc/float_to_int.h"
 #include "core/time/time_system.h"
-#include "game/scene/open_scene_command.h"
+#include "game/play/scene_commands.h"
 #include "game/scene/quest_view.h"
 #include "qe/level.h"
 #include "qe/level_description.h"

@@ -14,9 +14,10 @@
 #include "game/app/game_sounds.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
+#include "game/minigames/chest_puzzle.h"
+#include "game/play/scene_commands.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/miniscene_widget.h"
-#include "game/scene/open_scene_command.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/actions/action.h"
@@ -199,6 +200,64 @@ TEST_F(ScenePlayTest, TheBellBringsTheKeyBackAndADragPansSceneB)
             return true;
         },
     };
+    app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// The chest puzzle over scene_b: its pieces come once the chest was opened and closed again, and clicking the four
+// solves it: the chest goes and the puzzle leaves the screen.
+TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    app.m_Script = lk::test::IntoPlay();
+    const auto chest = []() -> game::CChestPuzzle* {
+        for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
+            if (auto* found = dynamic_cast<game::CChestPuzzle*>(minigame.get()))
+                return found;
+        return nullptr;
+    };
+    const auto idle = [] { return !Game()->IsBusy() && !Game()->GetQuestView()->IsMinisceneAnimating(); };
+    std::vector<Step> play = {
+        [&](CScriptedGame& a) {
+            if (!idle())
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 1250.0f, 400.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (SceneId() != "scene_b" || !idle())
+                return false;
+            EXPECT_NE(chest(), nullptr);
+            EXPECT_TRUE(chest() && chest()->GetParent() != nullptr) << "shown over its scene";
+            EXPECT_TRUE(chest() && chest()->GetPiece(0)->IsHidden()) << "the chest was not opened yet";
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 600.0f, 520.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (SceneId() != "mini_chest" || !idle())
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 560.0f, 20.0f));
+            return true;
+        },
+    };
+    for (int piece = 0; piece < game::CChestPuzzle::kMaxPieces; ++piece)
+        play.push_back([&, piece](CScriptedGame& a) {
+            game::CChestPuzzle* puzzle = chest();
+            if (SceneId() != "scene_b" || !idle() || !puzzle || puzzle->GetPiece(piece)->IsHidden())
+                return false;
+            a.Click(a.WindowPoint(dynamic_cast<lk::gui::CWidget&>(*puzzle->GetPiece(piece))));
+            return true;
+        });
+    play.push_back([&](CScriptedGame& a) {
+        if (chest() != nullptr ||
+            !Game()->GetCurrentLevel()->FindObjectByPath("scene_b/chest")->HasFlag(qe::CSceneObject::kHidden))
+            return false;
+        EXPECT_EQ(SceneId(), "scene_b");
+        a.Quit();
+        return true;
+    });
     app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
     ASSERT_TRUE(app.Play());
     EXPECT_EQ(app.m_Next, app.m_Script.size());

@@ -358,5 +358,7 @@ TEST_F(CommandsTest, MinigamesAreMadeStartedAndAnnouncedByName)
     EXPECT_EQ(factory->Create(block, LevelText("clock")), nullptr);
     EXPECT_EQ(g_Messages, (std::vector<std::string>{"Error: Minigame is not registered: 'clock'"}));
     EXPECT_EQ(log.size(), 2u);
+    // The block is a stand-in: the minigame must not tell it that it goes.
+    made->SetBlock(nullptr);
 }
 } // namespace qe::scripts::test

@@ -139,9 +139,10 @@ TEST_F(ScriptTest, NamedCommandsTakePositionalArgumentsFromAttributesThenChildEl
     };
     const std::vector<Row> rows = {
         {"<stop/>", 300, {}},
-        {R"(<move z="1" a="2" m="3"/>)", 684, {"z=1", "a=2", "m=3"}},
-        {R"(<say text="hi"><line who="me" what="x"/></say>)", 492, {"text=hi", "who=me"}},
-        {R"(<say><empty/><line b="" a="2"/></say>)", 492, {"=", "b="}},
+        // In byte order of the names, whatever order they are written in.
+        {R"(<move z="1" a="2" m="3"/>)", 684, {"a=2", "m=3", "z=1"}},
+        {R"(<say text="hi"><line who="me" what="x"/></say>)", 492, {"text=hi", "what=x"}},
+        {R"(<say><empty/><line b="" a="2"/></say>)", 492, {"=", "a=2"}},
     };
     std::string scripts;
     for (const Row& row : rows)

@@ -98,7 +98,7 @@ void CCursorManager::Choose(const qe::CScene* scene)
     // An object without a record has an empty id and label.
     const qe::LevelText id = object ? object->GetId() : qe::LevelText();
     const bool puzzle = kind == qe::CScene::kHitMinisceneExit && m_QuestView &&
-                        m_QuestView->HasMinigameInScene(scene->GetHitTargetScene());
+                        m_QuestView->HasMinigameOnScene(scene->GetHitTargetScene());
     const int32_t cursor = CursorFor(kind, id.c_str(), object ? object->GetLabel() : "", puzzle);
     if (cursor != kNoChange)
         Select(cursor);

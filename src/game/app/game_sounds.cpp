@@ -23,7 +23,7 @@ CGameSounds::CGameSounds(const lk::core::CSettingsGroup& settings)
                 Id(child->GetValue(lk::core::SettingsName("sound")).c_str());
     }
     On(MinigameStartedEvent(), [this](const MinigamePtr& minigame) {
-        const bool skip = minigame && minigame->UsesSkip();
+        const bool skip = minigame && minigame->UsesMinigameHud();
         m_SkipReadyArmed = skip;
         m_HintReadyArmed = !skip;
     });

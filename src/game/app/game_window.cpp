@@ -131,11 +131,6 @@ CActiveObject* CGameWindow::GetActiveObject() const
     return m_Hud ? m_Hud->GetActiveObject() : nullptr;
 }
 
-lk::gui::CWidget* CGameWindow::GetQuestViewWidget() const
-{
-    return m_QuestView;
-}
-
 void CGameWindow::UpdateCursor()
 {
     if (IsBusy())
@@ -261,7 +256,7 @@ void CGameWindow::StartNewGame()
 bool CGameWindow::StartLevel(const qe::LevelText& id)
 {
     qe::CLevelRegistry* registry = qe::CLevelRegistry::GetInstance();
-    std::unique_ptr<qe::CLevel> level = registry ? registry->LoadLevel(id, this, this) : nullptr;
+    std::unique_ptr<qe::CLevel> level = registry ? registry->LoadLevel(id, ContextOfGameWindow(this), this) : nullptr;
     if (!level)
     {
         LK_LOG("game", 3, "game window: there is no level '%s' to start", id.c_str());
@@ -451,7 +446,7 @@ int32_t CGameWindow::LoadGameFiles(const std::u16string& suffix)
     CGameState& state = GetGameRoot().GetBaseState();
     const qe::LevelText levelId = state.m_Level.m_LevelId.Get();
     qe::CLevelRegistry* registry = qe::CLevelRegistry::GetInstance();
-    std::unique_ptr<qe::CLevel> level = registry ? registry->LoadLevel(levelId, this, this) : nullptr;
+    std::unique_ptr<qe::CLevel> level = registry ? registry->LoadLevel(levelId, ContextOfGameWindow(this), this) : nullptr;
     if (!level || state.m_Scenes.Size() == 0)
     {
         LK_LOG("SAVE", 3, "the saved level '%s' cannot be made, or no scene was open", levelId.c_str());
@@ -727,7 +722,7 @@ void CGameWindow::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
     else if (name == "on_skip_button_pressed")
     {
         if (m_QuestView)
-            m_QuestView->SkipMinigames();
+            m_QuestView->SkipShownMinigames();
     }
     else if (name == "ingame_menu_go_to_main_menu")
         GoToMainMenu();

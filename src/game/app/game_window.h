@@ -55,8 +55,9 @@ public:
     // The running game's window, or null.
     static CGameWindow* GetInstance();
 
-    CQuestView* GetQuestView() const { return m_QuestView; }
-    CHud* GetHud() const { return m_Hud; }
+    CQuestView* GetQuestView() const override { return m_QuestView; }
+    CHud* GetHud() const override { return m_Hud; }
+    gamestate::ISavable* GetMinigameStates() override { return &GetMinigamesRoot().GetBaseState(); }
     qe::CLevel* GetCurrentLevel() const { return m_CurrentLevel; }
     const std::vector<qe::LevelText>& GetLevelList() const { return m_LevelList; }
     GameStateRoot& GetGameRoot() { return *this; }
@@ -70,7 +71,6 @@ public:
     // The HUD's holder of the object on the cursor, or null.
     CActiveObject* GetActiveObject() const override;
     lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    lk::gui::CWidget* GetQuestViewWidget() const override;
     // The busy cursor while busy, else the cursor for what lies under the pointer in the current scene.
     void UpdateCursor() override;
     void SetFaderVolumes(float sound, float music, float voice) override;

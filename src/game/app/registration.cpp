@@ -1,6 +1,7 @@
 #include "game/app/registration.h"
 
 #include "game/app/game_save.h"
+#include "game/app/game_sounds.h"
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/frontend/choose_difficulty_wnd.h"
@@ -10,18 +11,19 @@
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
+#include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
-#include "game/scene/open_scene_command.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/effect_presets.h"
 #include "game/widgets/layout.h"
 #include "game/widgets/list_box_widget.h"
 #include "game/widgets/scale_widget.h"
-#include "game/widgets/slide_widget.h"
 #include "game/widgets/skin_widget.h"
+#include "game/widgets/slide_widget.h"
 #include "game/widgets/switch_widget.h"
 #include "game/widgets/timed_clip_widget.h"
 #include "game/widgets/universal_button_widget.h"
@@ -58,6 +60,8 @@ void RegisterGame()
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
     RegisterChestPuzzle();
+    RegisterEmptyMinigame();
+    RegisterLensReminder();
     RegisterDifficultyButtonType();
     RegisterClipCloseButtonType();
     RegisterCloseButtonType();
@@ -66,6 +70,7 @@ void RegisterGame()
     RegisterOptionsButtonType();
     RegisterOptionsClipButtonType();
     RegisterProfileWindowButtonType();
+    SetGameSoundPlayer([](const lk::String<char, 88>& id) { return CGameSounds::GetInstance().Play(id); });
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.
@@ -76,5 +81,6 @@ void UnregisterGame()
 {
     // The widget types hold no resources: templates loaded later still find them.
     SetGameWindowMaker(nullptr);
+    SetGameSoundPlayer(nullptr);
 }
 } // namespace game

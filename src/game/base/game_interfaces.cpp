@@ -9,6 +9,7 @@ namespace
 IGameApplication* g_Application = nullptr;
 IGameWindow* g_Window = nullptr;
 GameWindowMaker g_WindowMaker = nullptr;
+GameSoundPlayer g_SoundPlayer = nullptr;
 } // namespace
 
 IGameApplication* GetGameApplicationInterface()
@@ -29,6 +30,16 @@ IGameWindow* GetGameWindowInterface()
 void SetGameWindowInterface(IGameWindow* window)
 {
     g_Window = window;
+}
+
+void SetGameSoundPlayer(GameSoundPlayer player)
+{
+    g_SoundPlayer = player;
+}
+
+uint32_t PlayGameSound(const lk::String<char, 88>& id)
+{
+    return g_SoundPlayer != nullptr ? g_SoundPlayer(id) : 0;
 }
 
 void SetGameWindowMaker(GameWindowMaker maker)

@@ -1,13 +1,23 @@
 #pragma once
 // How the lower rooms of the game reach the game application and the game window, which sit above them: each
 // registers itself here while it exists, and the game registers how a game window is made at start-up.
+#include <cstdint>
+
+#include "core/misc/fixed_string.h"
 #include "core/misc/float_vector.h"
 #include "core/misc/int_vector.h"
 #include "gui/window.h"
 
+namespace gamestate
+{
+class ISavable;
+}
+
 namespace game
 {
 class CActiveObject;
+class CHud;
+class CQuestView;
 
 // The design size of the game's layouts.
 inline constexpr lk::misc::IntVector kDesignSize{1366, 768};
@@ -41,16 +51,36 @@ public:
     virtual CActiveObject* GetActiveObject() const = 0;
     // The volume fader's sound, music and voice volumes (0 to 100) at once, without a ramp.
     virtual void SetFaderVolumes(float /*sound*/, float /*music*/, float /*voice*/) {}
-    // The root of the window's widget tree and its scene view host ("quest_view"); null without them.
+    // The root of the window's widget tree; null without one.
     virtual lk::gui::CBaseWidget* GetRootWidget() { return nullptr; }
-    virtual lk::gui::CWidget* GetQuestViewWidget() const { return nullptr; }
+    // Null where the window has none.
+    virtual CQuestView* GetQuestView() const { return nullptr; }
+    virtual CHud* GetHud() const { return nullptr; }
+    // The saved-state node under which the live minigames keep their values (".mg").
+    virtual gamestate::ISavable* GetMinigameStates() { return nullptr; }
 };
+
+// The context value the game hands the level's scripts is its game window, as this interface.
+inline IGameWindow* GameWindowFromContext(void* context)
+{
+    return static_cast<IGameWindow*>(context);
+}
+inline void* ContextOfGameWindow(IGameWindow* window)
+{
+    return window;
+}
 
 // Null when there is none.
 IGameApplication* GetGameApplicationInterface();
 void SetGameApplicationInterface(IGameApplication* app);
 IGameWindow* GetGameWindowInterface();
 void SetGameWindowInterface(IGameWindow* window);
+
+// The game's interface sounds by id ("GameSounds"), played by the game application's table once it registered it;
+// 0 when nothing played.
+using GameSoundPlayer = uint32_t (*)(const lk::String<char, 88>& id);
+void SetGameSoundPlayer(GameSoundPlayer player);
+uint32_t PlayGameSound(const lk::String<char, 88>& id);
 
 using GameWindowMaker = lk::gui::CBaseWindow* (*)();
 void SetGameWindowMaker(GameWindowMaker maker);

@@ -65,6 +65,7 @@ CQuestView::CQuestView() : CLayoutWidget(Text(), 0, 0u)
     m_MainView.GetCamera().m_ScaleType = lk::misc::CViewController::SCALE_USER;
     LiveViews().push_back(this);
     SceneViewProxy::GetInstance().SetProvider(this);
+    HookMinigames();
 }
 
 CQuestView* CQuestView::FindByLevel(const qe::CLevel* level)
@@ -82,6 +83,8 @@ CQuestView::~CQuestView()
     CSignalHub::GetInstance().DisconnectAll(this);
     StopFades();
     std::erase(LiveViews(), this);
+    UnhookMinigames(LiveViews().empty() ? nullptr : LiveViews().back());
+    ClearMinigames(nullptr, false);
     if (SceneViewProxy::GetInstance().GetProvider() == this)
         SceneViewProxy::GetInstance().SetProvider(nullptr);
     RemoveAllChildren(false);
@@ -209,6 +212,7 @@ void CQuestView::SetLevel(std::unique_ptr<qe::CLevel> level)
         m_Miniscenes->FinishClosing(m_Miniscenes->GetTopScene());
     if (m_Level && ofOld(m_MainView.GetScene()))
         m_MainView.SetScene(nullptr);
+    ClearMinigames(level.get(), true);
     m_Level = std::move(level);
     PostStepsSkipped();
     // The new level's scripts learn at once whether the inventory panel is out.
@@ -385,6 +389,7 @@ void CQuestView::SwitchMainScene(const SceneChange& change)
     if (!scene)
     {
         m_MainView.SetScene(nullptr);
+        ClearMinigames(nullptr, false);
         return;
     }
     // Neither actions nor sounds run on while the scene loads, so nothing jumps by the load time.
@@ -404,6 +409,7 @@ void CQuestView::SwitchMainScene(const SceneChange& change)
         return;
     FitMainCamera(*scene);
     m_MainView.Update();
+    AttachPendingHogs(scene);
     FireSceneEvent(SceneOpeningEvent(), m_MainView);
     if (change.immediate)
     {

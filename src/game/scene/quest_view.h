@@ -15,6 +15,7 @@
 #include "game/base/events.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/scene_view_proxy.h"
+#include "game/scene/minigame.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/custom_action.h"
 #include "game/widgets/gui_effects.h"
@@ -100,8 +101,25 @@ public:
     lk::misc::FloatVector GetEntryPoint() const { return m_EntryPoint; }
     // While the miniscene widget plays an effect (a miniscene's open or close effect, or its own show or hide).
     bool IsMinisceneAnimating() const;
-    // Whether a minigame it hosts, its block conditions met, lies in the scene; it hosts none yet.
-    bool HasMinigameInScene(const qe::CScene* /*scene*/) const { return false; }
+    // Whether a minigame it tracks, its block conditions met, lies in the scene.
+    bool HasMinigameOnScene(const qe::CScene* scene) const;
+
+    // The minigame factory's hook (set while the view lives): a hidden-object game ("hog") waits for its scene to
+    // become the main scene; any other minigame is tracked and shown in the "minigame" container whenever its scene
+    // is the current scene, and taken off one frame after its scene closes or it completes.
+    void OnMinigameCreated(const qe::LevelText& name, qe::CMinigameBase* minigame);
+    // The pending hidden-object games of the scene go to the hidden-object widget.
+    void AttachPendingHogs(qe::CScene* scene);
+    // Into the current container when its scene is the current scene.
+    void AttachMinigame(const MinigamePtr& minigame);
+    // The first tracked entry of it goes; nothing when it is not tracked.
+    void ForgetMinigame(const CMinigame* minigame);
+    const std::vector<MinigamePtr>& GetMinigames() const { return m_Minigames; }
+    const std::vector<MinigamePtr>& GetPendingHogs() const { return m_PendingHogs; }
+    // Every minigame in the current container is skipped: the player's skip.
+    void SkipShownMinigames();
+    // The widget "minigame" of the open miniscene's widget, else of the view; null when there is none.
+    lk::gui::CBaseWidget* FindMinigameWidget() const;
     // The template child "miniscenes", or null; a miniscene is open while it holds one.
     CMinisceneWidget* GetMinisceneWidget() const { return m_Miniscenes.get(); }
     bool HasOpenMiniscene() const;
@@ -111,8 +129,6 @@ public:
     IGameWindow* GetGameWindow() const { return m_GameWindow; }
     // The back action: the current scene closes.
     int32_t Close() override;
-    // Every minigame open in the view is skipped; it hosts none yet.
-    void SkipMinigames() {}
     // The HOG widget announces its taken objects again; there is no HOG widget yet.
     void RefreshHogTaken() {}
     // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
@@ -195,6 +211,14 @@ private:
     void PostObjectEvent(const char* event, qe::CSceneObject* object);
     void SetFrozen(bool frozen);
     void FireSceneScrolled(qe::CSceneView& view);
+    // The factory's hook goes to this view; going, the view hands it to the successor (or to none).
+    void HookMinigames();
+    void UnhookMinigames(CQuestView* successor);
+    // Flagged closed now, out of its parent at the next update of the view's actions.
+    void DetachMinigame(CMinigame& minigame);
+    // Both lists lose the minigames of every level but the one kept (all of them for none); when asked, those on
+    // screen also leave it.
+    void ClearMinigames(const qe::CLevel* keep, bool detach);
 
     IGameWindow* m_GameWindow = nullptr;
     std::unique_ptr<qe::CLevel> m_Level;
@@ -216,6 +240,12 @@ private:
     // Openings under way, one inside the other, and all taken on.
     int m_OpenDepth = 0;
     uint64_t m_Openings = 0;
+    // In the order of creation, held by counted reference.
+    std::vector<MinigamePtr> m_Minigames;
+    std::vector<MinigamePtr> m_PendingHogs;
+    // Let go when the view starts going: the minigames' subscriptions, which may outlive the view's own part while
+    // its bases go, then leave it alone.
+    std::shared_ptr<int> m_HostToken = std::make_shared<int>(0);
 };
 
 // The full-screen overlay "scene_fade" of the application's main window, or null.

@@ -113,7 +113,7 @@ GUIEffectPtr MakeFade(const GUIEffectPtr& source, bool closing)
 CQuestView* GetGameQuestView()
 {
     IGameWindow* window = GetGameWindowInterface();
-    return window ? dynamic_cast<CQuestView*>(window->GetQuestViewWidget()) : nullptr;
+    return window ? window->GetQuestView() : nullptr;
 }
 
 void CSceneObjectBinding::SetObjectsAlpha(float alpha) const

@@ -280,6 +280,9 @@ public:
     // contents are undefined, else they are the texture's.
     virtual HResult LockRect(ITexture& texture, LockedRect& locked, uint32_t flags) = 0;
     virtual HResult UnlockRect(ITexture& texture) = 0;
+    // Replaces a managed texture's contents with rows of RowPitch bytes. The default goes through a discarding
+    // lock; a device that can upload straight from the rows spares the staging copy.
+    virtual HResult WriteTexture(ITexture& texture, const uint8_t* pixels);
     // A render target's pixels in system memory: rows of RowPitch bytes, row 0 at the top.
     virtual HResult GetRenderTargetData(ITexture& target, std::vector<uint8_t>& pixels) = 0;
     // The back buffer as 0xAARRGGBB words (alpha 255), row 0 at the top.

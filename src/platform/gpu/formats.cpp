@@ -1,5 +1,7 @@
 #include "platform/gpu/device.h"
 
+#include <cstring>
+
 namespace lk::plat::gpu
 {
 bool IsKnownFormat(uint32_t code)
@@ -55,5 +57,25 @@ uint32_t RowCount(Format format, uint32_t height)
 uint32_t ImageSize(Format format, uint32_t width, uint32_t height)
 {
     return RowPitch(format, width) * RowCount(format, height);
+}
+
+HResult IDevice::WriteTexture(ITexture& texture, const uint8_t* pixels)
+{
+    LockedRect locked;
+    if (HResult r = LockRect(texture, locked, kLockDiscard | kLockNoSysLock); Failed(r))
+        return r;
+    const uint32_t rowBytes = RowPitch(texture.GetFormat(), texture.GetWidth());
+    const uint32_t rows = RowCount(texture.GetFormat(), texture.GetHeight());
+    // A pitch shorter than a row would make the rows overlap: nothing is written then.
+    const bool fits = locked.pitch >= rowBytes;
+    if (fits)
+    {
+        uint8_t* dst = locked.bits;
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * locked.pitch, pixels + static_cast<size_t>(y) * rowBytes,
+                        rowBytes);
+    }
+    const HResult unlocked = UnlockRect(texture);
+    return fits ? unlocked : kInvalidCall;
 }
 } // namespace lk::plat::gpu

@@ -478,6 +478,7 @@ public:
                           std::unique_ptr<ITexture>& texture) override;
     HResult LockRect(ITexture& texture, LockedRect& locked, uint32_t flags) override;
     HResult UnlockRect(ITexture& texture) override;
+    HResult WriteTexture(ITexture& texture, const uint8_t* pixels) override;
     HResult GetRenderTargetData(ITexture& target, std::vector<uint8_t>& pixels) override;
     HResult GetBackBufferData(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
     HResult SetRenderTarget(ITexture* target) override;
@@ -953,6 +954,15 @@ HResult CGLDevice::UnlockRect(ITexture& texture)
         r = UploadTexture(t, t.m_Staging.get());
     t.m_Staging.reset();
     return r;
+}
+
+HResult CGLDevice::WriteTexture(ITexture& texture, const uint8_t* pixels)
+{
+    auto& t = static_cast<CGLTexture&>(texture);
+    if (t.m_Locked || t.GetPool() == Pool::Default)
+        return kInvalidCall;
+    // The rows are laid out as the upload reads them: no staging copy is needed.
+    return UploadTexture(t, pixels);
 }
 
 HResult CGLDevice::GetRenderTargetData(ITexture& target, std::vector<uint8_t>& pixels)

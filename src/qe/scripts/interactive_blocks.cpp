@@ -413,6 +413,20 @@ CMinigameBlock::CMinigameBlock(CSceneScript* script, const CBlockView& record, v
 {
 }
 
+CMinigameBlock::~CMinigameBlock()
+{
+    if (m_Linked != nullptr)
+        m_Linked->SetBlock(nullptr);
+}
+
+void CMinigameBlock::ForgetMinigame(const CMinigameBase* minigame)
+{
+    if (m_Minigame == minigame)
+        m_Minigame = nullptr;
+    if (m_Linked == minigame)
+        m_Linked = nullptr;
+}
+
 bool CMinigameBlock::IsIgnoredByHint() const
 {
     return (GetRecord().GetFlags() & kMinigameIgnoredByHint) != 0;
@@ -440,8 +454,11 @@ void CMinigameBlock::Report(bool available)
 
 void CMinigameBlock::CreateMinigame()
 {
-    // The game owns the minigame it made before; the block only forgets it.
-    m_Minigame = GetMinigameFactory()->Create(this, m_Name);
+    // The game owns the minigame it made before; the block only forgets it, and the minigame the block.
+    CMinigameBase* made = GetMinigameFactory()->Create(this, m_Name);
+    if (m_Linked != nullptr && m_Linked != made)
+        m_Linked->SetBlock(nullptr);
+    m_Minigame = m_Linked = made;
 }
 
 void CMinigameBlock::RefreshAvailability()

@@ -149,6 +149,8 @@ public:
     static constexpr uint32_t kDone = 1, kBlocked = 2, kEnded = 4;
 
     CMinigameBlock(CSceneScript* script, const CBlockView& record, void* scriptContext);
+    // The minigame it made forgets the block.
+    ~CMinigameBlock() override;
 
     void Update() override;
     bool NeedsUpdate() const override;
@@ -174,6 +176,8 @@ public:
     LevelText GetArgumentValue(uint32_t index) const;
     void RunCommands();
     void NotifyFinished();
+    // The minigame lets the block go.
+    void ForgetMinigame(const CMinigameBase* minigame);
 
 private:
     void Report(bool available);
@@ -183,6 +187,8 @@ private:
     CInputSet m_Condition;
     CInputSet m_Unblock;
     CMinigameBase* m_Minigame = nullptr;
+    // The last minigame made, linked to the block until either goes (the game may keep it after the block ended).
+    CMinigameBase* m_Linked = nullptr;
     // The busy count taken when the minigame ended, released when the block completes.
     bool m_EndBusy = false;
 };

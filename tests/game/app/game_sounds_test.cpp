@@ -19,11 +19,8 @@ using Id = game::CGameSounds::Id;
 class CTestMinigame : public game::CMinigame
 {
 public:
-    explicit CTestMinigame(bool skip) : m_Skip(skip) {}
-    void Start() override {}
-    qe::CSceneObject* GetHintObject(const qe::LevelText&) override { return nullptr; }
-    void Skip() override {}
-    bool UsesSkip() const override { return m_Skip; }
+    explicit CTestMinigame(bool skip) : CMinigame(Name("test"), nullptr), m_Skip(skip) {}
+    bool UsesMinigameHud() const override { return m_Skip; }
 
 private:
     bool m_Skip;

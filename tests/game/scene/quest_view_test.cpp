@@ -15,7 +15,7 @@
 #include "core/misc/little_endian.h"
 #include "core/settings/settings.h"
 #include "game/scene/miniscene_template.h"
-#include "game/scene/open_scene_command.h"
+#include "game/play/scene_commands.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/gui_effects.h"

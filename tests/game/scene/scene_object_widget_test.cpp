@@ -18,6 +18,7 @@
 #include "core/time/time_system.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/box_object.h"
+#include "game/scene/minigame.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_object_drag_widget.h"
@@ -54,7 +55,7 @@ public:
     bool IsBusy() const override { return false; }
     game::CActiveObject* GetActiveObject() const override { return nullptr; }
     lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    lk::gui::CWidget* GetQuestViewWidget() const override { return m_View; }
+    CQuestView* GetQuestView() const override { return m_View; }
 
     CQuestView* m_View = nullptr;
 };
@@ -245,8 +246,11 @@ TEST_F(SceneObjectWidgetTest, BindsTheListedObjectsGroupChildrenOrItsOwnId)
             EXPECT_EQ(bound[i].m_Checked, c.checked[i]) << c.attributes << " " << i;
         }
     }
-    // The first bound object is the one a puzzle asks a child widget for.
-    EXPECT_EQ(Load<Widget>(R"(id="w" objects="g.c a")")->GetFirstObject(), Object("g.c"));
+    // The first bound object is the one a puzzle asks a child widget for, whatever the widget's class.
+    EXPECT_EQ(Load<Widget>(R"(id="first" objects="g.c a")")->GetFirstObject(), Object("g.c"));
+    EXPECT_EQ(game::FindChildSceneObject(m_Container.get(), game::CMinigame::Name("first")), Object("g.c"));
+    Load<game::CSceneObjectWidget<game::CUniversalButtonWidget>>(R"(id="button" objects="b")");
+    EXPECT_EQ(game::FindChildSceneObject(m_Container.get(), game::CMinigame::Name("button")), Object("b"));
 }
 
 TEST_F(SceneObjectWidgetTest, HidesWithItsObjectsAndFadesThemInWithItsShowEffect)

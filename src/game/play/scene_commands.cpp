@@ -1,4 +1,4 @@
-#include "game/scene/open_scene_command.h"
+#include "game/play/scene_commands.h"
 
 #include "core/diag/log.h"
 #include "game/scene/quest_view.h"
@@ -6,21 +6,20 @@
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
-#include "qe/scripts/command_factory.h"
 
 namespace game
 {
 COpenSceneCommand::COpenSceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
-    : CCommandBase(scene, scriptContext)
+    : CGameCommand(record, scene, scriptContext)
 {
     qe::CLevel* level = scene != nullptr ? scene->GetLevel() : nullptr;
-    m_View = level != nullptr ? CQuestView::FindByLevel(level) : nullptr;
-    if (record.GetArgumentCount() == 1 && level != nullptr)
-        m_Target = level->FindScene(qe::LevelText(record.GetArgumentValue(0).c_str()));
-    if (m_Target == nullptr || m_View == nullptr)
+    m_View = GetQuestView();
+    if (HasArgumentCount(1, 1) && level != nullptr)
+        m_Target = level->FindScene(qe::LevelText(GetArgument(0u).c_str()));
+    if (m_Target == nullptr || m_View == nullptr || m_View->GetLevel() != level)
     {
         LK_LOG("game", 2, "open_scene: no scene '%s' to open, or no quest view holds the level",
-               record.GetArgumentCount() >= 1 ? record.GetArgumentValue(0).c_str() : "");
+               GetArgument(0u).c_str());
         SetComplete();
         return;
     }
@@ -30,8 +29,8 @@ COpenSceneCommand::COpenSceneCommand(const qe::CCommandView& record, qe::CScene*
         if (view.GetScene() == m_Target)
             SetComplete();
     };
-    m_Opened.On(SceneOpenedEvent(), opened);
-    m_Opened.On(MinisceneOpenedEvent(), opened);
+    On(SceneOpenedEvent(), opened);
+    On(MinisceneOpenedEvent(), opened);
     const uint64_t before = m_View->GetOpeningCount();
     // Refused, or overtaken by an opening that the scene events of this one asked for: nothing will show it.
     if (!m_View->OpenScene(m_Target, false) || m_View->GetOpeningCount() > before + 1)
@@ -59,10 +58,6 @@ void COpenSceneCommand::Update()
 
 void RegisterOpenSceneCommand()
 {
-    qe::scripts::GetCommandFactory()->Register(
-        qe::LevelText("open_scene"),
-        [](const qe::CCommandView& record, qe::CScene* scene, void* context) -> qe::scripts::CommandPtr {
-            return std::make_unique<COpenSceneCommand>(record, scene, context);
-        });
+    RegisterGameCommand<COpenSceneCommand>("open_scene");
 }
 } // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// The game's scene commands. "open_scene" (exactly one argument: the scene id): the quest view of the game window
+// (else the one holding the command's level) opens the scene (a miniscene over the current scene, any other scene
+// in place of the main one); complete once the view has opened it or shows it. Another argument count, a scene id
+// the level lacks, no quest view or an opening the view refuses completes at once.
+#include "game/base/events.h"
+#include "game/play/game_command.h"
+
+namespace game
+{
+class COpenSceneCommand : public CGameCommand, public Listener
+{
+public:
+    COpenSceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+    void Update() override;
+
+private:
+    // The view's current scene is the target (or either is gone): complete.
+    void CheckShown();
+
+    qe::CScene* m_Target = nullptr;
+    CQuestView* m_View = nullptr;
+};
+
+void RegisterOpenSceneCommand();
+} // namespace game
