@@ -14,6 +14,8 @@
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
@@ -53,13 +55,17 @@ void RegisterGame()
     RegisterVersionWidgetType();
     RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
+    RegisterHogWidgetType();
     RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
+    RegisterCompleteLevelCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
     RegisterChestPuzzle();
+    RegisterHogMinigame();
+    RegisterHogHintObjectType();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
