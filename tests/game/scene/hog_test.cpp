@@ -473,4 +473,21 @@ TEST_F(HogTest, CompleteLevelAsksTheGameWindowAndNeverCompletes)
     Frames(20);
     EXPECT_EQ(m_Window.m_Completed, 1) << "the command waits for the level to go, and asks no more";
 }
+
+TEST(HogHint, TheTypeIsRegisteredAtTheFirstShownWidgetOnly)
+{
+    qe::ClearSceneObjectTypes();
+    game::RegisterHogHintObjectType();
+    EXPECT_FALSE(qe::IsSceneObjectTypeRegistered(LevelText("hog_hint")));
+    const game::WidgetRef widget(new game::CLayoutWidget());
+    game::WidgetEvents::Shown().FireWithName(widget, widget->GetId());
+    ASSERT_TRUE(qe::IsSceneObjectTypeRegistered(LevelText("hog_hint")));
+    const std::unique_ptr<CSceneObject> hint = qe::CreateSceneObjectByType(LevelText("hog_hint"), nullptr);
+    EXPECT_NE(dynamic_cast<CHog::CHint*>(hint.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CHog::CHint*>(hint->Clone().get()), nullptr) << "a copy of a prototype is a hint too";
+
+    qe::ClearSceneObjectTypes();
+    game::WidgetEvents::Shown().FireWithName(widget, widget->GetId());
+    EXPECT_FALSE(qe::IsSceneObjectTypeRegistered(LevelText("hog_hint"))) << "once";
+}
 } // namespace
