@@ -17,6 +17,7 @@
 #include "cpu_time.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/box_object.h"
+#include "game/scene/fake_game_window.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_object_drag_widget.h"
 #include "qe/level.h"
@@ -30,18 +31,6 @@ using lk::misc::IntVector;
 
 constexpr float kGoal = 20.0f;
 
-class CBenchGameWindow : public lk::gui::CWidget, public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    lk::gui::CWidget* GetQuestViewWidget() const override { return m_View; }
-
-    game::CQuestView* m_View = nullptr;
-};
 
 std::string Point(float x, float y)
 {
@@ -108,7 +97,7 @@ int Run(const std::filesystem::path& dir)
         std::fprintf(stderr, "drag_area: the level does not load\n");
         return 1;
     }
-    boost::intrusive_ptr<CBenchGameWindow> window(new CBenchGameWindow());
+    boost::intrusive_ptr<lk::test::CFakeGameWindow> window(new lk::test::CFakeGameWindow());
     window->SetSize(1200.0f, 1200.0f);
     boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
     window->AddChild(view);

@@ -1,11 +1,15 @@
 // The sample's videos, drawn here: a lantern light drifting over a dusk gradient ("sample_video.webm") and the
 // alpha video that cuts it into a pulsing round window ("sample_video_alpha.webm"), 3 seconds at 25 frames a
-// second. Usage: lkvideogen <output folder>.
+// second; and the two cut-scenes, 640 x 360 at 25 frames a second: the keep's towers against the dusk while a
+// lantern climbs to the gate (6 seconds, "cs_intro_video.webm") and the same towers as the dawn comes up
+// (4 seconds, "cs_outro_video.webm"). Usage: lkvideogen <output folder>.
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "webm_writer/webm_writer.h"
@@ -48,14 +52,15 @@ Rgb Scene(int32_t x, int32_t y, int32_t i)
     return c;
 }
 
-void PaintColour(vpx_image_t* image, int32_t i)
+// The picture of colour(x, y) in the image's planes (full-size luma, chroma of every second pixel and row).
+template <class Colour> void PaintRgb(vpx_image_t* image, const Colour& colour)
 {
     for (int32_t y = 0; y < static_cast<int32_t>(image->d_h); ++y)
     {
         uint8_t* luma = image->planes[0] + y * image->stride[0];
         for (int32_t x = 0; x < static_cast<int32_t>(image->d_w); ++x)
         {
-            const Rgb c = Scene(x, y, i);
+            const Rgb c = colour(x, y);
             luma[x] = Byte(16.0 + (65.7 * c.r + 129.1 * c.g + 25.1 * c.b) / 256.0);
             if ((x | y) & 1)
                 continue;
@@ -65,6 +70,11 @@ void PaintColour(vpx_image_t* image, int32_t i)
                 Byte(128.0 + (112.4 * c.r - 94.1 * c.g - 18.3 * c.b) / 256.0);
         }
     }
+}
+
+void PaintColour(vpx_image_t* image, int32_t i)
+{
+    PaintRgb(image, [i](int32_t x, int32_t y) { return Scene(x, y, i); });
 }
 
 // Luma 16 is transparent, 235 opaque: a round window with a soft rim whose size breathes.
@@ -88,6 +98,68 @@ void PaintAlpha(vpx_image_t* image, int32_t i)
                 image->planes[plane][y * static_cast<uint32_t>(image->stride[plane]) + x] = 128;
 }
 
+constexpr int32_t kCutWidth = 640;
+constexpr int32_t kCutHeight = 360;
+
+// The keep's outline: a wall with two towers and a gate; true where a pixel is stone.
+bool Keep(int32_t x, int32_t y)
+{
+    const int32_t ground = kCutHeight * 3 / 4;
+    if (y >= ground)
+        return true;
+    const bool wall = x > 180 && x < 460 && y > ground - 90;
+    const bool towers = (x > 150 && x < 220 && y > ground - 170) || (x > 420 && x < 490 && y > ground - 170);
+    const bool merlons = ((x / 14) % 2 == 0) && ((x > 150 && x < 220) || (x > 420 && x < 490)) && y > ground - 184;
+    const bool gate = x > 295 && x < 345 && y > ground - 55;
+    return (wall || towers || merlons) && !gate;
+}
+
+// Frame i of n of a cut-scene: the sky from dusk (dawn false) or towards morning, the keep dark against it, and at
+// dusk a lantern that climbs the path to the gate.
+Rgb CutScene(int32_t x, int32_t y, int32_t i, int32_t n, bool dawn)
+{
+    const double t = static_cast<double>(i) / n;
+    const double v = static_cast<double>(y) / kCutHeight;
+    const double light = dawn ? t : 0.0;
+    Rgb c{30.0 + 120.0 * v + 150.0 * light * (1.0 - v), 25.0 + 40.0 * v + 140.0 * light,
+          90.0 - 50.0 * v + 90.0 * light};
+    if (Keep(x, y))
+        c = {18.0 + 40.0 * light, 16.0 + 35.0 * light, 24.0 + 30.0 * light};
+    if (!dawn)
+    {
+        const double lx = 320.0 + 200.0 * (1.0 - t) * std::cos(3.0 * t);
+        const double ly = kCutHeight * (0.95 - 0.22 * t);
+        const double dx = x - lx;
+        const double dy = y - ly;
+        const double glow = std::exp(-(dx * dx + dy * dy) / 90.0) * (0.8 + 0.2 * std::sin(40.0 * t));
+        c.r += 255.0 * glow;
+        c.g += 200.0 * glow;
+        c.b += 90.0 * glow;
+    }
+    return c;
+}
+
+// A clip of that size and frame count at 25 frames a second, a key frame every second.
+std::vector<uint8_t> MakeClip(int32_t width, int32_t height, int32_t frames,
+                              std::function<void(vpx_image_t*, int32_t)> paint)
+{
+    lk::tools::SWebMClip clip;
+    clip.width = width;
+    clip.height = height;
+    clip.times = lk::tools::EvenTimes(frames, kFrameMs);
+    clip.keyEvery = 25;
+    clip.durationMs = frames * kFrameMs;
+    clip.paint = std::move(paint);
+    return lk::tools::MakeWebM(clip);
+}
+
+std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
+{
+    return MakeClip(kCutWidth, kCutHeight, frames, [frames, dawn](vpx_image_t* image, int32_t i) {
+        PaintRgb(image, [i, frames, dawn](int32_t x, int32_t y) { return CutScene(x, y, i, frames, dawn); });
+    });
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -107,19 +179,13 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    lk::tools::SWebMClip clip;
-    clip.width = kWidth;
-    clip.height = kHeight;
-    clip.times = lk::tools::EvenTimes(kFrames, kFrameMs);
-    clip.keyEvery = 25;
-    clip.durationMs = kFrames * kFrameMs;
     try
     {
-        clip.paint = PaintColour;
-        const std::vector<uint8_t> colour = lk::tools::MakeWebM(clip);
-        clip.paint = PaintAlpha;
-        const std::vector<uint8_t> alpha = lk::tools::MakeWebM(clip);
-        if (!WriteFile(folder / "sample_video.webm", colour) || !WriteFile(folder / "sample_video_alpha.webm", alpha))
+        const std::vector<uint8_t> colour = MakeClip(kWidth, kHeight, kFrames, PaintColour);
+        const std::vector<uint8_t> alpha = MakeClip(kWidth, kHeight, kFrames, PaintAlpha);
+        if (!WriteFile(folder / "sample_video.webm", colour) || !WriteFile(folder / "sample_video_alpha.webm", alpha) ||
+            !WriteFile(folder / "cs_intro_video.webm", MakeCutScene(150, false)) ||
+            !WriteFile(folder / "cs_outro_video.webm", MakeCutScene(100, true)))
         {
             std::fprintf(stderr, "lkvideogen: cannot write into %s\n", folder.string().c_str());
             return 1;

@@ -10,6 +10,7 @@
 #include <vpx/vpx_decoder.h>
 
 #include "../cpu_time.h"
+#include "../video_frames.h"
 #include "graphics/video/webm_decoder.h"
 #include "graphics/video/yuv_convert.h"
 #include "webm_writer/webm_writer.h"
@@ -21,25 +22,6 @@ constexpr int32_t kHeight = 768;
 constexpr int32_t kFrames = 90;
 // The two loops take turns going first, so that neither always meets the caches and clock the other left.
 constexpr int32_t kRounds = 20;
-
-// Gradients with a moving pattern, so that frames differ as in a real clip.
-void Paint(vpx_image_t* image, int32_t frame)
-{
-    for (unsigned int y = 0; y < image->d_h; ++y)
-    {
-        uint8_t* row = image->planes[0] + y * static_cast<unsigned int>(image->stride[0]);
-        for (unsigned int x = 0; x < image->d_w; ++x)
-            row[x] = static_cast<uint8_t>((x + y + static_cast<unsigned int>(frame) * 5) ^
-                                          ((x / 8 + static_cast<unsigned int>(frame)) * 13 % 64));
-    }
-    for (int plane = 1; plane < 3; ++plane)
-        for (unsigned int y = 0; y < (image->d_h + 1) / 2; ++y)
-        {
-            uint8_t* row = image->planes[plane] + y * static_cast<unsigned int>(image->stride[plane]);
-            for (unsigned int x = 0; x < (image->d_w + 1) / 2; ++x)
-                row[x] = static_cast<uint8_t>(plane == 1 ? x / 3 + static_cast<unsigned int>(frame) : y / 2 + 40);
-        }
-}
 
 // The thread's processor time: the frames per second one core gives, whoever else shares it.
 double CpuSeconds()
@@ -56,7 +38,7 @@ int main()
     clip.times = lk::tools::EvenTimes(kFrames, 33);
     clip.keyEvery = 30;
     clip.durationMs = kFrames * 33;
-    clip.paint = Paint;
+    clip.paint = lk::bench::PaintMovingPattern;
     const std::vector<uint8_t> file = lk::tools::MakeWebM(clip);
 
     lk::graphics::CWebMDecoder decoder;

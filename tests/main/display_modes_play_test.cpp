@@ -208,6 +208,32 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             a.Click(a.WindowPoint(*menu->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("play_button"), true)));
             return true;
         },
+        [&, looked = false](CScriptedGame&) mutable {
+            auto* game = game::CGameWindow::GetInstance();
+            auto* cutScene = game ? dynamic_cast<game::CCutScene*>(game->GetModalWindow().get()) : nullptr;
+            if (!cutScene)
+                return false;
+            // The scene opened on its start area; the cut-scene's show resets the camera once it stands.
+            if (!looked)
+            {
+                looked = true;
+                const qe::CScene& scene = *game->GetQuestView()->GetCurrentScene();
+                const int32_t* area = scene.GetWorkArea();
+                const lk::misc::FloatVector from =
+                    game->GetQuestView()->SceneToScreenF({static_cast<float>(area[0]), static_cast<float>(area[1])});
+                const lk::misc::FloatVector to = game->GetQuestView()->SceneToScreenF(
+                    {static_cast<float>(area[0] + area[2]), static_cast<float>(area[1] + area[3])});
+                EXPECT_GE(from.x, -0.5f);
+                EXPECT_GE(from.y, -0.5f);
+                EXPECT_LE(to.x, static_cast<float>(screen.x) + 0.5f);
+                EXPECT_LE(to.y, static_cast<float>(screen.y) + 0.5f);
+            }
+            if (!Standing(cutScene))
+                return false;
+            ExpectLaidOut(*cutScene, true, screen, "cut-scene");
+            return true;
+        },
+        lk::test::SkipCutScene(),
         [&](CScriptedGame& a) {
             auto* game = MainAs<game::CGameWindow>(a);
             if (!Standing(game) || !game->GetQuestView() || !game->GetQuestView()->GetCurrentScene() || game->IsBusy())
@@ -238,16 +264,9 @@ TEST_P(DisplayModesPlayTest, EveryWindowLiesInsideTheScreen)
             EXPECT_LE(origin.y, 0.5f);
             EXPECT_GE(far.x, static_cast<float>(screen.x) - 0.5f);
             EXPECT_GE(far.y, static_cast<float>(screen.y) - 0.5f);
-            // The start area is on screen.
-            const int32_t* area = scene.GetWorkArea();
-            const lk::misc::FloatVector from =
-                view.SceneToScreenF({static_cast<float>(area[0]), static_cast<float>(area[1])});
-            const lk::misc::FloatVector to =
-                view.SceneToScreenF({static_cast<float>(area[0] + area[2]), static_cast<float>(area[1] + area[3])});
-            EXPECT_GE(from.x, -0.5f);
-            EXPECT_GE(from.y, -0.5f);
-            EXPECT_LE(to.x, static_cast<float>(screen.x) + 0.5f);
-            EXPECT_LE(to.y, static_cast<float>(screen.y) + 0.5f);
+            // The cut-scene's show reset the camera: the scene's middle is the screen's.
+            EXPECT_NEAR((origin.x + far.x) / 2.0f, static_cast<float>(screen.x) / 2.0f, 0.5f);
+            EXPECT_NEAR((origin.y + far.y) / 2.0f, static_cast<float>(screen.y) / 2.0f, 0.5f);
             a.Key(SDLK_ESCAPE);
             return true;
         },

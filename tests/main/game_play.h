@@ -15,6 +15,7 @@
 #include "game/app/game_window.h"
 #include "game/app/scripted_app.h"
 #include "game/base/strings_proxy.h"
+#include "game/frontend/cut_scene.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
 #include "game/profile/profile_manager.h"
@@ -129,6 +130,35 @@ inline CScriptedGame::Step SkipSplash()
     };
 }
 
+// A new game opens with the intro cut-scene: its skip button is pressed once it shows. Done once no cut-scene is
+// shown and, for a few frames, the level's scripts are idle (a restored game plays none) or another window is shown
+// (the cut-scene then waits behind it). The frames the cut-scene is shown do not count against the script's limit.
+inline CScriptedGame::Step SkipCutScene()
+{
+    return [pressed = false, idle = 0](CScriptedGame& a) mutable {
+        game::CGameWindow* game = MainAs<game::CGameWindow>(a);
+        if (!game)
+            return false;
+        const lk::gui::WindowPtr modal = game->GetModalWindow();
+        auto* cutScene = dynamic_cast<game::CCutScene*>(modal.get());
+        if (!cutScene)
+        {
+            idle = game->IsBusy() && !modal ? 0 : idle + 1;
+            return idle > 3;
+        }
+        idle = 0;
+        ++a.m_FrameLimit;
+        const lk::gui::WidgetPtr skip = cutScene->FindChild(lk::String<char, 88>("skip_button"), true);
+        auto* button = dynamic_cast<lk::gui::CWidget*>(skip.get());
+        if (!pressed && button && !button->IsHidden() && !button->IsDisabled() && Standing(cutScene))
+        {
+            pressed = true;
+            a.Click(a.WindowPoint(*button));
+        }
+        return false;
+    };
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {
@@ -149,6 +179,7 @@ inline std::vector<CScriptedGame::Step> IntoPlay()
             return game && game->GetQuestView() && game->GetCurrentLevel() && !game->IsDisabled() &&
                    game->GetQuestView()->GetLevel() == game->GetCurrentLevel();
         },
+        SkipCutScene(),
     };
 }
 } // namespace lk::test

@@ -352,7 +352,8 @@ TEST_F(DemoLevelScripts, TheFirstPuzzlePlaysByClicks)
     Frame(100);
     Frame(100);
     EXPECT_FALSE(Level().IsScriptBusy());
-    EXPECT_EQ(m_View->GetCurrentScene()->GetAvailableActionBlockCount(), 1) << "use_key, for the key item";
+    EXPECT_EQ(m_View->GetCurrentScene()->GetAvailableActionBlockCount(), 2)
+        << "use_key, for the key item, and take_key";
 
     // The exit to scene_b, whose opening plays the click; the chest opens the miniscene after its own click.
     ASSERT_TRUE(Click(1280, 330));

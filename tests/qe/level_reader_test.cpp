@@ -122,6 +122,8 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const size_t doorArea = l.door + kObjectHeaderSize + kPropertySize;
     const size_t sceneAEnd = l.sceneA + lk::misc::GetU32(golden.data() + l.sceneA + 392);
     const auto overrun = static_cast<uint32_t>((sceneAEnd - doorArea) / kPointSize);
+    // The key's image record follows its label.
+    const size_t keyImage = l.key + kObjectHeaderSize + lk::misc::GetU32(golden.data() + l.key + 204);
     using Row = CorruptField;
     const std::vector<Row> rows = {
         {0, 'X', 1, "no level data (magic 0x02545358) (offset 0)"},
@@ -152,11 +154,11 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
          "area point is not a finite number"},
         {l.door + kObjectHeaderSize + kPropertySize + 16, 0xFF800000u, 4,
          "area offset, size or angle is not a finite number"},
-        {l.key + kObjectHeaderSize + 104, 0x7F800000u, 4, "offset or size is not a finite number"},
-        {l.key + kObjectHeaderSize + 120, 0x7FFFFFFFu, 4, "angle is not a finite number"},
+        {keyImage + 104, 0x7F800000u, 4, "offset or size is not a finite number"},
+        {keyImage + 120, 0x7FFFFFFFu, 4, "angle is not a finite number"},
         {l.exit + 204, 0xFFFFFFFCu, 4, "label of 4294967292 bytes past"},
         {l.exit + kObjectHeaderSize + 12, 0x78787878u, 4, "label not terminated inside its 16 bytes"},
-        {l.key + kObjectHeaderSize, 96, 2, "asset id is not terminated"},
+        {keyImage, 96, 2, "asset id is not terminated"},
         {l.group, 0xFFFFFFFFu, 4, "group size 4294967295 outside its parent"},
         {l.group, 4, 4, "group size 4 outside its parent"},
         {l.group + 4, 0x7FFFFFFFu, 4, "2147483647 children do not fit their group"},

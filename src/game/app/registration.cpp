@@ -5,12 +5,16 @@
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
 #include "game/frontend/choose_difficulty_wnd.h"
+#include "game/frontend/cut_scene.h"
 #include "game/frontend/options_window.h"
 #include "game/frontend/play_button.h"
 #include "game/frontend/profiles_window.h"
+#include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
+#include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -30,6 +34,7 @@
 #include "game/widgets/timed_clip_widget.h"
 #include "game/widgets/universal_button_widget.h"
 #include "game/widgets/version_widget.h"
+#include "game/widgets/video_widget.h"
 #include "game/widgets/zoom_in_clip_widget.h"
 
 namespace game
@@ -60,9 +65,12 @@ void RegisterGame()
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
     RegisterCompleteLevelCommand();
+    RegisterTakeToCommand();
+    RegisterRemoveFromCommand();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
+    RegisterInventoryWidgetType();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();
@@ -77,6 +85,9 @@ void RegisterGame()
     RegisterOptionsClipButtonType();
     RegisterProfileWindowButtonType();
     SetGameSoundPlayer([](const lk::String<char, 88>& id) { return CGameSounds::GetInstance().Play(id); });
+    RegisterVideoWidgetType();
+    RegisterCutSceneCommand();
+    RegisterStartVideoCommand();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.

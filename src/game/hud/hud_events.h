@@ -1,16 +1,12 @@
 #pragma once
 // The named events of the HUD. Without arguments: a hint and a skip becoming ready or being used, the map activated.
-// With a text: a note added to the notepad (with the note's id). With what the HUD's later panels carry: a hint
-// search's result, the inventory panels' items gathered, an item to take into a panel.
-#include <vector>
-
+// With a text: a note added to the notepad (with the note's id). With a hint search's result: the search applied.
 #include "core/misc/fixed_string.h"
 #include "game/base/events.h"
 
 namespace game
 {
 class CHintTargetFinder;
-class CInventoryItem;
 
 using PlainEvents = CEvents<>;
 using NoteEvents = CEvents<lk::String<char, 88>>;
@@ -33,8 +29,4 @@ NoteEvents& NoteAddEvent();
 
 // Fired with the hint target finder once a hint search has run.
 inline constexpr EventPath<const CHintTargetFinder&> kHintAppliedPath{"hint", "applied"};
-// Fired with an empty list that every inventory panel appends its items to.
-inline constexpr EventPath<std::vector<CInventoryItem>&> kGatherPath{"gather"};
-// Fired under a panel's id with the item and whether it enters at once.
-inline constexpr EventPath<const CInventoryItem&, bool> kTakePath{"take"};
 } // namespace game

@@ -87,15 +87,13 @@ void CFlyWidget::Fly(const lk::String<char, 88>& image, const lk::misc::FloatVec
 
 void CFlyWidget::ClearParent()
 {
-    // The flight's actions hold the widget: the flight must not outlive its time on a parent.
+    // The flight's actions hold the widget: the flight must not outlive its time on a parent, also when it has not
+    // had its first update yet (a stop leaves such an action in the list).
     if (m_Flight)
         m_Flight->Stop();
-    m_Flight.reset();
     CLayoutWidget::ClearParent();
-    // A flight started since the last update still waits among the pending actions, which the stop leaves in
-    // place: one more pass drops it, stopped, without its callback.
-    if (m_Actions.GetPendingCount() != 0)
-        m_Actions.Update();
+    m_Actions.Update();
+    m_Flight.reset();
 }
 
 void CFlyWidget::OnFlightDone(void* context, qe::actions::CAction* /*action*/)

@@ -12,6 +12,8 @@
 #include "game/base/events.h"
 #include "game/frontend/frontend_events.h"
 #include "game/hud/hud_events.h"
+#include "game/hud/inventory_events.h"
+#include "game/hud/inventory_item.h"
 #include "game/profile/profile.h"
 #include "game/scene/minigame.h"
 #include "game/scene/scene_events.h"
@@ -220,8 +222,9 @@ TEST(Events, EveryNamedEventLiesAtItsPath)
         {"rate", At(game::kRatePath.Get(), {"rate"})},
         {"map / activate", At(game::kMapActivatePath.Get(), {"map", "activate"})},
         {"hint / applied", At(game::kHintAppliedPath.Get(), {"hint", "applied"})},
-        {"gather", At(game::kGatherPath.Get(), {"gather"})},
-        {"take", At(game::kTakePath.Get(), {"take"})},
+        {"gather", At(game::InventoryGatherEvent(), {"gather"})},
+        {"take", At(game::InventoryTakeEvent(), {"take"})},
+        {"remove", At(game::InventoryRemoveEvent(), {"remove"})},
         {"note / add", At(game::NoteAddEvent(), {"note", "add"})},
         {"skin", At(game::kSkinPath.Get(), {"skin"})},
         {"completed / hog", At(game::HogCompletedEvent(), {"completed", "hog"})},

@@ -7,6 +7,7 @@
 
 #include "anim/clip.h"
 #include "anim/image_object.h"
+#include "game/base/command_record.h"
 #include "game/base/game_functions.h"
 #include "game/profile/save_paths.h"
 #include "gui/window.h"
@@ -75,22 +76,9 @@ TEST(GameFunctionsTest, PointArithmetic)
     EXPECT_EQ(game::LerpPoint({3.0f, 3.0f}, {3.0f, 3.0f}, 9.0f), (lk::misc::FloatVector{3.0f, 3.0f}));
 }
 
-// A named command record with the argument pairs, as the script data holds it.
 std::vector<uint8_t> CommandRecord(const std::vector<std::pair<const char*, const char*>>& arguments)
 {
-    std::vector<uint8_t> record(qe::kNamedCommandHeaderSize +
-                                qe::kArgumentSize * std::max<size_t>(arguments.size(), 1));
-    lk::misc::PutU32(record.data(), static_cast<uint32_t>(record.size()));
-    lk::misc::PutU32(record.data() + 4, qe::kCommandNamed);
-    qe::WriteTextField(record.data() + 8, qe::LevelText("say"));
-    lk::misc::PutU32(record.data() + 104, static_cast<uint32_t>(arguments.size()));
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        uint8_t* at = record.data() + qe::kNamedCommandHeaderSize + qe::kArgumentSize * i;
-        qe::WriteTextField(at, qe::LevelText(arguments[i].first));
-        qe::WriteTextField(at + qe::kTextFieldSize, qe::LevelText(arguments[i].second));
-    }
-    return record;
+    return lk::test::CommandRecord("say", arguments);
 }
 
 TEST(GameFunctionsTest, CommandArgumentsMapKeepsTheFirstValueOfAKey)

@@ -5,21 +5,14 @@
 #include "game/app/game_window_fixture.h"
 #include "game/base/game_interfaces.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/scene/fake_game_window.h"
 #include "game/widgets/easing.h"
 #include "game/widgets/gui_effects.h"
 #include "sound/recording_audio_manager.h"
 
 namespace
 {
-class CFakeGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override { ++m_Returns; }
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    int m_Returns = 0;
-};
+using lk::test::CFakeGameWindow;
 
 class IngameMenuTest : public lk::test::GameWindowTest
 {

@@ -10,6 +10,7 @@
 #include "game/frontend/options_window.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
+#include "game/scene/fake_game_window.h"
 #include "gui/cursor_manager.h"
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/slider_widget.h"
@@ -17,6 +18,7 @@
 
 namespace
 {
+using lk::test::CFakeGameWindow;
 using game::COptionsWindow;
 using game::CProfileManager;
 using lk::gui::CBaseWidget;
@@ -34,16 +36,6 @@ public:
     std::vector<bool> m_Modes;
 };
 
-class CFakeGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    void SetFaderVolumes(float sound, float music, float voice) override { m_Fader = {sound, music, voice}; }
-    std::vector<float> m_Fader;
-};
 
 class OptionsWindowTest : public lk::test::GameWindowTest
 {

@@ -437,12 +437,13 @@ TEST(QuestViewSampleTest, TheHitAnalysisAtThePointerFindsEachObjectOfTheDemoLeve
     std::unique_ptr<qe::CLevel> level =
         qe::CLevelRegistry::GetInstance()->LoadLevel(LevelText("demo"), nullptr, nullptr);
     ASSERT_TRUE(level && level->GetScript());
-    level->StartScripts();
     qe::CLevel* shown = level.get();
     {
+        // The view first, as the game window has it: the minigames the scripts make at their start join it.
         boost::intrusive_ptr<game::CQuestView> view(new game::CQuestView());
         view->SetSize(1920.0f, 1080.0f);
         view->SetLevel(std::move(level));
+        shown->StartScripts();
         const struct
         {
             const char* scene;

@@ -18,6 +18,7 @@
 #include "core/time/time_system.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/box_object.h"
+#include "game/scene/fake_game_window.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
@@ -34,6 +35,7 @@
 
 namespace
 {
+using lk::test::CFakeGameWindow;
 using game::CLayoutWidget;
 using game::CQuestView;
 using game::CSceneObjectDragWidget;
@@ -47,18 +49,6 @@ constexpr int kHit = CBaseWidget::kHitTestPass;
 constexpr int kBroadcast = CBaseWidget::kBroadcastPass;
 
 // The root of the play: the quest view is its child.
-class CFakeGameWindow : public lk::gui::CWidget, public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    CQuestView* GetQuestView() const override { return m_View; }
-
-    CQuestView* m_View = nullptr;
-};
 
 // An area whose size runs backwards, as a mirrored object's may.
 class CMirroredArea : public qe::CAreaObject

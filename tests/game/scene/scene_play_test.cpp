@@ -20,6 +20,7 @@
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/fake_game_window.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -39,6 +40,7 @@
 
 namespace
 {
+using lk::test::CFakeGameWindow;
 using game::CActiveObject;
 using game::CQuestView;
 using lk::gui::CBaseWidget;
@@ -48,17 +50,6 @@ using qe::LevelText;
 constexpr int kHit = CBaseWidget::kHitTestPass;
 constexpr int kBroadcast = CBaseWidget::kBroadcastPass;
 
-class CFakeGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return m_Busy; }
-    CActiveObject* GetActiveObject() const override { return m_Active.get(); }
-
-    bool m_Busy = false;
-    boost::intrusive_ptr<CActiveObject> m_Active{new CActiveObject()};
-};
 
 std::unique_ptr<lk::core::CSettings> Template(const std::string& xml)
 {
@@ -95,6 +86,7 @@ class ScenePlayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_Window.m_Active = new CActiveObject();
         lk::core::ResetTimeSystem(std::make_unique<lk::test::CHandClock>(&m_Now));
         Step(20);
         lk::gui::CCursorManager::Instance().Reset();

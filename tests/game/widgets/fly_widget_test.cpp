@@ -215,7 +215,6 @@ TEST_F(FlyWidgetTest, ASecondFlightReplacesTheFirstWhichEndsWithoutItsCallback)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(fly->GetPosition(), (FloatVector{0.0f, 400.0f}));
 }
-} // namespace
 
 TEST_F(FlyWidgetTest, AFlightTakenOffItsParentBeforeAnyUpdateLetsTheWidgetGo)
 {
@@ -229,3 +228,4 @@ TEST_F(FlyWidgetTest, AFlightTakenOffItsParentBeforeAnyUpdateLetsTheWidgetGo)
     EXPECT_EQ(fly->GetRefCount(), held - 1) << "only the test's own reference is left";
     EXPECT_FALSE(called);
 }
+} // namespace
