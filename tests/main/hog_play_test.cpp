@@ -1,7 +1,7 @@
 // The sample played to its end by clicks alone, with the game folder's "debug" off: scene_a, the hall, the study's
 // hidden-object search (its four objects clicked and flown away), back to the hall, where the finished search has
-// shown the portal; the portal completes the demo level, the finale's lantern the game, and the main menu shows the
-// credits.
+// shown the portal; the portal completes the demo level, the finale's lantern (after its cut-scene) the game, and the
+// main menu shows the credits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,8 +107,11 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
         },
         ClickIn("scene_b", 820.0f, 640.0f,
                 [] { return !Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden); }),
+        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
+        // The finale opens with the outro cut-scene.
+        lk::test::SkipCutScene(),
         [](CScriptedGame& a) {
-            if (!Showing("hall") || Game()->GetCurrentLevel()->GetId() != qe::LevelText("finale"))
+            if (!Showing("hall") || Game()->GetModalWindow())
                 return false;
             a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 300.0f));
             return true;
