@@ -11,6 +11,7 @@
 #include "game/frontend/window_buttons.h"
 #include "game/hud/hud.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/niche_puzzle.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -60,6 +61,7 @@ void RegisterGame()
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
     RegisterChestPuzzle();
+    RegisterNichePuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
