@@ -38,7 +38,7 @@ public:
     bool IsBusy() const override { return false; }
     game::CActiveObject* GetActiveObject() const override { return nullptr; }
     lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    lk::gui::CWidget* GetQuestViewWidget() const override { return m_View; }
+    game::CQuestView* GetQuestView() const override { return m_View; }
 
     game::CQuestView* m_View = nullptr;
 };
