@@ -15,8 +15,8 @@ class CNichePuzzle : public CHydra
 public:
     static constexpr const char* kName = "niche_puzzle";
     static constexpr const char* kTemplate = "niche_puzzle";
-    // How far the plate rises on the screen before it fades, and how long it takes.
-    static constexpr float kPlateRise = 120.0f;
+    // How far the plate rises on the screen before it fades (within the close-up), and how long it takes.
+    static constexpr float kPlateRise = 80.0f;
     static constexpr uint32_t kPlateRiseMs = 600;
 
     explicit CNichePuzzle(gamestate::ISavable* parentState);
