@@ -62,6 +62,9 @@ public:
             AddChild(piece);
             EXPECT_TRUE(piece->LoadFromTemplate(node->GetFirstGroup(), nullptr));
         }
+        m_TypesInSetup = GetTemporaryWidgetTypes();
+        // No GUI factory here: the application finds no template and drops the types all the same.
+        static_cast<void>(ApplyTemplate(Name("no_template")));
     }
     ~CProbeHydra() override
     {
@@ -70,6 +73,7 @@ public:
     }
     const std::vector<std::unique_ptr<lk::core::CSettings>>* m_Nodes = nullptr;
     bool* m_Destroyed = nullptr;
+    std::vector<Name> m_TypesInSetup;
 };
 
 std::string Square(const char* id, float cx, float cy, float side, const std::string& inner = "",
@@ -196,8 +200,8 @@ protected:
 TEST_F(HydraTest, APlacementFreesTheDependentPieceAndEachPlacementPlaysThePutSoundOnce)
 {
     EXPECT_EQ(m_Hydra->GetPieceCount(), 3);
-    EXPECT_EQ(lk::gui::GetWidgetCreators().count("drag"), 1u) << "until a template is applied";
-    EXPECT_EQ(m_Hydra->GetTemporaryWidgetTypes(), (std::vector<Name>{Name("scene_object"), Name("drag")}));
+    EXPECT_EQ(m_Hydra->m_TypesInSetup, (std::vector<Name>{Name("scene_object"), Name("drag")}));
+    EXPECT_EQ(lk::gui::GetWidgetCreators().count("drag"), 0u) << "the template applied";
     EXPECT_FALSE(Piece("b").IsBlocked()) << "locks are set when the hydra starts";
     Open();
     ASSERT_EQ(m_Hydra->GetParent(), m_View->FindMinigameWidget());
