@@ -14,6 +14,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
@@ -85,6 +86,7 @@ void RegisterGame()
     RegisterHudWidgetType();
     RegisterInventoryWidgetType();
     RegisterChestPuzzle();
+    RegisterNichePuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
