@@ -39,13 +39,7 @@ using Name = game::CMinigame::Name;
 constexpr int kHit = lk::gui::CBaseWidget::kHitTestPass;
 
 // The root of the play, holding the quest view.
-class CHydraWindow : public lk::gui::CWidget, public lk::test::CFakeGameWindow
-{
-public:
-    lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    game::CQuestView* GetQuestView() const override { return m_View; }
-    game::CQuestView* m_View = nullptr;
-};
+using CHydraWindow = lk::test::CFakeGameWindow;
 
 // A hydra whose pieces come from its local type "drag", each loaded from a node of the fixture.
 class CProbeHydra : public game::CHydra
