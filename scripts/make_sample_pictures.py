@@ -634,6 +634,72 @@ def portal(x, y):
     return (clamp(180 + 70 * ring), clamp(110 + 120 * ring), 255, clamp(255 * a))
 
 
+def painting(x, y):
+    """scene_b's painting, which lives in a package of its own: a moonlit hill in a gilt frame."""
+    w, h = 160, 120
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    if edge < 8:
+        # The frame: gilt, lighter towards its inner edge.
+        shade = 0.6 + 0.05 * edge
+        return (clamp(200 * shade), clamp(150 * shade), clamp(60 * shade), 255)
+    u, v = (x + 0.5) / w, (y + 0.5) / h
+    # Sky: deep blue at the top, a violet glow at the horizon.
+    color = [30 + 90 * v, 30 + 40 * v, 80 + 60 * v]
+    moon = math.hypot(u - 0.72, v - 0.3)
+    if moon < 0.09:
+        color = [235, 230, 200]
+    elif moon < 0.16:
+        glow = (0.16 - moon) / 0.07
+        color = [c + (200 - c) * glow * 0.4 for c in color]
+    hill = 0.72 - 0.18 * math.sin(math.pi * u) ** 2
+    if v > hill:
+        color = [25, 45 + 30 * (1 - v), 35]
+    return (clamp(color[0]), clamp(color[1]), clamp(color[2]), 255)
+
+
+NICHE_TRAY = (40, 50, 420, 370)
+NICHE_SOCKETS = ((340, 140), (340, 280))
+
+
+def niche_back(x, y):
+    """The close-up of the niche in scene_a's wall, 600 x 400: stone courses round a sunken tray on the left, with
+    two diamond sockets for the gems on its right side, and a recess on the right where the stone plate stands."""
+    left, top, right, bottom = NICHE_TRAY
+    for sx, sy in NICHE_SOCKETS:
+        d = abs(x + 0.5 - sx) + abs(y + 0.5 - sy)
+        if d < 26:
+            return (14, 12, 18, 255)
+        if d < 30:
+            return (150, 130, 95, 255)
+    if left <= x < right and top <= y < bottom:
+        edge = min(x - left, y - top, right - 1 - x, bottom - 1 - y)
+        if edge < 4:
+            return (150, 130, 95, 255)
+        v = 34 + int(6 * math.sin(x / 23.0) * math.sin(y / 17.0))
+        return (v, v - 2, v + 6, 255)
+    if 440 <= x < 560 and 80 <= y < 340:
+        return (20, 18, 26, 255)
+    course = y // 40
+    joint = y % 40 < 3 or (x + (course % 2) * 45) % 90 < 3
+    v = 70 + ((x // 90 + course * 7) % 5) * 5 - (24 if joint else 0)
+    return (clamp(v + 6), clamp(v), clamp(v - 8), 255)
+
+
+def niche_plate(x, y):
+    """The niche's stone plate, 120 x 240: a light rim, a carved lantern in its middle."""
+    w, h = 120, 240
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    if edge < 4:
+        return (200, 190, 160, 255)
+    cx, cy = w / 2, h / 2
+    dx, dy = abs(x + 0.5 - cx), y + 0.5 - cy
+    carved = (dx < 26 and abs(dy) < 40 and (dx > 20 or abs(dy) > 34)) or (dx < 6 and -56 < dy < -40)
+    if carved:
+        return (70, 66, 60, 255)
+    v = 130 + int(8 * math.sin(x / 7.0 + y / 11.0))
+    return (clamp(v), clamp(v - 4), clamp(v - 14), 255)
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -645,6 +711,11 @@ def main():
     write_png(os.path.join(col, "panel_frame.png"), 96, 96, panel_frame)
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
+    write_png(os.path.join(col, "painting.png"), 160, 120, painting)
+
+
+    write_png(os.path.join(col, "niche_back.png"), 600, 400, niche_back)
+    write_png(os.path.join(col, "niche_plate.png"), 120, 240, niche_plate)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     write_jpeg(os.path.join(col, "background_b.jpg"), 1600, 768, hall)
     write_jpeg(os.path.join(col, "background_hog.jpg"), 1366, 768, study)

@@ -91,8 +91,12 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"effect_emblem", "Image", 1},
                      {"sample_clip", "Clip", 1},
                      {"sample_clip_orbit", "Clip", 1},
+                     {"niche_back", "Image", 1},
+                     {"niche_plate", "Image", 1},
+                     {"put_chime", "Clip", 1},
                      {"spark", "Image", 1},
                      {"button_strip", "Image", 1},
+                     {"nav_arrow", "Clip", 1},
                      {"click", "Sound", 1},
                      {"chime", "Sound", 1},
                      {"music_loop", "Sound", 1},
@@ -152,6 +156,13 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"hog_door", "Image", 1},
                      {"portal", "Image", 1},
                  });
+}
+
+// scene_b's painting is loaded by itself, from a package of its own that the scenes do not list.
+TEST_F(SampleDataTest, PaintingPackageHoldsThePaintingAlone)
+{
+    std::filesystem::current_path(LK_SOURCE_DIR "/data/sample");
+    CheckPackage(u"packages/painting_package.xml", "painting_package", {{"painting", "Image", 1}});
 }
 
 TEST_F(SampleDataTest, ShowcasePackageHoldsThePagesFromItsOwnCollection)

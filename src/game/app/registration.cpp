@@ -14,15 +14,19 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/niche_puzzle.h"
+#include "game/play/display_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
+#include "game/scene/auto_load_object.h"
 #include "game/scene/hog.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
+#include "game/scene/scene_arrow.h"
 #include "game/widgets/base_game_window.h"
 #include "game/widgets/effect_presets.h"
 #include "game/widgets/layout.h"
@@ -67,6 +71,20 @@ void RegisterGame()
     RegisterCompleteLevelCommand();
     RegisterTakeToCommand();
     RegisterRemoveFromCommand();
+    RegisterDisableScalerCommand();
+    RegisterStopAnimationCommand();
+    RegisterAutoLoadImageObjectType();
+    RegisterAutoLoadVideoObjectType();
+    RegisterHideCommand();
+    RegisterShowCommand();
+    RegisterPlayAnimationCommand();
+    RegisterStopVideoCommand();
+    RegisterSyncAnimationCommand();
+    RegisterClipSoundCommand();
+    RegisterPlaySoundExCommand();
+    RegisterStopSoundCommand();
+    RegisterStopMusicCommand();
+    RegisterNavigationArrowObjectType();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
     RegisterHudWidgetType();
@@ -74,6 +92,7 @@ void RegisterGame()
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();
+    RegisterNichePuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

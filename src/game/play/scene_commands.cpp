@@ -4,6 +4,7 @@
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
+#include "qe/clip_object.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
@@ -72,5 +73,46 @@ void RegisterOpenSceneCommand()
 void RegisterCompleteLevelCommand()
 {
     RegisterGameCommand<CCompleteLevelCommand>("complete_level");
+}
+
+CDisableScalerCommand::CDisableScalerCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
+    : CGameCommand(record, scene, scriptContext)
+{
+    if (CQuestView* view = GetQuestView())
+    {
+        qe::CSceneView& main = view->GetMainSceneView();
+        lk::misc::CViewController& camera = main.GetCamera();
+        if (GetArgument("disable") == Name("true"))
+        {
+            // The return starts before the lock, which stops only what comes after it.
+            if (main.GetScene() != nullptr)
+                camera.ApplyScaleType(false);
+            camera.m_Locked = true;
+        }
+        else
+        {
+            camera.m_Locked = false;
+        }
+    }
+    SetComplete();
+}
+
+CStopAnimationCommand::CStopAnimationCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
+    : CGameCommand(record, scene, scriptContext)
+{
+    qe::CSceneObject* object = FindObject(GetArgument("animation").c_str());
+    if (object != nullptr && object->GetType() == qe::CSceneObject::kTypeClip)
+        static_cast<qe::CClipObject*>(object)->Stop();
+    SetComplete();
+}
+
+void RegisterDisableScalerCommand()
+{
+    RegisterGameCommand<CDisableScalerCommand>("disable_scaler");
+}
+
+void RegisterStopAnimationCommand()
+{
+    RegisterGameCommand<CStopAnimationCommand>("stop_animation");
 }
 } // namespace game

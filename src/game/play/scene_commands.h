@@ -3,6 +3,10 @@
 // (else the one holding the command's level) opens the scene (a miniscene over the current scene, any other scene
 // in place of the main one); complete once the view has opened it or shows it. Another argument count, a scene id
 // the level lacks, no quest view or an opening the view refuses completes at once.
+// "disable_scaler" (key "disable"): exactly "true" glides the main scene's camera back to its smallest scale and the
+// scene's centre and then locks it against the player's pans and zooms and any new glide; any other value unlocks
+// it. "stop_animation" (key "animation"): a clip object of the scene rewinds and holds; anything else is left alone.
+// Both complete at once.
 #include "game/base/events.h"
 #include "game/play/game_command.h"
 
@@ -32,4 +36,19 @@ public:
 
 void RegisterOpenSceneCommand();
 void RegisterCompleteLevelCommand();
+
+class CDisableScalerCommand : public CGameCommand
+{
+public:
+    CDisableScalerCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
+
+class CStopAnimationCommand : public CGameCommand
+{
+public:
+    CStopAnimationCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
+
+void RegisterDisableScalerCommand();
+void RegisterStopAnimationCommand();
 } // namespace game
