@@ -21,6 +21,8 @@
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
 #include "game/scene/auto_load_object.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
@@ -62,9 +64,11 @@ void RegisterGame()
     RegisterVersionWidgetType();
     RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
+    RegisterHogWidgetType();
     RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
+    RegisterCompleteLevelCommand();
     RegisterTakeToCommand();
     RegisterRemoveFromCommand();
     RegisterDisableScalerCommand();
@@ -86,6 +90,8 @@ void RegisterGame()
     RegisterHudWidgetType();
     RegisterInventoryWidgetType();
     RegisterChestPuzzle();
+    RegisterHogMinigame();
+    RegisterHogHintObjectType();
     RegisterNichePuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();
