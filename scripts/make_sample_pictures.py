@@ -521,6 +521,119 @@ def sample_map(x, y):
     return colour
 
 
+def study(x, y):
+    """The hidden-object room off scene_b: a panelled study in lamplight, a bookcase on the right with three
+    shelves, a long table on the left and floorboards; the way back is the dark doorway at the bottom edge."""
+    w, h = 1366, 768
+    floor = 600
+    # The doorway back to the hall, a dark opening in the middle of the lower edge.
+    if 583 <= x < 783 and y >= 700:
+        return (20, 18, 24)
+    if y >= floor:
+        board = int(y - floor) // 28
+        joint = int(y - floor) % 28 < 2 or (x + board * 170) % 340 < 2
+        v = 92 - int(30 * (y - floor) / (h - floor)) - (20 if joint else 0)
+        return (clamp(v + 20), clamp(v), clamp(v - 20))
+    # The bookcase: a dark frame, three shelves and rows of spines.
+    if 1000 <= x < 1280 and 120 <= y < floor:
+        if x < 1012 or x >= 1268 or y < 132:
+            return (70, 44, 28)
+        for top in (250, 370, 490):
+            if top <= y < top + 10:
+                return (110, 72, 44)
+        if y >= 500:
+            return (48, 32, 22)
+        shelf = max(t for t in (132, 260, 380) if t <= y)
+        spine = (x - 1012) // 18
+        tall = 70 + (spine * 37 + shelf) % 40
+        if y >= shelf + 110 - tall and (spine * 7 + shelf // 10) % 5 != 0:
+            colours = ((120, 40, 40), (40, 80, 60), (60, 60, 120), (140, 110, 50), (90, 50, 90))
+            r, g, b = colours[(spine + shelf // 7) % 5]
+            edge = 12 if (x - 1012) % 18 < 2 else 0
+            return (clamp(r - edge), clamp(g - edge), clamp(b - edge))
+        return (48, 32, 22)
+    # The table: a thick top and two legs.
+    if 140 <= x < 860:
+        if 532 <= y < 552:
+            grain = 6 * math.sin(x / 23.0)
+            return (clamp(130 + grain), clamp(84 + grain), 46)
+        if 552 <= y < floor and (160 <= x < 190 or 810 <= x < 840):
+            return (96, 60, 34)
+    # Panelled walls: frames around darker panels, lit from a lamp above the table.
+    dx, dy = (x - 480) / w, (y - 260) / h
+    light = max(0.0, 1.0 - 2.0 * math.sqrt(dx * dx + dy * dy))
+    px, py = x % 160, (y - 40) % 180
+    frame = px < 12 or px >= 148 or py < 12 or py >= 168 or y < 40
+    v = (78 if frame else 62) + int(60 * light)
+    return (clamp(v + 18), clamp(v), clamp(v - 16))
+
+
+HOG_ITEM_SIZE = 64
+
+
+def hog_items(x, y):
+    """The four things to find in the study, 64 x 64 each in a row: a cup, a key, a book and a quill, on a clear
+    ground."""
+    cell, cx, cy = x // HOG_ITEM_SIZE, x % HOG_ITEM_SIZE + 0.5, y + 0.5
+    clear = (0, 0, 0, 0)
+    if cell == 0:
+        # A blue cup with a handle on its right.
+        if 14 <= cx < 44 and 20 <= cy < 54 and abs(cx - 29) < 15 - max(0.0, cy - 46):
+            shade = 1.0 - 0.4 * (cx - 14) / 30
+            return (clamp(70 * shade), clamp(130 * shade), clamp(210 * shade), 255)
+        if 6 < math.hypot(cx - 46, cy - 34) < 11 and cx > 44:
+            return (60, 110, 190, 255)
+        return clear
+    if cell == 1:
+        # An iron key lying across the cell.
+        ring = math.hypot(cx - 16, cy - 32)
+        on = 6 < ring < 13 or (28 <= cx < 58 and 29 <= cy < 35) or ((44 <= cx < 48 or 52 <= cx < 56) and 35 <= cy < 43)
+        return (150, 160, 175, 255) if on else clear
+    if cell == 2:
+        # A red book seen from the front, with a gold band.
+        if 12 <= cx < 52 and 8 <= cy < 58:
+            if cx < 17:
+                return (90, 20, 20, 255)
+            if 28 <= cy < 34:
+                return (220, 180, 70, 255)
+            return (170, 40, 40, 255)
+        return clear
+    # A white quill: a feather slanting up to the right over a dark shaft.
+    t = (cx - 8) / 48
+    if 0 <= t <= 1:
+        shaft = 56 - 48 * t
+        if abs(cy - shaft) < 1.5:
+            return (60, 50, 40, 255)
+        width = 9 * math.sin(math.pi * min(1.0, t * 1.3)) if t > 0.25 else 0
+        if width > 0 and abs(cy - shaft + 3) < width:
+            return (225, 215, 180, 255)
+    return clear
+
+
+def hog_door(x, y):
+    """The study's door in scene_b's wall: planks under a round arch with an iron ring, clear around the arch."""
+    w, h = 100, 190
+    cx = w / 2
+    if y < cx and math.hypot(x + 0.5 - cx, y + 0.5 - cx) > cx:
+        return (0, 0, 0, 0)
+    if math.hypot(x + 0.5 - cx, y + 0.5 - cx) > cx - 6 and y < cx or x < 6 or x >= w - 6:
+        return (64, 56, 54, 255)
+    if 4 < math.hypot(x + 0.5 - 76, y + 0.5 - 110) < 8:
+        return (40, 40, 44, 255)
+    plank = 10 if (x - 6) % 22 < 2 else 0
+    grain = 6 * math.sin(y / 5.0 + x)
+    return (clamp(120 + grain - plank), clamp(80 + grain - plank), clamp(44 - plank), 255)
+
+
+def portal(x, y):
+    """The way on to the finale: a glowing violet ring, bright at its rim, fading out and in its middle."""
+    r = math.hypot(x + 0.5 - 80, y + 0.5 - 80)
+    ring = max(0.0, 1.0 - abs(r - 56) / 22)
+    core = max(0.0, 1.0 - r / 60) * 0.35
+    a = max(ring, core)
+    return (clamp(180 + 70 * ring), clamp(110 + 120 * ring), 255, clamp(255 * a))
+
+
 def painting(x, y):
     """scene_b's painting, which lives in a package of its own: a moonlit hill in a gilt frame."""
     w, h = 160, 120
@@ -544,6 +657,49 @@ def painting(x, y):
     return (clamp(color[0]), clamp(color[1]), clamp(color[2]), 255)
 
 
+NICHE_TRAY = (40, 50, 420, 370)
+NICHE_SOCKETS = ((340, 140), (340, 280))
+
+
+def niche_back(x, y):
+    """The close-up of the niche in scene_a's wall, 600 x 400: stone courses round a sunken tray on the left, with
+    two diamond sockets for the gems on its right side, and a recess on the right where the stone plate stands."""
+    left, top, right, bottom = NICHE_TRAY
+    for sx, sy in NICHE_SOCKETS:
+        d = abs(x + 0.5 - sx) + abs(y + 0.5 - sy)
+        if d < 26:
+            return (14, 12, 18, 255)
+        if d < 30:
+            return (150, 130, 95, 255)
+    if left <= x < right and top <= y < bottom:
+        edge = min(x - left, y - top, right - 1 - x, bottom - 1 - y)
+        if edge < 4:
+            return (150, 130, 95, 255)
+        v = 34 + int(6 * math.sin(x / 23.0) * math.sin(y / 17.0))
+        return (v, v - 2, v + 6, 255)
+    if 440 <= x < 560 and 80 <= y < 340:
+        return (20, 18, 26, 255)
+    course = y // 40
+    joint = y % 40 < 3 or (x + (course % 2) * 45) % 90 < 3
+    v = 70 + ((x // 90 + course * 7) % 5) * 5 - (24 if joint else 0)
+    return (clamp(v + 6), clamp(v), clamp(v - 8), 255)
+
+
+def niche_plate(x, y):
+    """The niche's stone plate, 120 x 240: a light rim, a carved lantern in its middle."""
+    w, h = 120, 240
+    edge = min(x, y, w - 1 - x, h - 1 - y)
+    if edge < 4:
+        return (200, 190, 160, 255)
+    cx, cy = w / 2, h / 2
+    dx, dy = abs(x + 0.5 - cx), y + 0.5 - cy
+    carved = (dx < 26 and abs(dy) < 40 and (dx > 20 or abs(dy) > 34)) or (dx < 6 and -56 < dy < -40)
+    if carved:
+        return (70, 66, 60, 255)
+    v = 130 + int(8 * math.sin(x / 7.0 + y / 11.0))
+    return (clamp(v), clamp(v - 4), clamp(v - 14), 255)
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -556,8 +712,16 @@ def main():
     write_png(os.path.join(col, "effect_emblem.png"), 128, 128, effect_emblem)
     write_png(os.path.join(col, "spark.png"), 32, 32, spark)
     write_png(os.path.join(col, "painting.png"), 160, 120, painting)
+
+
+    write_png(os.path.join(col, "niche_back.png"), 600, 400, niche_back)
+    write_png(os.path.join(col, "niche_plate.png"), 120, 240, niche_plate)
     write_jpeg(os.path.join(col, "background.jpg"), 1366, 768, background)
     write_jpeg(os.path.join(col, "background_b.jpg"), 1600, 768, hall)
+    write_jpeg(os.path.join(col, "background_hog.jpg"), 1366, 768, study)
+    write_png(os.path.join(col, "hog_items.png"), 4 * HOG_ITEM_SIZE, HOG_ITEM_SIZE, hog_items)
+    write_png(os.path.join(col, "hog_door.png"), 100, 190, hog_door)
+    write_png(os.path.join(col, "portal.png"), 160, 160, portal)
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
     show = SHOWCASE_COL

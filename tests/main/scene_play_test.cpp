@@ -4,6 +4,8 @@
 // game's quest view alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "game/hud/hud_events.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/niche_puzzle.h"
 #include "game/play/scene_commands.h"
 #include "game/scene/active_object.h"
 #include "game/scene/miniscene_template.h"
@@ -319,6 +322,100 @@ TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
     app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
     ASSERT_TRUE(app.Play());
     EXPECT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// The niche puzzle in its close-up off scene_a, played by drags: the blue gem, dropped on its socket first, is
+// refused and stays where it fell; the red one goes in with the chime, which frees the blue one; with both in, the
+// plate rises and fades away, what it hid shows and the puzzle leaves the screen. (The recording audio manager's
+// sounds have no length, so a clip starts the chime once only: the second put is counted by the unit tests.)
+TEST_F(ScenePlayTest, TheNichePuzzleIsSolvedByDraggingItsGemsOntoTheirSockets)
+{
+    lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
+    const auto chimes = [audio] {
+        return std::count_if(audio->m_Calls.begin(), audio->m_Calls.end(),
+                             [](const std::string& call) { return call.rfind("play chime", 0) == 0; });
+    };
+    {
+        lk::test::PrepareAsTheEntry();
+        CScriptedGame app;
+        app.m_Script = lk::test::IntoPlay();
+        const auto puzzle = []() -> game::CNichePuzzle* {
+            for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
+                if (auto* found = dynamic_cast<game::CNichePuzzle*>(minigame.get()))
+                    return found;
+            return nullptr;
+        };
+        const auto object = [](const char* id) {
+            return Game()->GetCurrentLevel()->FindObjectByPath((std::string("mini_niche/") + id).c_str());
+        };
+        const auto shown = [&](const char* id) { return !object(id)->HasFlag(qe::CSceneObject::kHidden); };
+        const auto idle = [] { return !Game()->IsBusy() && !Game()->GetQuestView()->IsMinisceneAnimating(); };
+        // A press on the scene point, moves in steps of a tenth, a release at the end.
+        const auto drag = [](CScriptedGame& a, lk::misc::FloatVector from, lk::misc::FloatVector to) {
+            game::CQuestView& view = *Game()->GetQuestView();
+            a.Button(ScenePoint(a, view, from.x, from.y), SDL_MOUSEBUTTONDOWN);
+            for (int step = 1; step <= 10; ++step)
+            {
+                const float t = static_cast<float>(step) / 10.0f;
+                a.Move(ScenePoint(a, view, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+            }
+            a.Button(ScenePoint(a, view, to.x, to.y), SDL_MOUSEBUTTONUP);
+        };
+        const std::vector<Step> play = {
+            [&](CScriptedGame& a) {
+                if (!idle())
+                    return false;
+                a.Click(ScenePoint(a, *Game()->GetQuestView(), 470.0f, 520.0f));
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                if (SceneId() != "mini_niche" || !idle() || !puzzle())
+                    return false;
+                EXPECT_NE(puzzle()->GetParent(), nullptr) << "shown over its close-up";
+                EXPECT_EQ(puzzle()->GetPieceCount(), 2);
+                game::CSceneObjectDragWidget* blue = puzzle()->GetPiece(game::CMinigame::Name("piece_blue"));
+                EXPECT_TRUE(blue && blue->IsBlocked()) << "it waits for the red gem";
+                audio->m_Calls.clear();
+                drag(a, {110.0f, 280.0f}, {340.0f, 280.0f});
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                // The release is in once the gem stands still on the socket.
+                if (!idle() || puzzle()->GetPiece(game::CMinigame::Name("piece_blue"))->IsDragging() ||
+                    std::fabs(object("piece_blue")->GetPosition().x - 340.0f) > 3.0f)
+                    return false;
+                EXPECT_FALSE(shown("spot_blue")) << "refused";
+                EXPECT_TRUE(shown("piece_blue")) << "left where it fell";
+                EXPECT_EQ(chimes(), 0);
+                drag(a, {110.0f, 140.0f}, {340.0f, 140.0f});
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                if (!idle() || !shown("spot_red"))
+                    return false;
+                EXPECT_FALSE(shown("piece_red"));
+                EXPECT_EQ(puzzle()->GetPlacedCount(), 1);
+                EXPECT_FALSE(puzzle()->GetPiece(game::CMinigame::Name("piece_blue"))->IsBlocked());
+                const lk::misc::FloatVector at = object("piece_blue")->GetPosition();
+                drag(a, at, {340.0f, 282.0f});
+                return true;
+            },
+            [&](CScriptedGame& a) {
+                if (puzzle() != nullptr || !idle() || !shown("reward"))
+                    return false;
+                EXPECT_TRUE(shown("spot_blue"));
+                EXPECT_FALSE(shown("plate")) << "gone with its widget";
+                EXPECT_EQ(chimes(), 1) << "the put sound's clip rings the chime";
+                EXPECT_EQ(SceneId(), "mini_niche");
+                a.Quit();
+                return true;
+            },
+        };
+        app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+        ASSERT_TRUE(app.Play());
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    lk::sound::DestroyAudioManager();
 }
 
 namespace

@@ -41,12 +41,14 @@ TEST_F(LevelTest, SampleLevelCompilesToTheReviewedGoldenDataAndReadsBack)
     // The reader walks every record back into the reviewed text.
     EXPECT_EQ(tools::PrintLevelData(Level()), lk::test::ReadWholeFile(kGolden + ".txt"));
     EXPECT_EQ(Level().GetDataSize(), m_Data.size);
-    // Two scenes named directly, the miniscene through a group of the level file.
-    ASSERT_EQ(Level().GetSceneCount(), 3u);
-    const CSceneDataView mini = Level().GetFirstScene().GetNext().GetNext();
+    // Three scenes named directly, the miniscenes through a group of the level file.
+    ASSERT_EQ(Level().GetSceneCount(), 5u);
+    const CSceneDataView mini = Level().GetFirstScene().GetNext().GetNext().GetNext();
     EXPECT_EQ(mini.GetId().GetText(), "mini_chest");
     EXPECT_EQ(mini.GetFlags(), kSceneMiniscene);
-    EXPECT_EQ(mini.GetRecord() + mini.GetSize(), m_Data.data + m_Data.size);
+    const CSceneDataView last = mini.GetNext();
+    EXPECT_EQ(last.GetId().GetText(), "mini_niche");
+    EXPECT_EQ(last.GetRecord() + last.GetSize(), m_Data.data + m_Data.size);
 }
 
 TEST_F(LevelTest, LabelsArePaddedToWholeWordsAndKeepAZeroAfterTheirText)

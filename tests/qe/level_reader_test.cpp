@@ -32,6 +32,7 @@ struct Layout
 {
     std::set<size_t> boundaries;
     size_t sceneA = 0, sceneB = 0;
+    uint32_t sceneBObjects = 0;
     size_t door = 0, exit = 0, key = 0, group = 0;
 };
 
@@ -69,7 +70,17 @@ Layout Walk(const std::vector<uint8_t>& data)
     layout.door = static_cast<size_t>(a.GetFirstObject().GetRecord() - data.data());
     layout.exit = static_cast<size_t>(a.GetFirstObject().GetNext().GetRecord() - data.data());
     layout.key = static_cast<size_t>(a.GetFirstObject().GetNext().GetNext().GetRecord() - data.data());
-    layout.group = static_cast<size_t>(b.GetFirstObject().GetNext().GetNext().GetNext().GetKindRecord() - data.data());
+    layout.sceneBObjects = b.GetObjectCount();
+    // The kind record of scene B's first group.
+    CObjectView object = b.GetFirstObject();
+    for (uint32_t i = 0; i < b.GetObjectCount(); ++i, object = object.GetNext())
+    {
+        if (object.GetKind() == kObjectGroup)
+        {
+            layout.group = static_cast<size_t>(object.GetKindRecord() - data.data());
+            break;
+        }
+    }
     return layout;
 }
 
@@ -125,7 +136,7 @@ TEST_F(LevelDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {kLevelHeaderOffset + 96, 248, 2, "level packages is not terminated"},
         {l.sceneA + 392, 0xFFFFFFFFu, 4, "scene size 4294967295 outside the level"},
         {l.sceneA + 392, 10, 4, "scene size 10 outside the level"},
-        {l.sceneB + 392, 400, 4, "8 objects do not fit their record"},
+        {l.sceneB + 392, 400, 4, std::to_string(l.sceneBObjects) + " objects do not fit their record"},
         {l.sceneA + 388, 0x40000000u, 4, "1073741824 objects do not fit"},
         // 192 times this count wraps to 128 in 32 bits.
         {l.door + 212, 0x01555556u, 4, "22369622 properties do not fit"},

@@ -91,6 +91,9 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"effect_emblem", "Image", 1},
                      {"sample_clip", "Clip", 1},
                      {"sample_clip_orbit", "Clip", 1},
+                     {"niche_back", "Image", 1},
+                     {"niche_plate", "Image", 1},
+                     {"put_chime", "Clip", 1},
                      {"spark", "Image", 1},
                      {"button_strip", "Image", 1},
                      {"nav_arrow", "Clip", 1},
@@ -143,6 +146,15 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"menu_arrow_down", "Image", 1},
                      {"menu_line_over", "Image", 1},
                      {"profiles_tile", "Image", 1},
+                     // The study's search, its door and the portal.
+                     {"background_hog", "Image", 1},
+                     {"hog_items", "Atlas", 1},
+                     {"hog_cup", "Image", 0},
+                     {"hog_key", "Image", 0},
+                     {"hog_book", "Image", 0},
+                     {"hog_quill", "Image", 0},
+                     {"hog_door", "Image", 1},
+                     {"portal", "Image", 1},
                  });
 }
 

@@ -80,7 +80,7 @@ public:
     // level or it has no start scene.
     bool StartLevel(const qe::LevelText& id);
     // Announces completion; the next level of the list starts on the next frame; after the last the game ends.
-    void CompleteLevel();
+    void CompleteLevel() override;
     // Restores the game from the ".save" and ".mg" files of the suffix: 0 restored, 1 no saved game, 2 bad.
     int32_t LoadGameFiles(const std::u16string& suffix);
     // The main files, else their backups; on a damaged save the message over this window. 0, 1 or 2.

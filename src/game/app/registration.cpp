@@ -15,12 +15,15 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
 #include "game/scene/auto_load_object.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
 #include "game/scene/minigame.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
@@ -62,9 +65,11 @@ void RegisterGame()
     RegisterVersionWidgetType();
     RegisterZoomInClipWidgetType();
     RegisterQuestViewWidgetType();
+    RegisterHogWidgetType();
     RegisterMinisceneWidgetType();
     RegisterActiveObjectWidget();
     RegisterOpenSceneCommand();
+    RegisterCompleteLevelCommand();
     RegisterTakeToCommand();
     RegisterRemoveFromCommand();
     RegisterDisableScalerCommand();
@@ -87,6 +92,9 @@ void RegisterGame()
     RegisterInventoryWidgetType();
     RegisterHogListWidgetTypes();
     RegisterChestPuzzle();
+    RegisterHogMinigame();
+    RegisterHogHintObjectType();
+    RegisterNichePuzzle();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

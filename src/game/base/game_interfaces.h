@@ -53,6 +53,8 @@ public:
     virtual void SetFaderVolumes(float /*sound*/, float /*music*/, float /*voice*/) {}
     // The root of the window's widget tree; null without one.
     virtual lk::gui::CBaseWidget* GetRootWidget() { return nullptr; }
+    // The level is over: the next one starts, or after the last the game ends; nothing where no level list runs.
+    virtual void CompleteLevel() {}
     // Null where the window has none.
     virtual CQuestView* GetQuestView() const { return nullptr; }
     virtual CHud* GetHud() const { return nullptr; }

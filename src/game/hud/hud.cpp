@@ -15,7 +15,9 @@
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/hog.h"
 #include "game/scene/minigame.h"
+#include "game/scene/scene_events.h"
 #include "game/widgets/gui_effects.h"
 #include "game/widgets/slide_widget.h"
 #include "game/widgets/timed_clip_widget.h"
@@ -56,9 +58,18 @@ CHud::CHud() : m_RemarkRandom(std::random_device{}())
         if (minigame)
             OnMinigameStarted(*minigame);
     });
+    On(HogStartedEvent(), [this](CHog* hog) {
+        if (hog)
+            OnHogStarted(*hog);
+    });
     On(MinigameClosedEvent(), [this](const MinigamePtr& minigame) {
         if (minigame)
             OnMinigameClosed(*minigame);
+    });
+    On(HogClosedEvent(), [this](CHog*) { SetMode(static_cast<int32_t>(HudMode::Scene)); });
+    On(HogCompletedEvent(), [this](CHog* hog) {
+        if (hog)
+            ShowHogReward(hog->GetRewardObject());
     });
     On(kProfileModifiedPath.Get(), [this](CProfile* profile) { ApplyProfileOptions(profile); });
     hub.ProfileLoaded.Connect(this, [this](CProfile& profile) { ApplyProfileOptions(&profile); });
@@ -233,6 +244,19 @@ void CHud::OnMinigameClosed(CMinigame& minigame)
         m_ModeStack.pop_back();
     }
     SetMode(mode);
+}
+
+void CHud::OnHogStarted(CHog& hog)
+{
+    const bool shapes = hog.IsTextureListView();
+    SetMode(static_cast<int32_t>(shapes ? HudMode::HogShapeList : HudMode::HogTextList));
+    CHogListWidget* list = shapes ? static_cast<CHogListWidget*>(m_HogShapeList) : m_HogTextList;
+    if (!list)
+        return;
+    list->Clear();
+    for (qe::CSceneObject* object : hog.GetObjects())
+        list->AddObject(object);
+    list->SlideIn(true);
 }
 
 void CHud::OnInventoryModeChanged(int32_t mode)

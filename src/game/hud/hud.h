@@ -24,6 +24,7 @@ namespace game
 {
 class CActiveObject;
 class CHintButtonState;
+class CHog;
 class CHogRewardWidget;
 class CHogShapeListWidget;
 class CHogTextListWidget;
@@ -99,6 +100,8 @@ public:
 
     void OnMinigameStarted(CMinigame& minigame);
     void OnMinigameClosed(CMinigame& minigame);
+    // The list of the search's kind, filled with its objects and slid in at once.
+    void OnHogStarted(CHog& hog);
     void OnInventoryModeChanged(int32_t mode);
     void OnRemoveRequested(CInventoryItem& item);
     void OnTaskAdded(int32_t task, bool notify);

@@ -1,6 +1,7 @@
 #include "game/play/scene_commands.h"
 
 #include "core/diag/log.h"
+#include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "qe/clip_object.h"
@@ -57,9 +58,21 @@ void COpenSceneCommand::Update()
         CheckShown();
 }
 
+CCompleteLevelCommand::CCompleteLevelCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
+    : CGameCommand(record, scene, scriptContext)
+{
+    if (IGameWindow* window = GetGameWindow())
+        window->CompleteLevel();
+}
+
 void RegisterOpenSceneCommand()
 {
     RegisterGameCommand<COpenSceneCommand>("open_scene");
+}
+
+void RegisterCompleteLevelCommand()
+{
+    RegisterGameCommand<CCompleteLevelCommand>("complete_level");
 }
 
 CDisableScalerCommand::CDisableScalerCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)

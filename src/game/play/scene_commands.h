@@ -26,7 +26,16 @@ private:
     CQuestView* m_View = nullptr;
 };
 
+// "complete_level" (no arguments): the game window completes the level. It never completes: the level is replaced,
+// or the game ends.
+class CCompleteLevelCommand : public CGameCommand
+{
+public:
+    CCompleteLevelCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
+
 void RegisterOpenSceneCommand();
+void RegisterCompleteLevelCommand();
 
 class CDisableScalerCommand : public CGameCommand
 {

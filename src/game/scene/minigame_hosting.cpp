@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/diag/log.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
@@ -95,8 +97,22 @@ void CQuestView::OnMinigameCreated(const qe::LevelText& name, qe::CMinigameBase*
 
 void CQuestView::AttachPendingHogs(qe::CScene* scene)
 {
-    // The hidden-object widget takes the pending games of the scene; until the view has one they wait in the list.
-    static_cast<void>(scene);
+    if (scene == nullptr || m_HogWidget == nullptr)
+        return;
+    // The widget may end a turn, and the list lose a game, while it is given one.
+    const std::vector<MinigamePtr> pending = m_PendingHogs;
+    for (const MinigamePtr& minigame : pending)
+    {
+        if (minigame->GetScene() != scene)
+            continue;
+        if (auto* hog = dynamic_cast<CHog*>(minigame.get()))
+            m_HogWidget->SetHog(hog);
+    }
+}
+
+void CQuestView::ForgetPendingHog(const CMinigame* hog)
+{
+    std::erase_if(m_PendingHogs, [hog](const MinigamePtr& entry) { return entry.get() == hog; });
 }
 
 void CQuestView::AttachMinigame(const MinigamePtr& minigame)

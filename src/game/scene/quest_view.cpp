@@ -12,6 +12,8 @@
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/easing.h"
@@ -147,6 +149,12 @@ bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
     On(SceneObjectTakenEvent(), [this](qe::CSceneObject* object) { PostHogItemTaken(object); });
 
     m_Miniscenes = FindChildAs<CMinisceneWidget>(Text("miniscenes"), true);
+    m_HogWidget = FindChildAs<CHogWidget>(Text("hog"), true).get();
+    if (m_HogWidget)
+    {
+        const FloatVector size = GetSize();
+        m_HogWidget->SetSize(size.x, size.y);
+    }
     RegisterMinisceneEffects();
 
     lk::misc::CViewController& camera = m_MainView.GetCamera();
@@ -537,8 +545,19 @@ void CQuestView::MoveViewTo(const FloatVector& scenePoint)
 
 int32_t CQuestView::Close()
 {
-    CloseCurrentScene(false);
+    // Out of a hidden-object scene the way back is its game's previous scene.
+    const CHog* hog = m_HogWidget ? m_HogWidget->GetHog() : nullptr;
+    if (hog && hog->GetScene() && hog->GetScene() == GetCurrentScene())
+        OpenScene(hog->GetPrevScene(), false);
+    else
+        CloseCurrentScene(false);
     return 1;
+}
+
+void CQuestView::RefreshHogTaken()
+{
+    if (CHog* hog = m_HogWidget ? m_HogWidget->GetHog() : nullptr)
+        hog->FireTakenForAll();
 }
 
 void CQuestView::SetSize(float width, float height)

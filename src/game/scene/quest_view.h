@@ -34,6 +34,7 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
+class CHogWidget;
 class CMinisceneWidget;
 class CSlideWidget;
 
@@ -114,6 +115,8 @@ public:
     void AttachMinigame(const MinigamePtr& minigame);
     // The first tracked entry of it goes; nothing when it is not tracked.
     void ForgetMinigame(const CMinigame* minigame);
+    // A hidden-object game whose block finished waits no more for its scene.
+    void ForgetPendingHog(const CMinigame* hog);
     const std::vector<MinigamePtr>& GetMinigames() const { return m_Minigames; }
     const std::vector<MinigamePtr>& GetPendingHogs() const { return m_PendingHogs; }
     // Every minigame in the current container is skipped: the player's skip.
@@ -127,10 +130,13 @@ public:
     // The game window the view plays in (set by it); without one the view draws nothing.
     void SetGameWindow(IGameWindow* window) { m_GameWindow = window; }
     IGameWindow* GetGameWindow() const { return m_GameWindow; }
-    // The back action: the current scene closes.
+    // The back action: out of the scene of the hidden-object widget's game its previous scene opens, else the
+    // current scene closes.
     int32_t Close() override;
-    // The HOG widget announces its taken objects again; there is no HOG widget yet.
-    void RefreshHogTaken() {}
+    // The game of the hidden-object widget announces each of its objects as taken again.
+    void RefreshHogTaken();
+    // The template child "hog", or null.
+    CHogWidget* GetHogWidget() const { return m_HogWidget; }
     // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
     // scene, or null when there is none.
     qe::CScene* AnalysePointer();
@@ -224,6 +230,7 @@ private:
     std::unique_ptr<qe::CLevel> m_Level;
     qe::CSceneView m_MainView;
     boost::intrusive_ptr<CMinisceneWidget> m_Miniscenes;
+    CHogWidget* m_HogWidget = nullptr;
     float m_BaseScale = 1.0f;
     float m_ExtraZoom = 0.0f;
     // How far the scene grows toward the exit while it fades out.

@@ -126,6 +126,11 @@ public:
     bool CanClick() const { return IsUsable() && !IsRunning(); }
     const LevelText& GetObjectId() const { return m_ObjectId; }
     CSceneObject* GetObject() const;
+    // Whether the object is the block's own and the block can take a click now.
+    bool IsActiveObject(const CSceneObject* object) const
+    {
+        return object != nullptr && CanClick() && object == GetObject();
+    }
     const LevelText& GetTargetSceneId() const { return m_TargetScene; }
 
 private:

@@ -175,13 +175,17 @@ TEST(RegistrationTest, EveryNameResolvesOrWaitsOnThePendingListAndNoListedNameRe
                                        << ", which the game does not register";
 }
 
-// The sample game's own puzzle, which its demo level's minigame block names, comes with the game's registrations.
+// The sample game's own puzzles, which its demo level's minigame blocks name, come with the game's registrations.
 TEST(RegistrationTest, TheSampleLevelsMinigameIsRegisteredWithTheGame)
 {
     qe::scripts::ResetMinigameFactory();
     EXPECT_FALSE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
     game::RegisterGame();
-    EXPECT_TRUE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
+    for (const char* name : {"chest_puzzle", "niche_puzzle"})
+        EXPECT_TRUE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText(name))) << name;
+    // The drag puzzles' piece types are their own, registered only while their templates load.
+    for (const char* type : {"drag", "scene_object"})
+        EXPECT_EQ(lk::gui::GetWidgetCreators().count(type), 0u) << type;
 }
 
 TEST(RegistrationTest, AGameTypeCreatesItsClassAndAnUnknownTypeNone)

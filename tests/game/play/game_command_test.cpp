@@ -10,6 +10,7 @@
 
 #include "core/fs/temp_tree.h"
 #include "game/base/game_interfaces.h"
+#include "game/play/command_level.h"
 #include "game/play/game_command.h"
 #include "game/scene/fake_game_window.h"
 #include "qe/level.h"
@@ -88,17 +89,7 @@ protected:
                                           R"(</area></objects><scripts><auto_action_block guid="b1" id="go">)"
                                           R"(<commands><sequence>)"
                                        << commands << "</sequence></commands></auto_action_block></scripts></scene>";
-        m_Description = std::make_unique<qe::CLevelDescription>();
-        EXPECT_TRUE(m_Description->LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level.xml")));
-        std::unique_ptr<qe::CLevel> level = m_Description->CreateLevel(game::ContextOfGameWindow(&m_Window), nullptr);
-        EXPECT_NE(level, nullptr);
-        if (level)
-        {
-            level->StartScripts();
-            for (int frame = 0; frame < 4; ++frame)
-                level->Update();
-        }
-        return level;
+        return lk::test::StartCommandLevel(m_Description, m_Dir / "level.xml", m_Window);
     }
 
     lk::test::TempDir m_Dir;

@@ -11,6 +11,7 @@
 #include "game/base/events.h"
 #include "game/hud/inventory_events.h"
 #include "game/hud/inventory_item.h"
+#include "game/play/command_level.h"
 #include "game/play/inventory_commands.h"
 #include "game/scene/fake_game_window.h"
 #include "qe/level.h"
@@ -62,17 +63,7 @@ protected:
                                        << "</sequence></commands></auto_action_block></scripts></scene>";
         std::ofstream(m_Dir / "t.xml") << decl << R"(<scene id="t" guid="c" size="800 600"><objects><area id="coin">)"
                                        << box << "</area></objects><scripts/></scene>";
-        m_Description = std::make_unique<qe::CLevelDescription>();
-        EXPECT_TRUE(m_Description->LoadFromPath(lk::fs::CPath::FromNarrow(m_Dir / "level.xml")));
-        std::unique_ptr<qe::CLevel> level = m_Description->CreateLevel(game::ContextOfGameWindow(&m_Window), nullptr);
-        EXPECT_NE(level, nullptr);
-        if (level)
-        {
-            level->StartScripts();
-            for (int frame = 0; frame < 4; ++frame)
-                level->Update();
-        }
-        return level;
+        return lk::test::StartCommandLevel(m_Description, m_Dir / "level.xml", m_Window);
     }
     static uint32_t Flags(const qe::CLevel& level, const char* path)
     {

@@ -215,4 +215,17 @@ TEST_F(FlyWidgetTest, ASecondFlightReplacesTheFirstWhichEndsWithoutItsCallback)
     EXPECT_EQ(second, 1);
     EXPECT_EQ(fly->GetPosition(), (FloatVector{0.0f, 400.0f}));
 }
+
+TEST_F(FlyWidgetTest, AFlightTakenOffItsParentBeforeAnyUpdateLetsTheWidgetGo)
+{
+    const Fly fly = Load("");
+    const uint8_t held = fly->GetRefCount();
+    bool called = false;
+    fly->Fly(Id("coin"), {0.0f, 0.0f}, {10.0f, 10.0f}, [&] { called = true; });
+    EXPECT_GT(fly->GetRefCount(), held) << "the flight's actions hold the widget";
+    ASSERT_TRUE(m_Window->RemoveChild(fly));
+    m_Window->PurgeClosedChildren();
+    EXPECT_EQ(fly->GetRefCount(), held - 1) << "only the test's own reference is left";
+    EXPECT_FALSE(called);
+}
 } // namespace

@@ -1,0 +1,131 @@
+// The sample played to its end by clicks alone, with the game folder's "debug" off: scene_a, the hall, the study's
+// hidden-object search (its four objects clicked and flown away), back to the hall, where the finished search has
+// shown the portal; the portal completes the demo level, the finale's lantern (after its cut-scene) the game, and the
+// main menu shows the credits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/app/game_window.h"
+#include "game/frontend/main_menu_window.h"
+#include "game/scene/hog.h"
+#include "game/scene/hog_widget.h"
+#include "game/scene/quest_view.h"
+#include "main/game_play.h"
+#include "qe/level.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+
+namespace
+{
+using lk::test::CScriptedGame;
+using lk::test::MainAs;
+using lk::test::ScenePoint;
+using Step = CScriptedGame::Step;
+
+game::CGameWindow* Game()
+{
+    return game::CGameWindow::GetInstance();
+}
+
+// The window shows the scene, with nothing running.
+bool Showing(const char* scene)
+{
+    game::CGameWindow* game = Game();
+    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked())
+        return false;
+    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
+    return current && current->GetId() == qe::LevelText(scene);
+}
+
+const qe::CSceneObject* Object(const char* path)
+{
+    return Game()->GetCurrentLevel()->FindObjectByPath(path);
+}
+
+// Once the scene shows and the condition holds, a click at the scene point.
+Step ClickIn(const char* scene, float x, float y, bool (*ready)() = nullptr)
+{
+    return [=](CScriptedGame& a) {
+        if (!Showing(scene) || (ready && !ready()))
+            return false;
+        a.Click(ScenePoint(a, *Game()->GetQuestView(), x, y));
+        return true;
+    };
+}
+
+bool SearchActive()
+{
+    const game::CHogWidget* hog = Game()->GetQuestView()->GetHogWidget();
+    return hog && hog->IsActive();
+}
+
+template <const char* Path> bool TakenAnd()
+{
+    return Object(Path)->HasFlag(game::CHog::kTaken) && SearchActive();
+}
+
+constexpr char kCup[] = "hog_room/hog1_cup";
+constexpr char kKey[] = "hog_room/hog1_key";
+constexpr char kBook[] = "hog_room/hog1_book";
+
+using HogPlayTest = lk::test::SampleGameTest;
+} // namespace
+
+TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    // Two levels with their fades and a search: more frames than a short play.
+    app.m_FrameLimit = 1200;
+    app.m_Script = lk::test::IntoPlay();
+    bool searched = false;
+    const std::vector<Step> play = {
+        ClickIn("scene_a", 1250.0f, 400.0f),
+        [](CScriptedGame& a) {
+            if (!Showing("scene_b"))
+                return false;
+            EXPECT_TRUE(Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden)) << "not before the search";
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 990.0f, 470.0f));
+            return true;
+        },
+        ClickIn("hog_room", 420.0f, 500.0f, &SearchActive),
+        ClickIn("hog_room", 1100.0f, 338.0f, &TakenAnd<kCup>),
+        ClickIn("hog_room", 1200.0f, 458.0f, &TakenAnd<kKey>),
+        // The quill counts only at its feather.
+        ClickIn("hog_room", 660.0f, 480.0f, &TakenAnd<kBook>),
+        [&](CScriptedGame& a) {
+            game::CHogWidget* hog = Game()->GetQuestView()->GetHogWidget();
+            if (!Showing("hog_room") || hog->IsActive())
+                return false;
+            searched = true;
+            EXPECT_TRUE(hog->GetHog()->AreAllTaken());
+            // Above the HUD's bottom panel, whose strip covers the lower edge.
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 712.0f));
+            return true;
+        },
+        ClickIn("scene_b", 820.0f, 640.0f,
+                [] { return !Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden); }),
+        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
+        // The finale opens with the outro cut-scene.
+        lk::test::SkipCutScene(),
+        [](CScriptedGame& a) {
+            if (!Showing("hall") || Game()->GetModalWindow())
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 300.0f));
+            return true;
+        },
+        [](CScriptedGame& a) {
+            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+            if (!menu || !menu->GetModalWindow())
+                return false;
+            EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
+            return true;
+        },
+    };
+    app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+    EXPECT_TRUE(searched);
+}
