@@ -368,7 +368,8 @@ bool CHud::OnKeyDown(int32_t key, uint32_t /*modifiers*/, intptr_t /*raw*/, int 
 
 void CHud::ShowHogReward(qe::CSceneObject* reward)
 {
-    if (!m_HogReward)
+    // A search without a reward has nothing to take: an empty panel would only hold the player up.
+    if (!m_HogReward || !reward)
         return;
     m_HogReward->SetReward(reward);
     m_HogReward->SetFlags(m_HogReward->GetFlags() & ~lk::gui::CBaseWidget::kHidden);
