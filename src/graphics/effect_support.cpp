@@ -22,7 +22,7 @@ bool ReadEffectColor(const lk::core::CSettingsGroup& group, const char* name, lk
     const lk::core::CSettingsGroup::Value* value = group.FindValue(SettingsName(name));
     if (!value)
         return false;
-    if (!lk::misc::ParseColorText(value->text.str(), out))
+    if (!lk::misc::ParseColor(value->text.str(), out))
     {
         LK_LOG("graphics", 2, "render effect: '%s' is not a colour for \"%s\"", value->text.str().c_str(), name);
         return false;

@@ -475,7 +475,7 @@ bool CBaseWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const T
     if (const auto* color = node.FindValue(SettingsName("color")))
     {
         lk::misc::Color parsed;
-        if (lk::misc::ParseColorText(color->text.str(), parsed))
+        if (lk::misc::ParseColor(color->text.str(), parsed))
         {
             SetColor(parsed);
         }

@@ -402,7 +402,7 @@ void CWindow::LoadToolTip(const CSettingsGroup& t, const TemplateLoadContext* co
         const std::string& text = t.GetValue(SettingsName(key));
         if (text.empty())
             return false;
-        if (lk::misc::ParseColorText(text, color))
+        if (lk::misc::ParseColor(text, color))
             return true;
         LK_LOG("gui", 3, "window template '%s': \"%s\" is not a colour: '%s'", t.GetValue(SettingsName("id")).c_str(),
                key, text.c_str());

@@ -235,7 +235,7 @@ bool CLevelCompiler::ReadPair(const CSettingsGroup& element, const SettingsName&
 bool CLevelCompiler::ReadColor(const CSettingsGroup& element, lk::misc::Color& color)
 {
     // Empty or absent: all channels 0.
-    return lk::misc::ParseColorText(TextOf(element, N().color), color) ||
+    return lk::misc::ParseColor(TextOf(element, N().color), color) ||
            FailAttribute(element, N().color, "is no colour");
 }
 

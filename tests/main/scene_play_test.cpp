@@ -16,11 +16,14 @@
 #include "game/app/game_sounds.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
+#include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
 #include "game/play/scene_commands.h"
+#include "game/scene/active_object.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/miniscene_widget.h"
+#include "game/widgets/list_box_widget.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/actions/action.h"
@@ -199,6 +202,61 @@ TEST_F(ScenePlayTest, TheBellBringsTheKeyBackAndADragPansSceneB)
         [&](CScriptedGame& a) {
             EXPECT_GT(panX(), before) << "the scene follows the pointer to the left";
             EXPECT_EQ(SceneId(), "scene_b");
+            a.Quit();
+            return true;
+        },
+    };
+    app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// The key taken into the inventory, put on the cursor from its cell and used on the open door: the door takes it
+// and the panel and the cursor are empty again; in the chest puzzle the HUD shows its minigame mode.
+TEST_F(ScenePlayTest, TheKeyFromItsCellIsUsedOnTheDoor)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    app.m_Script = lk::test::IntoPlay();
+    const auto panel = [] { return Game()->GetHud()->GetInventory(); };
+    const auto held = [] { return Game()->GetHud()->GetActiveObject()->GetSelected(); };
+    const auto arrow = [] { return Game()->GetCurrentLevel()->FindObjectByPath("scene_a/arrow_b"); };
+    const std::vector<Step> play = {
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy())
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 600.0f, 400.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy() || panel()->GetItems().size() != 1)
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 150.0f, 200.0f));
+            return true;
+        },
+        [&](CScriptedGame&) {
+            if (Game()->IsBusy() || arrow()->HasFlag(qe::CSceneObject::kHidden))
+                return false;
+            panel()->SlideIn(true);
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (panel()->GetState() != game::CSlideWidget::kShown)
+                return false;
+            a.Click(a.WindowPoint(dynamic_cast<lk::gui::CWidget&>(*panel()->GetCells()->GetItems().at(0))));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (held() != Game()->GetCurrentLevel()->FindObjectByPath("scene_a/key"))
+                return false;
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 150.0f, 200.0f));
+            return true;
+        },
+        [&](CScriptedGame& a) {
+            if (Game()->IsBusy() || !panel()->GetItems().empty())
+                return false;
+            EXPECT_EQ(held(), nullptr);
+            EXPECT_EQ(Game()->GetHud()->GetMode(), 0);
             a.Quit();
             return true;
         },

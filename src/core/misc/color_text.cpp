@@ -35,7 +35,7 @@ bool ReadChannel(const char*& p, const char* end, uint32_t& value)
 }
 } // namespace
 
-bool ParseColorText(const std::string& text, Color& color)
+bool ParseColor(const std::string& text, Color& color)
 {
     if (text.empty())
     {

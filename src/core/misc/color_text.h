@@ -9,5 +9,5 @@
 namespace lk::misc
 {
 // False (color untouched) when the text is neither form.
-[[nodiscard]] bool ParseColorText(const std::string& text, Color& color);
+[[nodiscard]] bool ParseColor(const std::string& text, Color& color);
 } // namespace lk::misc

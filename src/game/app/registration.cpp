@@ -11,6 +11,7 @@
 #include "game/frontend/profiles_window.h"
 #include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
+#include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
@@ -87,8 +88,9 @@ void RegisterGame()
     RegisterNavigationArrowObjectType();
     RegisterDamagedSaveKinds();
     RegisterChapterSaveKinds();
-    RegisterHudWidgetType();
+    RegisterHudType();
     RegisterInventoryWidgetType();
+    RegisterHogListWidgetTypes();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();

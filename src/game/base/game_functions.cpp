@@ -109,6 +109,13 @@ Name GetInventoryName(const qe::CSceneObject& object)
     return Name();
 }
 
+Name GetObjectProperty(const qe::CSceneObject& object, const Name& name)
+{
+    const auto& attributes = object.GetAttributes();
+    const auto it = attributes.find(name);
+    return it != attributes.end() ? it->second : Name();
+}
+
 Name GetChildImageId(qe::CGroupObject* group, const Name& child)
 {
     qe::CImageObject* image = nullptr;

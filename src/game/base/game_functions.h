@@ -64,6 +64,8 @@ std::u16string GetObjectTextRef(const qe::CSceneObject& object);
 // The image that stands for the object in the inventory: an image object's own, a group's first child image of
 // "__inv", "inv", "object" (in this order); empty otherwise.
 Name GetInventoryName(const qe::CSceneObject& object);
+// The value of the object's named property; empty when it has none.
+Name GetObjectProperty(const qe::CSceneObject& object, const Name& name);
 // The image of the group's child image of that name, its assets loaded first; empty without group or child.
 Name GetChildImageId(qe::CGroupObject* group, const Name& child);
 // The object of the name: "scene/object" through the scene's level (the scene of the id before the first "/"), any

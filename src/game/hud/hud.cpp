@@ -1,12 +1,27 @@
 #include "game/hud/hud.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/diag/log.h"
+#include "core/misc/virtual_keys.h"
+#include "game/base/game_interfaces.h"
+#include "game/base/signal_hub.h"
+#include "game/hud/hog_lists.h"
 #include "game/hud/hud_state.h"
+#include "game/hud/inventory.h"
+#include "game/hud/inventory_cell.h"
+#include "game/hud/inventory_item.h"
+#include "game/profile/profile.h"
+#include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
-#include "game/widgets/list_box_widget.h"
+#include "game/scene/hog.h"
+#include "game/scene/minigame.h"
+#include "game/scene/scene_events.h"
+#include "game/widgets/gui_effects.h"
 #include "game/widgets/slide_widget.h"
-#include "gui/layout_box.h"
-#include "gui/widget_types.h"
+#include "game/widgets/timed_clip_widget.h"
+#include "game/widgets/widget_events.h"
 
 namespace game
 {
@@ -32,61 +47,361 @@ bool CHintButton::RestoreState(const CHintButtonState& state)
     return true;
 }
 
-namespace
+CHud::CHud() : m_RemarkRandom(std::random_device{}())
 {
-// A list box keeps its parts under its first child: every other child is an item written in the template.
-void TakeTemplateItems(lk::gui::CBaseWidget& widget)
-{
-    const std::vector<lk::gui::WidgetPtr> children = widget.GetChildren();
-    auto* list = dynamic_cast<CListBoxWidget*>(&widget);
-    if (!list)
-    {
-        for (const lk::gui::WidgetPtr& child : children)
-            TakeTemplateItems(*child);
-        return;
-    }
-    // Out of the list's own box first: measured beside the viewport they widened the list, and the viewport takes
-    // the list's size.
-    std::vector<lk::gui::WidgetPtr> items;
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-    {
-        if (it->get() == list->GetViewport())
-            continue;
-        (*it)->AddFlags(lk::gui::CBaseWidget::kClosed);
-        items.push_back(*it);
-    }
-    if (items.empty())
-        return;
-    list->PurgeClosedChildren();
-    if (const auto& box = list->GetLayoutBox())
-        list->SetSize(box->GetMinSize().x, box->GetMinSize().y);
-    for (const lk::gui::WidgetPtr& item : items)
-        list->AddItem(item);
+    CSignalHub& hub = CSignalHub::GetInstance();
+    hub.GetSceneScrolledSignal().Connect(this, [](qe::CSceneView&) {
+        // The hint marker follows its scene point once the hint widget is bound.
+    });
+    hub.GetHogSignals().m_HogClicked.Connect(this, [this] { DeselectActiveObject(); });
+    On(MinigameStartedEvent(), [this](const MinigamePtr& minigame) {
+        if (minigame)
+            OnMinigameStarted(*minigame);
+    });
+    On(HogStartedEvent(), [this](CHog* hog) {
+        if (hog)
+            OnHogStarted(*hog);
+    });
+    On(MinigameClosedEvent(), [this](const MinigamePtr& minigame) {
+        if (minigame)
+            OnMinigameClosed(*minigame);
+    });
+    On(HogClosedEvent(), [this](CHog*) { SetMode(static_cast<int32_t>(HudMode::Scene)); });
+    On(HogCompletedEvent(), [this](CHog* hog) {
+        if (hog)
+            ShowHogReward(hog->GetRewardObject());
+    });
+    On(kProfileModifiedPath.Get(), [this](CProfile* profile) { ApplyProfileOptions(profile); });
+    hub.ProfileLoaded.Connect(this, [this](CProfile& profile) { ApplyProfileOptions(&profile); });
+    hub.m_HeldItemUsed.Connect(this, [this](qe::CSceneObject&) { SayFailedUse(); });
+    CSignalHub::HudSignals& hud = hub.GetHudSignals();
+    hud.m_SetInventoryMode.Connect(this, [this](int32_t mode, const Id&) { OnInventoryModeChanged(mode); });
+    hud.m_TakeInteractive.Connect(this, [this](CInventoryItem& item) {
+        if (CInventory* inventory = GetInventory())
+            inventory->TakeItem(item, false);
+    });
+    hud.m_TakeComposite.Connect(this, [this](CInventoryItem& item) {
+        if (CInventory* inventory = GetInventory())
+            inventory->TakeItem(item, false);
+    });
+    hud.m_Remove.Connect(this, [this](CInventoryItem& item) { OnRemoveRequested(item); });
+    hud.m_HideInventory.Connect(this, [this] {
+        if (CInventory* inventory = GetInventory())
+            inventory->SlideOut(false);
+    });
+    hud.m_AddTask.Connect(this, [this](int32_t task, bool notify) { OnTaskAdded(task, notify); });
 }
-} // namespace
 
-bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+CHud::~CHud()
 {
-    // Bare slide panels have no widget type of their own: the HUD's template names them "slide_panel" for the
-    // length of its load.
-    lk::gui::WidgetCreators& creators = lk::gui::GetWidgetCreators();
-    const bool known = creators.count("slide_panel") != 0;
-    if (!known)
-        creators["slide_panel"] = [] { return lk::gui::WidgetPtr(new CSlideWidget()); };
-    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
-    if (!known)
-        creators.erase("slide_panel");
-    TakeTemplateItems(*this);
-    m_ActiveObject = FindChildAs<CActiveObject>(Id("active_object"), true).get();
-    return ok;
+    CSignalHub::GetInstance().DisconnectAll(this);
 }
 
 lk::gui::WidgetPtr CHud::Clone() const
 {
-    auto* copy = new CHud(*this);
-    // The copy's children are its own: it binds them at its own load.
-    copy->m_ActiveObject = nullptr;
+    auto* copy = new CHud();
+    copy->m_Mode = m_Mode;
+    copy->m_ModeStack = m_ModeStack;
     return copy;
+}
+
+bool CHud::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk::gui::TemplateLoadContext* context)
+{
+    m_ModeWidgets.clear();
+    m_Inventories.clear();
+    // Every panel made while this template loads is one of the HUD's.
+    RegisterWidgetCreator("inventory_widget", [this] {
+        auto* inventory = new CInventory();
+        m_Inventories.push_back(inventory);
+        return lk::gui::WidgetPtr(inventory);
+    });
+    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
+    RegisterInventoryWidgetType();
+    const auto main = std::find_if(m_Inventories.begin(), m_Inventories.end(),
+                                   [](const CInventory* inventory) { return inventory->GetId() == Id("inventory"); });
+    if (main != m_Inventories.end())
+        std::iter_swap(m_Inventories.begin(), main);
+    BindChildren();
+    if (m_TaskClipActive)
+    {
+        m_TaskClipActive->SetFlags(lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled);
+        m_TaskClipActive->SetFinishCallback([this](CTimedClipWidget* clip, bool) {
+            m_TaskClipPlaying = false;
+            clip->SetFlags(lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled);
+        });
+    }
+    BuildModeTable();
+    if (m_HogReward)
+        m_HogReward->AddFlags(lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled);
+    SetMode(static_cast<int32_t>(HudMode::Scene));
+    ApplyProfileOptions(CProfileManager::GetInstance().GetCurrentProfile().get());
+    // The in-game menu freezes the whole HUD while it is up.
+    const EventName menu("ingame_menu");
+    constexpr uint32_t kFrozen =
+        lk::gui::CBaseWidget::kDisabled | lk::gui::CBaseWidget::kEffectsFrozen | lk::gui::CBaseWidget::kChildrenFrozen;
+    On(WidgetEvents::Showing().Get(menu), [this](const WidgetRef&) { AddFlags(kFrozen); });
+    On(WidgetEvents::Closed().Get(menu), [this](const WidgetRef&) { SetFlags(GetFlags() & ~kFrozen); });
+    return ok;
+}
+
+void CHud::BindChildren()
+{
+    const auto find = [this](const char* id) { return FindChild(Id(id), true).get(); };
+    m_NotepadContainer = find("notepad_container");
+    m_ActiveObject = dynamic_cast<CActiveObject*>(find("active_object"));
+    m_ActionHogInventory = find("action_hog_inventory");
+    m_TextHogInventory = find("text_hog_inventory");
+    m_HintButtonWidget = find("hint_button");
+    m_Hint = find("hint");
+    m_HogTextList = dynamic_cast<CHogTextListWidget*>(find("hog_text_list"));
+    m_HogShapeList = dynamic_cast<CHogShapeListWidget*>(find("hog_shape_list"));
+    m_HogReward = dynamic_cast<CHogRewardWidget*>(find("hog_reward"));
+    m_MenuContainer = find("menu_container");
+    m_MinigameDescription = find("minigame_description");
+    m_SkipMinigame = find("skip_minigame");
+    m_Say = find("say");
+    m_Task = find("task");
+    m_InventoryDecor = find("inventory_decor");
+    m_HudDecor = find("hud_decor");
+    m_TaskClipActive = dynamic_cast<CTimedClipWidget*>(find("task_clip_active"));
+
+    // The HUD leans on these; without one, every step that needs it is left out.
+    std::string missing;
+    const std::pair<const char*, const void*> required[] = {
+        {"inventory", GetInventory()},          {"notepad_container", m_NotepadContainer},
+        {"active_object", m_ActiveObject},      {"menu_container", m_MenuContainer},
+        {"inventory_decor", m_InventoryDecor},  {"hud_decor", m_HudDecor},
+        {"task_clip_active", m_TaskClipActive},
+    };
+    for (const auto& [id, child] : required)
+    {
+        if (!child)
+            missing += std::string(missing.empty() ? "" : ", ") + id;
+    }
+    if (GetInventory() && GetInventory()->GetId() != Id("inventory"))
+        missing += std::string(missing.empty() ? "" : ", ") + "inventory";
+    if (!missing.empty())
+        LK_LOG("game", 2, "hud: the template '%s' lacks its children %s", GetId().c_str(), missing.c_str());
+}
+
+void CHud::BuildModeTable()
+{
+    lk::gui::CBaseWidget* inventory = GetInventory();
+    const auto put = [this](HudMode mode, std::initializer_list<lk::gui::CBaseWidget*> widgets) {
+        std::vector<lk::gui::CBaseWidget*>& list = m_ModeWidgets[static_cast<int32_t>(mode)];
+        for (lk::gui::CBaseWidget* widget : widgets)
+        {
+            if (widget)
+                list.push_back(widget);
+        }
+    };
+    put(HudMode::Scene,
+        {m_MenuContainer, inventory, m_HintButtonWidget, m_NotepadContainer, m_InventoryDecor, m_HudDecor});
+    put(HudMode::Minigame,
+        {m_MenuContainer, m_MinigameDescription, m_SkipMinigame, m_NotepadContainer, m_InventoryDecor, m_HudDecor});
+    put(HudMode::HogTextList, {m_MenuContainer, m_HintButtonWidget, m_HogTextList, m_InventoryDecor, m_HudDecor});
+    put(HudMode::HogShapeList, {m_MenuContainer, m_HintButtonWidget, m_HogShapeList, m_InventoryDecor, m_HudDecor});
+    put(HudMode::ActionHog,
+        {m_MenuContainer, m_ActionHogInventory, m_HintButtonWidget, m_NotepadContainer, m_InventoryDecor, m_HudDecor});
+    put(HudMode::TextHog,
+        {m_MenuContainer, m_TextHogInventory, m_HintButtonWidget, m_NotepadContainer, m_InventoryDecor, m_HudDecor});
+}
+
+void CHud::SetMode(int32_t mode)
+{
+    constexpr uint32_t kOff = lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled;
+    m_Mode = mode;
+    for (const auto& [each, widgets] : m_ModeWidgets)
+    {
+        if (each == mode)
+            continue;
+        for (lk::gui::CBaseWidget* widget : widgets)
+            widget->AddFlags(kOff);
+    }
+    const auto shown = m_ModeWidgets.find(mode);
+    if (shown == m_ModeWidgets.end())
+        return;
+    for (lk::gui::CBaseWidget* widget : shown->second)
+        widget->SetFlags(widget->GetFlags() & ~kOff);
+}
+
+void CHud::OnMinigameStarted(CMinigame& minigame)
+{
+    if (!minigame.UsesMinigameHud())
+        return;
+    m_ModeStack.push_back(m_Mode);
+    SetMode(static_cast<int32_t>(HudMode::Minigame));
+}
+
+void CHud::OnMinigameClosed(CMinigame& minigame)
+{
+    if (!minigame.UsesMinigameHud())
+        return;
+    int32_t mode = static_cast<int32_t>(HudMode::Scene);
+    if (!m_ModeStack.empty())
+    {
+        mode = m_ModeStack.back();
+        m_ModeStack.pop_back();
+    }
+    SetMode(mode);
+}
+
+void CHud::OnHogStarted(CHog& hog)
+{
+    const bool shapes = hog.IsTextureListView();
+    SetMode(static_cast<int32_t>(shapes ? HudMode::HogShapeList : HudMode::HogTextList));
+    CHogListWidget* list = shapes ? static_cast<CHogListWidget*>(m_HogShapeList) : m_HogTextList;
+    if (!list)
+        return;
+    list->Clear();
+    for (qe::CSceneObject* object : hog.GetObjects())
+        list->AddObject(object);
+    list->SlideIn(true);
+}
+
+void CHud::OnInventoryModeChanged(int32_t mode)
+{
+    switch (static_cast<InventoryMode>(mode))
+    {
+    case InventoryMode::Normal:
+        SetMode(static_cast<int32_t>(HudMode::Scene));
+        break;
+    case InventoryMode::HogAction:
+        SetMode(static_cast<int32_t>(HudMode::ActionHog));
+        break;
+    case InventoryMode::HogText:
+        SetMode(static_cast<int32_t>(HudMode::TextHog));
+        break;
+    default:
+        break;
+    }
+}
+
+void CHud::OnRemoveRequested(CInventoryItem& item)
+{
+    if (m_Mode == static_cast<int32_t>(HudMode::Scene))
+    {
+        if (CInventory* inventory = GetInventory())
+            static_cast<void>(inventory->RemoveItem(item));
+    }
+    else if (m_Mode == static_cast<int32_t>(HudMode::ActionHog))
+    {
+        if (auto* inventory = dynamic_cast<CInventory*>(m_ActionHogInventory))
+            static_cast<void>(inventory->RemoveItem(item));
+    }
+    DeselectActiveObject();
+}
+
+void CHud::OnTaskAdded(int32_t /*task*/, bool notify)
+{
+    if (!notify || m_TaskClipPlaying || !m_TaskClipActive)
+        return;
+    m_TaskClipPlaying = true;
+    m_TaskClipActive->SetFlags(m_TaskClipActive->GetFlags() &
+                               ~(lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled));
+    m_TaskClipActive->Restart();
+}
+
+void CHud::ApplyProfileOptions(CProfile* profile)
+{
+    if (!profile)
+        return;
+    // The hint and skip buttons read it once they are bound.
+    m_Difficulty = profile->GetOptions().m_Difficulty;
+}
+
+void CHud::SayFailedUse()
+{
+    m_LastRemark = kFailedUseRemarks[static_cast<size_t>(m_RemarkPick(m_RemarkRandom))];
+    if (!m_Say)
+        return;
+}
+
+void CHud::DeselectActiveObject()
+{
+    if (m_ActiveObject)
+        m_ActiveObject->Deselect();
+}
+
+void CHud::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
+{
+    if (sender && name == "pressed")
+    {
+        if (sender->GetId() == Id("take_reward"))
+            TakeHogReward();
+        const IGameWindow* window = GetGameWindowInterface();
+        if (m_RewardShown || (window && window->IsBusy()))
+            return;
+    }
+    else if (sender && (name == "on_inventory_item_removed" || name == "on_item_deselected"))
+        DeselectActiveObject();
+    else if (sender && name == "on_item_selected")
+    {
+        auto* cell = dynamic_cast<CInventoryCell*>(sender);
+        if (cell && m_ActiveObject)
+            m_ActiveObject->Select(cell->GetItem().m_Object);
+    }
+    CLayoutWidget::OnEvent(name, sender);
+}
+
+bool CHud::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass)
+{
+    m_MouseUpEvent.Fire(point);
+    if (lk::gui::CWidget::OnMouseUp(point, button, modifiers, pass))
+        return true;
+    if (pass == kBroadcastPass)
+        return false;
+    if (IsClickable())
+        return true;
+    if (auto* say = dynamic_cast<CSlideWidget*>(m_Say))
+        say->SlideOut(false);
+    return false;
+}
+
+bool CHud::OnKeyDown(int32_t key, uint32_t /*modifiers*/, intptr_t /*raw*/, int /*pass*/)
+{
+    if (key != lk::core::kKeyEscape || !m_HogReward || m_HogReward->IsHidden())
+        return false;
+    TakeHogReward();
+    return true;
+}
+
+void CHud::ShowHogReward(qe::CSceneObject* reward)
+{
+    // A search without a reward has nothing to take: an empty panel would only hold the player up.
+    if (!m_HogReward || !reward)
+        return;
+    m_HogReward->SetReward(reward);
+    m_HogReward->SetFlags(m_HogReward->GetFlags() & ~lk::gui::CBaseWidget::kHidden);
+    m_RewardShown = true;
+    auto effect = boost::intrusive_ptr<CWindowAppearEffect>(new CWindowAppearEffect());
+    effect->m_AlphaStart = 0.1f;
+    m_HogReward->Show(effect);
+}
+
+void CHud::TakeHogReward()
+{
+    if (!m_RewardShown || !m_HogReward)
+        return;
+    m_RewardShown = false;
+    auto effect = boost::intrusive_ptr<CWindowAppearEffect>(new CWindowAppearEffect());
+    effect->m_AlphaStart = 0.1f;
+    effect->m_FinishCallback = [this] { OnHogRewardTaken(); };
+    effect->Reverse();
+    m_HogReward->Hide(effect);
+}
+
+void CHud::OnHogRewardTaken()
+{
+    if (m_HogReward)
+        m_HogReward->AddFlags(lk::gui::CBaseWidget::kHidden);
+    qe::CSceneObject* reward = m_HogReward ? m_HogReward->GetReward() : nullptr;
+    if (reward)
+    {
+        if (CInventory* inventory = GetInventory())
+            inventory->TakeItem(CInventoryItem(reward, nullptr, 1, 1), false);
+    }
+    OnEvent("on_hog_reward_taken", this);
 }
 
 void CHud::SaveState(CHudState& state) const
@@ -106,11 +421,11 @@ void CHud::SaveState(CHudState& state) const
         state.m_Notepad.m_Notes.Append() = note;
     // A passing mode is saved as the one it passes back to.
     int32_t mode = m_Mode;
-    if (mode == kPassingMode)
-        mode = m_PreviousModes.empty() ? 0 : m_PreviousModes.back();
+    if (mode == static_cast<int32_t>(HudMode::Minigame))
+        mode = m_ModeStack.empty() ? 0 : m_ModeStack.back();
     state.m_State = mode;
     state.m_PreviousStates.Clear();
-    for (const int32_t previous : m_PreviousModes)
+    for (const int32_t previous : m_ModeStack)
         state.m_PreviousStates.Append() = previous;
 }
 
@@ -137,14 +452,19 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
     for (const auto& task : state.m_TaskList.m_TaskIds.GetElements())
         m_Tasks.push_back(*task);
     m_Mode = state.m_State;
-    m_PreviousModes.clear();
+    m_ModeStack.clear();
     for (const auto& previous : state.m_PreviousStates.GetElements())
-        m_PreviousModes.push_back(*previous);
+        m_ModeStack.push_back(*previous);
     return true;
 }
 
-void RegisterHudWidgetType()
+void RegisterWidgetCreator(const std::string& name, lk::gui::WidgetCreator creator)
 {
-    lk::gui::GetWidgetCreators()["hud"] = [] { return lk::gui::WidgetPtr(new CHud()); };
+    lk::gui::GetWidgetCreators()[name] = std::move(creator);
+}
+
+void RegisterHudType()
+{
+    RegisterWidgetCreator("hud", [] { return lk::gui::WidgetPtr(new CHud()); });
 }
 } // namespace game

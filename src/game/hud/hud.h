@@ -1,23 +1,38 @@
 #pragma once
-// The HUD as far as the game framework uses it: the widget "hud" of the game window's template, saving its parts
-// into the HUD state and restoring them. This form has no inventories and no child widgets: its hint button,
-// hidden-object inventories, notepad and task list keep the values they are given, so a game saved and restored
-// comes back as it was, and a saved record it cannot take (an inventory it does not have) is refused.
+// The HUD ("hud"): the layer of panels, lists and buttons over the scene view, and its saved part. The saved
+// part keeps the hint button, hidden-object inventories, notepad and task list as the values it is given, so a
+// game saved and restored comes back as it was, and a saved record it cannot take is refused.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/misc/fixed_string.h"
 #include "game/widgets/layout.h"
+#include "gui/widget_types.h"
 
 namespace qe
 {
 class CLevel;
-}
+class CSceneObject;
+} // namespace qe
 
 namespace game
 {
 class CActiveObject;
 class CHintButtonState;
+class CHog;
+class CHogRewardWidget;
+class CHogShapeListWidget;
+class CHogTextListWidget;
+class CInventory;
+class CInventoryItem;
+class CMinigame;
+class CProfile;
+class CTimedClipWidget;
 class CHudState;
 
 class CHintButton
@@ -39,22 +54,78 @@ private:
     float m_Time = 0.0f;
 };
 
+// The modes of the HUD: which of its children are shown for the kind of play going on.
+enum class HudMode : int32_t
+{
+    Scene = 0,
+    Minigame = 1,
+    HogTextList = 2,
+    HogShapeList = 3,
+    ActionHog = 4,
+    TextHog = 5,
+};
+
+// The argument of the script signal that changes the inventory mode.
+enum class InventoryMode : int32_t
+{
+    Normal = 0,
+    HogAction = 1,
+    HogText = 2,
+};
+
+// The heads-up layer over the scene view: it binds its named children, shows those of its mode, and turns the
+// game's signals, minigame events, the held item's use, the reward and the in-game menu into calls on them.
 class CHud : public CLayoutWidget
 {
 public:
     using Id = lk::String<char, 88>;
 
-    CHud() = default;
+    CHud();
+    ~CHud() override;
     lk::gui::WidgetPtr Clone() const override;
-    // The layout's load, with "slide_panel" elements as bare slide widgets; the widgets a list box of the template
-    // holds become its items; then the named children are bound.
+    void OnEvent(const std::string& name, lk::gui::CBaseWidget* sender) override;
+    bool OnKeyDown(int32_t key, uint32_t modifiers, intptr_t raw, int pass) override;
+    bool OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifiers, int pass) override;
+    // Collects the inventory panels made during the layout's load (the main one first), binds the named children
+    // (a missing required one is a logged template error), builds the mode table and enters the scene mode.
     [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
                                         const lk::gui::TemplateLoadContext* context) override;
+
+    // Shows the children of the mode and hides every other child of the table.
+    void SetMode(int32_t mode);
+    int32_t GetMode() const { return m_Mode; }
+    const std::vector<int32_t>& GetModeStack() const { return m_ModeStack; }
+    // The children shown in each mode, in the table's order.
+    const std::map<int32_t, std::vector<lk::gui::CBaseWidget*>>& GetModeWidgets() const { return m_ModeWidgets; }
+
+    void OnMinigameStarted(CMinigame& minigame);
+    void OnMinigameClosed(CMinigame& minigame);
+    // The list of the search's kind, filled with its objects and slid in at once.
+    void OnHogStarted(CHog& hog);
+    void OnInventoryModeChanged(int32_t mode);
+    void OnRemoveRequested(CInventoryItem& item);
+    void OnTaskAdded(int32_t task, bool notify);
+    void ApplyProfileOptions(CProfile* profile);
+    // The failed use of a held item: one of the three remarks, drawn at random.
+    void SayFailedUse();
+    // The string id of the remark the last failed use drew (0 before any).
+    int32_t GetLastRemark() const { return m_LastRemark; }
+
+    // The reward of a completed search: shown until it is taken, then it flies into the main panel and
+    // "on_hog_reward_taken" goes up the tree.
+    void ShowHogReward(qe::CSceneObject* reward);
+    void TakeHogReward();
+    bool IsRewardShown() const { return m_RewardShown; }
+    bool IsTaskClipPlaying() const { return m_TaskClipPlaying; }
+
     // The holder of the object on the cursor (the child "active_object"); null without one.
     CActiveObject* GetActiveObject() const { return m_ActiveObject; }
-
-    // Modes: 1 is passing (it is saved as the mode under it).
-    static constexpr int32_t kPassingMode = 1;
+    // The main panel ("inventory"); null without one.
+    CInventory* GetInventory() const { return m_Inventories.empty() ? nullptr : m_Inventories.front(); }
+    const std::vector<CInventory*>& GetInventories() const { return m_Inventories; }
+    CHogTextListWidget* GetHogTextList() const { return m_HogTextList; }
+    CHogShapeListWidget* GetHogShapeList() const { return m_HogShapeList; }
+    CHogRewardWidget* GetHogReward() const { return m_HogReward; }
 
     // Writes the task list, one inventory record per inventory (none), the hidden-object inventories, the hint
     // button, the notepad, the mode and the stack of earlier modes.
@@ -63,15 +134,48 @@ public:
     [[nodiscard]] bool RestoreState(const CHudState& state, qe::CLevel* level);
 
     CHintButton& GetHintButton() { return m_HintButton; }
-    // The number of inventories the HUD has.
+    // The number of inventory records the saved state takes.
     size_t GetInventoryCount() const { return 0; }
-    int32_t GetMode() const { return m_Mode; }
-    void SetMode(int32_t mode) { m_Mode = mode; }
-    const std::vector<int32_t>& GetPreviousModes() const { return m_PreviousModes; }
-    void PushMode(int32_t mode) { m_PreviousModes.push_back(mode); }
+    // The string ids of the remarks on a failed use, in drawing order.
+    static constexpr std::array<int32_t, 3> kFailedUseRemarks = {902, 903, 904};
 
 private:
+    void BindChildren();
+    void BuildModeTable();
+    void DeselectActiveObject();
+    void OnHogRewardTaken();
+
+    int32_t m_Mode = 0;
+    std::vector<int32_t> m_ModeStack;
+    std::map<int32_t, std::vector<lk::gui::CBaseWidget*>> m_ModeWidgets;
+    std::vector<CInventory*> m_Inventories;
+
+    // The named children; those of kinds this build does not have yet are held as plain widgets.
+    lk::gui::CBaseWidget* m_NotepadContainer = nullptr;
     CActiveObject* m_ActiveObject = nullptr;
+    lk::gui::CBaseWidget* m_ActionHogInventory = nullptr;
+    lk::gui::CBaseWidget* m_TextHogInventory = nullptr;
+    lk::gui::CBaseWidget* m_HintButtonWidget = nullptr;
+    lk::gui::CBaseWidget* m_Hint = nullptr;
+    CHogTextListWidget* m_HogTextList = nullptr;
+    CHogShapeListWidget* m_HogShapeList = nullptr;
+    CHogRewardWidget* m_HogReward = nullptr;
+    lk::gui::CBaseWidget* m_MenuContainer = nullptr;
+    lk::gui::CBaseWidget* m_MinigameDescription = nullptr;
+    lk::gui::CBaseWidget* m_SkipMinigame = nullptr;
+    lk::gui::CBaseWidget* m_Say = nullptr;
+    lk::gui::CBaseWidget* m_Task = nullptr;
+    lk::gui::CBaseWidget* m_InventoryDecor = nullptr;
+    lk::gui::CBaseWidget* m_HudDecor = nullptr;
+    CTimedClipWidget* m_TaskClipActive = nullptr;
+
+    bool m_RewardShown = false;
+    bool m_TaskClipPlaying = false;
+    uint16_t m_Difficulty = 0;
+    int32_t m_LastRemark = 0;
+    std::mt19937 m_RemarkRandom;
+    std::uniform_int_distribution<int32_t> m_RemarkPick{0, 2};
+
     CHintButton m_HintButton;
     Id m_ActionHogScene;
     Id m_TextHogScene;
@@ -80,10 +184,10 @@ private:
     int32_t m_NotepadState = 0;
     std::vector<Id> m_Notes;
     std::vector<int32_t> m_Tasks;
-    int32_t m_Mode = 0;
-    std::vector<int32_t> m_PreviousModes;
 };
 
+// Puts the creator under the name into the widget creators, replacing an earlier one.
+void RegisterWidgetCreator(const std::string& name, lk::gui::WidgetCreator creator);
 // Puts "hud" into the widget creators.
-void RegisterHudWidgetType();
+void RegisterHudType();
 } // namespace game

@@ -422,7 +422,7 @@ bool CButtonWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateL
     for (int i = 0; i < 4; ++i)
     {
         const CSettingsGroup::Value* value = t.FindValue(SettingsName(kColorKeys[i]));
-        if (value && !lk::misc::ParseColorText(value->text.str(), m_LabelColors[i]))
+        if (value && !lk::misc::ParseColor(value->text.str(), m_LabelColors[i]))
         {
             LK_LOG("gui", 3, "button template '%s': \"%s\" is not a colour: '%s'",
                    t.GetValue(SettingsName("id")).c_str(), kColorKeys[i], value->text.c_str());

@@ -933,7 +933,7 @@ bool CEditWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLoa
     for (const auto& [key, colour] : colours)
     {
         const std::string& text = t.GetValue(SettingsName(key));
-        if (!lk::misc::ParseColorText(text, *colour))
+        if (!lk::misc::ParseColor(text, *colour))
         {
             LK_LOG("gui", 3, "edit template '%s': \"%s\" is not a colour: '%s'", templateId.c_str(), key, text.c_str());
             *colour = lk::misc::Color(0, 0, 0, 0);

@@ -296,7 +296,7 @@ bool CLabelWidget::LoadFromTemplate(const CSettingsGroup& node, const TemplateLo
     if (const CSettingsGroup::Value* color = t.FindValue(SettingsName("color")))
     {
         lk::misc::Color parsed;
-        if (lk::misc::ParseColorText(color->text.str(), parsed))
+        if (lk::misc::ParseColor(color->text.str(), parsed))
             SetColor(parsed);
         else
         {

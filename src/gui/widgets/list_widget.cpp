@@ -31,7 +31,7 @@ lk::misc::Color ReadColour(const CSettingsGroup& group, const char* key)
     lk::misc::Color color(0, 0, 0, 0);
     if (const CSettingsGroup::Value* value = group.FindValue(SettingsName(key)))
     {
-        if (!lk::misc::ParseColorText(value->text.str(), color))
+        if (!lk::misc::ParseColor(value->text.str(), color))
             color = lk::misc::Color(0, 0, 0, 0);
     }
     return color;

@@ -18,6 +18,9 @@ TEST(ColorText, FormsAndRefusals)
     };
     const Case cases[] = {
         {"", true, {0, 0, 0, 0}},
+        {"#200", true, {255, 255, 255, 200}},
+        {"#0x80 255 0 0", true, {255, 0, 0, 128}},
+        {"255", true, {0, 0, 255, 0}},
         {"#200 10 20 30", true, {10, 20, 30, 200}},
         {"#0x80 0xff 0X0a 017", true, {255, 10, 15, 128}},
         {"#0 00 0", true, {0, 0, 255, 0}},
@@ -37,7 +40,7 @@ TEST(ColorText, FormsAndRefusals)
     for (const Case& c : cases)
     {
         lk::misc::Color color(7, 7, 7, 7);
-        EXPECT_EQ(lk::misc::ParseColorText(c.text, color), c.ok) << c.text;
+        EXPECT_EQ(lk::misc::ParseColor(c.text, color), c.ok) << c.text;
         const lk::misc::Color expected = c.ok ? c.color : lk::misc::Color(7, 7, 7, 7);
         EXPECT_EQ(color.r, expected.r) << c.text;
         EXPECT_EQ(color.g, expected.g) << c.text;

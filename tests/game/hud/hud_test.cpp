@@ -52,17 +52,21 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
     hud.SaveState(again);
     EXPECT_EQ(Text(again), Text(saved)) << "restored and saved again: the same record";
 
-    // A passing mode is saved as the mode under it, or 0 without one; a skin not stored is not saved.
-    hud.SetMode(game::CHud::kPassingMode);
+    // The minigame mode is saved as the mode under it, or 0 without one; a skin not stored is not saved.
+    game::CHudState passing;
+    passing.m_State = static_cast<int32_t>(game::HudMode::Minigame);
+    ASSERT_TRUE(hud.RestoreState(passing, nullptr));
+    hud.GetHintButton().SetSkin(Id("gold"), true);
     hud.GetHintButton().SetSkin(Id("minigame"), false);
     hud.SaveState(again);
     EXPECT_EQ(again.m_State.Get(), 0);
     EXPECT_EQ(again.m_HintButton.m_Skin.Get(), Id("gold"));
     EXPECT_EQ(hud.GetHintButton().GetSkin(), Id("minigame"));
-    hud.PushMode(5);
+    passing.m_PreviousStates.Append() = 5;
+    ASSERT_TRUE(hud.RestoreState(passing, nullptr));
     hud.SaveState(again);
     EXPECT_EQ(again.m_State.Get(), 5);
-    EXPECT_EQ(hud.GetMode(), game::CHud::kPassingMode) << "the live mode stays";
+    EXPECT_EQ(hud.GetMode(), 1) << "the live mode stays";
 }
 
 TEST(Hud, RefusesInventoriesItDoesNotHave)
@@ -85,7 +89,7 @@ TEST(Hud, RefusesInventoriesItDoesNotHave)
 }
 TEST(Hud, TheWidgetTypeHudMakesOne)
 {
-    game::RegisterHudWidgetType();
+    game::RegisterHudType();
     const lk::gui::WidgetPtr widget = lk::gui::GetWidgetCreators().at("hud")();
     auto* hud = dynamic_cast<game::CHud*>(widget.get());
     ASSERT_NE(hud, nullptr);

@@ -1,0 +1,279 @@
+// The HUD over a small template: the children of each mode and the stack of minigame modes, the reward with Escape
+// and "pressed", the removal request by mode, the cell that puts its item on the cursor, the failed-use remark,
+// the click on bare HUD, the in-game menu freeze and a template without its required children.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/misc/virtual_keys.h"
+#include "game/base/signal_hub.h"
+#include "game/hud/hog_lists.h"
+#include "game/hud/hud.h"
+#include "game/hud/inventory_fixture.h"
+#include "game/hud/inventory_item.h"
+#include "game/scene/minigame.h"
+
+namespace
+{
+using game::CHud;
+using game::HudMode;
+using Id = lk::String<char, 88>;
+
+class CHudRoot : public lk::test::CInventoryRoot
+{
+public:
+    bool IsBusy() const override { return m_Busy; }
+    bool m_Busy = false;
+};
+
+class CTestMinigame : public game::CMinigame
+{
+public:
+    explicit CTestMinigame(bool usesHud) : CMinigame(Name("test"), nullptr), m_UsesHud(usesHud) {}
+    bool UsesMinigameHud() const override { return m_UsesHud; }
+
+private:
+    bool m_UsesHud;
+};
+
+// The children of later kinds stand in as layout widgets: the mode table needs only their flags.
+std::string HudXml(const std::string& without = "")
+{
+    std::string children;
+    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor", "hint_button",
+                           "minigame_description", "skip_minigame", "action_hog_inventory", "text_hog_inventory"})
+    {
+        if (without != id)
+            children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
+    }
+    if (without != "active_object")
+        children += R"(<active_object id="active_object" abs_pos="true" width="0" height="0">
+            <image_widget id="cursor" hidden="true" abs_pos="true" width="64" height="64"/></active_object>)";
+    children += R"(<hog_reward_widget id="hog_reward" abs_pos="true" x="300" y="100" width="200" height="200">
+            <layout_button_widget id="take_reward" abs_pos="true" width="50" height="50"/></hog_reward_widget>
+        <hog_text_list_with_scroll_widget id="hog_text_list" width="10" height="10"/>
+        <hog_shape_list_widget id="hog_shape_list" width="10" height="10"/>)";
+    if (without != "inventory")
+        children += lk::test::kInventoryXml;
+    return "<hud id=\"hud\" width=\"1000\" height=\"800\">" + children + "</hud>";
+}
+
+class HudTest : public lk::test::InventoryTest
+{
+protected:
+    void SetUp() override
+    {
+        InventoryTest::SetUp();
+        game::SetGameWindowInterface(nullptr);
+        m_Root = m_HudRoot = new CHudRoot();
+        game::SetGameWindowInterface(m_HudRoot.get());
+        game::RegisterActiveObjectWidget();
+        game::RegisterInventoryWidgetType();
+        game::RegisterHogListWidgetTypes();
+        ASSERT_TRUE(BuildItems(2));
+    }
+    void TearDown() override
+    {
+        m_Hud.reset();
+        m_HudRoot.reset();
+        InventoryTest::TearDown();
+    }
+    CHud& LoadHud(const std::string& xml = HudXml())
+    {
+        m_Docs.push_back(std::make_unique<lk::test::TemplateDocs>(xml, "<T/>"));
+        m_Hud = new CHud();
+        {
+            const lk::gui::TemplateLoadContext context = m_Docs.back()->context;
+            EXPECT_TRUE(m_Hud->LoadFromTemplate(m_Docs.back()->Element(), &context));
+        }
+        m_Root->AddChild(m_Hud);
+        return *m_Hud;
+    }
+    // The ids of the table's children that are shown.
+    std::set<std::string> Shown() const
+    {
+        std::set<std::string> shown;
+        for (const auto& [mode, widgets] : m_Hud->GetModeWidgets())
+        {
+            for (const lk::gui::CBaseWidget* widget : widgets)
+            {
+                if (!(widget->GetFlags() & (lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled)))
+                    shown.insert(widget->GetId().c_str());
+            }
+        }
+        return shown;
+    }
+    lk::gui::CBaseWidget& Child(const char* id) { return *m_Hud->FindChild(Id(id), true); }
+    void Escape(bool expected)
+    {
+        EXPECT_EQ(m_Hud->OnKeyDown(lk::core::kKeyEscape, 0, 0, lk::gui::CBaseWidget::kHitTestPass), expected);
+    }
+    size_t Events(const std::string& event) const
+    {
+        return static_cast<size_t>(std::count(m_Root->m_Events.begin(), m_Root->m_Events.end(), event));
+    }
+
+    boost::intrusive_ptr<CHudRoot> m_HudRoot;
+    boost::intrusive_ptr<CHud> m_Hud;
+};
+
+TEST_F(HudTest, EachModeShowsItsChildrenAndMinigamesStackTheirMode)
+{
+    CHud& hud = LoadHud();
+    ASSERT_EQ(hud.GetInventories().size(), 1u);
+    EXPECT_EQ(hud.GetInventory()->GetId(), Id("inventory"));
+    const std::string decor[] = {"menu_container", "inventory_decor", "hud_decor"};
+    struct Case
+    {
+        int32_t mode;
+        std::set<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, {"inventory", "hint_button", "notepad_container"}},
+        {1, {"minigame_description", "skip_minigame", "notepad_container"}},
+        {2, {"hint_button", "hog_text_list"}},
+        {3, {"hint_button", "hog_shape_list"}},
+        {4, {"action_hog_inventory", "hint_button", "notepad_container"}},
+        {5, {"text_hog_inventory", "hint_button", "notepad_container"}},
+        {9, {}},
+    };
+    for (const Case& c : cases)
+    {
+        hud.SetMode(c.mode);
+        std::set<std::string> expected = c.shown;
+        if (c.mode != 9)
+            expected.insert(std::begin(decor), std::end(decor));
+        EXPECT_EQ(Shown(), expected) << "mode " << c.mode;
+    }
+
+    // A minigame inside a minigame: back to the minigame mode, then to the mode before both.
+    hud.SetMode(static_cast<int32_t>(HudMode::HogTextList));
+    const game::MinigamePtr outer(new CTestMinigame(true));
+    const game::MinigamePtr inner(new CTestMinigame(true));
+    const game::MinigamePtr own(new CTestMinigame(false));
+    game::MinigameStartedEvent().Fire(outer);
+    game::MinigameStartedEvent().Fire(inner);
+    EXPECT_EQ(hud.GetModeStack(), (std::vector<int32_t>{2, 1}));
+    game::MinigameStartedEvent().Fire(own);
+    game::MinigameClosedEvent().Fire(own);
+    EXPECT_EQ(hud.GetModeStack().size(), 2u) << "a puzzle with its own HUD leaves the stack";
+    game::MinigameClosedEvent().Fire(inner);
+    EXPECT_EQ(hud.GetMode(), 1);
+    game::MinigameClosedEvent().Fire(outer);
+    EXPECT_EQ(hud.GetMode(), 2);
+    game::MinigameClosedEvent().Fire(outer);
+    EXPECT_EQ(hud.GetMode(), 0) << "an empty stack gives the scene mode";
+
+    // The script's inventory modes.
+    auto& modes = game::CSignalHub::GetInstance().GetHudSignals().m_SetInventoryMode;
+    for (const auto& [inventoryMode, hudMode] : {std::pair{1, 4}, {2, 5}, {7, 5}, {0, 0}})
+    {
+        modes.Fire(inventoryMode, Id("hall"));
+        EXPECT_EQ(hud.GetMode(), hudMode) << "inventory mode " << inventoryMode;
+    }
+}
+
+TEST_F(HudTest, TheRewardIsTakenOnceByEscapeOrItsButtonAndSwallowsPresses)
+{
+    CHud& hud = LoadHud();
+    auto& reward = Child("hog_reward");
+    lk::gui::CBaseWidget& take = Child("take_reward");
+    EXPECT_TRUE(reward.IsHidden());
+    Escape(false);
+
+    hud.ShowHogReward(Item(0));
+    EXPECT_FALSE(reward.IsHidden());
+    hud.OnEvent("pressed", &Child("menu_container"));
+    EXPECT_EQ(Events("pressed menu_container"), 0u) << "swallowed while the reward shows";
+    Escape(true);
+    EXPECT_FALSE(hud.IsRewardShown());
+    Escape(true); // still fading: consumed, nothing taken again
+    EXPECT_FALSE(reward.IsHidden());
+    for (int i = 0; i < 10; ++i)
+        Frame(100);
+    EXPECT_TRUE(reward.IsHidden());
+    EXPECT_EQ(Events("on_hog_reward_taken hud"), 1u);
+    const game::CInventory& panel = *hud.GetInventory();
+    EXPECT_EQ(panel.GetItems().size() + panel.GetPendingItems().size(), 1u) << "the reward flies into the panel";
+    Escape(false);
+
+    // Its button takes it and is passed on; a busy window swallows it.
+    hud.ShowHogReward(Item(1));
+    hud.OnEvent("pressed", &take);
+    EXPECT_FALSE(hud.IsRewardShown());
+    EXPECT_EQ(Events("pressed take_reward"), 1u);
+    m_HudRoot->m_Busy = true;
+    hud.OnEvent("pressed", &Child("menu_container"));
+    EXPECT_EQ(Events("pressed menu_container"), 0u);
+    m_HudRoot->m_Busy = false;
+    hud.OnEvent("pressed", &Child("menu_container"));
+    EXPECT_EQ(Events("pressed menu_container"), 1u);
+}
+
+TEST_F(HudTest, CellsHoldTheirItemAndRemovalsFollowTheMode)
+{
+    CHud& hud = LoadHud();
+    game::CInventory& panel = *hud.GetInventory();
+    panel.AddItem(Plain(Item(0)));
+    game::CInventoryItem item = Plain(Item(0));
+    auto& hub = game::CSignalHub::GetInstance();
+
+    hud.OnEvent("on_item_selected", &CellAt(panel, 0));
+    ASSERT_NE(hud.GetActiveObject(), nullptr);
+    EXPECT_EQ(hud.GetActiveObject()->GetSelected(), Item(0));
+    EXPECT_EQ(Events("on_item_selected base_cell"), 1u) << "passed on";
+
+    hud.SetMode(static_cast<int32_t>(HudMode::HogTextList));
+    hub.GetHudSignals().m_Remove.Fire(item);
+    EXPECT_EQ(panel.GetItems().size(), 1u) << "nothing removed in a list mode";
+    EXPECT_EQ(hud.GetActiveObject()->GetSelected(), nullptr) << "but the cursor is emptied";
+
+    hud.SetMode(static_cast<int32_t>(HudMode::Scene));
+    hud.OnEvent("on_item_selected", &CellAt(panel, 0));
+    hub.GetHudSignals().m_Remove.Fire(item);
+    EXPECT_TRUE(panel.GetItems().empty());
+    EXPECT_EQ(hud.GetActiveObject()->GetSelected(), nullptr);
+
+    // A held item used without effect draws one of the three remarks.
+    hub.m_HeldItemUsed.Fire(*Item(1));
+    EXPECT_TRUE(hud.GetLastRemark() >= 902 && hud.GetLastRemark() <= 904) << hud.GetLastRemark();
+}
+
+TEST_F(HudTest, BareClicksPassThroughAndTheMenuFreezesTheHud)
+{
+    CHud& hud = LoadHud();
+    const lk::misc::IntVector bare{900, 50};
+    EXPECT_FALSE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    hud.SetClickable(true);
+    EXPECT_TRUE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    EXPECT_FALSE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kBroadcastPass));
+
+    constexpr uint32_t kFrozen = 0x62;
+    const uint32_t before = hud.GetFlags();
+    boost::intrusive_ptr<lk::gui::CBaseWidget> menu(new lk::gui::CWidget(Id("ingame_menu")));
+    game::WidgetEvents::Showing().Get(game::EventName("ingame_menu")).Fire(menu);
+    EXPECT_EQ(hud.GetFlags() & kFrozen, kFrozen);
+    game::WidgetEvents::Closed().Get(game::EventName("ingame_menu")).Fire(menu);
+    EXPECT_EQ(hud.GetFlags(), before);
+}
+
+TEST_F(HudTest, MissingRequiredChildrenAreSkipped)
+{
+    for (const char* without : {"active_object", "inventory"})
+    {
+        CHud& hud = LoadHud(HudXml(without));
+        game::CInventoryItem item = Plain(Item(0));
+        game::CSignalHub::GetInstance().GetHudSignals().m_Remove.Fire(item);
+        game::CSignalHub::GetInstance().GetHudSignals().m_TakeComposite.Fire(item);
+        game::CSignalHub::GetInstance().GetHudSignals().m_HideInventory.Fire();
+        game::CSignalHub::GetInstance().GetHogSignals().m_HogClicked.Fire();
+        hud.SetMode(0);
+        EXPECT_EQ(hud.GetActiveObject() == nullptr, std::string(without) == "active_object") << without;
+        EXPECT_EQ(hud.GetInventory() == nullptr, std::string(without) == "inventory") << without;
+        static_cast<void>(m_Root->RemoveChild(m_Hud.get()));
+    }
+}
+} // namespace
