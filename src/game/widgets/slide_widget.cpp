@@ -104,10 +104,19 @@ void CSlideWidget::StopMove(boost::intrusive_ptr<MoveAction>& move)
     move.reset();
 }
 
-boost::intrusive_ptr<CSlideWidget::MoveAction> CSlideWidget::StartMove(const FloatVector& target,
+boost::intrusive_ptr<CSlideWidget::MoveAction> CSlideWidget::StartMove(const FloatVector& baseTarget,
                                                                        void (CSlideWidget::*finish)())
 {
     const FloatVector from = GetPosition();
+    // The shown and hidden places are base positions, offsets from the layout's anchor, while the move runs in laid-
+    // out coordinates: at rest the widget stands at its base position laid out, which gives the anchor's place; a
+    // move that reverses another keeps the place found when the first one started.
+    if (m_State == kShown || m_State == kHidden)
+    {
+        const FloatVector base = GetBasePosition();
+        m_LayoutOrigin = FloatVector{from.x - base.x, from.y - base.y};
+    }
+    const FloatVector target{baseTarget.x + m_LayoutOrigin.x, baseTarget.y + m_LayoutOrigin.y};
     const double distance = std::hypot(target.x - from.x, target.y - from.y);
     uint32_t duration = 0;
     if (m_Speed > 0.0f)

@@ -76,10 +76,12 @@ private:
     void FinishSlideOut();
     void FinishSlideIn();
     // A move from where the widget stands to the target at the speed; a negative speed ends it at its first update.
-    boost::intrusive_ptr<MoveAction> StartMove(const lk::misc::FloatVector& target, void (CSlideWidget::*finish)());
+    boost::intrusive_ptr<MoveAction> StartMove(const lk::misc::FloatVector& baseTarget, void (CSlideWidget::*finish)());
     static void StopMove(boost::intrusive_ptr<MoveAction>& move);
 
     lk::misc::FloatVector m_ShownPosition;
+    // The laid-out place of base position (0, 0), taken when a move starts from rest.
+    lk::misc::FloatVector m_LayoutOrigin;
     lk::misc::FloatVector m_HiddenOffset;
     int32_t m_ActionTime = 0;
     float m_Speed = 0.0f;

@@ -134,6 +134,31 @@ TEST_F(SlideWidgetTest, FullSlideAndReversalTakeTheirShareOfTheActionTime)
     EXPECT_EQ(Events(), "hidden, panel hidden") << "the stopped slide-in never reports";
 }
 
+TEST_F(SlideWidgetTest, AnAnchoredPanelSlidesStraightBetweenItsLaidOutPlaces)
+{
+    m_Docs.push_back(std::make_unique<lk::test::TemplateDocs>(
+        R"(<panel id="panel" abs_pos="true" anchor="0.5 1, 0.5 1" x="0" y="0" width="400" height="100" )"
+        R"(hidden_x="0" hidden_y="80" action_time="1000"/>)",
+        "<T/>"));
+    Slide slide(new CSlideWidget());
+    ASSERT_TRUE(slide->LoadFromTemplate(m_Docs.back()->Element(), &m_Docs.back()->context));
+    m_Window->AddChild(slide);
+    const FloatVector hidden = slide->GetPosition();
+    slide->SlideIn(true);
+    const FloatVector shown = slide->GetPosition();
+    ASSERT_NEAR(hidden.y - shown.y, 80.0f, 0.01f);
+    slide->SlideOut(true);
+    slide->SlideIn(false);
+    // Halfway up and never off to the side: the move runs between the two laid-out places.
+    Frame(500);
+    EXPECT_NEAR(slide->GetPosition().x, shown.x, 0.01f);
+    EXPECT_NEAR(slide->GetPosition().y, (hidden.y + shown.y) / 2.0f, 0.01f);
+    Frame(500);
+    Frame(1);
+    EXPECT_EQ(slide->GetState(), CSlideWidget::kShown);
+    EXPECT_EQ(slide->GetPosition(), shown);
+}
+
 TEST_F(SlideWidgetTest, TemplateKeysGiveTheSlideItsLength)
 {
     struct Case
