@@ -212,7 +212,7 @@ TEST_F(ScenePlayTest, TheBellBringsTheKeyBackAndADragPansSceneB)
 }
 
 // The key taken into the inventory, put on the cursor from its cell and used on the open door: the door takes it
-// and the panel and the cursor are empty again; in the chest puzzle the HUD shows its minigame mode.
+// and the panel and the cursor are empty again, the HUD in its scene mode.
 TEST_F(ScenePlayTest, TheKeyFromItsCellIsUsedOnTheDoor)
 {
     lk::test::PrepareAsTheEntry();
