@@ -113,6 +113,8 @@ bool CHintTargetFinder::FindInScene(qe::CScene* scene, const Name& heldItem,
     int32_t best = std::numeric_limits<int32_t>::max();
     Name bestName;
     bool bestIsMiniscene = false;
+    // Whether a name was taken: the exit search of that name finds a scene again.
+    bool taken = false;
     for (const Name& name : names)
     {
         int32_t steps = 0;
@@ -128,10 +130,10 @@ bool CHintTargetFinder::FindInScene(qe::CScene* scene, const Name& heldItem,
             best = steps;
             bestName = name;
             bestIsMiniscene = miniscene;
+            taken = true;
         }
     }
-    int32_t steps = 0;
-    if (scene->GetNextSceneForItem(bestName, steps) != nullptr)
+    if (taken)
     {
         m_Target = FindObjectTarget(scene, bestName, false);
         m_CostsRecharge = best == 0;
