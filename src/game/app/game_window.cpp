@@ -17,6 +17,7 @@
 #include "game/base/game_functions.h"
 #include "game/base/signal_hub.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/hud/hint_button.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
 #include "game/profile/profile_manager.h"
@@ -628,9 +629,9 @@ bool CGameWindow::DeveloperKey(int32_t key, uint32_t modifiers)
         {
             lk::core::CApplication* app = lk::core::GetApplication();
             const lk::gui::WindowPtr main = app ? app->GetMainWindow() : nullptr;
-            if (CHud* hud =
-                    main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get()) : nullptr)
-                hud->GetHintButton().SetSkin(CHintButton::Id("doll_skin"), true);
+            CHud* hud = main ? dynamic_cast<CHud*>(main->FindChild(lk::String<char, 88>("hud"), true).get()) : nullptr;
+            if (CHintButton* button = hud ? hud->GetHintButton() : nullptr)
+                button->SetSkin(CHintButton::Id("doll_skin"), true);
             return true;
         }
         if (key >= '1' && key <= '9')

@@ -11,12 +11,15 @@
 #include "game/frontend/profiles_window.h"
 #include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
+#include "game/hud/hint_button.h"
+#include "game/hud/hint_widget.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
+#include "game/play/hint_skin_command.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
@@ -91,6 +94,9 @@ void RegisterGame()
     RegisterHudType();
     RegisterInventoryWidgetType();
     RegisterHogListWidgetTypes();
+    RegisterHintButtonType();
+    RegisterHintWidgetType();
+    RegisterSetHintStateCommand();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();

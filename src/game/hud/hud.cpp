@@ -7,6 +7,8 @@
 #include "core/misc/virtual_keys.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/signal_hub.h"
+#include "game/hud/hint_button.h"
+#include "game/hud/hint_widget.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud_state.h"
 #include "game/hud/inventory.h"
@@ -25,33 +27,12 @@
 
 namespace game
 {
-void CHintButton::SetSkin(const Id& skin, bool store)
-{
-    m_Skin = skin;
-    if (store)
-        m_StoredSkin = skin;
-}
-
-void CHintButton::SaveState(CHintButtonState& state) const
-{
-    state.m_Skin = m_StoredSkin;
-    state.m_State = m_State;
-    state.m_Time = m_Time;
-}
-
-bool CHintButton::RestoreState(const CHintButtonState& state)
-{
-    SetSkin(state.m_Skin.Get(), true);
-    m_State = state.m_State;
-    m_Time = state.m_Time;
-    return true;
-}
-
 CHud::CHud() : m_RemarkRandom(std::random_device{}())
 {
     CSignalHub& hub = CSignalHub::GetInstance();
-    hub.GetSceneScrolledSignal().Connect(this, [](qe::CSceneView&) {
-        // The hint marker follows its scene point once the hint widget is bound.
+    hub.GetSceneScrolledSignal().Connect(this, [this](qe::CSceneView&) {
+        if (m_Hint)
+            m_Hint->Reposition();
     });
     hub.GetHogSignals().m_HogClicked.Connect(this, [this] { DeselectActiveObject(); });
     On(MinigameStartedEvent(), [this](const MinigamePtr& minigame) {
@@ -151,8 +132,8 @@ void CHud::BindChildren()
     m_ActiveObject = dynamic_cast<CActiveObject*>(find("active_object"));
     m_ActionHogInventory = find("action_hog_inventory");
     m_TextHogInventory = find("text_hog_inventory");
-    m_HintButtonWidget = find("hint_button");
-    m_Hint = find("hint");
+    m_HintButtonWidget = dynamic_cast<CHintButton*>(find("hint_button"));
+    m_Hint = dynamic_cast<CHintWidget*>(find("hint"));
     m_HogTextList = dynamic_cast<CHogTextListWidget*>(find("hog_text_list"));
     m_HogShapeList = dynamic_cast<CHogShapeListWidget*>(find("hog_shape_list"));
     m_HogReward = dynamic_cast<CHogRewardWidget*>(find("hog_reward"));
@@ -306,8 +287,10 @@ void CHud::ApplyProfileOptions(CProfile* profile)
 {
     if (!profile)
         return;
-    // The hint and skip buttons read it once they are bound.
+    // The skip button reads it once it is bound.
     m_Difficulty = profile->GetOptions().m_Difficulty;
+    if (m_HintButtonWidget)
+        m_HintButtonWidget->SetRechargeTime(m_Difficulty);
 }
 
 void CHud::SayFailedUse()
@@ -413,7 +396,8 @@ void CHud::SaveState(CHudState& state) const
     state.m_ActionHog.m_Scene = m_ActionHogScene;
     state.m_TextHog.m_Scene = m_TextHogScene;
     state.m_TextHog.m_ObjectsCount = m_TextHogObjects;
-    m_HintButton.SaveState(state.m_HintButton);
+    if (m_HintButtonWidget)
+        m_HintButtonWidget->SaveState(state.m_HintButton);
     state.m_Notepad.m_CurrentPage = m_NotepadPage;
     state.m_Notepad.m_CurrentState = m_NotepadState;
     state.m_Notepad.m_Notes.Clear();
@@ -441,7 +425,7 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
     m_ActionHogScene = state.m_ActionHog.m_Scene.Get();
     m_TextHogScene = state.m_TextHog.m_Scene.Get();
     m_TextHogObjects = state.m_TextHog.m_ObjectsCount;
-    if (!m_HintButton.RestoreState(state.m_HintButton))
+    if (m_HintButtonWidget && !m_HintButtonWidget->RestoreState(state.m_HintButton))
         return false;
     m_NotepadPage = state.m_Notepad.m_CurrentPage;
     m_NotepadState = state.m_Notepad.m_CurrentState;

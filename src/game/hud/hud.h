@@ -23,7 +23,8 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
-class CHintButtonState;
+class CHintButton;
+class CHintWidget;
 class CHog;
 class CHogRewardWidget;
 class CHogShapeListWidget;
@@ -34,25 +35,6 @@ class CMinigame;
 class CProfile;
 class CTimedClipWidget;
 class CHudState;
-
-class CHintButton
-{
-public:
-    using Id = lk::String<char, 88>;
-
-    // Applies the skin; with store it is also the skin saved with the game (a passing skin is not).
-    void SetSkin(const Id& skin, bool store);
-    const Id& GetSkin() const { return m_Skin; }
-
-    void SaveState(CHintButtonState& state) const;
-    bool RestoreState(const CHintButtonState& state);
-
-private:
-    Id m_Skin;
-    Id m_StoredSkin;
-    int32_t m_State = 0;
-    float m_Time = 0.0f;
-};
 
 // The modes of the HUD: which of its children are shown for the kind of play going on.
 enum class HudMode : int32_t
@@ -133,7 +115,9 @@ public:
     // False as soon as a part refuses its record; the mode and its stack are set only on success.
     [[nodiscard]] bool RestoreState(const CHudState& state, qe::CLevel* level);
 
-    CHintButton& GetHintButton() { return m_HintButton; }
+    // The child "hint_button"; null without one.
+    CHintButton* GetHintButton() const { return m_HintButtonWidget; }
+    CHintWidget* GetHintWidget() const { return m_Hint; }
     // The number of inventory records the saved state takes.
     size_t GetInventoryCount() const { return 0; }
     // The string ids of the remarks on a failed use, in drawing order.
@@ -155,8 +139,8 @@ private:
     CActiveObject* m_ActiveObject = nullptr;
     lk::gui::CBaseWidget* m_ActionHogInventory = nullptr;
     lk::gui::CBaseWidget* m_TextHogInventory = nullptr;
-    lk::gui::CBaseWidget* m_HintButtonWidget = nullptr;
-    lk::gui::CBaseWidget* m_Hint = nullptr;
+    CHintButton* m_HintButtonWidget = nullptr;
+    CHintWidget* m_Hint = nullptr;
     CHogTextListWidget* m_HogTextList = nullptr;
     CHogShapeListWidget* m_HogShapeList = nullptr;
     CHogRewardWidget* m_HogReward = nullptr;
@@ -176,7 +160,6 @@ private:
     std::mt19937 m_RemarkRandom;
     std::uniform_int_distribution<int32_t> m_RemarkPick{0, 2};
 
-    CHintButton m_HintButton;
     Id m_ActionHogScene;
     Id m_TextHogScene;
     int32_t m_TextHogObjects = 0;

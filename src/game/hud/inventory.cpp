@@ -8,6 +8,8 @@
 #include "game/base/game_interfaces.h"
 #include "game/base/scene_view_proxy.h"
 #include "game/base/signal_hub.h"
+#include "game/hud/hint_target_finder.h"
+#include "game/hud/hud_events.h"
 #include "game/hud/inventory_cell.h"
 #include "game/hud/inventory_events.h"
 #include "game/scene/active_object.h"
@@ -134,6 +136,8 @@ void CInventory::Subscribe()
         items.insert(items.end(), own.begin(), own.end());
     });
     On(kLevelCompletedPath.Get(), [this](qe::CLevel*) { Clear(); });
+    // The item to use on the target, or the close-up item to open.
+    On(kHintAppliedPath.Get(), [this](const CHintTargetFinder& finder) { OnHintApplied(finder.m_ItemObject); });
 }
 
 void CInventory::TakeItem(const CInventoryItem& item, bool instant)

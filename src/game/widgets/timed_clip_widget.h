@@ -40,6 +40,8 @@ public:
     void SetProgress(float fraction);
     void SetFinishCallback(FinishCallback callback) { m_FinishCallback = std::move(callback); }
     void FireFinishCallback(bool stopped);
+    // Ends the span by code: told as stopped, then played again from 0.
+    void Finish();
 
     uint32_t GetClipDuration() const { return m_ClipDuration; }
     uint32_t GetVisualDuration() const { return m_VisualDuration; }
@@ -54,8 +56,6 @@ protected:
     CTimedClipWidget(const CTimedClipWidget& source);
 
 private:
-    // The end of a span of a cycled clip: told as stopped, then played again from 0.
-    void Finish();
     // The end of a span of a clip that is not cycled.
     void Complete(bool stopped);
 

@@ -10,6 +10,7 @@
 
 #include "core/misc/virtual_keys.h"
 #include "game/base/signal_hub.h"
+#include "game/hud/hint_button.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory_fixture.h"
@@ -42,8 +43,8 @@ private:
 // The children of later kinds stand in as layout widgets: the mode table needs only their flags.
 std::string HudXml(const std::string& without = "")
 {
-    std::string children;
-    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor", "hint_button",
+    std::string children = without != "hint_button" ? R"(<hint_button id="hint_button" width="10" height="10"/>)" : "";
+    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor",
                            "minigame_description", "skip_minigame", "action_hog_inventory", "text_hog_inventory"})
     {
         if (without != id)
@@ -73,6 +74,7 @@ protected:
         game::RegisterActiveObjectWidget();
         game::RegisterInventoryWidgetType();
         game::RegisterHogListWidgetTypes();
+        game::RegisterHintButtonType();
         ASSERT_TRUE(BuildItems(2));
     }
     void TearDown() override

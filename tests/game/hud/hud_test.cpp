@@ -1,5 +1,5 @@
-// The HUD's saved part: the tree's members, a save restored and saved again unchanged, the passing mode, the stored
-// hint skin, and a record the HUD cannot take refused without touching its mode.
+// The HUD's saved part: the tree's members, a save restored and saved again unchanged, the passing mode, and a
+// record the HUD cannot take refused without touching its mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,9 +34,6 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
               R"("task_list":{"task_id":[]}})");
 
     game::CHudState saved;
-    saved.m_HintButton.m_Skin = Id("gold");
-    saved.m_HintButton.m_State = 2;
-    saved.m_HintButton.m_Time = 1.5f;
     saved.m_ActionHog.m_Scene = Id("hog_a");
     saved.m_TextHog.m_Scene = Id("hog_b");
     saved.m_TextHog.m_ObjectsCount = 4;
@@ -47,21 +44,17 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
     saved.m_PreviousStates.Append() = 0;
     ASSERT_TRUE(hud.RestoreState(saved, nullptr));
     EXPECT_EQ(hud.GetMode(), 3);
-    EXPECT_EQ(hud.GetHintButton().GetSkin(), Id("gold"));
+    EXPECT_EQ(hud.GetHintButton(), nullptr) << "no template, no hint button";
     game::CHudState again;
     hud.SaveState(again);
     EXPECT_EQ(Text(again), Text(saved)) << "restored and saved again: the same record";
 
-    // The minigame mode is saved as the mode under it, or 0 without one; a skin not stored is not saved.
+    // The minigame mode is saved as the mode under it, or 0 without one.
     game::CHudState passing;
     passing.m_State = static_cast<int32_t>(game::HudMode::Minigame);
     ASSERT_TRUE(hud.RestoreState(passing, nullptr));
-    hud.GetHintButton().SetSkin(Id("gold"), true);
-    hud.GetHintButton().SetSkin(Id("minigame"), false);
     hud.SaveState(again);
     EXPECT_EQ(again.m_State.Get(), 0);
-    EXPECT_EQ(again.m_HintButton.m_Skin.Get(), Id("gold"));
-    EXPECT_EQ(hud.GetHintButton().GetSkin(), Id("minigame"));
     passing.m_PreviousStates.Append() = 5;
     ASSERT_TRUE(hud.RestoreState(passing, nullptr));
     hud.SaveState(again);
