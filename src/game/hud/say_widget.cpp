@@ -50,7 +50,11 @@ bool CSayWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
             SettingsName("say_widget_template"), SettingsName("id"), node.GetValue(SettingsName("template")));
         ok = CSlideWidget::LoadFromTemplate(shared, context);
     }
+    // The slide's own load reads an absent "action_time" as a jump: here the shared template's time stays.
+    const int32_t sharedTime = GetActionTime();
     ok = CSlideWidget::LoadFromTemplate(node, context) && ok;
+    if (!node.HasValue(SettingsName("action_time")))
+        SetActionTime(sharedTime);
     Bind();
     SlideOut(true);
     return ok;

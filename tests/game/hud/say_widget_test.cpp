@@ -64,6 +64,7 @@ TEST_F(SayWidgetTest, ItStartsOutOfViewAndEachTextFadesInAgain)
                 lk::graphics::CImage::kFlagNinePart)
         << "the back is tiled";
     EXPECT_EQ(say->GetHiddenOffset().y, 200.0f) << "the shared template's keys";
+    EXPECT_EQ(say->GetActionTime(), 400);
     EXPECT_TRUE(say->IsClickable()) << "and the bubble's own";
     EXPECT_EQ(say->GetState(), CSayWidget::kHidden);
 
@@ -75,7 +76,9 @@ TEST_F(SayWidgetTest, ItStartsOutOfViewAndEachTextFadesInAgain)
 
     say->Say(u"first");
     EXPECT_EQ(say->GetLabel()->GetText(), u"first");
-    Frame(500);
+    Frame(100);
+    EXPECT_EQ(say->GetState(), CSayWidget::kSlidingIn) << "sliding for 400 ms";
+    Frame(400);
     EXPECT_EQ(say->GetState(), CSayWidget::kShown);
     EXPECT_NEAR(Alpha(*say), 0.3 * 255 + 0.5 * 0.7 * 255, 2.0);
 
