@@ -700,6 +700,31 @@ def niche_plate(x, y):
     return (clamp(v), clamp(v - 4), clamp(v - 14), 255)
 
 
+def butler(talking):
+    """The butler of the intro dialogue, 200 x 300: a bald head over a black tailcoat and a white shirt front; the
+    talking pose opens his mouth."""
+
+    def pixel(x, y):
+        cx = 100
+        px, py = x + 0.5, y + 0.5
+        head = math.hypot(px - cx, py - 70)
+        if head < 44:
+            mouth = abs(px - cx) < 14 and (abs(py - 92) < (5 if talking else 1.5))
+            eye = any(math.hypot(px - ex, py - 62) < 4 for ex in (84, 116))
+            if mouth or eye:
+                return (50, 30, 30, 255)
+            return (clamp(225 - head), clamp(185 - head), clamp(150 - head), 255)
+        if py > 118:
+            half = 40 + (py - 118) * 0.35
+            if abs(px - cx) < half:
+                if abs(px - cx) < 12 + (py - 118) * 0.05 and py < 240:
+                    return (240, 240, 235, 255)
+                return (28, 26, 32, 255)
+        return (0, 0, 0, 0)
+
+    return pixel
+
+
 def ensure_folder(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
 
@@ -722,6 +747,8 @@ def main():
     write_png(os.path.join(col, "hog_items.png"), 4 * HOG_ITEM_SIZE, HOG_ITEM_SIZE, hog_items)
     write_png(os.path.join(col, "hog_door.png"), 100, 190, hog_door)
     write_png(os.path.join(col, "portal.png"), 160, 160, portal)
+    write_png(os.path.join(col, "butler_idle.png"), 200, 300, butler(False))
+    write_png(os.path.join(col, "butler_talk.png"), 200, 300, butler(True))
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
     show = SHOWCASE_COL

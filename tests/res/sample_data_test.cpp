@@ -155,6 +155,8 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"hog_quill", "Image", 0},
                      {"hog_door", "Image", 1},
                      {"portal", "Image", 1},
+                     {"butler_idle", "Image", 1},
+                     {"butler_talk", "Image", 1},
                  });
 }
 

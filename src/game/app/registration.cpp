@@ -11,11 +11,14 @@
 #include "game/frontend/profiles_window.h"
 #include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
+#include "game/hud/dialogue_widget.h"
 #include "game/hud/hint_button.h"
 #include "game/hud/hint_widget.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
+#include "game/hud/say_widget.h"
+#include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
@@ -97,6 +100,10 @@ void RegisterGame()
     RegisterHintButtonType();
     RegisterHintWidgetType();
     RegisterSetHintStateCommand();
+    RegisterSayWidgetType();
+    RegisterDialogueWidget();
+    RegisterMinigameDescriptionWidgetType();
+    RegisterSkipButtonType();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();

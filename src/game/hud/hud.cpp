@@ -5,6 +5,7 @@
 
 #include "core/diag/log.h"
 #include "core/misc/virtual_keys.h"
+#include "game/base/game_functions.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/signal_hub.h"
 #include "game/hud/hint_button.h"
@@ -14,6 +15,8 @@
 #include "game/hud/inventory.h"
 #include "game/hud/inventory_cell.h"
 #include "game/hud/inventory_item.h"
+#include "game/hud/say_widget.h"
+#include "game/hud/skip_button.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
@@ -55,6 +58,10 @@ CHud::CHud() : m_RemarkRandom(std::random_device{}())
     On(kProfileModifiedPath.Get(), [this](CProfile* profile) { ApplyProfileOptions(profile); });
     hub.ProfileLoaded.Connect(this, [this](CProfile& profile) { ApplyProfileOptions(&profile); });
     hub.m_HeldItemUsed.Connect(this, [this](qe::CSceneObject&) { SayFailedUse(); });
+    hub.m_UnassembledItemClicked.Connect(this, [this](CInventoryItem&) {
+        if (m_Say)
+            m_Say->Say(u"$512");
+    });
     CSignalHub::HudSignals& hud = hub.GetHudSignals();
     hud.m_SetInventoryMode.Connect(this, [this](int32_t mode, const Id&) { OnInventoryModeChanged(mode); });
     hud.m_TakeInteractive.Connect(this, [this](CInventoryItem& item) {
@@ -138,9 +145,9 @@ void CHud::BindChildren()
     m_HogShapeList = dynamic_cast<CHogShapeListWidget*>(find("hog_shape_list"));
     m_HogReward = dynamic_cast<CHogRewardWidget*>(find("hog_reward"));
     m_MenuContainer = find("menu_container");
-    m_MinigameDescription = find("minigame_description");
-    m_SkipMinigame = find("skip_minigame");
-    m_Say = find("say");
+    m_MinigameDescription = dynamic_cast<CMinigameDescriptionWidget*>(find("minigame_description"));
+    m_SkipMinigame = dynamic_cast<CSkipButton*>(find("skip_minigame"));
+    m_Say = dynamic_cast<CSayWidget*>(find("say"));
     m_Task = find("task");
     m_InventoryDecor = find("inventory_decor");
     m_HudDecor = find("hud_decor");
@@ -212,6 +219,10 @@ void CHud::OnMinigameStarted(CMinigame& minigame)
         return;
     m_ModeStack.push_back(m_Mode);
     SetMode(static_cast<int32_t>(HudMode::Minigame));
+    if (m_MinigameDescription)
+        m_MinigameDescription->ShowText(MakeStringRef(minigame.GetSayHintId()));
+    if (m_SkipMinigame)
+        m_SkipMinigame->Reset();
 }
 
 void CHud::OnMinigameClosed(CMinigame& minigame)
@@ -291,13 +302,15 @@ void CHud::ApplyProfileOptions(CProfile* profile)
     m_Difficulty = profile->GetOptions().m_Difficulty;
     if (m_HintButtonWidget)
         m_HintButtonWidget->SetRechargeTime(m_Difficulty);
+    if (m_SkipMinigame)
+        m_SkipMinigame->SetRechargeDifficulty(m_Difficulty);
 }
 
 void CHud::SayFailedUse()
 {
     m_LastRemark = kFailedUseRemarks[static_cast<size_t>(m_RemarkPick(m_RemarkRandom))];
-    if (!m_Say)
-        return;
+    if (m_Say)
+        m_Say->SayById(m_LastRemark);
 }
 
 void CHud::DeselectActiveObject()
@@ -336,8 +349,8 @@ bool CHud::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifie
         return false;
     if (IsClickable())
         return true;
-    if (auto* say = dynamic_cast<CSlideWidget*>(m_Say))
-        say->SlideOut(false);
+    if (m_Say)
+        m_Say->SlideOut(false);
     return false;
 }
 

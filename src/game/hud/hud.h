@@ -32,7 +32,10 @@ class CHogTextListWidget;
 class CInventory;
 class CInventoryItem;
 class CMinigame;
+class CMinigameDescriptionWidget;
 class CProfile;
+class CSayWidget;
+class CSkipButton;
 class CTimedClipWidget;
 class CHudState;
 
@@ -108,6 +111,9 @@ public:
     CHogTextListWidget* GetHogTextList() const { return m_HogTextList; }
     CHogShapeListWidget* GetHogShapeList() const { return m_HogShapeList; }
     CHogRewardWidget* GetHogReward() const { return m_HogReward; }
+    CSayWidget* GetSay() const { return m_Say; }
+    CMinigameDescriptionWidget* GetMinigameDescription() const { return m_MinigameDescription; }
+    CSkipButton* GetSkipButton() const { return m_SkipMinigame; }
 
     // Writes the task list, one inventory record per inventory (none), the hidden-object inventories, the hint
     // button, the notepad, the mode and the stack of earlier modes.
@@ -145,9 +151,9 @@ private:
     CHogShapeListWidget* m_HogShapeList = nullptr;
     CHogRewardWidget* m_HogReward = nullptr;
     lk::gui::CBaseWidget* m_MenuContainer = nullptr;
-    lk::gui::CBaseWidget* m_MinigameDescription = nullptr;
-    lk::gui::CBaseWidget* m_SkipMinigame = nullptr;
-    lk::gui::CBaseWidget* m_Say = nullptr;
+    CMinigameDescriptionWidget* m_MinigameDescription = nullptr;
+    CSkipButton* m_SkipMinigame = nullptr;
+    CSayWidget* m_Say = nullptr;
     lk::gui::CBaseWidget* m_Task = nullptr;
     lk::gui::CBaseWidget* m_InventoryDecor = nullptr;
     lk::gui::CBaseWidget* m_HudDecor = nullptr;

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "core/misc/virtual_keys.h"
+#include "game/base/game_functions.h"
 #include "game/base/signal_hub.h"
 #include "game/hud/hint_button.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory_fixture.h"
 #include "game/hud/inventory_item.h"
+#include "game/hud/say_widget.h"
+#include "game/hud/skip_button.h"
 #include "game/scene/minigame.h"
+#include "game/widgets/timed_clip_widget.h"
 
 namespace
 {
@@ -45,7 +49,7 @@ std::string HudXml(const std::string& without = "")
 {
     std::string children = without != "hint_button" ? R"(<hint_button id="hint_button" width="10" height="10"/>)" : "";
     for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor",
-                           "minigame_description", "skip_minigame", "action_hog_inventory", "text_hog_inventory"})
+                           "action_hog_inventory", "text_hog_inventory"})
     {
         if (without != id)
             children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
@@ -56,7 +60,13 @@ std::string HudXml(const std::string& without = "")
     children += R"(<hog_reward_widget id="hog_reward" abs_pos="true" x="300" y="100" width="200" height="200">
             <layout_button_widget id="take_reward" abs_pos="true" width="50" height="50"/></hog_reward_widget>
         <hog_text_list_with_scroll_widget id="hog_text_list" width="10" height="10"/>
-        <hog_shape_list_widget id="hog_shape_list" width="10" height="10"/>)";
+        <hog_shape_list_widget id="hog_shape_list" width="10" height="10"/>
+        <minigame_description_widget id="minigame_description" width="10" height="10">
+            <label_widget id="minigame_description_text" width="10" height="10"/></minigame_description_widget>
+        <skip_button id="skip_minigame" width="10" height="10"><timed_clip_widget id="skip_normal"/>
+            <timed_clip_widget id="skip_normal_refreshing"/><timed_clip_widget id="skip_normal_finish"/></skip_button>
+        <say_widget id="say" abs_pos="true" x="0" y="0" width="400" height="100" hidden_y="100" action_time="100">
+            <label_widget id="say_label" abs_pos="true" width="400" height="100"/></say_widget>)";
     if (without != "inventory")
         children += lk::test::kInventoryXml;
     return "<hud id=\"hud\" width=\"1000\" height=\"800\">" + children + "</hud>";
@@ -75,6 +85,10 @@ protected:
         game::RegisterInventoryWidgetType();
         game::RegisterHogListWidgetTypes();
         game::RegisterHintButtonType();
+        game::RegisterSayWidgetType();
+        game::RegisterMinigameDescriptionWidgetType();
+        game::RegisterSkipButtonType();
+        game::RegisterTimedClipWidgetType();
         ASSERT_TRUE(BuildItems(2));
     }
     void TearDown() override
@@ -157,6 +171,12 @@ TEST_F(HudTest, EachModeShowsItsChildrenAndMinigamesStackTheirMode)
     const game::MinigamePtr inner(new CTestMinigame(true));
     const game::MinigamePtr own(new CTestMinigame(false));
     game::MinigameStartedEvent().Fire(outer);
+    EXPECT_EQ(hud.GetMinigameDescription()->GetState(), game::CSlideWidget::kShown) << "in at once";
+    EXPECT_EQ(hud.GetMinigameDescription()
+                  ->FindChildAs<lk::gui::CLabelWidget>(Id("minigame_description_text"), true)
+                  ->GetText(),
+              u"$0");
+    EXPECT_EQ(hud.GetSkipButton()->GetState(), game::CSkipButton::kRecharging);
     game::MinigameStartedEvent().Fire(inner);
     EXPECT_EQ(hud.GetModeStack(), (std::vector<int32_t>{2, 1}));
     game::MinigameStartedEvent().Fire(own);
@@ -239,16 +259,28 @@ TEST_F(HudTest, CellsHoldTheirItemAndRemovalsFollowTheMode)
     EXPECT_TRUE(panel.GetItems().empty());
     EXPECT_EQ(hud.GetActiveObject()->GetSelected(), nullptr);
 
-    // A held item used without effect draws one of the three remarks.
+    // A held item used without effect draws one of the three remarks, which the bubble says; a click on an item
+    // not yet whole says "$512".
+    Frame(10);
     hub.m_HeldItemUsed.Fire(*Item(1));
     EXPECT_TRUE(hud.GetLastRemark() >= 902 && hud.GetLastRemark() <= 904) << hud.GetLastRemark();
+    ASSERT_NE(hud.GetSay(), nullptr);
+    EXPECT_EQ(hud.GetSay()->GetLabel()->GetText(), game::MakeStringRef(hud.GetLastRemark()));
+    EXPECT_EQ(hud.GetSay()->GetState(), game::CSlideWidget::kSlidingIn);
+    game::CInventoryItem parts(Item(1), nullptr, 1, 3);
+    hub.m_UnassembledItemClicked.Fire(parts);
+    EXPECT_EQ(hud.GetSay()->GetLabel()->GetText(), u"$512");
 }
 
 TEST_F(HudTest, BareClicksPassThroughAndTheMenuFreezesTheHud)
 {
     CHud& hud = LoadHud();
     const lk::misc::IntVector bare{900, 50};
+    Frame(10);
+    hud.GetSay()->Say(u"words");
+    Frame(200);
     EXPECT_FALSE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+    EXPECT_EQ(hud.GetSay()->GetState(), game::CSlideWidget::kSlidingOut) << "a bare click takes the bubble away";
     hud.SetClickable(true);
     EXPECT_TRUE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
     EXPECT_FALSE(hud.OnMouseUp(bare, 0, 0, lk::gui::CBaseWidget::kBroadcastPass));
