@@ -279,6 +279,8 @@ FONT_PIXEL_HEIGHT = 18
 # The game's large font "font_hog_35": the sample's characters and the Russian alphabet, at 35 pixels.
 HOG_FONT_CHARACTERS = FONT_CHARACTERS + "".join(chr(c) for c in range(0x410, 0x450)) + "ЁёÉé«»"
 HOG_FONT_PIXEL_HEIGHT = 35
+# "font_hog": the words of a search's list, and the developer overlay's two lines, at 24 pixels.
+HOG_LIST_FONT_PIXEL_HEIGHT = 24
 
 
 def effect_mask(x, y):
@@ -751,6 +753,7 @@ def main():
     write_png(os.path.join(col, "butler_talk.png"), 200, 300, butler(True))
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
+    write_font(col, "font_hog", HOG_LIST_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
     show = SHOWCASE_COL
     write_png(os.path.join(show, "edit_back.png"), 394, 56, field(394, 56))
     write_png(os.path.join(show, "notes_back.png"), 788, 281, field(788, 281))

@@ -1,14 +1,19 @@
 // The sample played to its end by clicks alone, with the game folder's "debug" off: scene_a, the hall, the study's
-// hidden-object search (its four objects clicked and flown away), back to the hall, where the finished search has
-// shown the portal; the portal completes the demo level, the finale's lantern (after its cut-scene) the game, and the
-// main menu shows the credits.
+// hidden-object search (its four objects clicked and flown away), its reward taken into the
+// inventory, which brings play back to the hall, where the finished search has shown the portal; the portal
+// completes the demo level, the finale's lantern (after its cut-scene) the game, and the main menu shows the credits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/app/game_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/hud/hog_lists.h"
+#include "game/hud/hud.h"
+#include "game/hud/inventory.h"
+#include "game/hud/inventory_item.h"
 #include "game/scene/hog.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/quest_view.h"
@@ -81,6 +86,7 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
     app.m_FrameLimit = 1200;
     app.m_Script = lk::test::IntoPlay();
     bool searched = false;
+    int rewardFrames = 0;
     const std::vector<Step> play = {
         ClickIn("scene_a", 1250.0f, 400.0f),
         [](CScriptedGame& a) {
@@ -95,18 +101,28 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
         ClickIn("hog_room", 1200.0f, 458.0f, &TakenAnd<kKey>),
         // The quill counts only at its feather.
         ClickIn("hog_room", 660.0f, 480.0f, &TakenAnd<kBook>),
-        [&](CScriptedGame& a) {
+        [&searched, &rewardFrames](CScriptedGame& a) {
             game::CHogWidget* hog = Game()->GetQuestView()->GetHogWidget();
             if (!Showing("hog_room") || hog->IsActive())
                 return false;
+            // Taken once it has grown in (600 ms).
+            if (!Game()->GetHud()->IsRewardShown() || ++rewardFrames < 60)
+                return false;
             searched = true;
             EXPECT_TRUE(hog->GetHog()->AreAllTaken());
-            // Above the HUD's bottom panel, whose strip covers the lower edge.
-            a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 712.0f));
+            // The reward panel lies over the middle of the screen: a release anywhere on it takes the medal.
+            a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 384.0f));
             return true;
         },
         ClickIn("scene_b", 820.0f, 640.0f,
-                [] { return !Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden); }),
+                [] {
+                    const game::CInventory* inventory = Game()->GetHud()->GetInventory();
+                    const std::vector<game::CInventoryItem> items = inventory->GetItems();
+                    const bool medal = std::any_of(items.begin(), items.end(), [](const game::CInventoryItem& item) {
+                        return item.m_Object == Object("hog_room/medal");
+                    });
+                    return medal && !Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden);
+                }),
         [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
         // The finale opens with the outro cut-scene.
         lk::test::SkipCutScene(),

@@ -88,6 +88,8 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font
                      {"font_hog_35_tex", "Image", 1},
                      {"font_hog_35", "Font", 1},
+                     {"font_hog_tex", "Image", 1},
+                     {"font_hog", "Font", 1}, // the search's word list and the developer overlay
                      {"effect_emblem", "Image", 1},
                      {"sample_clip", "Clip", 1},
                      {"sample_clip_orbit", "Clip", 1},

@@ -7,15 +7,14 @@
 #include "core/misc/color_text.h"
 #include "game/base/game_functions.h"
 #include "game/hud/hud.h"
+#include "game/scene/hog_active_object_widget.h"
 #include "game/widgets/list_box_widget.h"
 #include "gui/widget_types.h"
-#include "gui/widgets/clip_widget.h"
 #include "gui/widgets/image_widget.h"
 #include "gui/widgets/label_widget.h"
 #include "qe/group_object.h"
 #include "qe/image_object.h"
 #include "qe/scene_object.h"
-#include "qe/scene_view.h"
 
 namespace game
 {
@@ -317,33 +316,12 @@ void CHogRewardWidget::SetReward(qe::CSceneObject* reward)
         label->SetText(GetObjectTextRef(*reward));
 }
 
-bool CHogActiveObjectWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node,
-                                              const lk::gui::TemplateLoadContext* context)
-{
-    const bool ok = CLayoutWidget::LoadFromTemplate(node, context);
-    if (auto* clip = FindChildAs<lk::gui::CClipWidget>(Id("select_object"), true).get())
-    {
-        clip->GetClip().Stop();
-        clip->GetClip().Play();
-    }
-    return ok;
-}
-
-void CHogActiveObjectWidget::Reposition(const qe::CSceneView& view)
-{
-    if (!m_Object)
-        return;
-    const lk::misc::FloatVector screen = view.SceneToScreenF(m_Object->GetPosition());
-    const lk::misc::FloatVector size = GetSize();
-    SetBasePosition({screen.x - size.x / 2.0f, screen.y - size.y / 2.0f});
-}
-
 void RegisterHogListWidgetTypes()
 {
     RegisterWidgetCreator("hog_text_list_with_scroll_widget",
                           [] { return lk::gui::WidgetPtr(new CHogTextListWidget()); });
     RegisterWidgetCreator("hog_shape_list_widget", [] { return lk::gui::WidgetPtr(new CHogShapeListWidget()); });
     RegisterWidgetCreator("hog_reward_widget", [] { return lk::gui::WidgetPtr(new CHogRewardWidget()); });
-    RegisterWidgetCreator("hog_active_object_widget", [] { return lk::gui::WidgetPtr(new CHogActiveObjectWidget()); });
+    RegisterHogActiveObjectWidgetType();
 }
 } // namespace game

@@ -2,8 +2,7 @@
 // What the HUD shows of a hidden-object search: the list of objects to find as words ("hog_text_list_with_scroll_
 // widget", one entry per text, counted while more than one object of it is left) or as silhouettes
 // ("hog_shape_list_widget", one per object, turning into the picture once taken); the reward panel
-// ("hog_reward_widget") whose release anywhere takes the reward; and the highlight that marks the object on the
-// cursor ("hog_active_object_widget"). The entries follow their objects' flags every frame.
+// ("hog_reward_widget") whose release anywhere takes the reward. The entries follow their objects' flags every frame.
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@ class CLabelWidget;
 namespace qe
 {
 class CSceneObject;
-class CSceneView;
 } // namespace qe
 
 namespace game
@@ -143,22 +141,6 @@ private:
     qe::CSceneObject* m_Reward = nullptr;
 };
 
-class CHogActiveObjectWidget : public CLayoutWidget
-{
-public:
-    lk::gui::WidgetPtr Clone() const override { return new CHogActiveObjectWidget(*this); }
-    // The layout's load; the highlight clip "select_object" plays from its start.
-    [[nodiscard]] bool LoadFromTemplate(const lk::core::CSettingsGroup& node,
-                                        const lk::gui::TemplateLoadContext* context) override;
-    void SetObject(qe::CSceneObject* object) { m_Object = object; }
-    qe::CSceneObject* GetObject() const { return m_Object; }
-    // Centres the widget on the marked object's place on screen.
-    void Reposition(const qe::CSceneView& view);
-
-private:
-    qe::CSceneObject* m_Object = nullptr;
-};
-
-// Puts the four types into the widget creators.
+// Puts the three types and the highlight ("hog_active_object_widget") into the widget creators.
 void RegisterHogListWidgetTypes();
 } // namespace game

@@ -7,6 +7,7 @@
 #include "game/base/game_interfaces.h"
 #include "game/base/signal_hub.h"
 #include "game/scene/hog.h"
+#include "game/scene/hog_active_object_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/fly_widget.h"
@@ -38,7 +39,7 @@ bool CHogWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
     m_FlyNode =
         node.FindGroupWithValue(lk::core::SettingsName("fly_widget"), lk::core::SettingsName("id"), "fly_widget");
     m_FlyContext = context ? *context : lk::gui::TemplateLoadContext{};
-    m_Highlight = FindChild(Text("active_object"), true);
+    m_Highlight = FindChildAs<CHogActiveObjectWidget>(Text("active_object"), true);
     if (m_Highlight)
         m_Highlight->AddFlags(kHidden);
     On(WidgetEvents::Hidden().Get(GetId()), [this](const WidgetRef&) { OnHidden(); });
@@ -131,8 +132,10 @@ void CHogWidget::OnObjectTaken(qe::CSceneObject* object)
 
 void CHogWidget::ClearHighlight()
 {
-    if (m_Highlight)
-        m_Highlight->AddFlags(kHidden);
+    if (!m_Highlight)
+        return;
+    m_Highlight->AddFlags(kHidden);
+    m_Highlight->SetObject(nullptr);
 }
 
 void CHogWidget::OnHidden()

@@ -19,6 +19,7 @@ class CSceneObject;
 namespace game
 {
 class CHog;
+class CHogActiveObjectWidget;
 class CQuestView;
 
 class CHogWidget : public CLayoutWidget
@@ -44,10 +45,11 @@ public:
     bool HasHog() const { return m_Hog != nullptr; }
     CHog* GetHog() const { return m_Hog.get(); }
     bool IsActive() const { return m_Active; }
-    lk::gui::CBaseWidget* GetHighlight() const { return m_Highlight.get(); }
+    CHogActiveObjectWidget* GetHighlight() const { return m_Highlight.get(); }
 
     // "taken": the object is marked taken and its picture flies away.
     void OnObjectTaken(qe::CSceneObject* object);
+    // Hidden, marking nothing.
     void ClearHighlight();
     // The widget's "hidden": the game's turn on screen ends.
     void OnHidden();
@@ -60,7 +62,7 @@ private:
     boost::intrusive_ptr<CHog> m_Hog;
     CQuestView* m_QuestView = nullptr;
     bool m_Active = false;
-    WidgetRef m_Highlight;
+    boost::intrusive_ptr<CHogActiveObjectWidget> m_Highlight;
     // The template's group "fly_widget" (null without one) and the templates it may name.
     const lk::core::CSettingsGroup* m_FlyNode = nullptr;
     lk::gui::TemplateLoadContext m_FlyContext;

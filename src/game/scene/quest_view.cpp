@@ -13,6 +13,7 @@
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
 #include "game/scene/hog.h"
+#include "game/scene/hog_active_object_widget.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/scene_events.h"
@@ -137,6 +138,19 @@ bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
             m_MainView.GetCamera().ApplyScaleType(true);
     });
 
+    // Hidden and cleared by any drop from the cursor and by every scene opening.
+    const auto clearHighlight = [this] {
+        if (!m_ActiveObject)
+            return;
+        m_ActiveObject->AddFlags(kHidden);
+        m_ActiveObject->SetObject(nullptr);
+    };
+    CSignalHub& hub = CSignalHub::GetInstance();
+    hub.m_ItemTakenToCursor.Connect(this, [this](qe::CSceneObject& object) { ShowActiveObject(&object); });
+    hub.GetSceneScrolledSignal().Connect(this, [this](qe::CSceneView& view) { RepositionActiveObject(view); });
+    On(SceneOpeningEvent(), [clearHighlight](const qe::CSceneView&) { clearHighlight(); });
+    On(kSceneObjectDeselectedPath.Get(), [clearHighlight](qe::CSceneObject*) { clearHighlight(); });
+
     On(WidgetEvents::Shown(), [this](WidgetRef widget) { PostWidgetShown(std::move(widget)); });
     On(WidgetEvents::Hidden(), [this](WidgetRef widget) { PostWidgetHidden(std::move(widget)); });
     On(WidgetEvents::Closed(), [this](WidgetRef widget) { PostWidgetClosed(std::move(widget)); });
@@ -155,7 +169,10 @@ bool CQuestView::LoadFromTemplate(const lk::core::CSettingsGroup& node, const lk
         const FloatVector size = GetSize();
         m_HogWidget->SetSize(size.x, size.y);
     }
+    m_ActiveObject = FindChildAs<CHogActiveObjectWidget>(Text("active_object"), true);
     RegisterMinisceneEffects();
+    if (m_ActiveObject)
+        m_ActiveObject->AddFlags(kHidden);
 
     lk::misc::CViewController& camera = m_MainView.GetCamera();
     camera.m_MinScaleX = camera.m_MinScaleY = m_BaseScale;
@@ -589,6 +606,28 @@ Text CQuestView::GetHeldName() const
 {
     const CActiveObject* held = GetActiveObject();
     return held ? held->GetSelectedName() : Text();
+}
+
+void CQuestView::ShowActiveObject(qe::CSceneObject* object)
+{
+    if (!m_ActiveObject)
+        return;
+    m_ActiveObject->SetObject(object);
+    const qe::CScene* scene = object ? object->GetScene() : nullptr;
+    RepositionActiveObject(GetSceneView(scene));
+    m_ActiveObject->SetFlags(m_ActiveObject->GetFlags() & ~kHidden);
+}
+
+void CQuestView::RepositionActiveObject(qe::CSceneView& view)
+{
+    if (!m_ActiveObject || !m_ActiveObject->GetObject())
+        return;
+    m_ActiveObject->Reposition(view);
+    if (!HasOpenMiniscene())
+        return;
+    const FloatVector at = m_ActiveObject->GetBasePosition();
+    const FloatVector offset = TopSceneOffset();
+    m_ActiveObject->SetBasePosition({at.x + offset.x, at.y + offset.y});
 }
 
 void CQuestView::FireSceneScrolled(qe::CSceneView& view)

@@ -34,6 +34,7 @@ class CSceneObject;
 namespace game
 {
 class CActiveObject;
+class CHogActiveObjectWidget;
 class CHogWidget;
 class CMinisceneWidget;
 class CSlideWidget;
@@ -137,6 +138,12 @@ public:
     void RefreshHogTaken();
     // The template child "hog", or null.
     CHogWidget* GetHogWidget() const { return m_HogWidget; }
+    // The template child "active_object": the highlight over the object on the cursor; null without one.
+    CHogActiveObjectWidget* GetHighlight() const { return m_ActiveObject.get(); }
+    // The highlight marks the object, placed over it in the view showing its scene, and shows.
+    void ShowActiveObject(qe::CSceneObject* object);
+    // The highlight is centred on its object in the view, moved by the top scene widget while a miniscene is open.
+    void RepositionActiveObject(qe::CSceneView& view);
     // Runs the current scene's hit analysis, with the held item, at the last pointer position over the view; the
     // scene, or null when there is none.
     qe::CScene* AnalysePointer();
@@ -231,6 +238,7 @@ private:
     qe::CSceneView m_MainView;
     boost::intrusive_ptr<CMinisceneWidget> m_Miniscenes;
     CHogWidget* m_HogWidget = nullptr;
+    boost::intrusive_ptr<CHogActiveObjectWidget> m_ActiveObject;
     float m_BaseScale = 1.0f;
     float m_ExtraZoom = 0.0f;
     // How far the scene grows toward the exit while it fades out.

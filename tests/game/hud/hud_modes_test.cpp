@@ -14,7 +14,7 @@
 #include "game/hud/hint_button.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
-#include "game/hud/inventory_fixture.h"
+#include "game/hud/hud_fixture.h"
 #include "game/hud/inventory_item.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
@@ -26,13 +26,7 @@ namespace
 using game::CHud;
 using game::HudMode;
 using Id = lk::String<char, 88>;
-
-class CHudRoot : public lk::test::CInventoryRoot
-{
-public:
-    bool IsBusy() const override { return m_Busy; }
-    bool m_Busy = false;
-};
+using lk::test::HudXml;
 
 class CTestMinigame : public game::CMinigame
 {
@@ -44,69 +38,13 @@ private:
     bool m_UsesHud;
 };
 
-// The children of later kinds stand in as layout widgets: the mode table needs only their flags.
-std::string HudXml(const std::string& without = "")
-{
-    std::string children = without != "hint_button" ? R"(<hint_button id="hint_button" width="10" height="10"/>)" : "";
-    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor",
-                           "action_hog_inventory", "text_hog_inventory"})
-    {
-        if (without != id)
-            children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
-    }
-    if (without != "active_object")
-        children += R"(<active_object id="active_object" abs_pos="true" width="0" height="0">
-            <image_widget id="cursor" hidden="true" abs_pos="true" width="64" height="64"/></active_object>)";
-    children += R"(<hog_reward_widget id="hog_reward" abs_pos="true" x="300" y="100" width="200" height="200">
-            <layout_button_widget id="take_reward" abs_pos="true" width="50" height="50"/></hog_reward_widget>
-        <hog_text_list_with_scroll_widget id="hog_text_list" width="10" height="10"/>
-        <hog_shape_list_widget id="hog_shape_list" width="10" height="10"/>
-        <minigame_description_widget id="minigame_description" width="10" height="10">
-            <label_widget id="minigame_description_text" width="10" height="10"/></minigame_description_widget>
-        <skip_button id="skip_minigame" width="10" height="10"><timed_clip_widget id="skip_normal"/>
-            <timed_clip_widget id="skip_normal_refreshing"/><timed_clip_widget id="skip_normal_finish"/></skip_button>
-        <say_widget id="say" abs_pos="true" x="0" y="0" width="400" height="100" hidden_y="100" action_time="100">
-            <label_widget id="say_label" abs_pos="true" width="400" height="100"/></say_widget>)";
-    if (without != "inventory")
-        children += lk::test::kInventoryXml;
-    return "<hud id=\"hud\" width=\"1000\" height=\"800\">" + children + "</hud>";
-}
-
-class HudTest : public lk::test::InventoryTest
+class HudTest : public lk::test::HudTest
 {
 protected:
     void SetUp() override
     {
-        InventoryTest::SetUp();
-        game::SetGameWindowInterface(nullptr);
-        m_Root = m_HudRoot = new CHudRoot();
-        game::SetGameWindowInterface(m_HudRoot.get());
-        game::RegisterActiveObjectWidget();
-        game::RegisterInventoryWidgetType();
-        game::RegisterHogListWidgetTypes();
-        game::RegisterHintButtonType();
-        game::RegisterSayWidgetType();
-        game::RegisterMinigameDescriptionWidgetType();
-        game::RegisterSkipButtonType();
-        game::RegisterTimedClipWidgetType();
+        lk::test::HudTest::SetUp();
         ASSERT_TRUE(BuildItems(2));
-    }
-    void TearDown() override
-    {
-        m_Hud.reset();
-        m_HudRoot.reset();
-        InventoryTest::TearDown();
-    }
-    CHud& LoadHud(const std::string& xml = HudXml())
-    {
-        m_Docs.push_back(std::make_unique<lk::test::TemplateDocs>(xml, "<T/>"));
-        m_Hud = new CHud();
-        {
-            const lk::gui::TemplateLoadContext context = m_Docs.back()->context;
-            EXPECT_TRUE(m_Hud->LoadFromTemplate(m_Docs.back()->Element(), &context));
-        }
-        m_Root->AddChild(m_Hud);
-        return *m_Hud;
     }
     // The ids of the table's children that are shown.
     std::set<std::string> Shown() const
@@ -122,18 +60,10 @@ protected:
         }
         return shown;
     }
-    lk::gui::CBaseWidget& Child(const char* id) { return *m_Hud->FindChild(Id(id), true); }
     void Escape(bool expected)
     {
         EXPECT_EQ(m_Hud->OnKeyDown(lk::core::kKeyEscape, 0, 0, lk::gui::CBaseWidget::kHitTestPass), expected);
     }
-    size_t Events(const std::string& event) const
-    {
-        return static_cast<size_t>(std::count(m_Root->m_Events.begin(), m_Root->m_Events.end(), event));
-    }
-
-    boost::intrusive_ptr<CHudRoot> m_HudRoot;
-    boost::intrusive_ptr<CHud> m_Hud;
 };
 
 TEST_F(HudTest, EachModeShowsItsChildrenAndMinigamesStackTheirMode)

@@ -22,6 +22,7 @@
 #include "game/play/scene_commands.h"
 #include "game/scene/fake_game_window.h"
 #include "game/scene/hog.h"
+#include "game/scene/hog_active_object_widget.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
@@ -144,10 +145,11 @@ protected:
 
         lk::test::RegisterMinisceneTemplateTypes();
         game::RegisterHogWidgetType();
+        game::RegisterHogActiveObjectWidgetType();
         const std::string xml =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" width=\"1366\" "
             "height=\"768\"><hog_widget id=\"hog\" abs_pos=\"true\" width=\"1366\" height=\"768\" hidden=\"true\" "
-            "fade_in=\"100\" fade_out=\"100\"><layout_widget id=\"active_object\"/>"
+            "fade_in=\"100\" fade_out=\"100\"><hog_active_object_widget id=\"active_object\"/>"
             "<fly_widget id=\"fly_widget\" move_time=\"500\"/></hog_widget>" +
             lk::test::MinisceneWidgetXml(1366, 768) + "</quest_view_widget>";
         ASSERT_TRUE(m_Template.LoadXmlString(xml.c_str()));
@@ -374,8 +376,16 @@ TEST_F(HogTest, ClicksCountOnlyOnceTheWidgetHasShownAndAClickableWidgetSwallowsT
     EXPECT_TRUE(Click(115.0f, 100.0f)) << "swallowed";
     EXPECT_FALSE(Taken("h/hog1_cup"));
     Widget().SetClickable(false);
+    game::CHogActiveObjectWidget* highlight = Widget().GetHighlight();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_TRUE(highlight->IsHidden()) << "hidden from the load";
+    EXPECT_EQ(m_View->GetHighlight(), highlight) << "the view's own search finds it inside the widget";
+    m_View->ShowActiveObject(Object("h/hog1_key"));
+    EXPECT_FALSE(highlight->IsHidden());
     EXPECT_TRUE(Click(115.0f, 100.0f));
     EXPECT_TRUE(Taken("h/hog1_cup"));
+    EXPECT_TRUE(highlight->IsHidden()) << "a click in the search clears it";
+    EXPECT_EQ(highlight->GetObject(), nullptr);
 }
 
 TEST_F(HogTest, FoundObjectsFlyFromTheirUpperLeftCornerToTheMiddleOfTheLowerEdge)

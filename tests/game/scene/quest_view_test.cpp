@@ -14,8 +14,10 @@
 #include "core/fs/temp_tree.h"
 #include "core/misc/little_endian.h"
 #include "core/settings/settings.h"
-#include "game/scene/miniscene_template.h"
+#include "game/base/signal_hub.h"
 #include "game/play/scene_commands.h"
+#include "game/scene/hog_active_object_widget.h"
+#include "game/scene/miniscene_template.h"
 #include "game/scene/quest_view.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/gui_effects.h"
@@ -35,6 +37,11 @@ namespace
 {
 using qe::LevelText;
 
+void FireScrolled(game::CSignalHub& hub, qe::CSceneView& view)
+{
+    game::CSignalHub::FireSignal<qe::CSceneView&>(hub.GetSceneScrolledSignal(), view);
+}
+
 class QuestViewTest : public ::testing::Test
 {
 protected:
@@ -44,9 +51,11 @@ protected:
         const std::filesystem::path folder = m_Dir.Path();
         std::ofstream(folder / "level.xml") << decl << R"(<level id="l"><scenes><scene id="a"/><scene id="b"/>)"
                                             << R"(<scene id="m"/><scene id="n"/></scenes></level>)";
-        std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" flags="1" size="800 600"><objects/></scene>)";
+        std::ofstream(folder / "a.xml") << decl << R"(<scene id="a" flags="1" size="800 600"><objects>)"
+                                        << Spot("spot", 500, 300) << "</objects></scene>";
         std::ofstream(folder / "b.xml") << decl << R"(<scene id="b" size="800 600"><objects/></scene>)";
-        std::ofstream(folder / "m.xml") << decl << R"(<scene id="m" flags="2" size="200 100"><objects/></scene>)";
+        std::ofstream(folder / "m.xml") << decl << R"(<scene id="m" flags="2" size="200 100"><objects>)"
+                                        << Spot("knob", 150, 60) << "</objects></scene>";
         std::ofstream(folder / "n.xml") << decl << R"(<scene id="n" flags="2" size="100 80"><objects/></scene>)";
         qe::CLevelCompiler compiler;
         ASSERT_EQ(compiler.CompileLevelFolder(lk::fs::CPath::FromNarrow(folder.string()), m_Data), 0u)
@@ -54,12 +63,16 @@ protected:
         auto level = std::make_unique<qe::CLevel>();
         ASSERT_TRUE(level->Load(qe::CLevelView(m_Data.data), nullptr, nullptr, nullptr));
         lk::test::RegisterMinisceneTemplateTypes();
-        ASSERT_TRUE(m_Template.LoadXmlString((decl +
-                                              R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" )"
-                                              R"(height="300">)" +
-                                              lk::test::MinisceneWidgetXml(400, 300, "base_scale=\"0.5\"") +
-                                              "</quest_view_widget>")
-                                                 .c_str()));
+        game::RegisterHogActiveObjectWidgetType();
+        ASSERT_TRUE(m_Template.LoadXmlString(
+            (decl +
+             R"(<quest_view_widget id="quest_view" base_scale="0.25" width="400" )"
+             R"(height="300">)" +
+             lk::test::MinisceneWidgetXml(400, 300, "base_scale=\"0.5\"") +
+             R"(<hog_active_object_widget id="active_object" abs_pos="true" width="40" height="20">)"
+             R"(<clip_widget id="select_object"/></hog_active_object_widget>)"
+             "</quest_view_widget>")
+                .c_str()));
         m_View = new game::CQuestView();
         ASSERT_TRUE(m_View->LoadFromTemplate(m_Template.GetFirstGroup(), nullptr));
         EXPECT_EQ(m_View->GetSize(), (lk::misc::FloatVector{400.0f, 300.0f}));
@@ -85,6 +98,14 @@ protected:
         m_View.reset();
         lk::fs::ReleaseFileData(&m_Data);
         lk::res::CResourceManager::DestroyInstance();
+    }
+    // A 20 x 20 area about the point.
+    static std::string Spot(const char* id, int x, int y)
+    {
+        std::string points;
+        for (const auto& [dx, dy] : {std::pair{-10, -10}, {10, -10}, {10, 10}, {-10, 10}})
+            points += "<point offset=\"" + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\"/>";
+        return std::string("<area id=\"") + id + "\">" + points + "</area>";
     }
     std::vector<std::string> Take()
     {
@@ -137,6 +158,50 @@ TEST_F(QuestViewTest, SceneEventsFireInOrderOnOpenAndClose)
     m_View->OpenSceneByName(LevelText("nowhere"), false);
     m_View->OpenScene(nullptr, false);
     EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(QuestViewTest, TheHighlightMarksTheObjectOnTheCursorUntilItDropsOrASceneOpens)
+{
+    game::CHogActiveObjectWidget* highlight = m_View->GetHighlight();
+    ASSERT_NE(highlight, nullptr);
+    EXPECT_TRUE(highlight->IsHidden());
+    game::CSignalHub& hub = game::CSignalHub::GetInstance();
+    const auto centre = [highlight] {
+        const lk::misc::FloatVector at = highlight->GetBasePosition();
+        return lk::misc::FloatVector{at.x + 20.0f, at.y + 10.0f};
+    };
+    const auto expectOver = [&](qe::CSceneObject* object, const char* what) {
+        EXPECT_FALSE(highlight->IsHidden()) << what;
+        EXPECT_EQ(highlight->GetObject(), object) << what;
+        const lk::misc::FloatVector expected = m_View->SceneToScreenF(object->GetPosition());
+        EXPECT_NEAR(centre().x, expected.x, 0.01f) << what;
+        EXPECT_NEAR(centre().y, expected.y, 0.01f) << what;
+    };
+    const auto expectCleared = [highlight](const char* what) {
+        EXPECT_TRUE(highlight->IsHidden()) << what;
+        EXPECT_EQ(highlight->GetObject(), nullptr) << what;
+    };
+
+    m_View->OpenSceneByName(LevelText("a"), true);
+    qe::CSceneObject* spot = m_View->GetLevel()->FindObjectByPath("a/spot");
+    ASSERT_NE(spot, nullptr);
+    hub.m_ItemTakenToCursor.Fire(*spot);
+    expectOver(spot, "taken to the cursor");
+    highlight->SetBasePosition({0.0f, 0.0f});
+    FireScrolled(hub, m_View->GetMainSceneView());
+    expectOver(spot, "back over it when the scene scrolls");
+    game::kSceneObjectDeselectedPath.Get().Fire(spot);
+    expectCleared("dropped from the cursor");
+
+    // In an open miniscene the view's own mapping holds: the top scene widget's place is added.
+    m_View->OpenSceneByName(LevelText("m"), true);
+    m_View->UpdateTree();
+    qe::CSceneObject* knob = m_View->GetLevel()->FindObjectByPath("m/knob");
+    ASSERT_NE(knob, nullptr);
+    hub.m_ItemTakenToCursor.Fire(*knob);
+    expectOver(knob, "in the miniscene");
+    m_View->OpenSceneByName(LevelText("b"), true);
+    expectCleared("a scene opening");
 }
 
 // "base_scale": absent 1.0, empty 0, a number as it is; text that is no number is logged and 1.0 stays. The main
