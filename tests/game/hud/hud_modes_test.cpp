@@ -12,8 +12,11 @@
 #include "game/base/signal_hub.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
+#include "game/hud/hud_state.h"
+#include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_fixture.h"
 #include "game/hud/inventory_item.h"
+#include "game/hud/inventory_text_hog.h"
 #include "game/scene/minigame.h"
 
 namespace
@@ -44,11 +47,15 @@ std::string HudXml(const std::string& without = "")
 {
     std::string children;
     for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor", "hint_button",
-                           "minigame_description", "skip_minigame", "action_hog_inventory", "text_hog_inventory"})
+                           "minigame_description", "skip_minigame"})
     {
         if (without != id)
             children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
     }
+    children += R"(<inventory_action_hog_widget id="action_hog_inventory" width="10" height="10">
+            <listbox_widget id="cells" width="10" height="10"/></inventory_action_hog_widget>
+        <inventory_text_hog_widget id="text_hog_inventory" width="10" height="10">
+            <label_widget id="text_hog_count_left" width="10" height="10"/></inventory_text_hog_widget>)";
     if (without != "active_object")
         children += R"(<active_object id="active_object" abs_pos="true" width="0" height="0">
             <image_widget id="cursor" hidden="true" abs_pos="true" width="64" height="64"/></active_object>)";
@@ -73,6 +80,8 @@ protected:
         game::RegisterActiveObjectWidget();
         game::RegisterInventoryWidgetType();
         game::RegisterHogListWidgetTypes();
+        game::RegisterInventoryActionHogWidgetType();
+        game::RegisterInventoryTextHogWidgetType();
         ASSERT_TRUE(BuildItems(2));
     }
     void TearDown() override
@@ -171,7 +180,7 @@ TEST_F(HudTest, EachModeShowsItsChildrenAndMinigamesStackTheirMode)
     auto& modes = game::CSignalHub::GetInstance().GetHudSignals().m_SetInventoryMode;
     for (const auto& [inventoryMode, hudMode] : {std::pair{1, 4}, {2, 5}, {7, 5}, {0, 0}})
     {
-        modes.Fire(inventoryMode, Id("hall"));
+        modes.Fire(inventoryMode, nullptr);
         EXPECT_EQ(hud.GetMode(), hudMode) << "inventory mode " << inventoryMode;
     }
 }
@@ -240,6 +249,38 @@ TEST_F(HudTest, CellsHoldTheirItemAndRemovalsFollowTheMode)
     // A held item used without effect draws one of the three remarks.
     hub.m_HeldItemUsed.Fire(*Item(1));
     EXPECT_TRUE(hud.GetLastRemark() >= 902 && hud.GetLastRemark() <= 904) << hud.GetLastRemark();
+}
+
+TEST_F(HudTest, TheSearchModesGiveTheirPanelsTheSceneAndTheSavedStateReachesThem)
+{
+    ASSERT_TRUE(BuildItems(1, R"(<group id="Action_hog_saw" guid="g1"><image id="outline" guid="g2" image_id="pic"
+        size="4 4" color="-1"/><image id="__inv" guid="g3" image_id="pic" size="4 4" color="-1" object_flags="2"/>
+        </group>)"));
+    CHud& hud = LoadHud();
+    ASSERT_NE(hud.GetActionHogInventory(), nullptr);
+    ASSERT_NE(hud.GetTextHogInventory(), nullptr);
+    game::CSignalHub::HudSignals& signals = game::CSignalHub::GetInstance().GetHudSignals();
+    signals.m_SetInventoryMode.Fire(static_cast<int32_t>(game::InventoryMode::HogAction), &Scene("hall"));
+    EXPECT_EQ(hud.GetMode(), static_cast<int32_t>(HudMode::ActionHog));
+    EXPECT_EQ(hud.GetActionHogInventory()->GetScene(), &Scene("hall"));
+    ASSERT_EQ(hud.GetActionHogInventory()->GetItems().size(), 1u);
+    game::CInventoryItem saw = Plain(Object("Action_hog_saw"));
+    signals.m_ActionHogObjectState.Fire(saw);
+    EXPECT_EQ(hud.GetActionHogInventory()->GetItems().size(), 1u) << "the object's own cell, found at once";
+    signals.m_SetInventoryMode.Fire(static_cast<int32_t>(game::InventoryMode::HogText), &Scene("hall"));
+    EXPECT_EQ(hud.GetTextHogInventory()->GetScene(), &Scene("hall"));
+
+    game::CHudState state;
+    hud.SaveState(state);
+    EXPECT_EQ(state.m_ActionHog.m_Scene.Get(), Id("hall"));
+    EXPECT_EQ(state.m_TextHog.m_Scene.Get(), Id("hall"));
+    EXPECT_EQ(state.m_TextHog.m_ObjectsCount.Get(), 12);
+    state.m_TextHog.m_ObjectsCount = 3;
+    state.m_ActionHog.m_Scene = Id("gone");
+    ASSERT_TRUE(hud.RestoreState(state, m_Level.get()));
+    EXPECT_EQ(hud.GetActionHogInventory()->GetScene(), nullptr);
+    EXPECT_TRUE(hud.GetActionHogInventory()->GetItems().empty());
+    EXPECT_EQ(hud.GetTextHogInventory()->GetCountLeft(), 3);
 }
 
 TEST_F(HudTest, BareClicksPassThroughAndTheMenuFreezesTheHud)

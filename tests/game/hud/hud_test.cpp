@@ -37,9 +37,6 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
     saved.m_HintButton.m_Skin = Id("gold");
     saved.m_HintButton.m_State = 2;
     saved.m_HintButton.m_Time = 1.5f;
-    saved.m_ActionHog.m_Scene = Id("hog_a");
-    saved.m_TextHog.m_Scene = Id("hog_b");
-    saved.m_TextHog.m_ObjectsCount = 4;
     saved.m_Notepad.m_CurrentPage = 1;
     saved.m_Notepad.m_Notes.Append() = Id("note_1");
     saved.m_TaskList.m_TaskIds.Append() = 7;
