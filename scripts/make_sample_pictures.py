@@ -725,6 +725,127 @@ def butler(talking):
         return (0, 0, 0, 0)
 
     return pixel
+# The things of the amulet, the candle, the workshop's tools and the pond's finds, 64 x 64 each, four to a row.
+ITEM_NAMES = ("amulet_1", "amulet_2", "amulet_3", "amulet", "candle", "saw", "saw_outline", "hammer",
+              "hammer_outline", "pond_fish", "pond_lily", "pond_shell", "pond_frog")
+ITEM_SIZE = 64
+
+
+def amulet_piece(cx, cy, parts):
+    """A round golden amulet with a red stone, cut into three wedges; parts says which wedges are there."""
+    dx, dy = cx - 32, cy - 32
+    r = math.hypot(dx, dy)
+    if r > 26:
+        return None
+    wedge = int(((math.atan2(dy, dx) + math.pi) / (2 * math.pi)) * 3) % 3
+    if wedge not in parts:
+        return None
+    if r < 8:
+        return (200, 30, 40, 255)
+    seam = len(parts) < 3 and any(abs(math.sin(math.atan2(dy, dx) - k * 2 * math.pi / 3 - math.pi)) < 0.05 for k in range(3))
+    rim = r > 22
+    v = 0.75 if rim else 1.0
+    if seam:
+        v = 0.5
+    return (clamp(230 * v), clamp(180 * v), clamp(50 * v), 255)
+
+
+def tool(cx, cy, kind, outline):
+    """A saw (a toothed blade on a handle) or a hammer (a head on a shaft); the outline is its dashed edge only."""
+    if kind == "saw":
+        inside = (10 <= cx < 50 and 24 <= cy < 38 - (cx - 10) * 0.1) or (46 <= cx < 58 and 20 <= cy < 44)
+        teeth = 10 <= cx < 50 and 38 - (cx - 10) * 0.1 <= cy < 42 - (cx - 10) * 0.1 and int(cx) % 6 < 3
+        inside = inside or teeth
+        metal = cx < 46
+    else:
+        inside = (14 <= cx < 50 and 12 <= cy < 26) or (28 <= cx < 36 and 26 <= cy < 58)
+        metal = cy < 26
+    if not inside:
+        return None
+    if outline:
+        near = False
+        for ox, oy in ((-2, 0), (2, 0), (0, -2), (0, 2)):
+            if tool(cx + ox, cy + oy, kind, False) is None:
+                near = True
+        return (240, 240, 240, 200) if near else None
+    return (150, 155, 165, 255) if metal else (120, 80, 40, 255)
+
+
+def pond_thing(cx, cy, kind):
+    if kind == "pond_fish":
+        if ((cx - 28) / 18) ** 2 + ((cy - 32) / 9) ** 2 < 1:
+            return (230, 130, 40, 255) if math.hypot(cx - 38, cy - 30) > 2 else (20, 20, 20, 255)
+        if 8 <= cx < 14 and abs(cy - 32) < (14 - cx) * 1.2:
+            return (210, 110, 30, 255)
+    elif kind == "pond_lily":
+        r = math.hypot(cx - 32, cy - 32)
+        if r < 6:
+            return (250, 220, 80, 255)
+        petal = abs(math.sin(3 * math.atan2(cy - 32, cx - 32)))
+        if r < 10 + 12 * petal:
+            return (250, 200, 220, 255)
+    elif kind == "pond_shell":
+        if cy > 20 and math.hypot(cx - 32, cy - 52) < 30 and cy < 52:
+            ridge = int(math.degrees(math.atan2(cy - 52, cx - 32))) % 20 < 3
+            return (200, 170, 140, 255) if ridge else (245, 225, 200, 255)
+    else:
+        if ((cx - 32) / 20) ** 2 + ((cy - 38) / 14) ** 2 < 1:
+            return (60, 150, 60, 255)
+        for ex in (24, 40):
+            if math.hypot(cx - ex, cy - 24) < 6:
+                return (20, 20, 20, 255) if math.hypot(cx - ex, cy - 24) < 3 else (230, 230, 200, 255)
+    return None
+
+
+def items(x, y):
+    cell = (y // ITEM_SIZE) * 4 + x // ITEM_SIZE
+    cx, cy = x % ITEM_SIZE + 0.5, y % ITEM_SIZE + 0.5
+    if cell >= len(ITEM_NAMES):
+        return (0, 0, 0, 0)
+    name = ITEM_NAMES[cell]
+    if name.startswith("amulet"):
+        parts = (0, 1, 2) if name == "amulet" else (int(name[-1]) - 1,)
+        got = amulet_piece(cx, cy, parts)
+    elif name == "candle":
+        got = None
+        if 24 <= cx < 40 and 26 <= cy < 58:
+            got = (240, 230, 200, 255)
+        elif 18 <= cx < 46 and 56 <= cy < 62:
+            got = (160, 120, 60, 255)
+        else:
+            flame = ((cx - 32) / 5) ** 2 + ((cy - 17) / 9) ** 2
+            if flame < 1:
+                got = (255, clamp(200 + 55 * (1 - flame)), 80, 255)
+    elif name.startswith("saw") or name.startswith("hammer"):
+        got = tool(cx, cy, name.split("_")[0], name.endswith("outline"))
+    else:
+        got = pond_thing(cx, cy, name)
+    return got if got is not None else (0, 0, 0, 0)
+
+
+def workshop(x, y):
+    """The workshop: plank walls, a workbench across the middle and a window of daylight at the top right."""
+    if 960 <= x < 1220 and 90 <= y < 300:
+        return (190, 215, 235) if (x - 960) % 130 > 6 and (y - 90) % 105 > 6 else (70, 50, 30)
+    if 400 <= y < 430:
+        return (120, 80, 45)
+    if y >= 430:
+        v = 70 + 10 * math.sin(x / 40.0)
+        return (clamp(v + 20), clamp(v), clamp(v - 20))
+    plank = (x % 90) < 3
+    v = 95 + 12 * math.sin(y / 9.0 + (x // 90)) - (30 if plank else 0)
+    return (clamp(v + 30), clamp(v + 5), clamp(v - 25))
+
+
+def pond(x, y):
+    """The pond: dark water with ripples, a grassy bank at the top and reeds at the sides."""
+    if y < 180 - 30 * math.sin(x / 200.0):
+        v = 90 + 20 * math.sin(x / 13.0 + y / 7.0)
+        return (clamp(v - 40), clamp(v + 40), clamp(v - 50))
+    if (x < 120 or x > 1246) and int(x / 9) % 3 == 0:
+        return (70, 110, 50)
+    ripple = 12 * math.sin(math.hypot(x - 683, y - 450) / 14.0)
+    return (clamp(30 + ripple), clamp(70 + ripple), clamp(100 + ripple))
 
 
 def ensure_folder(path):
@@ -751,6 +872,9 @@ def main():
     write_png(os.path.join(col, "portal.png"), 160, 160, portal)
     write_png(os.path.join(col, "butler_idle.png"), 200, 300, butler(False))
     write_png(os.path.join(col, "butler_talk.png"), 200, 300, butler(True))
+    write_png(os.path.join(col, "items.png"), 4 * ITEM_SIZE, 4 * ITEM_SIZE, items)
+    write_jpeg(os.path.join(col, "background_workshop.jpg"), 1366, 768, workshop)
+    write_jpeg(os.path.join(col, "background_pond.jpg"), 1366, 768, pond)
     write_font(col, "sample_font", FONT_PIXEL_HEIGHT, FONT_CHARACTERS)
     write_font(col, "font_hog_35", HOG_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)
     write_font(col, "font_hog", HOG_LIST_FONT_PIXEL_HEIGHT, HOG_FONT_CHARACTERS)

@@ -159,6 +159,23 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"portal", "Image", 1},
                      {"butler_idle", "Image", 1},
                      {"butler_talk", "Image", 1},
+                     // The amulet, the candle, the workshop's tools and the pond's finds.
+                     {"items", "Atlas", 1},
+                     {"item_amulet_1", "Image", 0},
+                     {"item_amulet_2", "Image", 0},
+                     {"item_amulet_3", "Image", 0},
+                     {"item_amulet", "Image", 0},
+                     {"item_candle", "Image", 0},
+                     {"item_saw", "Image", 0},
+                     {"item_saw_outline", "Image", 0},
+                     {"item_hammer", "Image", 0},
+                     {"item_hammer_outline", "Image", 0},
+                     {"item_pond_fish", "Image", 0},
+                     {"item_pond_lily", "Image", 0},
+                     {"item_pond_shell", "Image", 0},
+                     {"item_pond_frog", "Image", 0},
+                     {"background_workshop", "Image", 1},
+                     {"background_pond", "Image", 1},
                  });
 }
 

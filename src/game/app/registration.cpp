@@ -17,13 +17,17 @@
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
+#include "game/hud/inventory_action_hog.h"
+#include "game/hud/inventory_text_hog.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/hint_skin_command.h"
+#include "game/play/hog_commands.h"
 #include "game/play/inventory_commands.h"
+#include "game/play/item_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
 #include "game/scene/active_object.h"
@@ -78,6 +82,24 @@ void RegisterGame()
     RegisterCompleteLevelCommand();
     RegisterTakeToCommand();
     RegisterRemoveFromCommand();
+    RegisterTakeCommand();
+    RegisterTakeToCursorCommand();
+    RegisterClearCursorCommand();
+    RegisterTakeCompositeCommand();
+    RegisterTakeInteractiveCommand();
+    RegisterTakeTextHogItemCommand();
+    RegisterRemoveCommand();
+    RegisterEndActionHogCommand();
+    RegisterActionHogObjectStateCommand();
+    RegisterSetInventoryModeCommand();
+    RegisterHideInventoryCommand();
+    RegisterTextHogDecrementCommand();
+    RegisterHogClearCommand();
+    RegisterHogInvertCommand();
+    RegisterHogToggleCommand();
+    RegisterHogRestoreCommand();
+    RegisterEnableCommand();
+    RegisterDisableCommand();
     RegisterDisableScalerCommand();
     RegisterStopAnimationCommand();
     RegisterAutoLoadImageObjectType();
@@ -96,6 +118,8 @@ void RegisterGame()
     RegisterChapterSaveKinds();
     RegisterHudType();
     RegisterInventoryWidgetType();
+    RegisterInventoryActionHogWidgetType();
+    RegisterInventoryTextHogWidgetType();
     RegisterHogListWidgetTypes();
     RegisterHintButtonType();
     RegisterHintWidgetType();

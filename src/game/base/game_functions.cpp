@@ -125,6 +125,14 @@ Name GetChildImageId(qe::CGroupObject* group, const Name& child)
     return image->GetImageId();
 }
 
+qe::CImageObject* FindChildImage(qe::CSceneObject* object, const Name& child)
+{
+    if (object == nullptr || object->GetType() != qe::CSceneObject::kTypeGroup)
+        return nullptr;
+    qe::CImageObject* image = nullptr;
+    return static_cast<qe::CGroupObject*>(object)->TryFindImage(child, image) ? image : nullptr;
+}
+
 qe::CSceneObject* FindSceneObject(qe::CScene* scene, const Name& name)
 {
     if (!scene)

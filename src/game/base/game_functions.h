@@ -21,6 +21,7 @@ namespace qe
 {
 class CCommandView;
 class CGroupObject;
+class CImageObject;
 class CScene;
 class CSceneObject;
 } // namespace qe
@@ -68,6 +69,9 @@ Name GetInventoryName(const qe::CSceneObject& object);
 Name GetObjectProperty(const qe::CSceneObject& object, const Name& name);
 // The image of the group's child image of that name, its assets loaded first; empty without group or child.
 Name GetChildImageId(qe::CGroupObject* group, const Name& child);
+// The object's child image of that name when the object is a group that has one; null otherwise (never the level's
+// placeholder, whose flags are everyone's).
+qe::CImageObject* FindChildImage(qe::CSceneObject* object, const Name& child);
 // The object of the name: "scene/object" through the scene's level (the scene of the id before the first "/"), any
 // other name in the scene itself ("group.child" inside the group). Null without a scene or when nothing matches.
 qe::CSceneObject* FindSceneObject(qe::CScene* scene, const Name& name);

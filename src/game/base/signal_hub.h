@@ -13,6 +13,7 @@
 
 namespace qe
 {
+class CScene;
 class CSceneObject;
 class CSceneView;
 } // namespace qe
@@ -64,7 +65,7 @@ public:
     struct HudSignals
     {
         CSignal<CInventoryItem&> m_ActionHogObjectState;
-        CSignal<int32_t, const lk::String<char, 88>&> m_SetInventoryMode;
+        CSignal<int32_t, qe::CScene*> m_SetInventoryMode;
         CSignal<CInventoryItem&> m_TakeComposite;
         CSignal<CInventoryItem&> m_TakeInteractive;
         CSignal<CInventoryItem&> m_TakeTextHogItem;

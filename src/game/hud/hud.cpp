@@ -13,10 +13,12 @@
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud_state.h"
 #include "game/hud/inventory.h"
+#include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_cell.h"
 #include "game/hud/inventory_item.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
+#include "game/hud/inventory_text_hog.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/active_object.h"
@@ -63,7 +65,8 @@ CHud::CHud() : m_RemarkRandom(std::random_device{}())
             m_Say->Say(u"$512");
     });
     CSignalHub::HudSignals& hud = hub.GetHudSignals();
-    hud.m_SetInventoryMode.Connect(this, [this](int32_t mode, const Id&) { OnInventoryModeChanged(mode); });
+    hud.m_SetInventoryMode.Connect(this,
+                                   [this](int32_t mode, qe::CScene* scene) { OnInventoryModeChanged(mode, scene); });
     hud.m_TakeInteractive.Connect(this, [this](CInventoryItem& item) {
         if (CInventory* inventory = GetInventory())
             inventory->TakeItem(item, false);
@@ -73,6 +76,11 @@ CHud::CHud() : m_RemarkRandom(std::random_device{}())
             inventory->TakeItem(item, false);
     });
     hud.m_Remove.Connect(this, [this](CInventoryItem& item) { OnRemoveRequested(item); });
+    hud.m_ActionHogObjectState.Connect(this, [this](CInventoryItem& item) {
+        if (m_ActionHogInventory)
+            m_ActionHogInventory->TakeItem(item, true);
+    });
+    hud.m_FinishActionHog.Connect(this, [this](CInventoryItem& item) { ShowHogReward(item.m_Object); });
     hud.m_HideInventory.Connect(this, [this] {
         if (CInventory* inventory = GetInventory())
             inventory->SlideOut(false);
@@ -137,8 +145,8 @@ void CHud::BindChildren()
     const auto find = [this](const char* id) { return FindChild(Id(id), true).get(); };
     m_NotepadContainer = find("notepad_container");
     m_ActiveObject = dynamic_cast<CActiveObject*>(find("active_object"));
-    m_ActionHogInventory = find("action_hog_inventory");
-    m_TextHogInventory = find("text_hog_inventory");
+    m_ActionHogInventory = dynamic_cast<CInventoryActionHog*>(find("action_hog_inventory"));
+    m_TextHogInventory = dynamic_cast<CInventoryTextHog*>(find("text_hog_inventory"));
     m_HintButtonWidget = dynamic_cast<CHintButton*>(find("hint_button"));
     m_Hint = dynamic_cast<CHintWidget*>(find("hint"));
     m_HogTextList = dynamic_cast<CHogTextListWidget*>(find("hog_text_list"));
@@ -251,7 +259,7 @@ void CHud::OnHogStarted(CHog& hog)
     list->SlideIn(true);
 }
 
-void CHud::OnInventoryModeChanged(int32_t mode)
+void CHud::OnInventoryModeChanged(int32_t mode, qe::CScene* scene)
 {
     switch (static_cast<InventoryMode>(mode))
     {
@@ -260,9 +268,13 @@ void CHud::OnInventoryModeChanged(int32_t mode)
         break;
     case InventoryMode::HogAction:
         SetMode(static_cast<int32_t>(HudMode::ActionHog));
+        if (m_ActionHogInventory)
+            m_ActionHogInventory->SetScene(scene);
         break;
     case InventoryMode::HogText:
         SetMode(static_cast<int32_t>(HudMode::TextHog));
+        if (m_TextHogInventory)
+            m_TextHogInventory->SetScene(scene);
         break;
     default:
         break;
@@ -278,8 +290,8 @@ void CHud::OnRemoveRequested(CInventoryItem& item)
     }
     else if (m_Mode == static_cast<int32_t>(HudMode::ActionHog))
     {
-        if (auto* inventory = dynamic_cast<CInventory*>(m_ActionHogInventory))
-            static_cast<void>(inventory->RemoveItem(item));
+        if (m_ActionHogInventory)
+            static_cast<void>(m_ActionHogInventory->RemoveItem(item));
     }
     DeselectActiveObject();
 }
@@ -406,9 +418,10 @@ void CHud::SaveState(CHudState& state) const
     for (const int32_t task : m_Tasks)
         state.m_TaskList.m_TaskIds.Append() = task;
     state.m_Inventories.Clear();
-    state.m_ActionHog.m_Scene = m_ActionHogScene;
-    state.m_TextHog.m_Scene = m_TextHogScene;
-    state.m_TextHog.m_ObjectsCount = m_TextHogObjects;
+    if (m_ActionHogInventory)
+        m_ActionHogInventory->SaveState(state.m_ActionHog);
+    if (m_TextHogInventory)
+        m_TextHogInventory->SaveState(state.m_TextHog);
     if (m_HintButtonWidget)
         m_HintButtonWidget->SaveState(state.m_HintButton);
     state.m_Notepad.m_CurrentPage = m_NotepadPage;
@@ -426,7 +439,7 @@ void CHud::SaveState(CHudState& state) const
         state.m_PreviousStates.Append() = previous;
 }
 
-bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
+bool CHud::RestoreState(const CHudState& state, qe::CLevel* level)
 {
     // Inventories pair with the records in order: a record past the last inventory has none to take it.
     if (state.m_Inventories.Size() > GetInventoryCount())
@@ -435,9 +448,10 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* /*level*/)
                GetInventoryCount());
         return false;
     }
-    m_ActionHogScene = state.m_ActionHog.m_Scene.Get();
-    m_TextHogScene = state.m_TextHog.m_Scene.Get();
-    m_TextHogObjects = state.m_TextHog.m_ObjectsCount;
+    if (m_ActionHogInventory && !m_ActionHogInventory->RestoreState(state.m_ActionHog, level))
+        return false;
+    if (m_TextHogInventory && !m_TextHogInventory->RestoreState(state.m_TextHog, level))
+        return false;
     if (m_HintButtonWidget && !m_HintButtonWidget->RestoreState(state.m_HintButton))
         return false;
     m_NotepadPage = state.m_Notepad.m_CurrentPage;

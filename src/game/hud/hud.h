@@ -17,6 +17,7 @@
 namespace qe
 {
 class CLevel;
+class CScene;
 class CSceneObject;
 } // namespace qe
 
@@ -30,6 +31,8 @@ class CHogRewardWidget;
 class CHogShapeListWidget;
 class CHogTextListWidget;
 class CInventory;
+class CInventoryActionHog;
+class CInventoryTextHog;
 class CInventoryItem;
 class CMinigame;
 class CMinigameDescriptionWidget;
@@ -87,7 +90,7 @@ public:
     void OnMinigameClosed(CMinigame& minigame);
     // The list of the search's kind, filled with its objects and slid in at once.
     void OnHogStarted(CHog& hog);
-    void OnInventoryModeChanged(int32_t mode);
+    void OnInventoryModeChanged(int32_t mode, qe::CScene* scene);
     void OnRemoveRequested(CInventoryItem& item);
     void OnTaskAdded(int32_t task, bool notify);
     void ApplyProfileOptions(CProfile* profile);
@@ -114,6 +117,8 @@ public:
     CSayWidget* GetSay() const { return m_Say; }
     CMinigameDescriptionWidget* GetMinigameDescription() const { return m_MinigameDescription; }
     CSkipButton* GetSkipButton() const { return m_SkipMinigame; }
+    CInventoryActionHog* GetActionHogInventory() const { return m_ActionHogInventory; }
+    CInventoryTextHog* GetTextHogInventory() const { return m_TextHogInventory; }
 
     // Writes the task list, one inventory record per inventory (none), the hidden-object inventories, the hint
     // button, the notepad, the mode and the stack of earlier modes.
@@ -143,8 +148,8 @@ private:
     // The named children; those of kinds this build does not have yet are held as plain widgets.
     lk::gui::CBaseWidget* m_NotepadContainer = nullptr;
     CActiveObject* m_ActiveObject = nullptr;
-    lk::gui::CBaseWidget* m_ActionHogInventory = nullptr;
-    lk::gui::CBaseWidget* m_TextHogInventory = nullptr;
+    CInventoryActionHog* m_ActionHogInventory = nullptr;
+    CInventoryTextHog* m_TextHogInventory = nullptr;
     CHintButton* m_HintButtonWidget = nullptr;
     CHintWidget* m_Hint = nullptr;
     CHogTextListWidget* m_HogTextList = nullptr;
@@ -166,9 +171,6 @@ private:
     std::mt19937 m_RemarkRandom;
     std::uniform_int_distribution<int32_t> m_RemarkPick{0, 2};
 
-    Id m_ActionHogScene;
-    Id m_TextHogScene;
-    int32_t m_TextHogObjects = 0;
     int32_t m_NotepadPage = 0;
     int32_t m_NotepadState = 0;
     std::vector<Id> m_Notes;

@@ -234,17 +234,22 @@ void CInventory::AddItem(const CInventoryItem& item)
 WidgetPtr CInventory::CreateCell(const CInventoryItem& item)
 {
     boost::intrusive_ptr<CInventoryStandardCell> cell(new CInventoryStandardCell());
+    LoadCell(*cell, "inventory_cell_widget", true);
+    cell->SetItem(item);
+    return cell;
+}
+
+void CInventory::LoadCell(CInventoryCell& cell, const char* element, bool deep) const
+{
     const lk::core::CSettingsGroup* cellNode =
         GetTemplateNode() != nullptr
-            ? GetTemplateNode()->FindGroupWithValue(lk::core::SettingsName("inventory_cell_widget"),
-                                                    lk::core::SettingsName("id"), "base_cell", true)
+            ? GetTemplateNode()->FindGroupWithValue(lk::core::SettingsName(element), lk::core::SettingsName("id"),
+                                                    "base_cell", deep)
             : nullptr;
     const lk::core::CSettingsGroup empty;
     const lk::gui::TemplateLoadContext context{m_Templates};
-    if (!cell->LoadFromTemplate(cellNode != nullptr ? *cellNode : empty, &context))
+    if (!cell.LoadFromTemplate(cellNode != nullptr ? *cellNode : empty, &context))
         LK_LOG("game", 2, "inventory '%s': its cell template has faults", GetId().c_str());
-    cell->SetItem(item);
-    return cell;
 }
 
 bool CInventory::RemoveItem(const CInventoryItem& item)

@@ -79,6 +79,8 @@ protected:
     CInventory(const CInventory& source);
 
     CInventoryCell* FindCell(const CInventoryItem& item) const;
+    // Loads the cell from the element of the name whose id is "base_cell" (an empty element without one).
+    void LoadCell(CInventoryCell& cell, const char* element, bool deep) const;
 
 private:
     void OnItemArrived(const CInventoryItem& item);

@@ -10,7 +10,9 @@
 #include "game/hud/hint_button.h"
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
+#include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_fixture.h"
+#include "game/hud/inventory_text_hog.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/widgets/timed_clip_widget.h"
@@ -33,12 +35,15 @@ inline const char* const kBareHogListsXml =
 inline std::string HudXml(const std::string& without = "", const std::string& lists = kBareHogListsXml)
 {
     std::string children = without != "hint_button" ? R"(<hint_button id="hint_button" width="10" height="10"/>)" : "";
-    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor",
-                           "action_hog_inventory", "text_hog_inventory"})
+    for (const char* id : {"menu_container", "notepad_container", "inventory_decor", "hud_decor"})
     {
         if (without != id)
             children += std::string("<layout_widget id=\"") + id + "\" width=\"10\" height=\"10\"/>";
     }
+    children += R"(<inventory_action_hog_widget id="action_hog_inventory" width="10" height="10">
+            <listbox_widget id="cells" width="10" height="10"/></inventory_action_hog_widget>
+        <inventory_text_hog_widget id="text_hog_inventory" width="10" height="10">
+            <label_widget id="text_hog_count_left" width="10" height="10"/></inventory_text_hog_widget>)";
     if (without != "active_object")
         children += R"(<active_object id="active_object" abs_pos="true" width="0" height="0">
             <image_widget id="cursor" hidden="true" abs_pos="true" width="64" height="64"/></active_object>)";
@@ -70,6 +75,8 @@ protected:
         game::RegisterActiveObjectWidget();
         game::RegisterInventoryWidgetType();
         game::RegisterHogListWidgetTypes();
+        game::RegisterInventoryActionHogWidgetType();
+        game::RegisterInventoryTextHogWidgetType();
         game::RegisterHintButtonType();
         game::RegisterSayWidgetType();
         game::RegisterMinigameDescriptionWidgetType();

@@ -15,7 +15,10 @@
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_fixture.h"
+#include "game/hud/hud_state.h"
+#include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_item.h"
+#include "game/hud/inventory_text_hog.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/scene/minigame.h"
@@ -123,7 +126,7 @@ TEST_F(HudTest, EachModeShowsItsChildrenAndMinigamesStackTheirMode)
     auto& modes = game::CSignalHub::GetInstance().GetHudSignals().m_SetInventoryMode;
     for (const auto& [inventoryMode, hudMode] : {std::pair{1, 4}, {2, 5}, {7, 5}, {0, 0}})
     {
-        modes.Fire(inventoryMode, Id("hall"));
+        modes.Fire(inventoryMode, nullptr);
         EXPECT_EQ(hud.GetMode(), hudMode) << "inventory mode " << inventoryMode;
     }
 }
@@ -200,6 +203,38 @@ TEST_F(HudTest, CellsHoldTheirItemAndRemovalsFollowTheMode)
     game::CInventoryItem parts(Item(1), nullptr, 1, 3);
     hub.m_UnassembledItemClicked.Fire(parts);
     EXPECT_EQ(hud.GetSay()->GetLabel()->GetText(), u"$512");
+}
+
+TEST_F(HudTest, TheSearchModesGiveTheirPanelsTheSceneAndTheSavedStateReachesThem)
+{
+    ASSERT_TRUE(BuildItems(1, R"(<group id="Action_hog_saw" guid="g1"><image id="outline" guid="g2" image_id="pic"
+        size="4 4" color="-1"/><image id="__inv" guid="g3" image_id="pic" size="4 4" color="-1" object_flags="2"/>
+        </group>)"));
+    CHud& hud = LoadHud();
+    ASSERT_NE(hud.GetActionHogInventory(), nullptr);
+    ASSERT_NE(hud.GetTextHogInventory(), nullptr);
+    game::CSignalHub::HudSignals& signals = game::CSignalHub::GetInstance().GetHudSignals();
+    signals.m_SetInventoryMode.Fire(static_cast<int32_t>(game::InventoryMode::HogAction), &Scene("hall"));
+    EXPECT_EQ(hud.GetMode(), static_cast<int32_t>(HudMode::ActionHog));
+    EXPECT_EQ(hud.GetActionHogInventory()->GetScene(), &Scene("hall"));
+    ASSERT_EQ(hud.GetActionHogInventory()->GetItems().size(), 1u);
+    game::CInventoryItem saw = Plain(Object("Action_hog_saw"));
+    signals.m_ActionHogObjectState.Fire(saw);
+    EXPECT_EQ(hud.GetActionHogInventory()->GetItems().size(), 1u) << "the object's own cell, found at once";
+    signals.m_SetInventoryMode.Fire(static_cast<int32_t>(game::InventoryMode::HogText), &Scene("hall"));
+    EXPECT_EQ(hud.GetTextHogInventory()->GetScene(), &Scene("hall"));
+
+    game::CHudState state;
+    hud.SaveState(state);
+    EXPECT_EQ(state.m_ActionHog.m_Scene.Get(), Id("hall"));
+    EXPECT_EQ(state.m_TextHog.m_Scene.Get(), Id("hall"));
+    EXPECT_EQ(state.m_TextHog.m_ObjectsCount.Get(), 12);
+    state.m_TextHog.m_ObjectsCount = 3;
+    state.m_ActionHog.m_Scene = Id("gone");
+    ASSERT_TRUE(hud.RestoreState(state, m_Level.get()));
+    EXPECT_EQ(hud.GetActionHogInventory()->GetScene(), nullptr);
+    EXPECT_TRUE(hud.GetActionHogInventory()->GetItems().empty());
+    EXPECT_EQ(hud.GetTextHogInventory()->GetCountLeft(), 3);
 }
 
 TEST_F(HudTest, BareClicksPassThroughAndTheMenuFreezesTheHud)

@@ -34,9 +34,6 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
               R"("task_list":{"task_id":[]}})");
 
     game::CHudState saved;
-    saved.m_ActionHog.m_Scene = Id("hog_a");
-    saved.m_TextHog.m_Scene = Id("hog_b");
-    saved.m_TextHog.m_ObjectsCount = 4;
     saved.m_Notepad.m_CurrentPage = 1;
     saved.m_Notepad.m_Notes.Append() = Id("note_1");
     saved.m_TaskList.m_TaskIds.Append() = 7;
