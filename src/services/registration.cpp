@@ -6,8 +6,8 @@ namespace services
 {
 void RegisterServices()
 {
-    game::SetServiceRegistryMaker([](const std::string& settingsFile, const std::string& settingsText) {
-        return std::make_unique<CServiceRegistry>(settingsFile, settingsText);
+    game::SetServiceRegistryMaker([](const std::string& name, const std::string& settingsPath) {
+        return std::make_unique<CServiceRegistry>(name, settingsPath);
     });
 }
 
