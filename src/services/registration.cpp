@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/rate_prompt.h"
 #include "services/service_registry.h"
 
 namespace services
@@ -9,10 +10,13 @@ void RegisterServices()
     game::SetServiceRegistryMaker([](const std::string& name, const std::string& settingsPath) {
         return std::make_unique<CServiceRegistry>(name, settingsPath);
     });
+    game::RegisterRateAppCommand();
+    rate::RegisterHooks();
 }
 
 void UnregisterServices()
 {
+    rate::UnregisterHooks();
     game::SetServiceRegistryMaker(nullptr);
 }
 } // namespace services
