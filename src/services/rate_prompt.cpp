@@ -18,7 +18,7 @@ namespace rate
 {
 namespace
 {
-// The prompt's texts as the rating tool takes them: title, message, rate, later, never.
+// The prompt's texts as the rating tool takes them: title, message, and the rate, support and later answers.
 constexpr int32_t kFirstText = 2097;
 constexpr int32_t kTextCount = 5;
 

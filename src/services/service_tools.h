@@ -277,7 +277,7 @@ public:
     static constexpr const char* kKey = "rate_my_app";
     bool Init(const pugi::xml_node& /*node*/) override { return false; }
     virtual void ShowRatePrompt(const char* /*title*/, const char* /*message*/, const char* /*rate*/,
-                                const char* /*later*/, const char* /*never*/)
+                                const char* /*support*/, const char* /*later*/)
     {
     }
     virtual void OnRate() {}

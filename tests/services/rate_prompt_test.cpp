@@ -36,10 +36,10 @@ using qe::scripts::CommandPtr;
 class CSpyRating : public services::CRateMyApp
 {
 public:
-    void ShowRatePrompt(const char* title, const char* message, const char* rate, const char* later,
-                        const char* never) override
+    void ShowRatePrompt(const char* title, const char* message, const char* rate, const char* support,
+                        const char* later) override
     {
-        m_Texts = {title, message, rate, later, never};
+        m_Texts = {title, message, rate, support, later};
     }
     void OnRate() override { ++m_Rates; }
     bool IsPromptHandled() override
