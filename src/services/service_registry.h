@@ -123,7 +123,7 @@ public:
         return found == m_ToolsByType.end() ? nullptr : static_cast<T*>(found->second.get());
     }
     size_t GetToolCount() const { return m_ToolsByType.size(); }
-    const std::map<std::string, std::unique_ptr<CServiceTool>>& GetTools() const { return m_ToolsByType; }
+    const std::map<std::string, std::unique_ptr<CServiceTool>>& GetToolsByType() const { return m_ToolsByType; }
 
     // The first started tool, in key order, that keeps cloud saves (signs in); the empty service when none does.
     game::ICloudSaves& GetCloudSaves() override;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     services::CServiceRegistry registry("", "/proc/self/fd/" + std::to_string(file));
     lk::test::FuzzCheck(registry.GetToolCount() == 22);
-    for (const auto& [key, tool] : registry.GetTools())
+    for (const auto& [key, tool] : registry.GetToolsByType())
         lk::test::FuzzCheck(tool && !tool->IsInitialized() && tool->GetOwner() == &registry);
     lk::test::FuzzCheck(!registry.GetCloudSaves().IsAvailable());
     return 0;
