@@ -49,6 +49,7 @@ CORE_LAYERS = [
 # The rooms of the game library: a room reaches a higher one only through the interfaces of game/base.
 GAME_LAYERS = [
     ("game/base", 0, "base"),
+    # Small shared functions of the game's description, beside base.
     ("game/widgets", 1, "widgets"),
     ("game/profile", 2, "profile"),
     ("game/scene", 3, "scene"),

@@ -1,18 +1,22 @@
 #include "services/registration.h"
 
+#include "services/rate_prompt.h"
 #include "services/service_registry.h"
 
 namespace services
 {
 void RegisterServices()
 {
-    game::SetServiceRegistryMaker([](const std::string& settingsFile, const std::string& settingsText) {
-        return std::make_unique<CServiceRegistry>(settingsFile, settingsText);
+    game::SetServiceRegistryMaker([](const std::string& name, const std::string& settingsPath) {
+        return std::make_unique<CServiceRegistry>(name, settingsPath);
     });
+    game::RegisterRateAppCommand();
+    rate::RegisterHooks();
 }
 
 void UnregisterServices()
 {
+    rate::UnregisterHooks();
     game::SetServiceRegistryMaker(nullptr);
 }
 } // namespace services

@@ -47,8 +47,8 @@ public:
         CProfileManager& profiles = CProfileManager::GetInstance();
         if (game::IServiceRegistry* tools = game::GetTools(); tools && profiles.GetCurrentProfile())
         {
-            tools->GetCloudSaves().RequestCopies(profiles.GetCurrentProfile()->GetUid(), [this](bool copiesLeft) {
-                if (copiesLeft)
+            tools->GetCloudSaves().RequestCopies(profiles.GetCurrentProfile()->GetUid(), [this](intptr_t copiesLeft) {
+                if (copiesLeft != 0)
                     CProfileManager::GetInstance().ApplyCloudSaves();
                 else
                     m_Note = u"No cloud copies.";

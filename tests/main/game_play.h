@@ -159,6 +159,22 @@ inline CScriptedGame::Step SkipCutScene()
     };
 }
 
+// The story's end asks for a rating: once "rate_dialog" stands over the game window, a click on its "rate_button".
+inline CScriptedGame::Step AnswerRatePrompt()
+{
+    return [](CScriptedGame& a) {
+        game::CGameWindow* game = MainAs<game::CGameWindow>(a);
+        const lk::gui::WindowPtr modal = game ? game->GetModalWindow() : nullptr;
+        if (!modal || modal->GetId() != lk::String<char, 88>("rate_dialog") || !Standing(modal.get()))
+            return false;
+        auto rate = modal->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("rate_button"), true);
+        if (!rate)
+            return false;
+        a.Click(a.WindowPoint(*rate));
+        return true;
+    };
+}
+
 // The steps from the intro to a game window showing a scene that the quest view holds.
 inline std::vector<CScriptedGame::Step> IntoPlay()
 {

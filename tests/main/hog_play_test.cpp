@@ -1,7 +1,8 @@
 // The sample played to its end by clicks alone, with the game folder's "debug" off: scene_a, the hall, the study's
 // hidden-object search (its four objects clicked and flown away), its reward taken into the
 // inventory, which brings play back to the hall, where the finished search has shown the portal; the portal
-// completes the demo level, the finale's lantern (after its cut-scene) the game, and the main menu shows the credits.
+// completes the demo level, the finale's lantern (after its cut-scene and the rating prompt) the game, and the main
+// menu shows the credits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "game/scene/hog.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/quest_view.h"
+#include "gui/widgets/label_widget.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -75,6 +77,16 @@ constexpr char kCup[] = "hog_room/hog1_cup";
 constexpr char kKey[] = "hog_room/hog1_key";
 constexpr char kBook[] = "hog_room/hog1_book";
 
+// The game has ended: the main menu shows the credits.
+bool CreditsShown(CScriptedGame& a)
+{
+    game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
+    if (!menu || !menu->GetModalWindow())
+        return false;
+    EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
+    return true;
+}
+
 using HogPlayTest = lk::test::SampleGameTest;
 } // namespace
 
@@ -132,16 +144,49 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
             a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 300.0f));
             return true;
         },
-        [](CScriptedGame& a) {
-            game::CMainMenuWindow* menu = MainAs<game::CMainMenuWindow>(a);
-            if (!menu || !menu->GetModalWindow())
-                return false;
-            EXPECT_STREQ(menu->GetModalWindow()->GetId().c_str(), "credits_window");
-            return true;
-        },
+        lk::test::AnswerRatePrompt(),
+        CreditsShown,
     };
     app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
     ASSERT_TRUE(app.Play());
     EXPECT_EQ(app.m_Next, app.m_Script.size());
     EXPECT_TRUE(searched);
+}
+
+// The finale reached at once: its lantern asks for a rating, and the story waits behind the prompt (the level still
+// runs its block, no credits) until "rate_button" is clicked; then the game ends with the credits.
+TEST_F(HogPlayTest, TheStorysEndAsksForARatingAndGoesOnOnceItIsAnswered)
+{
+    lk::test::PrepareAsTheEntry();
+    CScriptedGame app;
+    app.m_Script = lk::test::IntoPlay();
+    int waited = 0;
+    const std::vector<Step> play = {
+        [](CScriptedGame&) {
+            Game()->CompleteLevel();
+            return true;
+        },
+        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
+        lk::test::SkipCutScene(),
+        ClickIn("hall", 683.0f, 300.0f),
+        [&](CScriptedGame&) {
+            const lk::gui::WindowPtr prompt = Game() ? Game()->GetModalWindow() : nullptr;
+            if (!prompt || !lk::test::Standing(prompt.get()))
+                return false;
+            EXPECT_STREQ(prompt->GetId().c_str(), "rate_dialog");
+            auto title = prompt->FindChildAs<lk::gui::CLabelWidget>(lk::String<char, 88>("rate_title"), true);
+            EXPECT_TRUE(title && title->GetText() == u"Enjoying Lantern Keep?");
+            for (const char* button : {"rate_button", "support_button", "close_button"})
+                EXPECT_NE(prompt->FindChild(lk::String<char, 88>(button), true), nullptr) << button;
+            // The prompt holds the story for as long as it stands.
+            EXPECT_TRUE(Game()->IsBusy());
+            return ++waited == 20;
+        },
+        lk::test::AnswerRatePrompt(),
+        CreditsShown,
+    };
+    app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
+    ASSERT_TRUE(app.Play());
+    EXPECT_EQ(app.m_Next, app.m_Script.size());
+    EXPECT_EQ(waited, 20);
 }

@@ -1,5 +1,7 @@
 #include "game/base/service_registry.h"
 
+#include <mutex>
+
 #include "core/diag/log.h"
 
 namespace game
@@ -11,6 +13,8 @@ struct Registry
     ServiceRegistryMaker m_Maker;
     std::unique_ptr<IServiceRegistry> m_Tools;
     bool m_Reported = false;
+    // The first call may come from any thread.
+    std::mutex m_Lock;
 };
 
 Registry& GetRegistry()
@@ -23,6 +27,7 @@ Registry& GetRegistry()
 void SetServiceRegistryMaker(ServiceRegistryMaker maker)
 {
     Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.m_Lock);
     registry.m_Tools.reset();
     registry.m_Maker = std::move(maker);
     registry.m_Reported = false;
@@ -31,8 +36,9 @@ void SetServiceRegistryMaker(ServiceRegistryMaker maker)
 IServiceRegistry* GetTools()
 {
     Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.m_Lock);
     if (!registry.m_Tools && registry.m_Maker)
-        registry.m_Tools = registry.m_Maker("game.xml", std::string());
+        registry.m_Tools = registry.m_Maker(std::string(), "game.xml");
     if (!registry.m_Tools && !registry.m_Reported)
     {
         registry.m_Reported = true;

@@ -103,7 +103,8 @@ const std::vector<Name>& PartNames()
                         "take_text_hog_item",
                         "take_to_cursor",
                         "text_hog_decrement"});
-        add("command", {"cut_scene", "start_video", "to_chapter", "rate_app"});
+        // "rate_app" comes with the service adapters, which register it themselves.
+        add("command", {"cut_scene", "start_video", "to_chapter"});
         add("minigame", {"hog", "emty_minigame", "lens_minigame", "globe", "hydra", "drawer_with_roller", "fire_doll",
                          "cash_register", "gun", "masks", "tomb_puzzle", "king_coat_of_arms", "planets", "lenses",
                          "hermits_game", "sliding_puzzle", "clock", "weapon"});
