@@ -10,6 +10,7 @@
 #include "game/base/signal_hub.h"
 #include "game/hud/inventory_cell.h"
 #include "game/hud/inventory_events.h"
+#include "game/hud/inventory_state.h"
 #include "game/scene/active_object.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/custom_action.h"
@@ -70,6 +71,12 @@ bool HasId(const CBaseWidget* sender, const char* id)
     return sender != nullptr && sender->GetId() == Id(id);
 }
 } // namespace
+
+CInventoryState::CInventoryState(gamestate::ISavable* parent, const gamestate::Id& id)
+    : CSavableGameState(parent, id), m_Items(this, gamestate::Id("items")), m_Hidden(this, gamestate::Id("hidden")),
+      m_Locked(this, gamestate::Id("locked"))
+{
+}
 
 CInventory::CInventory() = default;
 
@@ -295,6 +302,49 @@ std::vector<CInventoryItem> CInventory::GetItems() const
             items.push_back(cell->GetItem());
     }
     return items;
+}
+
+void CInventory::SaveState(CInventoryState& record) const
+{
+    record.m_Items.Clear();
+    if (m_Cells != nullptr)
+    {
+        for (const WidgetPtr& widget : m_Cells->GetItems())
+        {
+            if (auto* cell = dynamic_cast<CInventoryCell*>(widget.get()))
+                cell->GetItem().ToState(record.m_Items.Append());
+        }
+    }
+    for (const CInventoryItem& item : m_Pending)
+        item.ToState(record.m_Items.Append());
+    if (const auto lock = FindChildAs<CLock>(Id("lock"), false))
+        record.m_Locked = lock->IsChecked();
+    record.m_Hidden = m_State == kHidden || m_State == kSlidingOut;
+}
+
+bool CInventory::RestoreState(const CInventoryState& record, qe::CLevel* level)
+{
+    // The flights still under way go too: landing, they would add their items to the restored ones.
+    Clear();
+    UpdateArrows();
+    for (const auto& saved : record.m_Items.GetElements())
+    {
+        CInventoryItem item;
+        static_cast<void>(item.FromState(*saved, level));
+        TakeItem(item, true);
+    }
+    // The lock is set to its saved value, never pressed: over a panel already locked a press would free it. Freed
+    // first, it lets the panel slide to where it stood.
+    const auto lock = FindChildAs<CLock>(Id("lock"), false);
+    if (lock)
+        lock->SetChecked(false);
+    if (record.m_Hidden)
+        SlideOut(true);
+    else
+        SlideIn(true);
+    if (lock)
+        lock->SetChecked(record.m_Locked);
+    return true;
 }
 
 void CInventory::UpdateArrows()
