@@ -197,18 +197,24 @@ void OpenTheDoorAndQuit()
     ASSERT_EQ(app.m_Next, app.m_Script.size());
 }
 
-// Plays into the game and hands the window to the check.
-void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+// Plays into the game, then the steps.
+void PlayInto(const std::vector<Step>& steps)
 {
     lk::test::PrepareAsTheEntry();
     lk::test::CScriptedGame app;
     app.m_Script = IntoPlay();
-    app.m_Script.push_back([&](lk::test::CScriptedGame&) {
-        look(*game::CGameWindow::GetInstance());
-        return true;
-    });
+    app.m_Script.insert(app.m_Script.end(), steps.begin(), steps.end());
     ASSERT_TRUE(app.Play());
     ASSERT_EQ(app.m_Next, app.m_Script.size());
+}
+
+// Plays into the game and hands the window to the check.
+void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+{
+    PlayInto({[&](lk::test::CScriptedGame&) {
+        look(*game::CGameWindow::GetInstance());
+        return true;
+    }});
 }
 } // namespace
 
@@ -226,41 +232,33 @@ TEST_F(GamePlayTest, TheKeyTakenAndThePinnedPanelComeBackAfterARestart)
             game::CGameWindow::GetInstance()->GetCurrentLevel()->FindObjectByPath("scene_a/key");
         return items.size() == 1 && key && items[0].m_Object == key;
     };
-    {
-        lk::test::PrepareAsTheEntry();
-        lk::test::CScriptedGame app;
-        app.m_Script = IntoPlay();
-        const std::vector<Step> play = {
-            [&](lk::test::CScriptedGame& a) {
-                game::CGameWindow* game = game::CGameWindow::GetInstance();
-                if (game->IsBusy())
-                    return false;
-                a.Click(ScenePoint(a, *game->GetQuestView(), 600.0f, 400.0f));
-                return true;
-            },
-            [&](lk::test::CScriptedGame&) {
-                if (game::CGameWindow::GetInstance()->IsBusy() || !holdsKey())
-                    return false;
-                panel()->SlideIn(true);
-                return true;
-            },
-            [&](lk::test::CScriptedGame& a) {
-                if (panel()->GetState() != game::CSlideWidget::kShown || !lock())
-                    return false;
-                a.Click(a.WindowPoint(*lock()));
-                return true;
-            },
-            [&](lk::test::CScriptedGame& a) {
-                if (!lock()->IsChecked())
-                    return false;
-                a.Quit();
-                return true;
-            },
-        };
-        app.m_Script.insert(app.m_Script.end(), play.begin(), play.end());
-        ASSERT_TRUE(app.Play());
-        ASSERT_EQ(app.m_Next, app.m_Script.size());
-    }
+    PlayInto({
+        [&](lk::test::CScriptedGame& a) {
+            game::CGameWindow* game = game::CGameWindow::GetInstance();
+            if (game->IsBusy())
+                return false;
+            a.Click(ScenePoint(a, *game->GetQuestView(), 600.0f, 400.0f));
+            return true;
+        },
+        [&](lk::test::CScriptedGame&) {
+            if (game::CGameWindow::GetInstance()->IsBusy() || !holdsKey())
+                return false;
+            panel()->SlideIn(true);
+            return true;
+        },
+        [&](lk::test::CScriptedGame& a) {
+            if (panel()->GetState() != game::CSlideWidget::kShown || !lock())
+                return false;
+            a.Click(a.WindowPoint(*lock()));
+            return true;
+        },
+        [&](lk::test::CScriptedGame& a) {
+            if (!lock()->IsChecked())
+                return false;
+            a.Quit();
+            return true;
+        },
+    });
     PlayAndLook([&](game::CGameWindow&) {
         EXPECT_TRUE(holdsKey());
         EXPECT_EQ(panel()->GetState(), game::CSlideWidget::kShown);
