@@ -113,6 +113,25 @@ TEST_F(InventoryStateTest, CellsThenFlightsAreSavedAndComeBackAsTakenItems)
     EXPECT_TRUE(restored->GetPendingItems().empty());
 }
 
+// A group's member is saved under its own id, which its scene alone does not know; it comes back all the same.
+TEST_F(InventoryStateTest, AGroupsMemberComesBackThroughItsGroup)
+{
+    ASSERT_TRUE(BuildItems(1, R"(<group id="gems" guid="g1"><image id="red" guid="g2" image_id="pic" offset="10 10")"
+                              R"( size="20 20" color="-1"/></group>)"));
+    qe::CSceneObject* red = Scene("hall").FindObject(qe::LevelText("gems.red"));
+    ASSERT_NE(red, nullptr);
+    const Panel panel = Load();
+    panel->TakeItem(Plain(red), true);
+    panel->TakeItem(Plain(Item(0)), true);
+    CInventoryState record;
+    panel->SaveState(record);
+    EXPECT_EQ(record.m_Items[0].m_ObjectId.Get(), Id("hall/red"));
+    EXPECT_TRUE(panel->RestoreState(record, m_Level.get()));
+    ASSERT_EQ(panel->GetItems().size(), 2u);
+    EXPECT_EQ(panel->GetItems()[0].m_Object, red);
+    EXPECT_EQ(panel->GetItems()[1].m_Object, Item(0));
+}
+
 TEST_F(InventoryStateTest, TheSlideStateAndTheLockAreSavedAndSetNeverToggled)
 {
     ASSERT_TRUE(BuildItems(1));
