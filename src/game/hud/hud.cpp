@@ -419,9 +419,9 @@ int32_t SavedMode(int32_t mode, const char* what)
 void CHud::SaveState(CHudState& state) const
 {
     SaveHeldTaskList(state.m_TaskList);
-    state.m_Inventories.Clear();
-    for (const CInventory* inventory : m_Inventories)
-        inventory->SaveState(state.m_Inventories.Append());
+    state.m_Inventories.Resize(m_Inventories.size());
+    for (size_t i = 0; i < m_Inventories.size(); ++i)
+        m_Inventories[i]->SaveState(state.m_Inventories[i]);
     SaveHeldHogInventory(state.m_ActionHog);
     SaveHeldTextHogInventory(state.m_TextHog);
     m_HintButton.SaveState(state.m_HintButton);

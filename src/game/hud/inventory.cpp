@@ -306,17 +306,39 @@ std::vector<CInventoryItem> CInventory::GetItems() const
 
 void CInventory::SaveState(CInventoryState& record) const
 {
-    record.m_Items.Clear();
+    // Each save writes every value of the record's items: those of the last save are written over, not made anew.
+    size_t count = 0;
+    const auto next = [&record, &count]() -> CInventoryItemState& {
+        return count < record.m_Items.Size() ? record.m_Items[count++] : (++count, record.m_Items.Append());
+    };
     if (m_Cells != nullptr)
     {
-        for (const WidgetPtr& widget : m_Cells->GetItems())
+        const std::vector<WidgetPtr>& cells = m_Cells->GetItems();
+        const size_t existing = record.m_Items.Size();
+        for (size_t i = 0; i < cells.size(); ++i)
         {
-            if (auto* cell = dynamic_cast<CInventoryCell*>(widget.get()))
-                cell->GetItem().ToState(record.m_Items.Append());
+            // The cells, their items' objects and the records lie apart: fetched ahead, their reads do not wait in
+            // turn.
+            if (i + 4 < cells.size())
+                __builtin_prefetch(cells[i + 4].get());
+            if (i + 2 < cells.size())
+            {
+                if (const auto* ahead = dynamic_cast<CInventoryCell*>(cells[i + 2].get()))
+                    __builtin_prefetch(ahead->PeekItem().m_Object);
+                if (i + 2 < existing)
+                {
+                    const char* line = reinterpret_cast<const char*>(&record.m_Items[i + 2]);
+                    for (size_t at = 0; at < sizeof(CInventoryItemState); at += 64)
+                        __builtin_prefetch(line + at, 1);
+                }
+            }
+            if (auto* cell = dynamic_cast<CInventoryCell*>(cells[i].get()))
+                cell->GetItem().ToState(next());
         }
     }
     for (const CInventoryItem& item : m_Pending)
-        item.ToState(record.m_Items.Append());
+        item.ToState(next());
+    record.m_Items.Resize(count);
     if (const auto lock = FindChildAs<CLock>(Id("lock"), false))
         record.m_Locked = lock->IsChecked();
     record.m_Hidden = m_State == kHidden || m_State == kSlidingOut;
