@@ -1,10 +1,12 @@
 // A game save as the game window makes it: a level of 100 scenes of 50 objects, all open (the main scene and 99
-// miniscenes over it), in one run, rounds interleaved (medians):
+// miniscenes over it), and a full HUD (three panels of 64 items each), in one run, rounds interleaved (medians):
+// - the capture with the full HUD beside the same capture without a HUD; goal: at most 1.2x;
 // - a click's save (TrySaveGame, deferred): what it costs the main thread (the capture, the minigames' text, the
 //   profile's, the task queued), beside the same save done whole on the main thread (TrySaveGame at once: capture,
 //   texts, ".save" and ".mg" with their backups, the profile); goals: at most 0.1x, and at most 5% of a 60 fps frame
 //   (0.83 ms);
 // - the whole save beside a plain write and fsync of the same three files' bytes; goal: at most 2x.
+// The saves are made with the full HUD.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,12 +20,19 @@
 #include "core/fs/file_data.h"
 #include "core/fs/path.h"
 #include "core/misc/text.h"
+#include "core/settings/settings.h"
 #include "cpu_time.h"
 #include "disk_timing.h"
 #include "game/app/game_save.h"
 #include "game/base/background_task_thread.h"
+#include "game/hud/hud.h"
+#include "game/hud/inventory.h"
+#include "game/hud/inventory_item.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
+#include "game/widgets/layout.h"
+#include "game/widgets/list_box_widget.h"
+#include "gui/widget_types.h"
 #include "qe/level.h"
 #include "qe/level_compiler.h"
 #include "qe/savable_state.h"
@@ -36,6 +45,7 @@ namespace
 constexpr int kScenes = 100;
 constexpr int kObjects = 50;
 constexpr int kSaves = 40;
+constexpr int kPanels = 3;
 
 void WriteLevel(const std::filesystem::path& folder)
 {
@@ -59,16 +69,67 @@ void WriteLevel(const std::filesystem::path& folder)
     level << "</scenes></level>";
 }
 
-// Captures the game as the game window does.
+// Captures the game as the game window does, with its HUD or without one.
 class CHolder : public qe::CSavableState
 {
 public:
-    CHolder(game::CGameState& state, game::CQuestView& view) : m_State(state), m_View(view) {}
-    bool CaptureState() override { return game::CaptureGameState(m_State, m_View.GetLevel(), &m_View, nullptr); }
+    CHolder(game::CGameState& state, game::CQuestView& view, const game::CHud* hud)
+        : m_State(state), m_View(view), m_Hud(hud)
+    {
+    }
+    bool CaptureState() override { return game::CaptureGameState(m_State, m_View.GetLevel(), &m_View, m_Hud); }
 
 private:
     game::CGameState& m_State;
     game::CQuestView& m_View;
+    const game::CHud* m_Hud;
+};
+
+// The HUD of three panels, each a row of cells, made from its template; each panel holds 64 of the level's objects.
+struct FullHud
+{
+    lk::core::CSettings m_Element;
+    lk::core::CSettings m_Templates;
+    boost::intrusive_ptr<game::CHud> m_Hud;
+
+    bool Build(qe::CLevel& level)
+    {
+        lk::gui::RegisterEngineWidgetTypes();
+        game::RegisterLayoutWidgetType();
+        game::RegisterListboxWidgetType();
+        const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        std::string xml = header + "<hud id=\"hud\" width=\"1366\" height=\"768\">";
+        for (int p = 0; p < kPanels; ++p)
+            xml += "<inventory_widget id=\"" + (p == 0 ? std::string("inventory") : "panel_" + std::to_string(p)) +
+                   "\" abs_pos=\"true\" x=\"0\" y=\"600\" width=\"1000\" height=\"120\" hidden_y=\"100\">"
+                   "<listbox_widget id=\"cells\" abs_pos=\"true\" x=\"0\" y=\"0\" width=\"840\" height=\"120\"/>"
+                   "<inventory_cell_widget id=\"base_cell\" width=\"105\" height=\"120\">"
+                   "<image_widget id=\"inv_icon\" abs_pos=\"true\" x=\"16\" y=\"40\" width=\"72\" height=\"72\"/>"
+                   "<label_widget id=\"composite\" abs_pos=\"true\" x=\"0\" y=\"84\" width=\"105\" height=\"36\"/>"
+                   "</inventory_cell_widget></inventory_widget>";
+        xml += "</hud>";
+        if (!m_Element.LoadXmlString(xml.c_str()) || !m_Templates.LoadXmlString((header + "<T/>").c_str()))
+            return false;
+        m_Hud = new game::CHud();
+        const lk::gui::TemplateLoadContext context{&m_Templates.GetFirstGroup()};
+        if (!m_Hud->LoadFromTemplate(m_Element.GetFirstGroup(), &context) ||
+            m_Hud->GetInventories().size() != static_cast<size_t>(kPanels))
+            return false;
+        size_t next = 0;
+        for (game::CInventory* panel : m_Hud->GetInventories())
+        {
+            for (size_t i = 0; i < game::CInventory::kMaxCells; ++i, ++next)
+            {
+                qe::CScene* scene = level.GetScenes()[next / static_cast<size_t>(kObjects)].get();
+                panel->TakeItem(game::CInventoryItem(scene->GetObjects()[next % static_cast<size_t>(kObjects)].get(),
+                                                     nullptr, 1, 1),
+                                true);
+            }
+            if (panel->GetItems().size() != game::CInventory::kMaxCells)
+                return false;
+        }
+        return true;
+    }
 };
 
 double NowMs()
@@ -110,7 +171,16 @@ int main()
         game::GameStateRoot state(nullptr, gamestate::Id("state"));
         game::MinigamesRoot minigames(nullptr, gamestate::Id("minigames"));
 
-        CHolder holder(state.GetBaseState(), *view);
+        FullHud hud;
+        if (!hud.Build(*view->GetLevel()))
+        {
+            std::fprintf(stderr, "game_save: the full HUD could not be made\n");
+            return 1;
+        }
+        CHolder holder(state.GetBaseState(), *view, hud.m_Hud.get());
+        // The same capture without a HUD, into a tree of its own.
+        game::GameStateRoot bare(nullptr, gamestate::Id("state"));
+        CHolder withoutHud(bare.GetBaseState(), *view, nullptr);
         game::CBackgroundTaskThread tasks;
         const std::string saveFile = lk::WideToUtf8(game::GetCurrentSaveBasePath());
         const std::string profileFile = (folder / "saves" / "plain.prf").string();
@@ -126,6 +196,7 @@ int main()
         std::vector<double> mains;
         std::vector<double> mainCpus;
         std::vector<double> captures;
+        std::vector<double> bareCaptures;
         std::vector<double> wholes;
         std::vector<double> plains;
         for (int i = 0; i < kSaves && result == 0; ++i)
@@ -133,10 +204,22 @@ int main()
             // Something changes between saves, as in play.
             qe::CScene* scene = view->GetLevel()->GetScenes()[static_cast<size_t>(i % kScenes)].get();
             scene->GetObjects()[static_cast<size_t>(i % kObjects)]->SetFlags(qe::CSceneObject::kHidden);
-            const double captureStart = lk::bench::ThreadCpuUs();
-            if (!holder.CaptureState())
-                result = 1;
-            captures.push_back((lk::bench::ThreadCpuUs() - captureStart) / 1000.0);
+            const auto capture = [&](CHolder& which, std::vector<double>& into) {
+                const double captureStart = lk::bench::ThreadCpuUs();
+                if (!which.CaptureState())
+                    result = 1;
+                into.push_back((lk::bench::ThreadCpuUs() - captureStart) / 1000.0);
+            };
+            if (i % 2)
+            {
+                capture(holder, captures);
+                capture(withoutHud, bareCaptures);
+            }
+            else
+            {
+                capture(withoutHud, bareCaptures);
+                capture(holder, captures);
+            }
 
             // The click: the main thread's part, then the worker's write waited for.
             const double cpuStart = lk::bench::ThreadCpuUs();
@@ -165,9 +248,14 @@ int main()
             const double mainMs = lk::bench::Median(mains);
             const double wholeMs = lk::bench::Median(wholes);
             const double plainMs = lk::bench::Median(plains);
-            std::printf("game_save: %d scenes open, %zu bytes per save (medians of %d); capture alone %.3f ms CPU\n",
-                        kScenes, saveText.size() + mgText.size() + profileText.size(), kSaves,
-                        lk::bench::Median(captures));
+            const double captureMs = lk::bench::Median(captures);
+            const double bareMs = lk::bench::Median(bareCaptures);
+            std::printf("game_save: %d scenes open and %d panels of %zu items, %zu bytes per save (medians of %d)\n",
+                        kScenes, kPanels, game::CInventory::kMaxCells,
+                        saveText.size() + mgText.size() + profileText.size(), kSaves);
+            std::printf("game_save: capture alone %.3f ms CPU with the full HUD vs %.3f ms without a HUD: %.3fx (goal "
+                        "at most 1.2x)\n",
+                        captureMs, bareMs, captureMs / bareMs);
             std::printf("game_save: a click's save takes the main thread %.3f ms (%.3f ms CPU) vs the same save whole "
                         "on the main thread %.3f ms: %.3fx (goal at most 0.1x); %.1f%% of a 60 fps frame (goal at "
                         "most 5%%)\n",
@@ -177,6 +265,7 @@ int main()
                         "(goal at most 2x)\n",
                         wholeMs, plainMs, wholeMs / plainMs);
         }
+        hud.m_Hud.reset();
         view->SetLevel(nullptr);
     }
     game::CProfileManager::DestroyInstance();

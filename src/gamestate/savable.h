@@ -265,6 +265,15 @@ public:
         return *m_Elements.back();
     }
     void Clear() { m_Elements.clear(); }
+    // Keeps the first elements as they are and appends new ones up to the count: a tree saved again and again
+    // writes into the elements it already has.
+    void Resize(size_t count)
+    {
+        if (m_Elements.size() > count)
+            m_Elements.resize(count);
+        while (m_Elements.size() < count)
+            Append();
+    }
     size_t Size() const { return m_Elements.size(); }
     T& operator[](size_t index) { return *m_Elements[index]; }
     const T& operator[](size_t index) const { return *m_Elements[index]; }

@@ -1,7 +1,8 @@
 // The game played as a player plays it, on the offscreen driver: the intro leads to the main menu, Play shows the
 // game window over scene_a, the door's click opens it (the key goes) and the game is saved; the player walks to
 // scene_b and opens the chest's miniscene, then quits. Started again, Play brings the game back as it was left:
-// scene_b with the miniscene open over it, and the door of scene_a open.
+// scene_b with the miniscene open over it, and the door of scene_a open. The key taken and the panel pinned come
+// back so too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +17,12 @@
 #include "game/frontend/generic_dialog.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/hud/hud.h"
+#include "game/hud/inventory.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
+#include "game/widgets/slide_widget.h"
 #include "gui/cursor_manager.h"
 #include "main/game_play.h"
 #include "qe/level.h"
@@ -193,20 +197,76 @@ void OpenTheDoorAndQuit()
     ASSERT_EQ(app.m_Next, app.m_Script.size());
 }
 
-// Plays into the game and hands the window to the check.
-void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+// Plays into the game, then the steps.
+void PlayInto(const std::vector<Step>& steps)
 {
     lk::test::PrepareAsTheEntry();
     lk::test::CScriptedGame app;
     app.m_Script = IntoPlay();
-    app.m_Script.push_back([&](lk::test::CScriptedGame&) {
-        look(*game::CGameWindow::GetInstance());
-        return true;
-    });
+    app.m_Script.insert(app.m_Script.end(), steps.begin(), steps.end());
     ASSERT_TRUE(app.Play());
     ASSERT_EQ(app.m_Next, app.m_Script.size());
 }
+
+// Plays into the game and hands the window to the check.
+void PlayAndLook(const std::function<void(game::CGameWindow&)>& look)
+{
+    PlayInto({[&](lk::test::CScriptedGame&) {
+        look(*game::CGameWindow::GetInstance());
+        return true;
+    }});
+}
 } // namespace
+
+// The key taken into the inventory, the panel brought up and pinned by its lock, quit: after a restart and Play the
+// key is in the panel, which stands up and pinned.
+TEST_F(GamePlayTest, TheKeyTakenAndThePinnedPanelComeBackAfterARestart)
+{
+    const auto panel = [] { return game::CGameWindow::GetInstance()->GetHud()->GetInventory(); };
+    const auto lock = [&] {
+        return panel()->FindChildAs<game::CSlideWidget::CLock>(lk::String<char, 88>("lock"), false);
+    };
+    const auto holdsKey = [&] {
+        const std::vector<game::CInventoryItem> items = panel()->GetItems();
+        const qe::CSceneObject* key =
+            game::CGameWindow::GetInstance()->GetCurrentLevel()->FindObjectByPath("scene_a/key");
+        return items.size() == 1 && key && items[0].m_Object == key;
+    };
+    PlayInto({
+        [&](lk::test::CScriptedGame& a) {
+            game::CGameWindow* game = game::CGameWindow::GetInstance();
+            if (game->IsBusy())
+                return false;
+            a.Click(ScenePoint(a, *game->GetQuestView(), 600.0f, 400.0f));
+            return true;
+        },
+        [&](lk::test::CScriptedGame&) {
+            if (game::CGameWindow::GetInstance()->IsBusy() || !holdsKey())
+                return false;
+            panel()->SlideIn(true);
+            return true;
+        },
+        [&](lk::test::CScriptedGame& a) {
+            if (panel()->GetState() != game::CSlideWidget::kShown || !lock())
+                return false;
+            a.Click(a.WindowPoint(*lock()));
+            return true;
+        },
+        [&](lk::test::CScriptedGame& a) {
+            if (!lock()->IsChecked())
+                return false;
+            a.Quit();
+            return true;
+        },
+    });
+    PlayAndLook([&](game::CGameWindow&) {
+        EXPECT_TRUE(holdsKey());
+        EXPECT_EQ(panel()->GetState(), game::CSlideWidget::kShown);
+        ASSERT_NE(lock(), nullptr);
+        EXPECT_TRUE(lock()->IsChecked());
+        EXPECT_EQ(panel()->GetLockCount(), 1);
+    });
+}
 
 TEST_F(GamePlayTest, ADamagedSaveComesBackFromItsBackupOrShowsTheNotice)
 {

@@ -412,27 +412,39 @@ void CHud::OnHogRewardTaken()
     OnEvent("on_hog_reward_taken", this);
 }
 
+namespace
+{
+// A save file is outside input: a mode it holds that the HUD does not have is the scene mode.
+int32_t SavedMode(int32_t mode, const char* what)
+{
+    if (mode >= static_cast<int32_t>(HudMode::Scene) && mode <= static_cast<int32_t>(HudMode::TextHog))
+        return mode;
+    LK_LOG("game", 2, "hud: the saved %s %d is no mode: the scene mode is taken", what, mode);
+    return static_cast<int32_t>(HudMode::Scene);
+}
+} // namespace
+
 void CHud::SaveState(CHudState& state) const
 {
-    state.m_TaskList.m_TaskIds.Clear();
-    for (const int32_t task : m_Tasks)
-        state.m_TaskList.m_TaskIds.Append() = task;
-    state.m_Inventories.Clear();
+    SaveHeldTaskList(state.m_TaskList);
+    state.m_Inventories.Resize(m_Inventories.size());
+    for (size_t i = 0; i < m_Inventories.size(); ++i)
+        m_Inventories[i]->SaveState(state.m_Inventories[i]);
     if (m_ActionHogInventory)
         m_ActionHogInventory->SaveState(state.m_ActionHog);
     if (m_TextHogInventory)
         m_TextHogInventory->SaveState(state.m_TextHog);
     if (m_HintButtonWidget)
         m_HintButtonWidget->SaveState(state.m_HintButton);
-    state.m_Notepad.m_CurrentPage = m_NotepadPage;
-    state.m_Notepad.m_CurrentState = m_NotepadState;
-    state.m_Notepad.m_Notes.Clear();
-    for (const Id& note : m_Notes)
-        state.m_Notepad.m_Notes.Append() = note;
-    // A passing mode is saved as the one it passes back to.
+    SaveHeldNotepad(state.m_Notepad);
+    // A minigame's mode is saved as the mode it passes back to; the live mode stays what is shown.
     int32_t mode = m_Mode;
     if (mode == static_cast<int32_t>(HudMode::Minigame))
-        mode = m_ModeStack.empty() ? 0 : m_ModeStack.back();
+    {
+        const auto under = std::find_if(m_ModeStack.rbegin(), m_ModeStack.rend(),
+                                        [](int32_t each) { return each != static_cast<int32_t>(HudMode::Minigame); });
+        mode = under != m_ModeStack.rend() ? *under : static_cast<int32_t>(HudMode::Scene);
+    }
     state.m_State = mode;
     state.m_PreviousStates.Clear();
     for (const int32_t previous : m_ModeStack)
@@ -441,12 +453,11 @@ void CHud::SaveState(CHudState& state) const
 
 bool CHud::RestoreState(const CHudState& state, qe::CLevel* level)
 {
-    // Inventories pair with the records in order: a record past the last inventory has none to take it.
-    if (state.m_Inventories.Size() > GetInventoryCount())
+    const auto& records = state.m_Inventories.GetElements();
+    for (size_t i = 0; i < m_Inventories.size() && i < records.size(); ++i)
     {
-        LK_LOG("game", 2, "hud: the saved game has %zu inventories, the hud %zu", state.m_Inventories.Size(),
-               GetInventoryCount());
-        return false;
+        if (!m_Inventories[i]->RestoreState(*records[i], level))
+            return false;
     }
     if (m_ActionHogInventory && !m_ActionHogInventory->RestoreState(state.m_ActionHog, level))
         return false;
@@ -454,18 +465,49 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* level)
         return false;
     if (m_HintButtonWidget && !m_HintButtonWidget->RestoreState(state.m_HintButton))
         return false;
-    m_NotepadPage = state.m_Notepad.m_CurrentPage;
-    m_NotepadState = state.m_Notepad.m_CurrentState;
-    m_Notes.clear();
-    for (const auto& note : state.m_Notepad.m_Notes.GetElements())
-        m_Notes.push_back(*note);
-    m_Tasks.clear();
-    for (const auto& task : state.m_TaskList.m_TaskIds.GetElements())
-        m_Tasks.push_back(*task);
-    m_Mode = state.m_State;
+    if (!RestoreHeldNotepad(state.m_Notepad))
+        return false;
+    if (!RestoreHeldTaskList(state.m_TaskList))
+        return false;
+    SetMode(SavedMode(state.m_State, "mode"));
+    // The saved stack replaces the live one: a restore over a HUD in play would otherwise add to what it holds.
     m_ModeStack.clear();
     for (const auto& previous : state.m_PreviousStates.GetElements())
-        m_ModeStack.push_back(*previous);
+        m_ModeStack.push_back(SavedMode(*previous, "earlier mode"));
+    return true;
+}
+
+void CHud::SaveHeldTaskList(CTaskListState& state) const
+{
+    state.m_TaskIds.Clear();
+    for (const int32_t task : m_Tasks)
+        state.m_TaskIds.Append() = task;
+}
+
+bool CHud::RestoreHeldTaskList(const CTaskListState& state)
+{
+    m_Tasks.clear();
+    for (const auto& task : state.m_TaskIds.GetElements())
+        m_Tasks.push_back(*task);
+    return true;
+}
+
+void CHud::SaveHeldNotepad(CNotepadState& state) const
+{
+    state.m_CurrentPage = m_NotepadPage;
+    state.m_CurrentState = m_NotepadState;
+    state.m_Notes.Clear();
+    for (const Id& note : m_Notes)
+        state.m_Notes.Append() = note;
+}
+
+bool CHud::RestoreHeldNotepad(const CNotepadState& state)
+{
+    m_NotepadPage = state.m_CurrentPage;
+    m_NotepadState = state.m_CurrentState;
+    m_Notes.clear();
+    for (const auto& note : state.m_Notes.GetElements())
+        m_Notes.push_back(*note);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The HUD ("hud"): the layer of panels, lists and buttons over the scene view, and its saved part. The saved
-// part keeps the hint button, hidden-object inventories, notepad and task list as the values it is given, so a
-// game saved and restored comes back as it was, and a saved record it cannot take is refused.
+// The HUD ("hud"): the layer of panels, lists and buttons over the scene view, and its saved part. Its inventory
+// panels save and restore their own records; the hint button, hidden-object inventories, notepad and task list are
+// kept as the values they are given until their widgets take them.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,7 +38,9 @@ class CMinigame;
 class CMinigameDescriptionWidget;
 class CProfile;
 class CSayWidget;
+class CNotepadState;
 class CSkipButton;
+class CTaskListState;
 class CTimedClipWidget;
 class CHudState;
 
@@ -120,23 +122,29 @@ public:
     CInventoryActionHog* GetActionHogInventory() const { return m_ActionHogInventory; }
     CInventoryTextHog* GetTextHogInventory() const { return m_TextHogInventory; }
 
-    // Writes the task list, one inventory record per inventory (none), the hidden-object inventories, the hint
-    // button, the notepad, the mode and the stack of earlier modes.
+    // Writes the task list, one record per panel in the list's order, the hidden-object inventories, the hint
+    // button, the notepad, the mode and the stack of earlier modes. The minigame mode is saved as the mode under it
+    // (or the scene mode): a restored game starts no minigame. Neither the live mode nor the stack changes.
     void SaveState(CHudState& state) const;
-    // False as soon as a part refuses its record; the mode and its stack are set only on success.
+    // Panels and records side by side (the extras of either left alone), then the other parts; false as soon as a
+    // part refuses its record. Then the mode and, in place of the live one, the stack; saved modes that are none
+    // are the scene mode. "map" is not the HUD's.
     [[nodiscard]] bool RestoreState(const CHudState& state, qe::CLevel* level);
 
     // The child "hint_button"; null without one.
     CHintButton* GetHintButton() const { return m_HintButtonWidget; }
     CHintWidget* GetHintWidget() const { return m_Hint; }
-    // The number of inventory records the saved state takes.
-    size_t GetInventoryCount() const { return 0; }
     // The string ids of the remarks on a failed use, in drawing order.
     static constexpr std::array<int32_t, 3> kFailedUseRemarks = {902, 903, 904};
 
 private:
     void BindChildren();
     void BuildModeTable();
+    // The parts whose widgets are not bound yet keep their records' values.
+    void SaveHeldTaskList(CTaskListState& state) const;
+    void SaveHeldNotepad(CNotepadState& state) const;
+    bool RestoreHeldTaskList(const CTaskListState& state);
+    bool RestoreHeldNotepad(const CNotepadState& state);
     void DeselectActiveObject();
     void OnHogRewardTaken();
 

@@ -12,6 +12,7 @@
 #include "game/hud/hud_events.h"
 #include "game/hud/inventory_cell.h"
 #include "game/hud/inventory_events.h"
+#include "game/hud/inventory_state.h"
 #include "game/scene/active_object.h"
 #include "game/scene/scene_events.h"
 #include "game/widgets/custom_action.h"
@@ -72,6 +73,12 @@ bool HasId(const CBaseWidget* sender, const char* id)
     return sender != nullptr && sender->GetId() == Id(id);
 }
 } // namespace
+
+CInventoryState::CInventoryState(gamestate::ISavable* parent, const gamestate::Id& id)
+    : CSavableGameState(parent, id), m_Items(this, gamestate::Id("items")), m_Hidden(this, gamestate::Id("hidden")),
+      m_Locked(this, gamestate::Id("locked"))
+{
+}
 
 CInventory::CInventory() = default;
 
@@ -304,6 +311,71 @@ std::vector<CInventoryItem> CInventory::GetItems() const
             items.push_back(cell->GetItem());
     }
     return items;
+}
+
+void CInventory::SaveState(CInventoryState& record) const
+{
+    // Each save writes every value of the record's items: those of the last save are written over, not made anew.
+    size_t count = 0;
+    const auto next = [&record, &count]() -> CInventoryItemState& {
+        return count < record.m_Items.Size() ? record.m_Items[count++] : (++count, record.m_Items.Append());
+    };
+    if (m_Cells != nullptr)
+    {
+        const std::vector<WidgetPtr>& cells = m_Cells->GetItems();
+        const size_t existing = record.m_Items.Size();
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            // The cells, their items' objects and the records lie apart: fetched ahead, their reads do not wait in
+            // turn.
+            if (i + 4 < cells.size())
+                __builtin_prefetch(cells[i + 4].get());
+            if (i + 2 < cells.size())
+            {
+                if (const auto* ahead = dynamic_cast<CInventoryCell*>(cells[i + 2].get()))
+                    __builtin_prefetch(ahead->PeekItem().m_Object);
+                if (i + 2 < existing)
+                {
+                    const char* line = reinterpret_cast<const char*>(&record.m_Items[i + 2]);
+                    for (size_t at = 0; at < sizeof(CInventoryItemState); at += 64)
+                        __builtin_prefetch(line + at, 1);
+                }
+            }
+            if (auto* cell = dynamic_cast<CInventoryCell*>(cells[i].get()))
+                cell->GetItem().ToState(next());
+        }
+    }
+    for (const CInventoryItem& item : m_Pending)
+        item.ToState(next());
+    record.m_Items.Resize(count);
+    if (const auto lock = FindChildAs<CLock>(Id("lock"), false))
+        record.m_Locked = lock->IsChecked();
+    record.m_Hidden = m_State == kHidden || m_State == kSlidingOut;
+}
+
+bool CInventory::RestoreState(const CInventoryState& record, qe::CLevel* level)
+{
+    // The flights still under way go too: landing, they would add their items to the restored ones.
+    Clear();
+    UpdateArrows();
+    for (const auto& saved : record.m_Items.GetElements())
+    {
+        CInventoryItem item;
+        static_cast<void>(item.FromState(*saved, level));
+        TakeItem(item, true);
+    }
+    // The lock is set to its saved value, never pressed: over a panel already locked a press would free it. Freed
+    // first, it lets the panel slide to where it stood.
+    const auto lock = FindChildAs<CLock>(Id("lock"), false);
+    if (lock)
+        lock->SetChecked(false);
+    if (record.m_Hidden)
+        SlideOut(true);
+    else
+        SlideIn(true);
+    if (lock)
+        lock->SetChecked(record.m_Locked);
+    return true;
 }
 
 void CInventory::UpdateArrows()

@@ -15,12 +15,14 @@
 
 namespace qe
 {
+class CLevel;
 class CSceneObject;
-}
+} // namespace qe
 
 namespace game
 {
 class CInventoryCell;
+class CInventoryState;
 class CListBoxWidget;
 
 class CInventory : public CSlideWidget
@@ -59,6 +61,13 @@ public:
     const std::vector<CInventoryItem>& GetPendingItems() const { return m_Pending; }
     void UpdateArrows();
     void ResetSelection();
+
+    // The items of the cells in row order, then those still flying in; hidden when the panel is out or going out;
+    // locked from the panel's own lock "lock" (without one the record keeps its value).
+    void SaveState(CInventoryState& record) const;
+    // Always true. The panel is emptied and takes the saved items at once, as taken items (merged, at most 64),
+    // then stands as saved: slid in or out at once, its lock set to the saved value.
+    bool RestoreState(const CInventoryState& record, qe::CLevel* level);
 
     // Marks the cell of the object's item and brings it into view; nothing without a hint clip.
     void ShowHintOnItem(qe::CSceneObject* object);

@@ -23,6 +23,7 @@ public:
     ~CInventoryCell() override;
 
     virtual CInventoryItem& GetItem() { return m_Item; }
+    const CInventoryItem& PeekItem() const { return m_Item; }
     virtual void SetItem(const CInventoryItem& item) { m_Item = item; }
 
 protected:

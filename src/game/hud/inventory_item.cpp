@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "game/base/game_functions.h"
+#include "qe/group_object.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -10,6 +11,33 @@
 namespace game
 {
 using gamestate::Id;
+
+namespace
+{
+// The object of a saved path. A member of a group is saved under its own id, which its scene does not know by
+// itself: that id is looked for among the members of the scene's groups too.
+qe::CSceneObject* FindSavedObject(const qe::CLevel& level, std::string_view path)
+{
+    if (qe::CSceneObject* object = level.FindObjectByPath(path))
+        return object;
+    const size_t slash = path.find('/');
+    qe::LevelText sceneId;
+    sceneId.AssignCount(path.data(), slash);
+    const qe::CScene* scene = level.FindScene(sceneId);
+    if (scene == nullptr)
+        return nullptr;
+    qe::LevelText id;
+    id.AssignCount(path.data() + slash + 1, path.size() - slash - 1);
+    for (const std::unique_ptr<qe::CSceneObject>& object : scene->GetObjects())
+    {
+        if (object->GetType() != qe::CSceneObject::kTypeGroup)
+            continue;
+        if (qe::CSceneObject* member = static_cast<const qe::CGroupObject*>(object.get())->FindObject(id))
+            return member;
+    }
+    return nullptr;
+}
+} // namespace
 
 CInventoryItemState::CInventoryItemState(gamestate::ISavable* parent, const Id& id)
     : CSavableGameState(parent, id), m_ObjectId(this, Id("object_id")), m_InteractiveId(this, Id("interactive_id")),
@@ -47,7 +75,7 @@ bool CInventoryItem::FromState(const CInventoryItemState& state, const qe::CLeve
 {
     const Id& path = state.m_ObjectId.Get();
     const std::string_view text(path.c_str(), path.size());
-    m_Object = level != nullptr && text.find('/') != std::string_view::npos ? level->FindObjectByPath(text) : nullptr;
+    m_Object = level != nullptr && text.find('/') != std::string_view::npos ? FindSavedObject(*level, text) : nullptr;
     const Id& interactive = state.m_InteractiveId.Get();
     m_InteractiveScene =
         level != nullptr && !interactive.IsEmpty() ? level->FindScene(qe::LevelText(interactive.c_str())) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// The saved record of one HUD inventory: an element of the HUD state's "inventories". Its members come with the
-// inventory widget.
+// The saved record of one HUD inventory: an element of the HUD state's "inventories". The items are those of the
+// cells in row order and then those still flying in; "hidden" and "locked" give how the panel stood.
+#include "game/hud/inventory_item.h"
 #include "gamestate/savable.h"
 
 namespace game
@@ -8,9 +9,9 @@ namespace game
 class CInventoryState : public gamestate::CSavableGameState
 {
 public:
-    explicit CInventoryState(gamestate::ISavable* parent = nullptr, const gamestate::Id& id = gamestate::Id())
-        : CSavableGameState(parent, id)
-    {
-    }
+    explicit CInventoryState(gamestate::ISavable* parent = nullptr, const gamestate::Id& id = gamestate::Id());
+    gamestate::CSavableContainer<CInventoryItemState> m_Items;
+    gamestate::CSavable<bool> m_Hidden;
+    gamestate::CSavable<bool> m_Locked;
 };
 } // namespace game

@@ -324,6 +324,12 @@ void CSlideWidget::CLock::Toggle(CSwitchWidget* states)
         states->ShowChildById(lk::String<char, 88>(m_Checked ? "check" : "uncheck"));
 }
 
+void CSlideWidget::CLock::SetChecked(bool checked)
+{
+    if (checked != m_Checked)
+        Toggle(FindChildAs<CSwitchWidget>(lk::String<char, 88>("states"), true).get());
+}
+
 lk::gui::WidgetPtr CreateRiseArea()
 {
     return new CSlideWidget::CRiseArea();

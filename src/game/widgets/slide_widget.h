@@ -132,6 +132,9 @@ public:
     // The copy's press toggles the copy, through its own "states".
     void OnCloned(const lk::gui::CBaseWidget& source) override;
     bool IsChecked() const { return m_Checked; }
+    // Brings the lock to the value as a press would (the panel's lock and the states shown), without the press's
+    // sound and event; a lock that already has the value is left as it is, so the panel never holds two of it.
+    void SetChecked(bool checked);
 
 protected:
     CLock(const CLock& source);

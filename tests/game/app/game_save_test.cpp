@@ -391,7 +391,8 @@ TEST_F(GameSaveTest, MalformedMainFilesNeverCostTheSaveBehindThem)
         R"({"state": {"base_state": {"scenes": 7, "level": [], "hud": "x"}}, "minigames": 1})",
         R"({"state": {"base_state": {"scenes": [{"id": ")" + longId + R"("}], "level": {"level_id": "l"}}}})",
         R"({"state": {"base_state": {"scenes": [{"id": 5, "x": "a", "y": 1e999}], "level": {"level_id": "l"}}}})",
-        R"({"state": {"base_state": {"scenes": [{"id": "a"}], "level": {"level_id": "l", "scene_states": 4}, "hud": {"inventories": [{}, 5]}}}})",
+        // Damaged inventory records load (the HUD takes what it can of them); the scene no longer there is refused.
+        R"({"state": {"base_state": {"scenes": [{"id": "gone"}], "level": {"level_id": "l", "scene_states": 4}, "hud": {"inventories": [{}, 5]}}}})",
     };
     for (const char* file : {".save", ".mg"})
     {

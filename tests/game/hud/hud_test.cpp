@@ -1,5 +1,5 @@
-// The HUD's saved part: the tree's members, a save restored and saved again unchanged, the passing mode, and a
-// record the HUD cannot take refused without touching its mode.
+// The HUD's saved part: the tree's members, a save restored and saved again unchanged, the passing mode, and
+// inventory records a HUD without panels leaves alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,24 +59,27 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
     EXPECT_EQ(hud.GetMode(), 1) << "the live mode stays";
 }
 
-TEST(Hud, RefusesInventoriesItDoesNotHave)
+TEST(Hud, InventoryRecordsWithoutPanelsAreLeftAlone)
 {
     boost::intrusive_ptr<game::CHud> owner(new game::CHud());
     game::CHud& hud = *owner;
     hud.SetMode(2);
     game::CHudState saved;
     saved.m_State = 4;
-    saved.m_Inventories.Append();
-    EXPECT_FALSE(hud.RestoreState(saved, nullptr));
-    EXPECT_EQ(hud.GetMode(), 2) << "the mode is set only on success";
-    EXPECT_EQ(hud.GetInventoryCount(), 0u);
+    saved.m_Inventories.Append().m_Items.Append().m_ObjectId = Id("hall/key");
+    EXPECT_TRUE(hud.RestoreState(saved, nullptr));
+    EXPECT_EQ(hud.GetMode(), 4);
 
-    // Through JSON: a save holding one inventory record.
+    // Through JSON: a save holding one inventory record with its item.
     game::CHudState loaded;
     gamestate::CopyState(saved, loaded);
-    EXPECT_EQ(loaded.m_Inventories.Size(), 1u);
-    EXPECT_FALSE(hud.RestoreState(loaded, nullptr));
+    ASSERT_EQ(loaded.m_Inventories.Size(), 1u);
+    EXPECT_EQ(loaded.m_Inventories[0].m_Items[0].m_ObjectId.Get(), Id("hall/key"));
+    hud.SetMode(2);
+    EXPECT_TRUE(hud.RestoreState(loaded, nullptr));
+    EXPECT_EQ(hud.GetMode(), 4);
 }
+
 TEST(Hud, TheWidgetTypeHudMakesOne)
 {
     game::RegisterHudType();
