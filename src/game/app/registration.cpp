@@ -16,6 +16,7 @@
 #include "game/hud/inventory.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
+#include "game/minigames/sliding_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
@@ -95,6 +96,7 @@ void RegisterGame()
     RegisterHogMinigame();
     RegisterHogHintObjectType();
     RegisterNichePuzzle();
+    RegisterSlidingPuzzleMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
