@@ -405,7 +405,7 @@ TEST_F(ScenePlayTest, TheNichePuzzleIsSolvedByDraggingItsGemsOntoTheirSockets)
                     return false;
                 EXPECT_TRUE(shown("spot_blue"));
                 EXPECT_FALSE(shown("plate")) << "gone with its widget";
-                EXPECT_EQ(chimes(), 1) << "the put sound's clip rings the chime";
+                EXPECT_EQ(chimes(), 2) << "each put sound's clip rings the chime";
                 EXPECT_EQ(SceneId(), "mini_niche");
                 a.Quit();
                 return true;

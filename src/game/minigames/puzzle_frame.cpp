@@ -37,7 +37,8 @@ void PlayClipAction(qe::actions::CActionList& actions, qe::CClipObject* clip)
 
 lk::gui::WidgetPtr CreateSceneObjectWidget(qe::CScene* scene)
 {
-    return new CSceneObjectWidget<CLayoutWidget>(scene);
+    // The instance the scene-object widgets are built for, as the puzzles look them up.
+    return new CSceneObjectWidget<CLayout<lk::gui::CWidget>>(scene);
 }
 
 lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene)
