@@ -1,5 +1,7 @@
 #include "gui/widget_types.h"
 
+#include <algorithm>
+
 #include "gui/widgets/button_widget.h"
 #include "gui/widgets/checkbox_widget.h"
 #include "gui/widgets/clip_button_widget.h"
@@ -33,6 +35,33 @@ WidgetPtr CreateWidget(const lk::String<char, 88>& typeName)
     const WidgetCreators& creators = GetWidgetCreators();
     const auto found = creators.find(typeName.c_str());
     return found != creators.end() && found->second ? found->second() : nullptr;
+}
+
+void CScopedWidgetTypes::Register(const std::string& type, WidgetCreator creator)
+{
+    WidgetCreators& creators = GetWidgetCreators();
+    const bool held =
+        std::any_of(m_Shadowed.begin(), m_Shadowed.end(), [&type](const auto& entry) { return entry.first == type; });
+    if (!held)
+    {
+        const auto found = creators.find(type);
+        m_Shadowed.emplace_back(type,
+                                found != creators.end() ? std::optional<WidgetCreator>(found->second) : std::nullopt);
+    }
+    creators[type] = std::move(creator);
+}
+
+void CScopedWidgetTypes::Restore()
+{
+    WidgetCreators& creators = GetWidgetCreators();
+    for (auto entry = m_Shadowed.rbegin(); entry != m_Shadowed.rend(); ++entry)
+    {
+        if (entry->second)
+            creators[entry->first] = std::move(*entry->second);
+        else
+            creators.erase(entry->first);
+    }
+    m_Shadowed.clear();
 }
 
 void RegisterEngineWidgetTypes()

@@ -214,7 +214,8 @@ TEST_F(CheatPlayTest, TheCheatWindowRunsTheScenesBlocksAndTheGameComesBackWithou
     }
     EXPECT_EQ(listedA,
               (std::vector<std::string>{"open_door", "use_key", "take_key", "go_b", "open_niche", "go_workshop"}));
-    EXPECT_EQ(listedB, (std::vector<std::string>{"enter_portal", "take_gems", "go_a", "open_chest", "go_hog"}));
+    EXPECT_EQ(listedB,
+              (std::vector<std::string>{"enter_portal", "take_gems", "go_a", "open_chest", "open_cabinet", "go_hog"}));
     EXPECT_EQ(cheatArea, 0x963232u) << "the cheat area is drawn in (150, 50, 50)";
     EXPECT_NE(besideArea, 0x963232u);
     // Saved on quitting: the main scene is scene_a again.

@@ -326,8 +326,7 @@ TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
 
 // The niche puzzle in its close-up off scene_a, played by drags: the blue gem, dropped on its socket first, is
 // refused and stays where it fell; the red one goes in with the chime, which frees the blue one; with both in, the
-// plate rises and fades away, what it hid shows and the puzzle leaves the screen. (The recording audio manager's
-// sounds have no length, so a clip starts the chime once only: the second put is counted by the unit tests.)
+// plate rises and fades away, what it hid shows and the puzzle leaves the screen; each put starts the chime.
 TEST_F(ScenePlayTest, TheNichePuzzleIsSolvedByDraggingItsGemsOntoTheirSockets)
 {
     lk::test::CRecordingAudioManager* audio = lk::test::CRecordingAudioManager::Install();
@@ -405,7 +404,7 @@ TEST_F(ScenePlayTest, TheNichePuzzleIsSolvedByDraggingItsGemsOntoTheirSockets)
                     return false;
                 EXPECT_TRUE(shown("spot_blue"));
                 EXPECT_FALSE(shown("plate")) << "gone with its widget";
-                EXPECT_EQ(chimes(), 1) << "the put sound's clip rings the chime";
+                EXPECT_EQ(chimes(), 2) << "each put sound's clip rings the chime";
                 EXPECT_EQ(SceneId(), "mini_niche");
                 a.Quit();
                 return true;

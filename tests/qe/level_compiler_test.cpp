@@ -41,13 +41,14 @@ TEST_F(LevelTest, SampleLevelCompilesToTheReviewedGoldenDataAndReadsBack)
     // The reader walks every record back into the reviewed text.
     EXPECT_EQ(tools::PrintLevelData(Level()), lk::test::ReadWholeFile(kGolden + ".txt"));
     EXPECT_EQ(Level().GetDataSize(), m_Data.size);
-    // Three scenes named directly, the miniscenes through a group of the level file, two more after them.
-    ASSERT_EQ(Level().GetSceneCount(), 7u);
+    // Three scenes named directly, the three miniscenes through a group of the level file, two more after them.
+    ASSERT_EQ(Level().GetSceneCount(), 8u);
     const CSceneDataView mini = Level().GetFirstScene().GetNext().GetNext().GetNext();
     EXPECT_EQ(mini.GetId().GetText(), "mini_chest");
     EXPECT_EQ(mini.GetFlags(), kSceneMiniscene);
     EXPECT_EQ(mini.GetNext().GetId().GetText(), "mini_niche");
-    const CSceneDataView last = mini.GetNext().GetNext().GetNext();
+    EXPECT_EQ(mini.GetNext().GetNext().GetId().GetText(), "mini_cabinet");
+    const CSceneDataView last = mini.GetNext().GetNext().GetNext().GetNext();
     EXPECT_EQ(last.GetId().GetText(), "pond_hidden");
     EXPECT_EQ(last.GetRecord() + last.GetSize(), m_Data.data + m_Data.size);
 }

@@ -120,7 +120,7 @@ TEST_F(LevelRegistryTest, BindumpsWinOverLevelFilesWhichAreFoundAtAnyDepth)
 
     std::unique_ptr<qe::CLevel> level = registry->LoadLevel(LevelText("demo"), nullptr, nullptr);
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetSceneCount(), 7u);
+    EXPECT_EQ(level->GetSceneCount(), 8u);
     EXPECT_TRUE(level->HasScript());
     ASSERT_NE(level->GetStartScene(), nullptr);
     EXPECT_STREQ(level->GetStartScene()->GetId().c_str(), "scene_a");
@@ -168,7 +168,7 @@ TEST_F(LevelRegistryTest, TheScanRefusesLevelIdsThatAreNoSingleFolderName)
     EXPECT_EQ(Ids(), (std::vector<std::string>{"demo"}));
     std::unique_ptr<qe::CLevel> level = CLevelRegistry::GetInstance()->LoadLevel(LevelText("demo"), nullptr, nullptr);
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->GetSceneCount(), 7u) << "the real level";
+    EXPECT_EQ(level->GetSceneCount(), 8u) << "the real level";
     const std::string log = LogText();
     EXPECT_EQ(lk::test::CountOf(log, "its id is no single folder name"), ids.size()) << log;
     EXPECT_NE(log.find("Refused the level id 'demo' and what follows a zero byte"), std::string::npos);

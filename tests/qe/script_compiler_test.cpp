@@ -76,7 +76,7 @@ TEST_F(ScriptTest, SampleScriptsCompileToTheReviewedGoldenDataAndReadBack)
     EXPECT_EQ(tools::PrintScriptData(script, m_Data.size), lk::test::ReadWholeFile(kGolden + ".txt"));
     ASSERT_EQ(script.FindLevel("demo"), m_Data.data + 4);
     EXPECT_EQ(script.FindLevel("other"), nullptr);
-    EXPECT_EQ(ScriptLevel().GetSceneCount(), 7u);
+    EXPECT_EQ(ScriptLevel().GetSceneCount(), 8u);
     EXPECT_EQ(ScriptLevel().GetSize(), m_Data.size - 4);
     // The scene records follow the level's scenes, each with the guid of its scene.
     EXPECT_EQ(Scene().GetGuid(), ParseGuid("a1"));
@@ -84,13 +84,13 @@ TEST_F(ScriptTest, SampleScriptsCompileToTheReviewedGoldenDataAndReadBack)
     EXPECT_EQ(Scene().GetNext().GetNext().GetNext().GetGuid(), ParseGuid("a3"));
     uint32_t blocks = 0;
     CSceneScriptView scene = Scene();
-    for (uint32_t s = 0; s < 7; ++s, scene = scene.GetNext())
+    for (uint32_t s = 0; s < 8; ++s, scene = scene.GetNext())
     {
         for (uint32_t kind = 0; kind < kBlockKindCount; ++kind)
             blocks += scene.GetBlockCount(kind);
     }
     EXPECT_EQ(blocks, ScriptLevel().GetBlockCount());
-    EXPECT_EQ(blocks, 50u);
+    EXPECT_EQ(blocks, 54u);
 }
 
 TEST_F(ScriptTest, BlockPartsLieWhereTheLayoutPutsThem)

@@ -23,6 +23,7 @@
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/niche_puzzle.h"
+#include "game/minigames/sliding_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/hint_skin_command.h"
 #include "game/play/hog_commands.h"
@@ -132,6 +133,7 @@ void RegisterGame()
     RegisterHogMinigame();
     RegisterHogHintObjectType();
     RegisterNichePuzzle();
+    RegisterSlidingPuzzleMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

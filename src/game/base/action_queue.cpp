@@ -22,7 +22,8 @@ void CActionQueue::Next()
         m_Entries.pop_front();
         m_CurrentCallback = std::move(entry.second);
         m_Running = true;
-        Add(entry.first.get(), &CActionQueue::OnActionDone, this);
+        // Started here: an action the list only holds would never begin its timing or its own start step.
+        Add(entry.first.get(), &CActionQueue::OnActionDone, this, true);
     }
     Update();
 }

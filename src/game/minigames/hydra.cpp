@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/diag/log.h"
+#include "game/minigames/puzzle_frame.h"
 #include "game/scene/scene_object_widget.h"
 #include "game/widgets/custom_action.h"
 #include "gui/widget_types.h"
@@ -98,24 +99,16 @@ void CHydra::UpdatePieceLayer(CSceneObjectDragWidget* widget)
 void CHydra::PlayPutSound()
 {
     qe::CScene* scene = GetScene();
-    qe::CClipObject* clip = scene != nullptr ? scene->FindClip(qe::LevelText("put_sound")) : nullptr;
-    if (clip == nullptr)
-        return;
-    GetActions().Add(new CAction<qe::actions::CPlayClipAction>(clip, false, nullptr));
+    PlayClipAction(*this, scene != nullptr ? scene->FindClip(qe::LevelText("put_sound")) : nullptr);
 }
 
 void CHydra::RegisterPieceTypes()
 {
-    lk::gui::WidgetCreators& creators = lk::gui::GetWidgetCreators();
-    creators["scene_object"] = [this]() -> lk::gui::WidgetPtr {
-        return new CSceneObjectWidget<CLayout<lk::gui::CWidget>>(GetScene());
-    };
-    AddTemporaryWidgetType(Name("scene_object"));
-    creators["drag"] = [this]() -> lk::gui::WidgetPtr {
+    RegisterLocalWidgetType(Name("scene_object"), SceneObjectWidgetCreator(GetScene()));
+    RegisterLocalWidgetType(Name("drag"), [this]() -> lk::gui::WidgetPtr {
         const boost::intrusive_ptr<CSceneObjectDragWidget> piece(new CSceneObjectDragWidget(GetScene()));
         AttachDragPiece(piece.get());
         return piece;
-    };
-    AddTemporaryWidgetType(Name("drag"));
+    });
 }
 } // namespace game

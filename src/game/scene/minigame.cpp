@@ -135,11 +135,76 @@ void CMinigame::End()
     FireNamed(m_OnLoaded, MinigameLoadedEvent(), *this);
 }
 
+void CMinigame::RegisterLocalWidgetType(const Name& type, lk::gui::WidgetCreator creator)
+{
+    m_LocalTypes.Register(type.c_str(), std::move(creator));
+    m_TemporaryWidgetTypes.push_back(type);
+}
+
 void CMinigame::DropTemporaryWidgetTypes()
 {
-    for (const Name& type : m_TemporaryWidgetTypes)
-        lk::gui::GetWidgetCreators().erase(type.c_str());
+    m_LocalTypes.Restore();
     m_TemporaryWidgetTypes.clear();
+}
+
+bool CMinigame::FindArgument(const Name& name, qe::LevelText& value) const
+{
+    const uint32_t count = GetArgumentCount();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (GetArgumentKey(i) == qe::LevelText(name.c_str()))
+        {
+            value = GetArgumentValue(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CMinigame::Name CMinigame::GetArgument(const Name& name) const
+{
+    qe::LevelText value;
+    return FindArgument(name, value) ? Name(value.c_str()) : Name();
+}
+
+int32_t CMinigame::GetArgumentInt(const Name& name) const
+{
+    return ParseInt(GetArgument(name).c_str());
+}
+
+template <> float CMinigame::GetArgument<float>(const Name& name) const
+{
+    return std::strtof(GetArgument(name).c_str(), nullptr);
+}
+
+namespace
+{
+// An empty value names nothing: the scene is not asked, so it logs nothing.
+template <class T, class Find>
+T* FindArgumentObject(const CMinigame& minigame, const CMinigame::Name& name, const Find& find)
+{
+    const CMinigame::Name value = minigame.GetArgument(name);
+    qe::CScene* scene = minigame.GetScene();
+    return value.empty() || scene == nullptr ? nullptr : find(*scene, qe::LevelText(value.c_str()));
+}
+} // namespace
+
+template <> qe::CSceneObject* CMinigame::GetArgument<qe::CSceneObject*>(const Name& name) const
+{
+    return FindArgumentObject<qe::CSceneObject>(
+        *this, name, [](qe::CScene& scene, const qe::LevelText& id) { return scene.FindObject(id); });
+}
+
+template <> qe::CClipObject* CMinigame::GetArgument<qe::CClipObject*>(const Name& name) const
+{
+    return FindArgumentObject<qe::CClipObject>(
+        *this, name, [](qe::CScene& scene, const qe::LevelText& id) { return scene.FindClip(id); });
+}
+
+template <> qe::CImageObject* CMinigame::GetArgument<qe::CImageObject*>(const Name& name) const
+{
+    return FindArgumentObject<qe::CImageObject>(
+        *this, name, [](qe::CScene& scene, const qe::LevelText& id) { return scene.FindImage(id); });
 }
 
 bool CMinigame::ApplyTemplate(const Name& templateId)

@@ -14,11 +14,14 @@
 #include "game/base/events.h"
 #include "game/widgets/layout.h"
 #include "gamestate/savable.h"
+#include "gui/widget_types.h"
 #include "qe/minigame_base.h"
 
 namespace qe
 {
 class CAreaObject;
+class CClipObject;
+class CImageObject;
 class CScene;
 class CSceneObject;
 } // namespace qe
@@ -86,6 +89,17 @@ public:
     bool IsPointInWorkingArea(const lk::misc::IntVector& scenePoint) const;
     void ClampToWorkingArea(qe::CSceneObject& object) const;
 
+    // The value of the block's first argument of that name: empty, 0, 0.0 or null when it is absent or empty; an
+    // object of another kind answers the scene's placeholder (logged by the scene).
+    Name GetArgument(const Name& name) const;
+    int32_t GetArgumentInt(const Name& name) const;
+    // T is float, qe::CSceneObject*, qe::CClipObject* or qe::CImageObject*.
+    template <class T> T GetArgument(const Name& name) const;
+
+    // A widget type for the minigame's own template: it shadows a creator of that name until the template is
+    // applied, and the shadowed creator comes back then.
+    void RegisterLocalWidgetType(const Name& type, lk::gui::WidgetCreator creator);
+
     // Below the minigame's widget, at any depth; null when absent.
     lk::gui::CBaseWidget* FindChild(const Name& name) const;
     qe::CSceneObject* FindChildSceneObject(const Name& name) const;
@@ -99,14 +113,15 @@ public:
 protected:
     // The concrete minigame builds itself here.
     virtual void Setup() {}
-    // A widget type registered for the template application only.
-    void AddTemporaryWidgetType(const Name& type) { m_TemporaryWidgetTypes.push_back(type); }
     const std::vector<Name>& GetTemporaryWidgetTypes() const { return m_TemporaryWidgetTypes; }
 
 private:
     void DropTemporaryWidgetTypes();
+    // The value of the first argument of the name; false when absent.
+    bool FindArgument(const Name& name, qe::LevelText& value) const;
 
     std::vector<Name> m_TemporaryWidgetTypes;
+    lk::gui::CScopedWidgetTypes m_LocalTypes;
     int32_t m_SayHintId = 0;
     qe::CSceneObject* m_HintObject = nullptr;
     qe::CScene* m_PrevScene = nullptr;
@@ -121,6 +136,11 @@ private:
     qe::CAreaObject* m_WorkingArea = nullptr;
     int32_t m_Count = 10;
 };
+
+template <> float CMinigame::GetArgument<float>(const Name& name) const;
+template <> qe::CSceneObject* CMinigame::GetArgument<qe::CSceneObject*>(const Name& name) const;
+template <> qe::CClipObject* CMinigame::GetArgument<qe::CClipObject*>(const Name& name) const;
+template <> qe::CImageObject* CMinigame::GetArgument<qe::CImageObject*>(const Name& name) const;
 
 using MinigamePtr = boost::intrusive_ptr<CMinigame>;
 using MinigameEvents = CEvents<MinigamePtr>;

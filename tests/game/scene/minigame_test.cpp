@@ -42,7 +42,6 @@ using Name = CMinigame::Name;
 class CProbeMinigame : public CMinigame
 {
 public:
-    using CMinigame::AddTemporaryWidgetType;
     using CMinigame::CMinigame;
     using CMinigame::GetTemporaryWidgetTypes;
     void Setup() override { ++m_Setups; }
@@ -321,12 +320,11 @@ TEST_F(MinigameTest, ApplyTemplateDropsTheTemporaryTypesAlsoWhenTheLoadThrows)
     const auto registerTypes = [&] {
         for (const char* type : {"temp_a", "temp_b", "temp_boom"})
         {
-            creators[type] = [type]() -> lk::gui::WidgetPtr {
+            minigame->RegisterLocalWidgetType(Name(type), [type]() -> lk::gui::WidgetPtr {
                 if (std::string(type) == "temp_boom")
                     throw std::runtime_error("no such piece");
                 return new game::CLayoutWidget();
-            };
-            minigame->AddTemporaryWidgetType(Name(type));
+            });
         }
     };
     registerTypes();

@@ -1,0 +1,186 @@
+// The sample's puzzles in the laid-out game folder, on the offscreen OpenGL device at 1366 x 768, main-thread CPU
+// microseconds in one run, each pair interleaved in rounds:
+// - creation: the demo level loaded with its scripts started, which makes the cabinet's sliding puzzle (board found,
+//   30 slides), beside the same load with the puzzle's name making a plain minigame (its scene alone);
+// - a frame: the cabinet's close-up open over scene_b through the quest view, updated and drawn, with the puzzle
+//   attached and sliding a piece now and then, beside the same close-up holding the plain minigame.
+//
+// Goals: creation at most 2x the load alone; a frame with the puzzle at most 1.1x one without.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/settings/settings.h"
+#include "core/time/time_system.h"
+#include "cpu_time.h"
+#include "demo_level_bench.h"
+#include "game/base/game_interfaces.h"
+#include "game/minigames/sliding_puzzle.h"
+#include "game/scene/miniscene_widget.h"
+#include "game/scene/quest_view.h"
+#include "game/widgets/layout.h"
+#include "game/widgets/switch_widget.h"
+#include "qe/level.h"
+#include "qe/scripts/minigame_factory.h"
+
+namespace
+{
+constexpr int kWidth = 1366;
+constexpr int kHeight = 768;
+constexpr int kRounds = 10;
+constexpr int kLoadsPerRound = 5;
+constexpr int kFramesPerRound = 100;
+
+class CBenchGameWindow : public game::IGameWindow
+{
+public:
+    void UpdateCursor() override {}
+    void GoToMainMenu() override {}
+    bool IsBusy() const override { return false; }
+    game::CActiveObject* GetActiveObject() const override { return nullptr; }
+    game::CQuestView* GetQuestView() const override { return m_View; }
+    game::CQuestView* m_View = nullptr;
+};
+
+void UsePuzzle(bool real)
+{
+    if (real)
+        game::RegisterSlidingPuzzleMinigame();
+    else
+        qe::scripts::GetMinigameFactory()->Register(qe::LevelText("sliding_puzzle"), &game::CMinigame::CreateEmpty);
+}
+
+double UsPerLoad(bool real)
+{
+    UsePuzzle(real);
+    double total = 0.0;
+    for (int i = 0; i < kLoadsPerRound; ++i)
+    {
+        const double start = lk::bench::ThreadCpuUs();
+        std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+        total += lk::bench::ThreadCpuUs() - start;
+        if (!level)
+            return -1.0;
+    }
+    return total;
+}
+
+std::string ViewXml()
+{
+    const std::string size = "width=\"1366\" height=\"768\"";
+    std::string states;
+    for (const char* state : {"no_gui", "frame", "fullscreen"})
+        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
+                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
+                  "<layout_widget id=\"minigame\"/></layout_widget>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
+           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
+           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
+           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
+           "</switch_widget></miniscene_widget></quest_view_widget>";
+}
+
+struct Play
+{
+    CBenchGameWindow m_Window;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+
+bool Open(Play& play, const lk::core::CSettings& settings, bool real)
+{
+    UsePuzzle(real);
+    play.m_View = new game::CQuestView();
+    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+        return false;
+    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    play.m_View->SetGameWindow(&play.m_Window);
+    play.m_Window.m_View = play.m_View.get();
+    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+    if (!level)
+        return false;
+    play.m_View->SetLevel(std::move(level));
+    play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
+    play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
+    return true;
+}
+
+// Every 40th frame a click on the cabinet door's middle: a slide where the gap lies there.
+double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    game::SetGameWindowInterface(&play.m_Window);
+    double total = 0.0;
+    for (int i = 0; i < kFramesPerRound; ++i)
+    {
+        const double start = lk::bench::ThreadCpuUs();
+        time->Tick();
+        if (!renderer.BeginFrame())
+            return -1.0;
+        play.m_View->UpdateTree();
+        play.m_View->RenderTree(renderer);
+        if ((first + i) % 40 == 0)
+        {
+            const lk::misc::IntVector at{683 - 44 + ((first + i) / 40 % 2) * 88, 384};
+            static_cast<void>(play.m_View->OnMouseUp(at, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
+        }
+        if (!renderer.EndFrame())
+            return -1.0;
+        total += lk::bench::ThreadCpuUs() - start;
+    }
+    return total;
+}
+
+int Run(lk::graphics::CRenderer& renderer)
+{
+    game::RegisterLayoutWidgetType();
+    game::RegisterSwitchWidgetType();
+    game::RegisterMinisceneWidgetType();
+    static_cast<void>(UsPerLoad(true));
+    static_cast<void>(UsPerLoad(false));
+    double puzzleUs = 0.0;
+    double aloneUs = 0.0;
+    lk::bench::InterleavedRounds(
+        kRounds, [](int) { return UsPerLoad(true); }, [](int) { return UsPerLoad(false); }, puzzleUs, aloneUs);
+    puzzleUs /= kRounds * kLoadsPerRound;
+    aloneUs /= kRounds * kLoadsPerRound;
+    const double loadRatio = puzzleUs / aloneUs;
+    std::printf("demo level with the sliding puzzle   %9.1f us per load\n", puzzleUs);
+    std::printf("demo level with a plain minigame     %9.1f us per load\n", aloneUs);
+    std::printf("creation: with / alone               %9.2fx (goal at most 2x): %s\n", loadRatio,
+                loadRatio <= 2.0 ? "met" : "MISSED");
+
+    lk::core::CSettings settings;
+    if (!settings.LoadXmlString(ViewXml().c_str()))
+        return 1;
+    Play withPuzzle;
+    Play without;
+    if (!Open(withPuzzle, settings, true) || !Open(without, settings, false))
+    {
+        std::fprintf(stderr, "bench_minigames: the demo level does not open\n");
+        return 1;
+    }
+    static_cast<void>(UsPerFrame(renderer, withPuzzle, 0));
+    static_cast<void>(UsPerFrame(renderer, without, 0));
+    double withUs = 0.0;
+    double withoutUs = 0.0;
+    lk::bench::InterleavedRounds(
+        kRounds, [&](int round) { return UsPerFrame(renderer, withPuzzle, round * kFramesPerRound); },
+        [&](int round) { return UsPerFrame(renderer, without, round * kFramesPerRound); }, withUs, withoutUs);
+    withUs /= kRounds * kFramesPerRound;
+    withoutUs /= kRounds * kFramesPerRound;
+    const double frameRatio = withUs / withoutUs;
+    std::printf("mini_cabinet with the sliding puzzle %9.1f us per frame\n", withUs);
+    std::printf("mini_cabinet with a plain minigame   %9.1f us per frame\n", withoutUs);
+    std::printf("frame: with / without                %9.2fx (goal at most 1.1x): %s\n", frameRatio,
+                frameRatio <= 1.1 ? "met" : "MISSED");
+    game::SetGameWindowInterface(nullptr);
+    withPuzzle.m_View.reset();
+    without.m_View.reset();
+    return 0;
+}
+} // namespace
+
+int main()
+{
+    return lk::bench::RunOnGameFolder("bench_minigames", kWidth, kHeight, Run);
+}

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Draws the sample game's puzzles and writes, for each, its pictures, its scene and script, and its GUI template
+(standard library only, with make_sample_pictures.py's PNG writer). Templates go into the GUI asset "minigames";
+a puzzle without one adds nothing to it. The output is deterministic and kept in the source tree, so re-running
+the script changes nothing unless a drawing or a scene changes.
+
+The sliding puzzle: a lantern picture cut into 4 by 4 tiles of 88 units ("slide_01" to "slide_16" of the atlas
+"sliding_tiles", the sixteenth the dark gap) on a cabinet's door, played in the close-up "mini_cabinet" off
+scene_b (solving or skipping it opens the cabinet) and again in the finale's gallery room "gallery_sliding"."""
+import math
+import os
+
+from make_sample_pictures import clamp, write_png
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample")
+COL = os.path.join(ROOT, "assets", "main.col")
+TILE = 88
+SIDE = 4
+BOARD = TILE * SIDE
+PROFILES = ("cp", "ru")
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def image_xml(name, file_name):
+    profiles = "".join(f'\t<profile id="{p}" file="{file_name}"/>\n' for p in PROFILES)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<Image id="{name}">\n{profiles}</Image>\n'
+
+
+def atlas_xml(name, file_name):
+    profiles = "".join(f'\t<profile id="{p}" file="{file_name}"/>\n' for p in PROFILES)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<Atlas id="{name}">\n{profiles}</Atlas>\n'
+
+
+def atlas_image_xml(name, atlas, x, y, w, h):
+    body = "".join(
+        f'\t<profile id="{p}" atlas="{atlas}">\n\t\t<logical_size width="{w}" height="{h}"/>\n'
+        f'\t\t<logical_pos x="{x}" y="{y}"/>\n\t</profile>\n' for p in PROFILES)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<Image id="{name}">\n{body}</Image>\n'
+
+
+def lantern_picture(x, y):
+    """The whole picture the tiles are cut from: a lantern glowing over a night-blue ground with stars; numbered
+    corners would be a give-away, so only the drawing tells the tiles apart."""
+    cx, cy = BOARD / 2, BOARD * 0.55
+    dx, dy = x + 0.5 - cx, y + 0.5 - cy
+    r = math.hypot(dx, dy)
+    glow = max(0.0, 1.0 - r / 170.0) ** 1.6
+    base = (20 + 235 * glow, 28 + 170 * glow, 60 + 20 * glow)
+    star = ((x * 37 + y * 91) % 211 == 0) and glow < 0.2
+    if star:
+        base = (230, 230, 255)
+    box = abs(dx) < 60 and abs(dy) < 80
+    frame = box and (abs(dx) > 52 or abs(dy) > 72 or abs(dx) < 3)
+    ring = abs(math.hypot(dx, dy + 102) - 20) < 4 and dy < -84
+    flame = math.hypot(dx / 16.0, (dy + 8) / 30.0) < 1.0
+    if frame or ring:
+        base = (70, 46, 30)
+    elif flame:
+        base = (255, 236, 150)
+    # A thin dark seam round every tile, so that the cuts show.
+    tx, ty = x % TILE, y % TILE
+    if tx < 2 or ty < 2 or tx >= TILE - 2 or ty >= TILE - 2:
+        base = tuple(v * 0.55 for v in base)
+    return tuple(clamp(v) for v in base) + (255,)
+
+
+def sliding_tiles(x, y):
+    """The atlas of the sixteen tiles in reading order; the last one is the gap, a dark hollow."""
+    if x >= BOARD - TILE and y >= BOARD - TILE:
+        tx, ty = x % TILE, y % TILE
+        edge = min(tx, ty, TILE - 1 - tx, TILE - 1 - ty)
+        v = 14 + min(edge, 10) * 1.5
+        return (clamp(v), clamp(v * 0.9), clamp(v * 0.8), 255)
+    return lantern_picture(x, y)
+
+
+def cabinet_back(x, y):
+    """The close-up of the cabinet, 600 x 400: dark wood panels round the door where the board lies."""
+    grain = 0.5 + 0.5 * math.sin(y * 0.21 + math.sin(x * 0.05) * 2.0)
+    wood = (92 + 26 * grain, 58 + 16 * grain, 34 + 8 * grain)
+    inset = 124 <= x < 476 and 24 <= y < 376
+    rim = 116 <= x < 484 and 16 <= y < 384 and not inset
+    if rim:
+        return (150, 110, 60, 255)
+    if inset:
+        return (30, 22, 16, 255)
+    return tuple(clamp(v) for v in wood) + (255,)
+
+
+def cabinet_inside(x, y):
+    """The opened cabinet, 352 x 352: shelves in shadow with the lantern's glow on the middle one."""
+    dx, dy = x + 0.5 - BOARD / 2, y + 0.5 - BOARD * 0.45
+    glow = max(0.0, 1.0 - math.hypot(dx, dy) / 150.0) ** 1.5
+    shelf = y % 118 < 10
+    v = (40 + 200 * glow, 30 + 150 * glow, 22 + 40 * glow)
+    if shelf:
+        v = (110, 76, 44)
+    return tuple(clamp(c) for c in v) + (255,)
+
+
+def cabinet(x, y):
+    """The closed cabinet standing in scene_b, 90 x 130: a wooden box with a small square door."""
+    if x < 3 or y < 3 or x >= 87 or y >= 127:
+        return (60, 38, 22, 255)
+    door = 15 <= x < 75 and 20 <= y < 80
+    if door:
+        return lantern_picture(int((x - 15) * BOARD / 60), int((y - 20) * BOARD / 60))
+    grain = 0.5 + 0.5 * math.sin(y * 0.4 + x * 0.03)
+    return (clamp(110 + 30 * grain), clamp(70 + 18 * grain), clamp(40 + 8 * grain), 255)
+
+
+def sliding_scene(scene_id, guid, back_scene, finish_commands, comment):
+    """The puzzle's miniscene, 600 x 400: the board's tiles as the group "drawing" in reading order, each cell
+    88 units wide, centred on the door."""
+    left, top = 300 - BOARD // 2 + TILE // 2, 200 - BOARD // 2 + TILE // 2
+    tiles = []
+    for n in range(1, SIDE * SIDE + 1):
+        row, column = (n - 1) // SIDE, (n - 1) % SIDE
+        tiles.append(f'\t\t\t<image id="{n:02d}" guid="{guid}t{n}" image_id="slide_{n:02d}" '
+                     f'offset="{left + column * TILE} {top + row * TILE}" size="{TILE} {TILE}" color="-1"/>\n')
+    return f'''<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. {comment} -->
+<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
+	<objects>
+		<!-- The fifteen puzzle: "16" is the gap. -->
+		<group id="drawing" guid="{guid}g">
+{"".join(tiles)}		</group>
+		<clip id="move_sound" guid="{guid}s" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<image id="inside" guid="{guid}i" image_id="cabinet_inside" offset="300 200" size="{BOARD} {BOARD}" color="-1" object_flags="2"/>
+		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
+			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+		</area>
+		<image id="backdrop" guid="{guid}b" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
+	</objects>
+	<scripts>
+		<scene_block guid="{guid}1" id="back" object="close" scene="{back_scene}">
+			<postopen_commands><sleep time="100"/></postopen_commands>
+		</scene_block>
+		<minigame_block guid="{guid}2" id="sliding_game" minigame="sliding_puzzle" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="empty_cell" value="16"/><argument key="say_hint" value="6301"/></arguments>
+		</minigame_block>
+		<!-- Solved or skipped: the door opens on the cabinet's inside. -->
+		<auto_action_block guid="{guid}3" id="open_door">
+			<unblock_inputs><input guid="{guid}2"/></unblock_inputs>
+			<commands><parallel><hide object="drawing" time="400"/><show object="inside" time="400"/>{finish_commands}</parallel></commands>
+		</auto_action_block>
+	</scripts>
+</scene>
+'''
+
+
+def gui_asset():
+    profiles = "".join(
+        f'\t<profile id="{p}" file="minigames_layout.xml" templates_file="minigames_templates.xml"/>\n'
+        for p in PROFILES)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<Gui id="minigames">\n{profiles}</Gui>\n'
+
+
+# Each puzzle's GUI template, by its registered name; the sliding puzzle has none.
+TEMPLATES = {}
+
+
+def main():
+    write_png(os.path.join(COL, "sliding_tiles.png"), BOARD, BOARD, sliding_tiles)
+    write_text(os.path.join(COL, "sliding_tiles.xml"), atlas_xml("sliding_tiles", "sliding_tiles.png"))
+    for n in range(1, SIDE * SIDE + 1):
+        row, column = (n - 1) // SIDE, (n - 1) % SIDE
+        write_text(os.path.join(COL, f"slide_{n:02d}.xml"),
+                   atlas_image_xml(f"slide_{n:02d}", "sliding_tiles", column * TILE, row * TILE, TILE, TILE))
+    for name, size, draw in (("cabinet_back", (600, 400), cabinet_back),
+                             ("cabinet_inside", (BOARD, BOARD), cabinet_inside), ("cabinet", (90, 130), cabinet)):
+        write_png(os.path.join(COL, name + ".png"), size[0], size[1], draw)
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+
+    write_text(os.path.join(ROOT, "levels", "demo", "mini_cabinet.xml"),
+               sliding_scene("mini_cabinet", "sc", "scene_b", "",
+                             "The cabinet in scene_b, locked by a sliding puzzle."))
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_sliding.xml"),
+               sliding_scene("gallery_sliding", "gs", "hall", "",
+                             "The finale's gallery room of the sliding puzzle, to play it again."))
+
+    write_text(os.path.join(COL, "minigames.xml"), gui_asset())
+    layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))
+    write_text(os.path.join(COL, "minigames_layout.xml"),
+               '<?xml version="1.0" encoding="UTF-8"?>\n<!-- Written by scripts/make_sample_puzzles.py: one template '
+               'per puzzle that has one, named like the puzzle. -->\n<GUI>\n' + layout + '</GUI>\n')
+    write_text(os.path.join(COL, "minigames_templates.xml"),
+               '<?xml version="1.0" encoding="UTF-8"?>\n<GUITemplates/>\n')
+
+
+if __name__ == "__main__":
+    main()

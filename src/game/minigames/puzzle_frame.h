@@ -1,0 +1,40 @@
+#pragma once
+// What every puzzle shares beside the minigame base: the words of an argument, a scene clip played on a widget's
+// own list, the common local widget type "scene_object", and the seed of random boards.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "game/scene/minigame.h"
+#include "game/widgets/layout.h"
+#include "gui/widget_types.h"
+#include "qe/actions/action.h"
+
+namespace qe
+{
+class CClipObject;
+class CScene;
+} // namespace qe
+
+namespace game
+{
+// The words of the text in order, split at white space.
+std::vector<CMinigame::Name> SplitWords(const CMinigame::Name& text);
+
+// Plays the clip for its own length on the list, started at once; nothing for a null clip.
+void PlayClipAction(qe::actions::CActionList& actions, qe::CClipObject* clip);
+template <class T> void PlayClipAction(CLayout<T>& widget, qe::CClipObject* clip)
+{
+    PlayClipAction(widget.GetActions(), clip);
+}
+
+// A scene-object widget on the scene, bound to the objects its template node names.
+lk::gui::WidgetPtr CreateSceneObjectWidget(qe::CScene* scene);
+// The creator of the type "scene_object" for a puzzle's template.
+lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene);
+
+// The seed of a new board: one value of the random device, or the value fixed by SetMinigameSeed.
+uint32_t GetMinigameSeed();
+// Fixes the seed of every board made from now on (tests); no value gives the random device back.
+void SetMinigameSeed(std::optional<uint32_t> seed);
+} // namespace game
