@@ -266,9 +266,10 @@ TEST_F(ScenePlayTest, TheKeyFromItsCellIsUsedOnTheDoor)
     EXPECT_EQ(app.m_Next, app.m_Script.size());
 }
 
-// The chest puzzle over scene_b: its pieces come once the chest was opened and closed again, and clicking the four
-// solves it: the chest goes and the puzzle leaves the screen.
-TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
+// The chest puzzle in the chest's close-up: the hall is played in the scene mode, with no puzzle on screen; the
+// close-up brings the puzzle and the HUD's minigame mode, and clicking the four pieces solves it: the chest in the
+// hall goes and the puzzle leaves the screen.
+TEST_F(ScenePlayTest, TheChestPuzzleIsPlayedInItsCloseUpAndTheHallStaysInTheSceneMode)
 {
     lk::test::PrepareAsTheEntry();
     CScriptedGame app;
@@ -280,6 +281,7 @@ TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
         return nullptr;
     };
     const auto idle = [] { return !Game()->IsBusy() && !Game()->GetQuestView()->IsMinisceneAnimating(); };
+    const auto mode = [] { return static_cast<game::HudMode>(Game()->GetHud()->GetMode()); };
     std::vector<Step> play = {
         [&](CScriptedGame& a) {
             if (!idle())
@@ -290,32 +292,29 @@ TEST_F(ScenePlayTest, TheChestPuzzleOverSceneBIsSolvedByClickingItsPieces)
         [&](CScriptedGame& a) {
             if (SceneId() != "scene_b" || !idle())
                 return false;
-            EXPECT_NE(chest(), nullptr);
-            EXPECT_TRUE(chest() && chest()->GetParent() != nullptr) << "shown over its scene";
-            EXPECT_TRUE(chest() && chest()->GetPiece(0)->IsHidden()) << "the chest was not opened yet";
+            EXPECT_TRUE(chest() && chest()->GetParent() == nullptr) << "made, but its scene is the close-up";
+            EXPECT_EQ(mode(), game::HudMode::Scene);
+            EXPECT_FALSE(Game()->GetHud()->GetInventory()->IsDisabled());
             a.Click(ScenePoint(a, *Game()->GetQuestView(), 600.0f, 520.0f));
-            return true;
-        },
-        [&](CScriptedGame& a) {
-            if (SceneId() != "mini_chest" || !idle())
-                return false;
-            a.Click(ScenePoint(a, *Game()->GetQuestView(), 560.0f, 20.0f));
             return true;
         },
     };
     for (int piece = 0; piece < game::CChestPuzzle::kMaxPieces; ++piece)
         play.push_back([&, piece](CScriptedGame& a) {
             game::CChestPuzzle* puzzle = chest();
-            if (SceneId() != "scene_b" || !idle() || !puzzle || puzzle->GetPiece(piece)->IsHidden())
+            if (SceneId() != "mini_chest" || !idle() || !puzzle || puzzle->GetPiece(piece)->IsHidden())
                 return false;
+            EXPECT_TRUE(puzzle->GetParent() != nullptr) << "shown over the close-up";
+            EXPECT_EQ(mode(), game::HudMode::Minigame);
             a.Click(a.WindowPoint(dynamic_cast<lk::gui::CWidget&>(*puzzle->GetPiece(piece))));
             return true;
         });
     play.push_back([&](CScriptedGame& a) {
         if (chest() != nullptr ||
-            !Game()->GetCurrentLevel()->FindObjectByPath("scene_b/chest")->HasFlag(qe::CSceneObject::kHidden))
+            !Game()->GetCurrentLevel()->FindObjectByPath("scene_b/chest")->HasFlag(qe::CSceneObject::kHidden) ||
+            mode() != game::HudMode::Scene)
             return false;
-        EXPECT_EQ(SceneId(), "scene_b");
+        EXPECT_EQ(SceneId(), "mini_chest");
         a.Quit();
         return true;
     });

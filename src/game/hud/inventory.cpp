@@ -130,10 +130,8 @@ void CInventory::Subscribe()
     On(detail::Any(MinisceneOpeningEvent(), MinisceneClosingEvent(), SceneClosingEvent()),
        [this](const qe::CSceneView&) { HideHint(); });
     On(kSceneObjectDeselectedPath.Get(), [this](qe::CSceneObject*) { ResetSelection(); });
-    On(InventoryTakeEvent().Get(id), [this](const CInventoryItem& item, bool instant) {
-        if (!IsDisabled())
-            TakeItem(item, instant);
-    });
+    // The object has left the scene already: a panel that another HUD mode put away still keeps the item.
+    On(InventoryTakeEvent().Get(id), [this](const CInventoryItem& item, bool instant) { TakeItem(item, instant); });
     On(InventoryRemoveEvent().Get(id), [this](const CInventoryItem& item) {
         if (!IsDisabled())
             static_cast<void>(RemoveItem(item));
@@ -150,7 +148,8 @@ void CInventory::Subscribe()
 void CInventory::TakeItem(const CInventoryItem& item, bool instant)
 {
     const lk::core::CSettingsGroup* flyNode = nullptr;
-    if (!instant && GetTemplateNode() != nullptr)
+    // Nobody sees a flight into a panel that is put away.
+    if (!instant && !IsDisabled() && GetTemplateNode() != nullptr)
         flyNode = GetTemplateNode()->FindGroupWithValue(lk::core::SettingsName("fly_widget"),
                                                         lk::core::SettingsName("id"), "fly_widget", false);
     if (flyNode == nullptr)

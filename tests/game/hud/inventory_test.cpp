@@ -378,7 +378,7 @@ TEST_F(InventoryPanelTest, HintsOnItemsAndOutOfTheMarkersWay)
     EXPECT_EQ(bare->GetState(), game::CSlideWidget::kShown);
 }
 
-TEST_F(InventoryPanelTest, RequestsUnderThePanelsIdIgnoredWhileDisabledAndGatheredFromEveryPanel)
+TEST_F(InventoryPanelTest, RequestsUnderThePanelsIdRemovalsIgnoredWhileDisabledAndGatheredFromEveryPanel)
 {
     ASSERT_TRUE(BuildItems(4));
     const Panel main = Load();
@@ -388,7 +388,6 @@ TEST_F(InventoryPanelTest, RequestsUnderThePanelsIdIgnoredWhileDisabledAndGather
     game::InventoryTakeEvent().Get(game::EventName("other")).Fire(Plain(Item(1)), false);
     game::InventoryTakeEvent().Get(game::EventName("nobody")).Fire(Plain(Item(2)), true);
     other->AddFlags(lk::gui::CBaseWidget::kDisabled);
-    game::InventoryTakeEvent().Get(game::EventName("other")).Fire(Plain(Item(3)), true);
     game::InventoryRemoveEvent().Get(game::EventName("other")).Fire(Plain(Item(1)));
     other->SetFlags(0);
     main->AddItem(Plain(Item(2)));
@@ -398,5 +397,18 @@ TEST_F(InventoryPanelTest, RequestsUnderThePanelsIdIgnoredWhileDisabledAndGather
     EXPECT_EQ(Objects(gathered), (std::vector<qe::CSceneObject*>{Item(0), Item(2), Item(1)}));
     game::InventoryRemoveEvent().Get(game::EventName("inventory")).Fire(Plain(Item(0)));
     EXPECT_EQ(Objects(main->GetItems()), (std::vector<qe::CSceneObject*>{Item(2)}));
+}
+// A panel put away by another HUD mode (hidden and disabled, as the minigame mode leaves the main one) still gets
+// what a script takes into it, at once: the object has left the scene, and the flight would go to nowhere.
+TEST_F(InventoryPanelTest, ItemsTakenIntoADisabledPanelArriveAtOnce)
+{
+    ASSERT_TRUE(BuildItems(2));
+    const Panel panel = Load();
+    panel->AddFlags(lk::gui::CBaseWidget::kHidden | lk::gui::CBaseWidget::kDisabled);
+    game::InventoryTakeEvent().Get(game::EventName("inventory")).Fire(Plain(Item(0)), false);
+    panel->TakeItem(Plain(Item(1)), false);
+    EXPECT_EQ(Objects(panel->GetItems()), (std::vector<qe::CSceneObject*>{Item(0), Item(1)}));
+    EXPECT_TRUE(panel->GetPendingItems().empty());
+    EXPECT_EQ(m_Added, (std::vector<qe::CSceneObject*>{Item(0), Item(1)}));
 }
 } // namespace
