@@ -38,6 +38,23 @@ bool IsDebugOn()
     return lk::core::GetGameDescription()->GetDebug() >= 1;
 }
 
+uint32_t RechargeTimeForDifficulty(int32_t difficulty)
+{
+    if (IsDebugOn())
+        return 1000;
+    switch (difficulty)
+    {
+    case 1:
+        return 30000;
+    case 2:
+        return 60000;
+    case 3:
+        return 90000;
+    default:
+        return 1000;
+    }
+}
+
 namespace
 {
 struct PlatformVersion

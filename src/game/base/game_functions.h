@@ -32,6 +32,9 @@ using Name = lk::String<char, 88>;
 
 // A "debug" level of 1 or more in the game's description: the developers' keys, overlays and cheat window answer.
 bool IsDebugOn();
+// How long the hint and skip buttons recharge, in ms: 30, 60 or 90 s by difficulty 1 to 3, 1 s with "debug" on or
+// at any other level.
+uint32_t RechargeTimeForDifficulty(int32_t difficulty);
 // The platform version of the build: the first key of kPlatformVersions whose value in the description's
 // "settings" group is "true"; empty when none is. Worked out at the first call.
 inline constexpr const char* kPlatformVersions[] = {"collectors_edition", "steam", "demo"};

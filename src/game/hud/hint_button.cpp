@@ -155,28 +155,11 @@ void CHintButton::RebindStateClips(const Id& /*newSkin*/, const Id& oldSkin)
     }
 }
 
-uint32_t CHintButton::GetRechargeTime(int32_t difficulty)
-{
-    if (IsDebugOn())
-        return 1000;
-    switch (difficulty)
-    {
-    case 1:
-        return 30000;
-    case 2:
-        return 60000;
-    case 3:
-        return 90000;
-    default:
-        return 1000;
-    }
-}
-
 void CHintButton::SetRechargeTime(int32_t difficulty)
 {
     m_Difficulty = difficulty;
     if (CTimedClipWidget* clip = GetStateClip(kRefreshing))
-        clip->SetVisualDuration(GetRechargeTime(difficulty));
+        clip->SetVisualDuration(RechargeTimeForDifficulty(difficulty));
 }
 
 float CHintButton::GetRefreshProgress() const

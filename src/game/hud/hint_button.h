@@ -46,7 +46,6 @@ public:
     // After a skin change: the new clips' callbacks, the state shown again, the recharge carried over.
     void RebindStateClips(const Id& newSkin, const Id& oldSkin);
     void SetRechargeTime(int32_t difficulty);
-    static uint32_t GetRechargeTime(int32_t difficulty);
 
     void SaveState(CHintButtonState& state) const;
     bool RestoreState(const CHintButtonState& state);

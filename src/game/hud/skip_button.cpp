@@ -1,7 +1,7 @@
 #include "game/hud/skip_button.h"
 
 #include "core/diag/log.h"
-#include "core/system/game_description.h"
+#include "game/base/game_functions.h"
 #include "game/base/signal_hub.h"
 #include "game/hud/hud.h"
 #include "game/hud/hud_events.h"
@@ -106,27 +106,10 @@ void CSkipButton::SetState(int32_t state, bool announce)
         SkipReadyEvent().Fire();
 }
 
-uint32_t CSkipButton::GetRechargeTime(int level)
-{
-    if (lk::core::GetGameDescription()->GetDebug() != 0)
-        return 1000;
-    switch (level)
-    {
-    case 1:
-        return 30000;
-    case 2:
-        return 60000;
-    case 3:
-        return 90000;
-    default:
-        return 1000;
-    }
-}
-
 void CSkipButton::SetRechargeDifficulty(const int& level)
 {
     if (const auto clip = m_StateClips.find(kRecharging); clip != m_StateClips.end())
-        clip->second->SetVisualDuration(GetRechargeTime(level));
+        clip->second->SetVisualDuration(RechargeTimeForDifficulty(level));
 }
 
 void CSkipButton::SetPaused(bool paused)

@@ -56,7 +56,6 @@ public:
     const std::map<int32_t, CTimedClipWidget*>& GetStateClips() const { return m_StateClips; }
     lk::gui::CWidget* GetClickArea() const { return m_ClickArea; }
     // The recharge time of the level, in ms.
-    static uint32_t GetRechargeTime(int level);
 
 protected:
     // The layout part only: a copy binds nothing until it is loaded.
