@@ -22,6 +22,7 @@
 #include "game/hud/hog_lists.h"
 #include "game/hud/hud.h"
 #include "game/widgets/list_box_widget.h"
+#include "game_frames.h"
 #include "gui/gui_factory.h"
 #include "gui/registration.h"
 #include "gui/widgets/label_widget.h"
@@ -43,14 +44,7 @@ constexpr int kFramesPerRound = 100;
 constexpr int kTextIds[kEntries] = {611, 612, 613, 614, 615, 601, 602, 603, 604, 950,
                                     951, 952, 953, 955, 956, 957, 958, 959, 960, 961};
 
-class CBenchGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-};
+using lk::bench::CBenchGameWindow;
 
 // A level of one scene with an object for each word, read before the game folder becomes the working folder.
 bool WriteWordLevel(const std::filesystem::path& folder, qe::CLevelDescription& description)
@@ -88,20 +82,7 @@ boost::intrusive_ptr<game::CHud> LoadHud(const lk::core::CSettingsGroup& node,
 
 template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, const Frame& frame)
 {
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    double total = 0.0;
-    for (int i = 0; i < kFramesPerRound; ++i)
-    {
-        const double start = lk::bench::ThreadCpuUs();
-        time->Tick();
-        if (!renderer.BeginFrame())
-            return -1.0;
-        frame();
-        if (!renderer.EndFrame())
-            return -1.0;
-        total += lk::bench::ThreadCpuUs() - start;
-    }
-    return total;
+    return lk::bench::DrawnFramesUs(renderer, 0, kFramesPerRound, [&](int) { frame(); });
 }
 
 int Run(lk::graphics::CRenderer& renderer)

@@ -20,6 +20,7 @@
 #include "game/scene/quest_view.h"
 #include "game/widgets/layout.h"
 #include "game/widgets/switch_widget.h"
+#include "game_frames.h"
 #include "qe/level.h"
 #include "qe/scripts/minigame_factory.h"
 
@@ -31,16 +32,7 @@ constexpr int kRounds = 10;
 constexpr int kLoadsPerRound = 5;
 constexpr int kFramesPerRound = 100;
 
-class CBenchGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-    game::CQuestView* GetQuestView() const override { return m_View; }
-    game::CQuestView* m_View = nullptr;
-};
+using lk::bench::CBenchGameWindow;
 
 void UsePuzzle(bool real)
 {
@@ -107,27 +99,16 @@ bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 // Every 40th frame a click on the cabinet door's middle: a slide where the gap lies there.
 double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 {
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
     game::SetGameWindowInterface(&play.m_Window);
-    double total = 0.0;
-    for (int i = 0; i < kFramesPerRound; ++i)
-    {
-        const double start = lk::bench::ThreadCpuUs();
-        time->Tick();
-        if (!renderer.BeginFrame())
-            return -1.0;
+    return lk::bench::DrawnFramesUs(renderer, first, kFramesPerRound, [&](int frame) {
         play.m_View->UpdateTree();
         play.m_View->RenderTree(renderer);
-        if ((first + i) % 40 == 0)
+        if (frame % 40 == 0)
         {
-            const lk::misc::IntVector at{683 - 44 + ((first + i) / 40 % 2) * 88, 384};
+            const lk::misc::IntVector at{683 - 44 + (frame / 40 % 2) * 88, 384};
             static_cast<void>(play.m_View->OnMouseUp(at, 0, 0, lk::gui::CBaseWidget::kHitTestPass));
         }
-        if (!renderer.EndFrame())
-            return -1.0;
-        total += lk::bench::ThreadCpuUs() - start;
-    }
-    return total;
+    });
 }
 
 int Run(lk::graphics::CRenderer& renderer)

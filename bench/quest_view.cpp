@@ -15,6 +15,7 @@
 #include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
+#include "game_frames.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_view.h"
@@ -26,14 +27,7 @@ constexpr int kHeight = 1080;
 constexpr int kRounds = 10;
 constexpr int kFramesPerRound = 100;
 
-class CBenchGameWindow : public game::IGameWindow
-{
-public:
-    void UpdateCursor() override {}
-    void GoToMainMenu() override {}
-    bool IsBusy() const override { return false; }
-    game::CActiveObject* GetActiveObject() const override { return nullptr; }
-};
+using lk::bench::CBenchGameWindow;
 
 // A pointer crossing the scene, a new place every frame.
 lk::misc::IntVector Pointer(int frame)
@@ -43,20 +37,7 @@ lk::misc::IntVector Pointer(int frame)
 
 template <class Frame> double UsPerFrame(lk::graphics::CRenderer& renderer, int first, const Frame& frame)
 {
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    double total = 0.0;
-    for (int i = 0; i < kFramesPerRound; ++i)
-    {
-        const double start = lk::bench::ThreadCpuUs();
-        time->Tick();
-        if (!renderer.BeginFrame())
-            return -1.0;
-        frame(first + i);
-        if (!renderer.EndFrame())
-            return -1.0;
-        total += lk::bench::ThreadCpuUs() - start;
-    }
-    return total;
+    return lk::bench::DrawnFramesUs(renderer, first, kFramesPerRound, frame);
 }
 
 int Run(lk::graphics::CRenderer& renderer)

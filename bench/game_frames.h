@@ -1,0 +1,41 @@
+#pragma once
+// What the game benchmarks share: a game window that is never busy, and timing drawn frames.
+#include "core/time/time_system.h"
+#include "cpu_time.h"
+#include "game/base/game_interfaces.h"
+#include "graphics/renderer.h"
+
+namespace lk::bench
+{
+// The game window the game's widgets ask for: never busy, no active object, the quest view given.
+class CBenchGameWindow : public game::IGameWindow
+{
+public:
+    void UpdateCursor() override {}
+    void GoToMainMenu() override {}
+    bool IsBusy() const override { return false; }
+    game::CActiveObject* GetActiveObject() const override { return nullptr; }
+    game::CQuestView* GetQuestView() const override { return m_View; }
+    game::CQuestView* m_View = nullptr;
+};
+
+// The main thread's CPU microseconds summed over `frames` frames numbered from `first`, each a time tick and then
+// draw(frame) between the renderer's begin and end; -1 when a frame cannot be drawn.
+template <class Draw> double DrawnFramesUs(lk::graphics::CRenderer& renderer, int first, int frames, const Draw& draw)
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    double total = 0.0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double start = ThreadCpuUs();
+        time->Tick();
+        if (!renderer.BeginFrame())
+            return -1.0;
+        draw(first + i);
+        if (!renderer.EndFrame())
+            return -1.0;
+        total += ThreadCpuUs() - start;
+    }
+    return total;
+}
+} // namespace lk::bench
