@@ -23,6 +23,7 @@
 #include "game/minigames/niche_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/hint_skin_command.h"
+#include "game/play/hud_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/scene_commands.h"
 #include "game/profile/profile_widget.h"
@@ -80,6 +81,20 @@ void RegisterGame()
     RegisterRemoveFromCommand();
     RegisterDisableScalerCommand();
     RegisterStopAnimationCommand();
+    RegisterCloseMinisceneCommand();
+    RegisterSceneEffectCommand();
+    RegisterCompleteMinigameCommand();
+    RegisterMainMenuReturnCommand();
+    RegisterDialogueCommand();
+    RegisterShowChapterTitleCommand();
+    RegisterFadeCommand();
+    RegisterShowGuiCommand();
+    RegisterDisableGuiCommand();
+    RegisterActivateMapCommand();
+    RegisterAddNoteCommand();
+    RegisterTaskCommand();
+    RegisterSayCommand();
+    RegisterCustomCommand();
     RegisterAutoLoadImageObjectType();
     RegisterAutoLoadVideoObjectType();
     RegisterHideCommand();
