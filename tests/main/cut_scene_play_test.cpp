@@ -96,8 +96,14 @@ TEST_F(CutScenePlayTest, ANewGamePlaysTheIntroWithSubtitlesAndTheSkipButtonEndsI
             skipped = true;
             return true;
         },
-        [&](CScriptedGame&) {
+        [&, frames = 0](CScriptedGame& a) mutable {
             game::CGameWindow* game = game::CGameWindow::GetInstance();
+            // The scene's intro goes on with its dialogue and title.
+            if (!ShownCutScene() && lk::test::PlayingStory(a, *game, frames))
+            {
+                ++a.m_FrameLimit;
+                return false;
+            }
             if (ShownCutScene() || game->IsBusy())
                 return false;
             EXPECT_FALSE(game->IsHidden());

@@ -18,9 +18,11 @@
 #include "game/frontend/cut_scene.h"
 #include "game/frontend/intro_window.h"
 #include "game/frontend/main_menu_window.h"
+#include "game/hud/dialogue_widget.h"
 #include "game/profile/profile_manager.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
+#include "game/widgets/switch_widget.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -130,17 +132,38 @@ inline CScriptedGame::Step SkipSplash()
     };
 }
 
-// A new game opens with the intro cut-scene: its skip button is pressed once it shows. Done once no cut-scene is
-// shown and, for a few frames, the level's scripts are idle (a restored game plays none) or another window is shown
-// (the cut-scene then waits behind it). The frames the cut-scene is shown do not count against the script's limit.
+// While the story after the intro cut-scene plays: a line of the dialogue shown is clicked away every few frames,
+// and the chapter title fades in and out by itself.
+inline bool PlayingStory(CScriptedGame& a, game::CGameWindow& game, int& frames)
+{
+    const auto dialogue = game.FindChildAs<game::CDialogueWidget>(lk::String<char, 88>("dialogue"), true);
+    if (dialogue && !dialogue->IsHidden())
+    {
+        if (!dialogue->IsDisabled() && ++frames % 10 == 0)
+            a.Click(a.WindowPoint(*dialogue));
+        return true;
+    }
+    return game.FindChild(lk::String<char, 88>("chapter_title"), false) != nullptr;
+}
+
+// A new game opens with the intro cut-scene: its skip button is pressed once it shows; the dialogue after it is
+// clicked through and its chapter title waited for. Done once no cut-scene is shown and, for a few frames, the
+// level's scripts are idle (a restored game plays none) or another window is shown (the cut-scene then waits behind
+// it). The frames the cut-scene and the story are shown do not count against the script's limit.
 inline CScriptedGame::Step SkipCutScene()
 {
-    return [pressed = false, idle = 0](CScriptedGame& a) mutable {
+    return [pressed = false, idle = 0, frames = 0](CScriptedGame& a) mutable {
         game::CGameWindow* game = MainAs<game::CGameWindow>(a);
         if (!game)
             return false;
         const lk::gui::WindowPtr modal = game->GetModalWindow();
         auto* cutScene = dynamic_cast<game::CCutScene*>(modal.get());
+        if (!cutScene && !modal && PlayingStory(a, *game, frames))
+        {
+            idle = 0;
+            ++a.m_FrameLimit;
+            return false;
+        }
         if (!cutScene)
         {
             idle = game->IsBusy() && !modal ? 0 : idle + 1;

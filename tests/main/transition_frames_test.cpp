@@ -133,6 +133,19 @@ TEST_F(TransitionFramesTest, PlayShowsTheMenuThenTheWholeOpaqueGameWindow)
         app.m_Recording = true;
         return press(a);
     };
+    // The scene's own story after the intro (its dialogue over a shade, its title) is not part of the change.
+    const Step skip = app.m_Script[3];
+    app.m_Script[3] = [&app, skip](CScriptedGame& a) mutable {
+        if (game::CGameWindow* game = MainAs<game::CGameWindow>(a))
+        {
+            const lk::String<char, 88> dialogue("dialogue");
+            const lk::gui::WidgetPtr shade = game->FindChild(dialogue, true);
+            const bool story = (shade && !shade->IsHidden()) ||
+                               game->FindChild(lk::String<char, 88>("chapter_title"), false) != nullptr;
+            app.m_Recording = !story;
+        }
+        return skip(a);
+    };
     // Then the game window's own frames, until its videos have moved on.
     int standing = 0;
     app.m_Script.push_back([&](CScriptedGame&) { return ++standing == 12; });

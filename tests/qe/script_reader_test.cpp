@@ -129,6 +129,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
     const size_t sceneA = level + kScriptLevelHeaderSize;
     const size_t openDoor = l.At(l.Find("open_door").GetRecord());
     const size_t sequence = l.At(l.Find("open_door").GetTree(2).GetRecord());
+    // The first command of the sequence.
     const size_t hide = sequence + kCommandGroupSize;
     const size_t useKey = l.At(l.Find("use_key").GetRecord());
     const size_t itemList = l.At(l.Find("gems_glint").GetFirstItemList(2).GetRecord());
@@ -162,7 +163,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {useKey + 300, 0x20000000u, 4, "536870912 guids of \"condition_inputs\" do not fit their block"},
         {sequence, 0x10000, 4, "command size 65536 outside its parent"},
         {sequence + 8, 0x7FFFFFFFu, 4, "2147483647 commands do not fit their group"},
-        {hide, 2048, 4, "command size 2048 outside its parent"},
+        {hide, 4096, 4, "command size 4096 outside its parent"},
         {hide + 4, 7, 4, "command kind 7"},
         {hide + 8, 88, 2, "command name is not terminated"},
         {hide + 12, static_cast<uint16_t>(hideHash + 1), 2, "command name carries the hash"},

@@ -119,6 +119,7 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"gui_cursors_arrow_down", "Image", 1},
                      {"snd_click", "Sound", 1},
                      {"click_ring", "Clip", 1},
+                     {"chapter_title", "Clip", 1},
                      {"quit_round", "Atlas", 1},
                      {"play_look_normal", "Image", 0},
                      {"play_look_over", "Image", 0},

@@ -58,6 +58,8 @@ public:
     CQuestView* GetQuestView() const override { return m_QuestView; }
     CHud* GetHud() const override { return m_Hud; }
     gamestate::ISavable* GetMinigameStates() override { return &GetMinigamesRoot().GetBaseState(); }
+    void SetMapActivated(bool activated) override { m_MapActivated = activated; }
+    bool IsMapActivated() const override { return m_MapActivated; }
     qe::CLevel* GetCurrentLevel() const { return m_CurrentLevel; }
     const std::vector<qe::LevelText>& GetLevelList() const { return m_LevelList; }
     GameStateRoot& GetGameRoot() { return *this; }
@@ -148,6 +150,7 @@ private:
     qe::LevelText m_NextLevelId;
     lk::misc::IntVector m_Pointer{0, 0};
     bool m_Finished = false;
+    bool m_MapActivated = false;
     lk::fonts::CFont* m_OverlayFont = nullptr;
     bool m_OverlayFontLooked = false;
     int32_t m_OverlayFrames = 0;

@@ -27,6 +27,7 @@
 #include "game/play/display_commands.h"
 #include "game/play/hint_skin_command.h"
 #include "game/play/hog_commands.h"
+#include "game/play/hud_commands.h"
 #include "game/play/inventory_commands.h"
 #include "game/play/item_commands.h"
 #include "game/play/scene_commands.h"
@@ -103,6 +104,20 @@ void RegisterGame()
     RegisterDisableCommand();
     RegisterDisableScalerCommand();
     RegisterStopAnimationCommand();
+    RegisterCloseMinisceneCommand();
+    RegisterSceneEffectCommand();
+    RegisterCompleteMinigameCommand();
+    RegisterMainMenuReturnCommand();
+    RegisterDialogueCommand();
+    RegisterShowChapterTitleCommand();
+    RegisterFadeCommand();
+    RegisterShowGuiCommand();
+    RegisterDisableGuiCommand();
+    RegisterActivateMapCommand();
+    RegisterAddNoteCommand();
+    RegisterTaskCommand();
+    RegisterSayCommand();
+    RegisterCustomCommand();
     RegisterAutoLoadImageObjectType();
     RegisterAutoLoadVideoObjectType();
     RegisterHideCommand();

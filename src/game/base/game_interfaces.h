@@ -60,6 +60,9 @@ public:
     virtual CHud* GetHud() const { return nullptr; }
     // The saved-state node under which the live minigames keep their values (".mg").
     virtual gamestate::ISavable* GetMinigameStates() { return nullptr; }
+    // Set once a script activated the map, for the window's life (not saved): a map button made later may show.
+    virtual void SetMapActivated(bool /*activated*/) {}
+    virtual bool IsMapActivated() const { return false; }
 };
 
 // The context value the game hands the level's scripts is its game window, as this interface.

@@ -1,9 +1,14 @@
 #include "game/play/game_command.h"
 
+#include <charconv>
+#include <string_view>
+
+#include "app/application.h"
 #include "core/diag/message_box.h"
 #include "game/base/game_functions.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
+#include "game/widgets/widget_utils.h"
 #include "qe/scene.h"
 
 namespace game
@@ -15,6 +20,47 @@ CGameCommand::CGameCommand(const qe::CCommandView& record, qe::CScene* scene, vo
     m_Arguments.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
         m_Arguments.emplace_back(Name(record.GetArgumentKey(i).c_str()), Name(record.GetArgumentValue(i).c_str()));
+}
+
+CGameCommand::~CGameCommand()
+{
+    if (m_Self)
+        *m_Self = nullptr;
+}
+
+std::function<void()> CGameCommand::Completer()
+{
+    if (!m_Self)
+        m_Self = std::make_shared<CGameCommand*>(this);
+    return [self = m_Self] {
+        if (*self != nullptr)
+            (*self)->SetComplete();
+    };
+}
+
+lk::gui::WidgetPtr CGameCommand::FindInMainWindow(const Name& id)
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    const lk::gui::WindowPtr main = app != nullptr ? app->GetMainWindow() : nullptr;
+    return main ? main->FindChild(id, true) : nullptr;
+}
+
+lk::gui::WidgetPtr CGameCommand::FindInWindows(const Name& id)
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    const lk::gui::WindowPtr main = app != nullptr ? app->GetMainWindow() : nullptr;
+    return main ? FindWidgetInWindows(main.get(), id) : nullptr;
+}
+
+int32_t CGameCommand::ReadLeadingInt(const Name& text)
+{
+    const std::string_view view(text.c_str());
+    int32_t value = 0;
+    // A sign is no digit.
+    if (view.empty() || view.front() < '0' || view.front() > '9' ||
+        std::from_chars(view.data(), view.data() + view.size(), value).ec != std::errc())
+        return 0;
+    return value;
 }
 
 CGameCommand::Name CGameCommand::GetArgument(uint32_t index) const

@@ -4,12 +4,14 @@
 // that the level's scripts carry as their context, and the messages for an object a script names but the scene
 // lacks. A command whose count is wrong does nothing and is complete when made.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/misc/fixed_string.h"
+#include "gui/base_widget.h"
 #include "qe/level_data.h"
 #include "qe/script_reader.h"
 #include "qe/scripts/command_base.h"
@@ -27,6 +29,7 @@ public:
     using Name = lk::String<char, 88>;
 
     CGameCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+    ~CGameCommand() override;
 
     uint32_t GetArgumentCount() const { return static_cast<uint32_t>(m_Arguments.size()); }
     // The value at the position; empty past the end.
@@ -51,7 +54,21 @@ public:
     };
     static void ReportMissing(Missing kind, const Name& path);
 
+    // The descendant of the id of the application's main window; null without either.
+    static lk::gui::WidgetPtr FindInMainWindow(const Name& id);
+    // The same through the main window, then its modal windows in turn.
+    static lk::gui::WidgetPtr FindInWindows(const Name& id);
+    // The decimal number the text begins with; 0 when it begins with no digit (or the number is too large).
+    static int32_t ReadLeadingInt(const Name& text);
+
+protected:
+    // A callable that completes the command, and does nothing once the command is gone: for the effects and actions
+    // that run on after it.
+    std::function<void()> Completer();
+
 private:
+    // Points at the command while it lives; the completers share it.
+    std::shared_ptr<CGameCommand*> m_Self;
     std::vector<std::pair<Name, Name>> m_Arguments;
     std::map<Name, Name> m_ByKey;
 };

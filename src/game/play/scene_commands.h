@@ -1,8 +1,13 @@
 #pragma once
-// The game's scene commands. "open_scene" (exactly one argument: the scene id): the quest view of the game window
-// (else the one holding the command's level) opens the scene (a miniscene over the current scene, any other scene
-// in place of the main one); complete once the view has opened it or shows it. Another argument count, a scene id
-// the level lacks, no quest view or an opening the view refuses completes at once.
+// The game's scene and level commands. "open_scene" and "close_miniscene" (exactly one argument: the scene id) ask
+// the quest view to open the scene (a miniscene over the current scene, any other in place of the main one) or to
+// close the miniscene, and complete when the scene of that id reports "opened" (as a scene or a miniscene) or the
+// miniscene "closed"; they listen before they ask, so a change that ends within the request completes them too.
+// When nothing can bring that event (no view, a scene the level lacks, a miniscene already open or one not open, an
+// opening refused or overtaken) they complete at once with a log line. "scene_effect" (key "effect") plays a named
+// GUI effect on the quest view, else the view's camera effect of the name, and completes when it ends.
+// "complete_level" never completes; "complete_minigame" (key "minigame") completes the first tracked minigame of the
+// name; "go_to_main_menu" tells the level its scripts are idle, then leaves for the main menu.
 // "disable_scaler" (key "disable"): exactly "true" glides the main scene's camera back to its smallest scale and the
 // scene's centre and then locks it against the player's pans and zooms and any new glide; any other value unlocks
 // it. "stop_animation" (key "animation"): a clip object of the scene rewinds and holds; anything else is left alone.
@@ -12,18 +17,24 @@
 
 namespace game
 {
+class CQuestView;
+
 class COpenSceneCommand : public CGameCommand, public Listener
 {
 public:
     COpenSceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
-    void Update() override;
+};
 
-private:
-    // The view's current scene is the target (or either is gone): complete.
-    void CheckShown();
+class CCloseMinisceneCommand : public CGameCommand, public Listener
+{
+public:
+    CCloseMinisceneCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
 
-    qe::CScene* m_Target = nullptr;
-    CQuestView* m_View = nullptr;
+class CSceneEffectCommand : public CGameCommand
+{
+public:
+    CSceneEffectCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
 };
 
 // "complete_level" (no arguments): the game window completes the level. It never completes: the level is replaced,
@@ -34,8 +45,24 @@ public:
     CCompleteLevelCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
 };
 
+class CCompleteMinigameCommand : public CGameCommand
+{
+public:
+    CCompleteMinigameCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
+
+class CMainMenuReturnCommand : public CGameCommand
+{
+public:
+    CMainMenuReturnCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext);
+};
+
 void RegisterOpenSceneCommand();
+void RegisterCloseMinisceneCommand();
+void RegisterSceneEffectCommand();
 void RegisterCompleteLevelCommand();
+void RegisterCompleteMinigameCommand();
+void RegisterMainMenuReturnCommand();
 
 class CDisableScalerCommand : public CGameCommand
 {

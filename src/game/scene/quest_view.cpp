@@ -294,10 +294,10 @@ bool CQuestView::OpenScene(qe::CScene* scene, bool atOnce)
     return true;
 }
 
-void CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
+bool CQuestView::OpenSceneByName(const qe::LevelText& id, bool atOnce)
 {
-    if (m_Level)
-        OpenScene(m_Level->FindScene(id), atOnce);
+    qe::CScene* scene = m_Level ? m_Level->FindScene(id) : nullptr;
+    return scene != nullptr && OpenScene(scene, atOnce);
 }
 
 void CQuestView::CloseMinisceneByName(const qe::LevelText& id, bool atOnce)

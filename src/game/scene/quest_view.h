@@ -72,8 +72,9 @@ public:
     // How many openings the view has taken on: one that began during another, from the scene events it fires,
     // overtakes it.
     uint64_t GetOpeningCount() const { return m_Openings; }
-    // Nothing without a level or when it has no scene of the id.
-    void OpenSceneByName(const qe::LevelText& id, bool atOnce);
+    // Nothing without a level or when it has no scene of the id; false when the opening is refused or there is
+    // nothing to open.
+    bool OpenSceneByName(const qe::LevelText& id, bool atOnce);
     // A miniscene of the id closes in the miniscene widget; any other scene of the id leaves the main scene.
     void CloseMinisceneByName(const qe::LevelText& id, bool atOnce);
     // The same for the scene (nothing for none).

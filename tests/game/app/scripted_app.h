@@ -25,8 +25,8 @@ public:
     std::vector<Step> m_Script;
     size_t m_Next = 0;
     int m_Frames = 0;
-    // A script that walks between scenes waits for their fades.
-    int m_FrameLimit = 300;
+    // A script that walks between scenes waits for their fades and the scripts' camera moves.
+    int m_FrameLimit = 600;
     using App::m_Renderer;
     using App::m_WidgetManager;
 

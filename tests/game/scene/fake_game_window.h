@@ -21,12 +21,19 @@ public:
     game::CActiveObject* GetActiveObject() const override { return m_Active.get(); }
     void SetFaderVolumes(float sound, float music, float voice) override { m_Fader = {sound, music, voice}; }
     lk::gui::CBaseWidget* GetRootWidget() override { return this; }
-    game::CQuestView* GetQuestView() const override { return m_View; }
     gamestate::ISavable* GetMinigameStates() override { return &m_States; }
+    void CompleteLevel() override { ++m_Completions; }
+    game::CQuestView* GetQuestView() const override { return m_View; }
+    game::CHud* GetHud() const override { return m_Hud; }
+    void SetMapActivated(bool activated) override { m_MapActivated = activated; }
+    bool IsMapActivated() const override { return m_MapActivated; }
 
     bool m_Busy = false;
     boost::intrusive_ptr<game::CActiveObject> m_Active;
     game::CQuestView* m_View = nullptr;
+    game::CHud* m_Hud = nullptr;
+    bool m_MapActivated = false;
+    int m_Completions = 0;
     gamestate::CSavableGameState m_States{nullptr, gamestate::Id("minigames")};
     int m_Returns = 0;
     std::vector<float> m_Fader;

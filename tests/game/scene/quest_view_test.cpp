@@ -366,8 +366,8 @@ TEST_F(QuestViewTest, TheOpenSceneCommandOpensItsSceneInTheViewHoldingTheLevel)
         const qe::scripts::CommandPtr command =
             qe::scripts::GetCommandFactory()->Create(qe::CCommandView(record.data()), a, nullptr);
         ASSERT_NE(command, nullptr);
-        // A main scene comes after its fade-out; the command is done once it shows.
-        for (int frame = 0; frame < 100 && !command->IsComplete(); ++frame)
+        // A main scene comes after its fade-out and fade-in; the command is done once it has opened.
+        for (int frame = 0; frame < 200 && !command->IsComplete(); ++frame)
         {
             qe::actions::GetActionsClock()->Advance(10);
             m_View->UpdateTree();
