@@ -1,9 +1,11 @@
 #include "game/play/game_command.h"
 
+#include "app/application.h"
 #include "core/diag/message_box.h"
 #include "game/base/game_functions.h"
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
+#include "gui/window.h"
 #include "qe/scene.h"
 
 namespace game
@@ -69,5 +71,14 @@ void CGameCommand::ReportMissing(Missing kind, const Name& path)
         lk::diag::ShowMessage(3, "Warning", "Disable command failed. Can't find '%s' object", path.c_str());
         break;
     }
+}
+
+lk::gui::CBaseWidget* FindCommandRoot(void* scriptContext)
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    if (lk::gui::CBaseWidget* main = app != nullptr ? app->GetMainWindow().get() : nullptr)
+        return main;
+    IGameWindow* window = GameWindowFromContext(scriptContext);
+    return window != nullptr ? window->GetRootWidget() : nullptr;
 }
 } // namespace game
