@@ -26,6 +26,24 @@ const Name kHintDisappear("hint_disappear");
 const Name kDollAppear("doll_appear");
 const Name kDollDisappear("doll_disappear");
 const Name kHintAppear("hint_appear");
+
+// Every step ends with a look for the waiting commands, whatever its continuation has become.
+class CDollStep : public CDolls::Step
+{
+public:
+    CDollStep(uint32_t duration, CDolls* owner, CDolls::Continuation next)
+        : CDolls::Step(duration, nullptr, std::move(next)), m_Owner(owner)
+    {
+    }
+    void OnFinish() override
+    {
+        CDolls::Step::OnFinish();
+        m_Owner->CheckWaitingCommands();
+    }
+
+private:
+    CDolls* m_Owner;
+};
 } // namespace
 
 CDolls::CDolls() : m_Random(std::random_device{}()) {}
@@ -122,7 +140,7 @@ uint32_t CDolls::GetClipDuration(const Name& id) const
 void CDolls::StartStep(const Name& id, Continuation next)
 {
     PlayClip(id);
-    m_Step = new Step(GetClipDuration(id), nullptr, std::move(next));
+    m_Step = new CDollStep(GetClipDuration(id), this, std::move(next));
     GetActions().Add(m_Step.get(), nullptr, nullptr, true);
 }
 
@@ -220,7 +238,7 @@ void CDolls::GoToClip(const Name& target, std::function<void()> done)
 {
     const bool running = IsStepRunning();
     boost::intrusive_ptr<Step> next(
-        new Step(GetClipDuration(target), nullptr, running ? m_Step->m_Completion : Continuation()));
+        new CDollStep(GetClipDuration(target), this, running ? m_Step->m_Completion : Continuation()));
     if (running)
     {
         m_Step->m_Completion = [this, target, next, done = std::move(done)](Step&) {
@@ -267,8 +285,9 @@ CDolls::CStateCommand::~CStateCommand() = default;
 
 void CDolls::CStateCommand::Check(CDolls& dolls)
 {
+    // Hidden dolls run no steps: a clip started there would never end.
     const lk::gui::CBaseWidget* shown = dolls.GetShownChild();
-    if (shown != nullptr && shown->GetId() == m_State)
+    if (!dolls.IsHidden() && shown != nullptr && shown->GetId() == m_State)
     {
         const Handle handle = m_Handle;
         dolls.GoToClip(m_Target, [handle] {
@@ -277,26 +296,25 @@ void CDolls::CStateCommand::Check(CDolls& dolls)
         });
         return;
     }
-    if (!dolls.IsStepRunning())
+    if (dolls.IsHidden() || !dolls.IsStepRunning())
     {
         // Nothing would bring the state in: waiting would hold the script for ever.
         LK_LOG("game", 2, "set_doll_state: the state '%s' is not shown and no step runs", m_State.c_str());
         SetComplete();
         return;
     }
-    WaitForStep(dolls, m_Handle);
+    dolls.m_Waiting.push_back(m_Handle);
 }
 
-void CDolls::CStateCommand::WaitForStep(CDolls& dolls, const Handle& handle)
+void CDolls::CheckWaitingCommands()
 {
-    Continuation own = std::move(dolls.m_Step->m_Completion);
-    CDolls* owner = &dolls;
-    dolls.m_Step->m_Completion = [owner, own = std::move(own), handle](Step& finished) {
-        if (own)
-            own(finished);
+    std::vector<std::weak_ptr<CStateCommand*>> waiting = std::move(m_Waiting);
+    m_Waiting.clear();
+    for (const std::weak_ptr<CStateCommand*>& handle : waiting)
+    {
         if (const std::shared_ptr<CStateCommand*> command = handle.lock())
-            (*command)->Check(*owner);
-    };
+            (*command)->Check(*this);
+    }
 }
 
 lk::gui::WidgetPtr CreateDolls()

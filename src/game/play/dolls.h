@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -68,6 +69,8 @@ public:
     // The id of the shown state's shown clip; empty without one.
     Name GetShownClipId() const;
     CHintButton* GetHintButton() const;
+    // After every step: the commands that wait for their doll look again.
+    void CheckWaitingCommands();
 
 private:
     // The state's name for the object under the stored skin.
@@ -77,10 +80,13 @@ private:
     boost::intrusive_ptr<Step> m_Step;
     std::mt19937 m_Random;
     bool m_Subscribed = false;
+    // Kept apart from the continuation slot, so that a chained step does not drop them.
+    std::vector<std::weak_ptr<CStateCommand*>> m_Waiting;
 };
 
 // "set_doll_state" ("doll": the doll's object id, "to": the clip): complete when the clip starts; while the doll's
-// state is not shown it looks again after every step. A command that ends first leaves the steps untouched.
+// state is not shown it looks again after every step, and with no step under way (or the dolls hidden) it is complete
+// at once. A command that ends first leaves the steps untouched.
 class CDolls::CStateCommand : public qe::scripts::CCommandBase
 {
 public:
@@ -88,10 +94,10 @@ public:
     ~CStateCommand() override;
 
 private:
+    friend class CDolls;
     using Handle = std::weak_ptr<CStateCommand*>;
     // Goes to the clip when the state shows; else waits for the step under way, or, with none, gives up.
     void Check(CDolls& dolls);
-    static void WaitForStep(CDolls& dolls, const Handle& handle);
 
     Name m_State;
     Name m_Target;

@@ -132,12 +132,15 @@ protected:
         for (int32_t t = 0; t < ms; t += 50)
         {
             Frames(*m_Window, 1, 50);
+            // A clip asked for by a command becomes the step before it starts: noted when it starts.
             const CDolls::Step* step = m_Dolls->GetRunningStep();
-            if (step != m_LastStep && step != nullptr)
+            const uint32_t start = step != nullptr ? step->GetStartTime() : 0;
+            if (step != nullptr && start != 0 && (step != m_LastStep || start != m_LastStart))
                 m_Steps.push_back(Shown());
             if (step == nullptr && m_LastStep != nullptr)
                 m_Steps.emplace_back("hidden");
             m_LastStep = step;
+            m_LastStart = start;
         }
     }
     // The steps noted since the last look, the state's prefix dropped when it is the doll's.
@@ -156,6 +159,7 @@ protected:
     {
         Select(id);
         m_LastStep = m_Dolls->GetRunningStep();
+        m_LastStart = m_LastStep != nullptr ? m_LastStep->GetStartTime() : 0;
         if (m_LastStep != nullptr)
             m_Steps.push_back(Shown());
     }
@@ -178,6 +182,7 @@ protected:
     game::Listener m_Skins;
     std::vector<std::string> m_SkinsApplied;
     const CDolls::Step* m_LastStep = nullptr;
+    uint32_t m_LastStart = 0;
     std::vector<std::string> m_Steps;
     std::list<std::vector<uint8_t>> m_Records;
     std::vector<qe::scripts::CommandPtr> m_Commands;
@@ -319,5 +324,98 @@ TEST_F(DollsTest, TheCommandComesWithTheFirstDollsUnderAHintButtonOnly)
     m_Window->AddChild(LoadButton());
     EXPECT_EQ(Command({{"doll", "doll"}, {"to", "wave"}}), nullptr);
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(DollsTest, SetDollStatePlaysTheClipAfterTheStepUnderWayAndTheIdlingGoesOn)
+{
+    for (const char* target : {"wave", "idle2"})
+    {
+        SCOPED_TRACE(target);
+        Restart();
+        PickUp("doll");
+        Run(1000);
+        ASSERT_TRUE(IsIdle(m_Dolls->GetShownClipId().c_str()));
+        const std::string idling = Shown();
+        Steps();
+        qe::scripts::CommandPtr command = Command({{"doll", "doll"}, {"to", target}});
+        ASSERT_NE(command, nullptr);
+        EXPECT_FALSE(command->IsComplete()) << "the idle clip under way ends first";
+        EXPECT_EQ(Shown(), idling);
+        // Complete in the frame the clip starts, not before.
+        while (m_Steps.empty())
+        {
+            EXPECT_FALSE(command->IsComplete());
+            Run(50);
+        }
+        EXPECT_TRUE(command->IsComplete());
+        Run(3000);
+        const std::vector<std::string> steps = Steps();
+        ASSERT_GE(steps.size(), 3u);
+        EXPECT_EQ(steps[0], target);
+        for (size_t i = 1; i < steps.size(); ++i)
+            EXPECT_TRUE(IsIdle(steps[i])) << steps[i];
+    }
+}
+
+TEST_F(DollsTest, SetDollStateWaitsForItsDollOrGivesUpWithoutAStep)
+{
+    // Nothing runs and the cat does not show: complete at once, logged.
+    qe::scripts::CommandPtr early = Command({{"doll", "cat"}, {"to", "wave"}});
+    ASSERT_NE(early, nullptr);
+    EXPECT_TRUE(early->IsComplete());
+    EXPECT_NE(Log().find("set_doll_state: the state 'cat_default_skin_state' is not shown"), std::string::npos);
+    EXPECT_EQ(m_Dolls->GetRunningStep(), nullptr);
+    // The hidden dolls still have the doll's state as their shown child: a clip there would never end and would
+    // hold every later step back.
+    EXPECT_TRUE(Command({{"doll", "doll"}, {"to", "wave"}})->IsComplete());
+    EXPECT_EQ(m_Dolls->GetRunningStep(), nullptr);
+
+    // The doll idles; the command for the cat looks again after every step until the cat shows.
+    PickUp("doll");
+    Run(1000);
+    qe::scripts::CommandPtr waiting = Command({{"doll", "cat"}, {"to", "wave"}});
+    Run(3000);
+    EXPECT_FALSE(waiting->IsComplete());
+    Select("cat");
+    Steps();
+    Run(3000);
+    EXPECT_TRUE(waiting->IsComplete());
+    std::vector<std::string> steps = Steps();
+    ASSERT_GE(steps.size(), 3u);
+    steps.resize(3);
+    // The cat's coming in is arranged in the update it starts, so the wave takes its place as the step noted.
+    EXPECT_EQ(steps, (std::vector<std::string>{"doll_disappear", "cat_default_skin_state/wave",
+                                               "cat_default_skin_state/idle" + steps[2].substr(steps[2].size() - 1)}));
+}
+
+TEST_F(DollsTest, ACommandDestroyedWhileItWaitsLeavesTheStepsAlone)
+{
+    PickUp("doll");
+    Run(1000);
+    // The doll's clip is arranged at once and still comes; the cat's command had only been waiting.
+    for (const char* doll : {"doll", "cat"})
+    {
+        qe::scripts::CommandPtr command = Command({{"doll", doll}, {"to", "wave"}});
+        ASSERT_FALSE(command->IsComplete()) << doll;
+    }
+    Select("cat");
+    Steps();
+    Run(4000);
+    std::vector<std::string> steps = Steps();
+    ASSERT_GE(steps.size(), 4u);
+    EXPECT_EQ(steps[0], "wave");
+    EXPECT_EQ(steps[1], "doll_disappear");
+    EXPECT_EQ(steps[2], "cat_default_skin_state/doll_appear");
+    for (size_t i = 3; i < steps.size(); ++i)
+        EXPECT_TRUE(steps[i].find("/idle") != std::string::npos) << steps[i];
+}
+
+TEST_F(DollsTest, SetDollStateWithoutDollsUnderAHintButtonIsCompleteAtOnce)
+{
+    m_Window->RemoveChild(m_Button);
+    m_Window->UpdateTree();
+    qe::scripts::CommandPtr command = Command({{"doll", "doll"}, {"to", "wave"}});
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->IsComplete());
 }
 } // namespace
