@@ -166,14 +166,15 @@ std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
 constexpr int32_t kDollSize = 96;
 
 // What a frame of a doll clip shows: the gem of the hint at a scale, and the lantern keeper, a hooded figure with a
-// lantern, raised by rise (0 out of sight below, 1 in place), with the eyes open or shut, the arm up at an angle
-// (none: down), and the lantern's light.
+// lantern, raised by rise (0 out of sight below, 1 in place), with the eyes open or shut, the arm down by the side
+// or raised to an angle (radians, negative is up), and the lantern's light.
 struct DollPose
 {
     double gem = 0.0;
     double rise = 1.0;
     bool eyesShut = false;
-    double arm = -1.0;
+    bool armRaised = false;
+    double arm = 0.0;
     double glow = 1.0;
     double bob = 0.0;
 };
@@ -207,7 +208,7 @@ Rgb Doll(int32_t x, int32_t y, const DollPose& pose)
     // The arm that holds the lantern, down by the side or raised to wave.
     const double ax = cx + 14.0;
     const double ay = 52.0;
-    const double angle = pose.arm >= 0.0 ? pose.arm : kPi * 0.45;
+    const double angle = pose.armRaised ? pose.arm : kPi * 0.45;
     const double ex = ax + 24.0 * std::cos(angle);
     const double ey = ay + 24.0 * std::sin(angle);
     const double t = std::fmax(0.0, std::fmin(1.0, ((x - ax) * (ex - ax) + (fy - ay) * (ey - ay)) / 576.0));
@@ -268,6 +269,7 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> MakeDollClips()
                        }));
     clips.emplace_back("doll_wave", MakeDollClip(30, [](double t) {
                            DollPose p;
+                           p.armRaised = true;
                            p.arm = -kPi * (0.35 + 0.15 * std::sin(6.0 * kPi * t));
                            return p;
                        }));
