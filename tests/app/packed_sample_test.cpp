@@ -69,13 +69,6 @@ struct PackedSampleTest : lk::test::EngineFoldersTest
         EngineFoldersTest::SetUp();
         lk::fs::CGamePackManager::DestroyInstance();
         fs::copy(LK_SOURCE_DIR "/data/sample", m_Dir / "work", fs::copy_options::recursive);
-        // The videos the build draws (the doll's clips are in the main package) are not in the source folder.
-        for (const fs::directory_entry& entry : fs::directory_iterator(LK_GAME_DIR "/assets/video.col"))
-        {
-            if (entry.path().extension() == ".webm")
-                fs::copy_file(entry.path(), m_Dir / "work/assets/video.col" / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-        }
     }
     void TearDown() override
     {
