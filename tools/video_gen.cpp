@@ -2,13 +2,16 @@
 // alpha video that cuts it into a pulsing round window ("sample_video_alpha.webm"), 3 seconds at 25 frames a
 // second; and the two cut-scenes, 640 x 360 at 25 frames a second: the keep's towers against the dusk while a
 // lantern climbs to the gate (6 seconds, "cs_intro_video.webm") and the same towers as the dawn comes up
-// (4 seconds, "cs_outro_video.webm"). Usage: lkvideogen <output folder>.
+// (4 seconds, "cs_outro_video.webm"); and the short clips of the doll beside the hint button, 96 x 96 (the hint's gem
+// going and coming back, the lantern keeper rising, idling three ways, waving and sinking: "doll_*.webm").
+// Usage: lkvideogen <output folder>.
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -160,6 +163,119 @@ std::vector<uint8_t> MakeCutScene(int32_t frames, bool dawn)
     });
 }
 
+constexpr int32_t kDollSize = 96;
+
+// What a frame of a doll clip shows: the gem of the hint at a scale, and the lantern keeper, a hooded figure with a
+// lantern, raised by rise (0 out of sight below, 1 in place), with the eyes open or shut, the arm down by the side
+// or raised to an angle (radians, negative is up), and the lantern's light.
+struct DollPose
+{
+    double gem = 0.0;
+    double rise = 1.0;
+    bool eyesShut = false;
+    bool armRaised = false;
+    double arm = 0.0;
+    double glow = 1.0;
+    double bob = 0.0;
+};
+
+Rgb Doll(int32_t x, int32_t y, const DollPose& pose)
+{
+    const double cx = kDollSize / 2.0;
+    // The dusk behind, a little lighter at the centre.
+    const double r0 = std::hypot(x - cx, y - cx) / cx;
+    Rgb c{34.0 - 12.0 * r0, 30.0 - 10.0 * r0, 70.0 - 25.0 * r0};
+    if (pose.gem > 0.0)
+    {
+        // A gold diamond that grows from the centre.
+        const double d = (std::fabs(x - cx) + std::fabs(y - cx)) / (40.0 * pose.gem);
+        if (d < 1.0)
+            c = {230.0 - 60.0 * d, 180.0 - 70.0 * d, 40.0};
+    }
+    const double dy = (1.0 - pose.rise) * 70.0 + pose.bob;
+    const double fy = y - dy;
+    const double hx = x - cx;
+    // Body: a cloak widening downwards; head: a hood's circle.
+    const bool body = fy > 44.0 && fy < 92.0 && std::fabs(hx) < 10.0 + (fy - 44.0) * 0.35;
+    const bool head = std::hypot(hx, fy - 36.0) < 13.0;
+    if (body || head)
+        c = {70.0, 90.0, 60.0};
+    if (head && std::hypot(hx, fy - 38.0) < 9.0)
+        c = {230.0, 200.0, 170.0};
+    const bool eye = (std::hypot(hx - 4.0, fy - 37.0) < 1.8) || (std::hypot(hx + 4.0, fy - 37.0) < 1.8);
+    if (head && eye)
+        c = pose.eyesShut && std::fabs(fy - 37.0) > 0.6 ? Rgb{230.0, 200.0, 170.0} : Rgb{20.0, 20.0, 30.0};
+    // The arm that holds the lantern, down by the side or raised to wave.
+    const double ax = cx + 14.0;
+    const double ay = 52.0;
+    const double angle = pose.armRaised ? pose.arm : kPi * 0.45;
+    const double ex = ax + 24.0 * std::cos(angle);
+    const double ey = ay + 24.0 * std::sin(angle);
+    const double t = std::fmax(0.0, std::fmin(1.0, ((x - ax) * (ex - ax) + (fy - ay) * (ey - ay)) / 576.0));
+    if (std::hypot(x - (ax + t * (ex - ax)), fy - (ay + t * (ey - ay))) < 3.2)
+        c = {70.0, 90.0, 60.0};
+    // The lantern at the hand, with its light.
+    const double l = std::hypot(x - ex, fy - ey - 5.0);
+    const double light = std::exp(-(l * l) / 40.0) * pose.glow;
+    c.r += 255.0 * light;
+    c.g += 200.0 * light;
+    c.b += 90.0 * light;
+    return c;
+}
+
+// A doll clip of that many frames, each pose drawn by its fraction of the clip.
+std::vector<uint8_t> MakeDollClip(int32_t frames, const std::function<DollPose(double)>& pose)
+{
+    return MakeClip(kDollSize, kDollSize, frames, [frames, pose](vpx_image_t* image, int32_t i) {
+        const DollPose p = pose(static_cast<double>(i) / (frames - 1));
+        PaintRgb(image, [&p](int32_t x, int32_t y) { return Doll(x, y, p); });
+    });
+}
+
+// The clips of the sample's doll: the hint's gem goes and comes back, the keeper rises, idles three ways, waves and
+// sinks.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> MakeDollClips()
+{
+    const auto hidden = [](double gem) {
+        DollPose p;
+        p.gem = gem;
+        p.rise = 0.0;
+        return p;
+    };
+    const auto rising = [](double rise) {
+        DollPose p;
+        p.rise = rise;
+        return p;
+    };
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> clips;
+    clips.emplace_back("doll_hint_disappear", MakeDollClip(15, [hidden](double t) { return hidden(1.0 - t); }));
+    clips.emplace_back("doll_hint_appear", MakeDollClip(15, [hidden](double t) { return hidden(t); }));
+    clips.emplace_back("doll_appear", MakeDollClip(20, [rising](double t) { return rising(t); }));
+    clips.emplace_back("doll_disappear", MakeDollClip(20, [rising](double t) { return rising(1.0 - t); }));
+    clips.emplace_back("doll_idle1", MakeDollClip(40, [](double t) {
+                           DollPose p;
+                           p.bob = 2.0 * std::sin(2.0 * kPi * t);
+                           return p;
+                       }));
+    clips.emplace_back("doll_idle2", MakeDollClip(40, [](double t) {
+                           DollPose p;
+                           p.eyesShut = (t > 0.45 && t < 0.55) || (t > 0.7 && t < 0.78);
+                           return p;
+                       }));
+    clips.emplace_back("doll_idle3", MakeDollClip(40, [](double t) {
+                           DollPose p;
+                           p.glow = 0.6 + 0.6 * std::sin(2.0 * kPi * t) * std::sin(2.0 * kPi * t);
+                           return p;
+                       }));
+    clips.emplace_back("doll_wave", MakeDollClip(30, [](double t) {
+                           DollPose p;
+                           p.armRaised = true;
+                           p.arm = -kPi * (0.35 + 0.15 * std::sin(6.0 * kPi * t));
+                           return p;
+                       }));
+    return clips;
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -189,6 +305,14 @@ int main(int argc, char** argv)
         {
             std::fprintf(stderr, "lkvideogen: cannot write into %s\n", folder.string().c_str());
             return 1;
+        }
+        for (const auto& [name, clip] : MakeDollClips())
+        {
+            if (!WriteFile(folder / (std::string(name) + ".webm"), clip))
+            {
+                std::fprintf(stderr, "lkvideogen: cannot write into %s\n", folder.string().c_str());
+                return 1;
+            }
         }
     }
     catch (const std::exception& e)

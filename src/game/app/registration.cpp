@@ -25,6 +25,7 @@
 #include "game/minigames/niche_puzzle.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/play/display_commands.h"
+#include "game/play/dolls.h"
 #include "game/play/hint_skin_command.h"
 #include "game/play/hog_commands.h"
 #include "game/play/hud_commands.h"
@@ -140,6 +141,8 @@ void RegisterGame()
     RegisterHintButtonType();
     RegisterHintWidgetType();
     RegisterSetHintStateCommand();
+    // "set_doll_state" comes with the first dolls under a hint button.
+    RegisterDollsWidget();
     RegisterSayWidgetType();
     RegisterDialogueWidget();
     RegisterMinigameDescriptionWidgetType();

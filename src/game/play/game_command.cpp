@@ -9,6 +9,7 @@
 #include "game/base/game_interfaces.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/widget_utils.h"
+#include "gui/window.h"
 #include "qe/scene.h"
 
 namespace game
@@ -115,5 +116,14 @@ void CGameCommand::ReportMissing(Missing kind, const Name& path)
         lk::diag::ShowMessage(3, "Warning", "Disable command failed. Can't find '%s' object", path.c_str());
         break;
     }
+}
+
+lk::gui::CBaseWidget* FindCommandRoot(void* scriptContext)
+{
+    lk::core::CApplication* app = lk::core::GetApplication();
+    if (lk::gui::CBaseWidget* main = app != nullptr ? app->GetMainWindow().get() : nullptr)
+        return main;
+    IGameWindow* window = GameWindowFromContext(scriptContext);
+    return window != nullptr ? window->GetRootWidget() : nullptr;
 }
 } // namespace game

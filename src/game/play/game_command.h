@@ -17,6 +17,11 @@
 #include "qe/scripts/command_base.h"
 #include "qe/scripts/command_factory.h"
 
+namespace lk::gui
+{
+class CBaseWidget;
+}
+
 namespace game
 {
 class CHud;
@@ -72,6 +77,9 @@ private:
     std::vector<std::pair<Name, Name>> m_Arguments;
     std::map<Name, Name> m_ByKey;
 };
+
+// The main window of the application, else the root of the game window of the script context; null without both.
+lk::gui::CBaseWidget* FindCommandRoot(void* scriptContext);
 
 // Puts the command class under the name into the command registry, in place of any command of the name.
 template <class T> void RegisterGameCommand(const char* name)

@@ -1,7 +1,5 @@
 #include "game/play/hint_skin_command.h"
 
-#include "app/application.h"
-#include "game/base/game_interfaces.h"
 #include "game/hud/hint_button.h"
 #include "gui/window.h"
 
@@ -10,13 +8,7 @@ namespace game
 CHintSkinCommand::CHintSkinCommand(const qe::CCommandView& record, qe::CScene* scene, void* scriptContext)
     : CGameCommand(record, scene, scriptContext)
 {
-    lk::core::CApplication* app = lk::core::GetApplication();
-    lk::gui::CBaseWidget* root = app != nullptr ? app->GetMainWindow().get() : nullptr;
-    if (root == nullptr)
-    {
-        IGameWindow* window = GetGameWindow();
-        root = window != nullptr ? window->GetRootWidget() : nullptr;
-    }
+    lk::gui::CBaseWidget* root = FindCommandRoot(GetValue());
     const lk::gui::WidgetPtr found = root != nullptr ? root->FindChild(Name("hint_button"), true) : nullptr;
     if (auto* button = dynamic_cast<CHintButton*>(found.get()))
         button->SetSkin(GetArgument("state_id"), true);
