@@ -5,7 +5,11 @@
 // - a frame: the cabinet's close-up open over scene_b through the quest view, updated and drawn, with the puzzle
 //   attached and sliding a piece now and then, beside the same close-up holding the plain minigame.
 //
-// Goals: creation at most 2x the load alone; a frame with the puzzle at most 1.1x one without.
+// - a drag frame: the niche's hydra open over scene_a, one piece pressed and dragged a step each frame, updated and
+//   drawn, with the hydra's depth sorting on, beside the same close-up with the sorting switched off.
+//
+// Goals: creation at most 2x the load alone; a frame with the puzzle at most 1.1x one without; a drag frame with
+// depth sorting at most 1.2x one without.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "cpu_time.h"
 #include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
+#include "game/minigames/hydra.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
@@ -22,6 +27,8 @@
 #include "game/widgets/switch_widget.h"
 #include "game_frames.h"
 #include "qe/level.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
 #include "qe/scripts/minigame_factory.h"
 
 namespace
@@ -111,6 +118,67 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
     });
 }
 
+bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
+{
+    game::RegisterHydraMinigame();
+    play.m_View = new game::CQuestView();
+    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+        return false;
+    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    play.m_View->SetGameWindow(&play.m_Window);
+    play.m_Window.m_View = play.m_View.get();
+    game::SetGameWindowInterface(&play.m_Window);
+    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+    if (!level)
+        return false;
+    play.m_View->SetLevel(std::move(level));
+    play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
+    play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);
+    for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
+    {
+        if (dynamic_cast<game::CHydra*>(minigame.get()) != nullptr && minigame->GetScene() != nullptr)
+        {
+            minigame->GetScene()->SetDepthSorting(sorting);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The body pressed at the first frame, then moved to and fro along the tray a step each frame.
+double UsPerDragFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
+{
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    game::SetGameWindowInterface(&play.m_Window);
+    qe::CSceneObject* body = play.m_View->GetLevel()->FindObjectByPath("mini_niche/body");
+    if (body == nullptr)
+        return -1.0;
+    double total = 0.0;
+    for (int i = 0; i < kFramesPerRound; ++i)
+    {
+        const double start = lk::bench::ThreadCpuUs();
+        time->Tick();
+        if (!renderer.BeginFrame())
+            return -1.0;
+        if (first + i == 0)
+        {
+            const lk::misc::FloatVector at = play.m_View->SceneToScreenF(body->GetPosition());
+            static_cast<void>(play.m_View->OnMouseDown({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)}, 0, 0,
+                                                       lk::gui::CBaseWidget::kHitTestPass));
+        }
+        const float x = 60.0f + static_cast<float>((first + i) % 100);
+        const lk::misc::FloatVector to = play.m_View->SceneToScreenF({x, 325.0f});
+        static_cast<void>(play.m_View->OnMouseMove({static_cast<int32_t>(to.x), static_cast<int32_t>(to.y)}, 0,
+                                                   lk::gui::CBaseWidget::kHitTestPass));
+        play.m_View->UpdateTree();
+        play.m_View->RenderTree(renderer);
+        if (!renderer.EndFrame())
+            return -1.0;
+        total += lk::bench::ThreadCpuUs() - start;
+    }
+    return total;
+}
+
 int Run(lk::graphics::CRenderer& renderer)
 {
     game::RegisterLayoutWidgetType();
@@ -157,6 +225,29 @@ int Run(lk::graphics::CRenderer& renderer)
     game::SetGameWindowInterface(nullptr);
     withPuzzle.m_View.reset();
     without.m_View.reset();
+
+    Play sorted;
+    Play unsorted;
+    if (!OpenNiche(sorted, settings, true) || !OpenNiche(unsorted, settings, false))
+    {
+        std::fprintf(stderr, "bench_minigames: the niche's hydra does not open\n");
+        return 1;
+    }
+    double sortedUs = 0.0;
+    double unsortedUs = 0.0;
+    lk::bench::InterleavedRounds(
+        kRounds, [&](int round) { return UsPerDragFrame(renderer, sorted, round * kFramesPerRound); },
+        [&](int round) { return UsPerDragFrame(renderer, unsorted, round * kFramesPerRound); }, sortedUs, unsortedUs);
+    sortedUs /= kRounds * kFramesPerRound;
+    unsortedUs /= kRounds * kFramesPerRound;
+    const double dragRatio = sortedUs / unsortedUs;
+    std::printf("mini_niche hydra drag, depth sorting %9.1f us per frame\n", sortedUs);
+    std::printf("mini_niche hydra drag, no sorting    %9.1f us per frame\n", unsortedUs);
+    std::printf("drag frame: sorted / unsorted        %9.2fx (goal at most 1.2x): %s\n", dragRatio,
+                dragRatio <= 1.2 ? "met" : "MISSED");
+    game::SetGameWindowInterface(nullptr);
+    sorted.m_View.reset();
+    unsorted.m_View.reset();
     return 0;
 }
 } // namespace

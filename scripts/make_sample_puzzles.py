@@ -6,7 +6,14 @@ the script changes nothing unless a drawing or a scene changes.
 
 The sliding puzzle: a lantern picture cut into 4 by 4 tiles of 88 units ("slide_01" to "slide_16" of the atlas
 "sliding_tiles", the sixteenth the dark gap) on a cabinet's door, played in the close-up "mini_cabinet" off
-scene_b (solving or skipping it opens the cabinet) and again in the finale's gallery room "gallery_sliding"."""
+scene_b (solving or skipping it opens the cabinet) and again in the finale's gallery room "gallery_sliding".
+
+The hydra: a bronze hydra in five pieces (a body, two necks, two heads, each head held back until its neck is in)
+dragged from a tray onto its carved outline, played in the close-up "mini_niche" off scene_a (where it lifts the
+stone plate from the gold gem) and in the gallery room "gallery_hydra". The clock: a dial whose two hands turn
+about its pin, to be set at half past twelve, in "gallery_clock". The planets: an orrery of three planets on
+their rings and two gears turned by the inner one, each planet to be brought onto its golden mark, in
+"gallery_planets"."""
 import math
 import os
 
@@ -153,6 +160,335 @@ def sliding_scene(scene_id, guid, back_scene, finish_commands, comment):
 '''
 
 
+# The hydra ---------------------------------------------------------------------------------------------------------
+
+# id: (size, place in the outline, place in the tray, what it depends on)
+HYDRA_PIECES = (
+    ("head_left", (60, 44), (262, 135), (70, 60), "place_neck_left"),
+    ("head_right", (60, 44), (398, 135), (155, 60), "place_neck_right"),
+    ("neck_left", (36, 110), (290, 205), (60, 175), ""),
+    ("neck_right", (36, 110), (370, 205), (150, 175), ""),
+    ("body", (140, 70), (330, 300), (110, 325), ""),
+)
+
+
+def seg_distance(px, py, ax, ay, bx, by):
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(px - ax - t * vx, py - ay - t * vy)
+
+
+def hydra_shape(piece, x, y):
+    """Whether the pixel of the piece's picture lies on it, and its shade (0 to 1)."""
+    px, py = x + 0.5, y + 0.5
+    if piece == "body":
+        d = math.hypot((px - 70) / 68.0, (py - 35) / 32.0)
+        return d < 1.0, 1.0 - 0.5 * d
+    if piece.startswith("neck"):
+        top = 8 if piece == "neck_left" else 28
+        d = seg_distance(px, py, 18, 106, top, 6)
+        return d < 11, 1.0 - d / 16.0
+    facing = -1 if piece == "head_left" else 1
+    d = math.hypot((px - 30) / 26.0, (py - 24) / 16.0)
+    snout = abs(py - 28) < 6 and 0 < (px - 30) * facing < 29
+    return d < 1.0 or snout, 1.0 - 0.4 * min(d, 1.0)
+
+
+def hydra_piece(piece):
+    def pixel(x, y):
+        inside, shade = hydra_shape(piece, x, y)
+        if not inside:
+            return (0, 0, 0, 0)
+        if piece.startswith("head"):
+            eye_x = 30 + (10 if piece == "head_right" else -10)
+            if math.hypot(x + 0.5 - eye_x, y + 0.5 - 18) < 3.5:
+                return (250, 210, 60, 255)
+        scale = 0.85 + 0.15 * math.sin(x * 0.9) * math.sin(y * 0.9)
+        return (clamp(70 * shade * scale + 30), clamp(140 * shade * scale + 20), clamp(90 * shade * scale + 10), 255)
+    return pixel
+
+
+def hydra_back(x, y):
+    """The hydra's close-up, 600 x 400: a dark tray on the left where the pieces lie, and on the wall the carved
+    outline of the whole hydra where they go."""
+    if 20 <= x < 205 and 20 <= y < 385:
+        edge = min(x - 20, y - 20, 204 - x, 384 - y)
+        if edge < 4:
+            return (150, 130, 95, 255)
+        return (36, 32, 40, 255)
+    for piece, (w, h), (cx, cy), _, _ in HYDRA_PIECES:
+        lx, ly = x - (cx - w // 2), y - (cy - h // 2)
+        if 0 <= lx < w and 0 <= ly < h and hydra_shape(piece, lx, ly)[0]:
+            return (34, 44, 38, 255)
+    course = y // 40
+    joint = y % 40 < 3 or (x + (course % 2) * 45) % 90 < 3
+    v = 74 + ((x // 90 + course * 7) % 5) * 5 - (24 if joint else 0)
+    return (clamp(v + 6), clamp(v), clamp(v - 8), 255)
+
+
+def hydra_scene(scene_id, guid, back_scene, extra_objects, finish_commands, comment):
+    """The hydra's miniscene, 600 x 400: its pieces first (drawn over the rest), the places they are put in
+    (hidden until then), the put sound, the way back, what the room adds and the wall."""
+    pieces, places = [], []
+    for n, (piece, (w, h), (px, py), (tx, ty), depend) in enumerate(HYDRA_PIECES):
+        props = (f'\n\t\t\t<properties><property key="depend" value="{depend}"/></properties>\n\t\t'
+                 if depend else "")
+        close = f'>{props}</image>' if depend else '/>'
+        pieces.append(f'\t\t<image id="{piece}" guid="{guid}p{n}" image_id="hydra_{piece}" offset="{tx} {ty}" '
+                      f'size="{w} {h}" color="-1"{close}\n')
+        places.append(f'\t\t<image id="place_{piece}" guid="{guid}q{n}" image_id="hydra_{piece}" offset="{px} {py}" '
+                      f'size="{w} {h}" color="-1" object_flags="2"/>\n')
+    return f'''<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. {comment} -->
+<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
+	<objects>
+		<!-- The hydra's pieces; each head goes in only once its neck is in place. -->
+{"".join(pieces)}		<!-- The pieces in the outline, shown as each is put in place. -->
+{"".join(places)}		<clip id="put_sound" guid="{guid}s" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
+			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+		</area>
+{extra_objects}		<image id="backdrop" guid="{guid}b" image_id="hydra_back" offset="300 200" size="600 400" color="-1"/>
+	</objects>
+	<scripts>
+		<scene_block guid="{guid}1" id="back" object="close" scene="{back_scene}">
+			<postopen_commands><sleep time="100"/></postopen_commands>
+		</scene_block>
+		<minigame_block guid="{guid}2" id="hydra_game" minigame="hydra" ignored_by_hint="true" pos="300 200"/>
+{finish_commands}	</scripts>
+</scene>
+'''
+
+
+def hydra_template():
+    drags = "".join(f'\t\t<drag id="{piece}" abs_pos="true" center="false" destination="place_{piece}"/>\n'
+                    for piece, _, _, _, _ in HYDRA_PIECES)
+    return ('\t<!-- The hydra: its five pieces dragged onto their places in the outline. -->\n'
+            '\t<layout_widget id="hydra" stretch="true">\n' + drags + '\t</layout_widget>\n')
+
+
+def hydra_rooms():
+    for piece, (w, h), _, _, _ in HYDRA_PIECES:
+        write_png(os.path.join(COL, f"hydra_{piece}.png"), w, h, hydra_piece(piece))
+        write_text(os.path.join(COL, f"hydra_{piece}.xml"), image_xml(f"hydra_{piece}", f"hydra_{piece}.png"))
+    write_png(os.path.join(COL, "hydra_back.png"), 600, 400, hydra_back)
+    write_text(os.path.join(COL, "hydra_back.xml"), image_xml("hydra_back", "hydra_back.png"))
+    TEMPLATES["hydra"] = hydra_template()
+    plate = ('\t\t<!-- The stone plate, lifted once the hydra is whole, and the gold gem it hides. -->\n'
+             '\t\t<image id="plate" guid="n5" image_id="niche_plate" offset="520 210" size="120 240" color="-1"/>\n'
+             '\t\t<image id="reward" guid="n6" image_id="gem_gold" offset="520 210" size="64 64" color="-1" '
+             'object_flags="2"/>\n')
+    lift = ('\t\t<!-- The hydra whole: the plate goes and shows what it hid. -->\n'
+            '\t\t<auto_action_block guid="n13" id="lift_plate">\n'
+            '\t\t\t<unblock_inputs><input guid="n2"/></unblock_inputs>\n'
+            '\t\t\t<commands><parallel><hide object="plate" time="600"/><show object="reward" time="400"/>'
+            '</parallel></commands>\n\t\t</auto_action_block>\n')
+    write_text(os.path.join(ROOT, "levels", "demo", "mini_niche.xml"),
+               hydra_scene("mini_niche", "n", "scene_a", plate, lift,
+                           "The niche in scene_a: the hydra on its wall lifts the stone plate."))
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_hydra.xml"),
+               hydra_scene("gallery_hydra", "gh", "hall", "", "",
+                           "The finale's gallery room of the hydra, to assemble it again."))
+
+
+# The clock ---------------------------------------------------------------------------------------------------------
+
+CLOCK_CENTER = (300, 200)
+# id: (length, thickness, start angle in radians); the picture points along its x axis from the pin outwards, and
+# its position lies halfway along it, so that its bearing from the pin is the hand's.
+CLOCK_HANDS = (("hour_hand", 90, 14, 0.0), ("minute_hand", 130, 8, math.pi))
+
+
+def clock_dial(x, y):
+    """The dial, 300 x 300: a cream face in a brass rim with twelve hour marks."""
+    dx, dy = x + 0.5 - 150, y + 0.5 - 150
+    r = math.hypot(dx, dy)
+    if r >= 148:
+        return (0, 0, 0, 0)
+    if r >= 136:
+        return (clamp(170 + 40 * math.sin(r)), 130, 60, 255)
+    a = (math.degrees(math.atan2(dy, dx)) + 360) % 30
+    if 110 < r < 128 and (a < 2.5 or a > 27.5):
+        return (40, 32, 30, 255)
+    return (236, 226, 200, 255)
+
+
+def clock_hand(length, thickness):
+    def pixel(x, y):
+        # The hand's inner half is hidden under the pin's shadow; the tip narrows.
+        half = thickness / 2.0 * (1.0 - 0.6 * x / length)
+        if abs(y + 0.5 - thickness / 2.0) > half:
+            return (0, 0, 0, 0)
+        return (30, 26, 34, 255)
+    return pixel
+
+
+def clock_pin(x, y):
+    d = math.hypot(x + 0.5 - 10, y + 0.5 - 10)
+    if d >= 10:
+        return (0, 0, 0, 0)
+    return (clamp(200 - 8 * d), clamp(160 - 8 * d), 70, 255)
+
+
+def clock_scene():
+    hands = []
+    cx, cy = CLOCK_CENTER
+    for n, (hand, length, thickness, angle) in enumerate(CLOCK_HANDS):
+        hx, hy = cx + length / 2 * math.cos(angle), cy + length / 2 * math.sin(angle)
+        hands.append(f'\t\t<image id="{hand}" guid="gkh{n}" image_id="clock_{hand}" offset="{hx:g} {hy:g}" '
+                     f'size="{length} {thickness}" angle="{angle:.6f}" color="-1"/>\n')
+    return f'''<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the clock: set it at half past twelve. -->
+<scene id="gallery_clock" guid="gk0" flags="2" size="600 400" packages="main_package">
+	<objects>
+		<image id="pin" guid="gkp" image_id="clock_pin" offset="{cx} {cy}" size="20 20" color="-1"/>
+{"".join(hands)}		<image id="dial" guid="gkd" image_id="clock_dial" offset="{cx} {cy}" size="300 300" color="-1"/>
+		<clip id="release_sound" guid="gks" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<area id="close" guid="gkc" offset="560 20" size="40 40" label="cursor_down">
+			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+		</area>
+		<image id="backdrop" guid="gkb" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
+	</objects>
+	<scripts>
+		<scene_block guid="gk1" id="back" object="close" scene="hall">
+			<postopen_commands><sleep time="100"/></postopen_commands>
+		</scene_block>
+		<minigame_block guid="gk2" id="clock_game" minigame="clock" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/></arguments>
+		</minigame_block>
+	</scripts>
+</scene>
+'''
+
+
+def clock_room():
+    write_png(os.path.join(COL, "clock_dial.png"), 300, 300, clock_dial)
+    write_png(os.path.join(COL, "clock_pin.png"), 20, 20, clock_pin)
+    for hand, length, thickness, _ in CLOCK_HANDS:
+        write_png(os.path.join(COL, f"clock_{hand}.png"), length, thickness, clock_hand(length, thickness))
+    for name in ("clock_dial", "clock_pin") + tuple(f"clock_{hand[0]}" for hand in CLOCK_HANDS):
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_clock.xml"), clock_scene())
+
+
+# The planets -------------------------------------------------------------------------------------------------------
+
+ORRERY_CENTER = (300, 200)
+# id: (ring radius, start angle, goal angle, colour) in degrees
+PLANETS = (("planet_1", 70, 90, -90, (200, 90, 60)), ("planet_2", 120, 180, 0, (70, 130, 210)),
+           ("planet_3", 170, -45, 135, (150, 200, 110)))
+# id: (radius, angle in degrees, planet, how it turns)
+GEARS = (("gear_1", 35, 180, "planet_1", "forward"), ("gear_2", 95, 90, "planet_2", "backward"))
+
+
+def on_ring(radius, degrees):
+    a = math.radians(degrees)
+    return ORRERY_CENTER[0] + radius * math.cos(a), ORRERY_CENTER[1] + radius * math.sin(a)
+
+
+def orrery_back(x, y):
+    """The orrery, 600 x 400: a night-blue plate with the planets' three rings."""
+    r = math.hypot(x + 0.5 - ORRERY_CENTER[0], y + 0.5 - ORRERY_CENTER[1])
+    if any(abs(r - ring) < 1.5 for _, ring, _, _, _ in PLANETS):
+        return (150, 130, 80, 255)
+    v = 0.5 + 0.5 * math.sin(x * 0.02 + y * 0.013)
+    return (clamp(16 + 10 * v), clamp(20 + 12 * v), clamp(44 + 20 * v), 255)
+
+
+def disc(size, colour, rim=(0, 0, 0)):
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2) / (size / 2)
+        if d >= 1.0:
+            return (0, 0, 0, 0)
+        if d > 0.85:
+            return rim + (255,)
+        light = 1.15 - 0.5 * d
+        return tuple(clamp(c * light) for c in colour) + (255,)
+    return pixel
+
+
+def gear(x, y):
+    """A brass gear, 40 x 40, with eight teeth and a hole."""
+    dx, dy = x + 0.5 - 20, y + 0.5 - 20
+    r = math.hypot(dx, dy)
+    teeth = 16 + 3 * (math.cos(8 * math.atan2(dy, dx)) > 0)
+    if r >= teeth or r < 4:
+        return (0, 0, 0, 0)
+    return (clamp(190 - 3 * r), clamp(150 - 3 * r), 60, 255)
+
+
+def planet_mark(x, y):
+    """A goal mark, 16 x 16: a gold diamond ring."""
+    d = abs(x + 0.5 - 8) + abs(y + 0.5 - 8)
+    return (240, 200, 70, 255) if 5 <= d < 8 else (0, 0, 0, 0)
+
+
+def planets_scene():
+    objects = []
+    for n, (planet, ring, start, _, _) in enumerate(PLANETS):
+        px, py = on_ring(ring, start)
+        objects.append(f'\t\t<image id="{planet}" guid="gpp{n}" image_id="orrery_{planet}" offset="{px:.1f} {py:.1f}" '
+                       f'size="36 36" color="-1"/>\n')
+    for n, (gear_id, radius, angle, _, _) in enumerate(GEARS):
+        gx, gy = on_ring(radius, angle)
+        objects.append(f'\t\t<image id="{gear_id}" guid="gpg{n}" image_id="orrery_gear" offset="{gx:.1f} {gy:.1f}" '
+                       f'size="40 40" color="-1"/>\n')
+    for n, (planet, ring, _, goal, _) in enumerate(PLANETS):
+        mx, my = on_ring(ring, goal)
+        objects.append(f'\t\t<image id="mark_{n + 1}" guid="gpm{n}" image_id="orrery_mark" offset="{mx:.1f} {my:.1f}" '
+                       f'size="16 16" color="-1"/>\n')
+    cx, cy = ORRERY_CENTER
+    return f'''<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the orrery: each planet onto its mark. -->
+<scene id="gallery_planets" guid="gp0" flags="2" size="600 400" packages="main_package">
+	<objects>
+{"".join(objects)}		<image id="sun" guid="gpu" image_id="orrery_sun" offset="{cx} {cy}" size="50 50" color="-1"/>
+		<clip id="rotate_sound" guid="gpr" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<clip id="end_sound" guid="gpe" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<area id="close" guid="gpc" offset="560 20" size="40 40" label="cursor_down">
+			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+		</area>
+		<image id="backdrop" guid="gpb" image_id="orrery_back" offset="300 200" size="600 400" color="-1"/>
+	</objects>
+	<scripts>
+		<scene_block guid="gp1" id="back" object="close" scene="hall">
+			<postopen_commands><sleep time="100"/></postopen_commands>
+		</scene_block>
+		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200"/>
+	</scripts>
+</scene>
+'''
+
+
+def planets_template():
+    goals = "".join(f'\t\t\t<scene_object id="{planet}" abs_pos="true" objects="mark_{n + 1}"/>\n'
+                    for n, (planet, _, _, _, _) in enumerate(PLANETS))
+    planets = ""
+    for planet, _, _, _, _ in PLANETS:
+        links = "".join(f'\t\t\t<scene_object id="{how}" abs_pos="true" objects="{gear_id}"/>\n'
+                        for gear_id, _, _, owner, how in GEARS if owner == planet)
+        planets += (f'\t\t<planet id="{planet}" abs_pos="true" clickable="true">\n{links}\t\t</planet>\n' if links
+                    else f'\t\t<planet id="{planet}" abs_pos="true" clickable="true"/>\n')
+    return ('\t<!-- The orrery: the sun is the centre, the marks the goals; the inner planet turns its gear along, the '
+            'middle one turns its gear against it. -->\n'
+            '\t<layout_widget id="planets" stretch="true">\n\t\t<scene_object id="center" abs_pos="true" objects="sun"/>\n'
+            '\t\t<layout_widget id="goal" abs_pos="true">\n' + goals + '\t\t</layout_widget>\n' + planets + '\t</layout_widget>\n')
+
+
+def planets_room():
+    write_png(os.path.join(COL, "orrery_back.png"), 600, 400, orrery_back)
+    write_png(os.path.join(COL, "orrery_sun.png"), 50, 50, disc(50, (250, 200, 80), (200, 120, 40)))
+    for planet, _, _, _, colour in PLANETS:
+        write_png(os.path.join(COL, f"orrery_{planet}.png"), 36, 36, disc(36, colour, (20, 20, 30)))
+    write_png(os.path.join(COL, "orrery_gear.png"), 40, 40, gear)
+    write_png(os.path.join(COL, "orrery_mark.png"), 16, 16, planet_mark)
+    names = ("orrery_back", "orrery_sun", "orrery_gear", "orrery_mark") + tuple(f"orrery_{p[0]}" for p in PLANETS)
+    for name in names:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    TEMPLATES["planets"] = planets_template()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
+
+
 def gui_asset():
     profiles = "".join(
         f'\t<profile id="{p}" file="minigames_layout.xml" templates_file="minigames_templates.xml"/>\n'
@@ -182,6 +518,10 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_sliding.xml"),
                sliding_scene("gallery_sliding", "gs", "hall", "",
                              "The finale's gallery room of the sliding puzzle, to play it again."))
+
+    hydra_rooms()
+    clock_room()
+    planets_room()
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))

@@ -380,7 +380,7 @@ void CScene::ApplyObjectChanges()
         if (!m_VisibleOnlyUpdates || !object->HasFlag(CSceneObject::kNotDrawn))
             object->Update();
     }
-    if (m_ZSorting)
+    if (m_DepthSorting)
         SortByZ();
 }
 
@@ -844,7 +844,7 @@ bool CScene::LoadState(const CSceneState& state)
         if (entry && !object->LoadState(*entry))
             return false;
     }
-    if (m_ZSorting)
+    if (m_DepthSorting)
         SortByZ();
     return true;
 }

@@ -85,7 +85,10 @@ public:
     bool AreAssetsLoaded() const { return m_AssetsLoaded; }
     bool IsVisibleOnlyUpdates() const { return m_VisibleOnlyUpdates; }
     void SetVisibleOnlyUpdates(bool on) { m_VisibleOnlyUpdates = on; }
-    void SetZSorting(bool on) { m_ZSorting = on; }
+    // On: each application of the object changes orders the objects by depth (z): a greater depth draws over a
+    // smaller one.
+    void SetDepthSorting(bool on) { m_DepthSorting = on; }
+    bool IsDepthSorting() const { return m_DepthSorting; }
 
     // The level's clock; its frame delta animates images. None: images stand still.
     lk::core::CTimeLine* GetClock() const { return m_Clock; }
@@ -213,7 +216,7 @@ private:
     int32_t m_Visits = 0;
     scripts::CSceneScript* m_Script = nullptr;
     CLevel* m_Level = nullptr;
-    bool m_ZSorting = false;
+    bool m_DepthSorting = false;
     std::vector<PendingInsertion> m_PendingInsertions;
     std::vector<CSceneObject*> m_PendingRemovals;
     bool m_Open = false;

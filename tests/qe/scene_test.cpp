@@ -149,7 +149,7 @@ TEST_F(SceneTest, TheZSortPutsLargerKeysFirstAndTheLargerGuidWithinTheEpsilon)
     z("high", 0.5f + 2.0f * step);
     scene.ApplyObjectChanges();
     EXPECT_EQ(Ids(scene), (std::vector<std::string>{"low", "tie_small", "tie_large", "high"})) << "sorting is off";
-    scene.SetZSorting(true);
+    scene.SetDepthSorting(true);
     scene.ApplyObjectChanges();
     EXPECT_EQ(Ids(scene), (std::vector<std::string>{"high", "tie_large", "tie_small", "low"}));
 }

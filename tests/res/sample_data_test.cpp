@@ -198,6 +198,23 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"cabinet_back", "Image", 1},
                      {"cabinet_inside", "Image", 1},
                      {"cabinet", "Image", 1},
+                     {"hydra_back", "Image", 1},
+                     {"hydra_body", "Image", 1},
+                     {"hydra_head_left", "Image", 1},
+                     {"hydra_head_right", "Image", 1},
+                     {"hydra_neck_left", "Image", 1},
+                     {"hydra_neck_right", "Image", 1},
+                     {"clock_dial", "Image", 1},
+                     {"clock_pin", "Image", 1},
+                     {"clock_hour_hand", "Image", 1},
+                     {"clock_minute_hand", "Image", 1},
+                     {"orrery_back", "Image", 1},
+                     {"orrery_sun", "Image", 1},
+                     {"orrery_gear", "Image", 1},
+                     {"orrery_mark", "Image", 1},
+                     {"orrery_planet_1", "Image", 1},
+                     {"orrery_planet_2", "Image", 1},
+                     {"orrery_planet_3", "Image", 1},
                  });
 }
 

@@ -22,7 +22,9 @@
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
-#include "game/minigames/niche_puzzle.h"
+#include "game/minigames/clock.h"
+#include "game/minigames/hydra.h"
+#include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/dolls.h"
@@ -150,7 +152,9 @@ void RegisterGame()
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();
-    RegisterNichePuzzle();
+    RegisterHydraMinigame();
+    RegisterClockMinigame();
+    RegisterPlanetsMinigame();
     RegisterSlidingPuzzleMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();

@@ -5,19 +5,15 @@
 #include "core/diag/log.h"
 #include "game/minigames/puzzle_frame.h"
 #include "game/scene/scene_object_widget.h"
-#include "game/widgets/custom_action.h"
 #include "gui/widget_types.h"
-#include "qe/actions/basic_actions.h"
 #include "qe/clip_object.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
+#include "qe/scripts/minigame_factory.h"
 
 namespace game
 {
-CHydra::CHydra(const Name& name, gamestate::ISavable* parentState) : CMinigame(name, parentState)
-{
-    m_PutListener.On(m_PutEvent, [this] { PlayPutSound(); });
-}
+CHydra::CHydra(const Name& name, gamestate::ISavable* parentState) : CMinigame(name, parentState) {}
 
 CHydra::~CHydra()
 {
@@ -31,6 +27,21 @@ CHydra::~CHydra()
     m_Pieces.clear();
 }
 
+void CHydra::Setup()
+{
+    if (qe::CScene* scene = GetScene())
+        scene->SetDepthSorting(true);
+    RegisterLocalWidgetType(Name("scene_object"), SceneObjectWidgetCreator(GetScene()));
+    RegisterLocalWidgetType(Name("drag"), [this]() -> lk::gui::WidgetPtr {
+        const boost::intrusive_ptr<CSceneObjectDragWidget> piece(new CSceneObjectDragWidget(GetScene()));
+        AttachDragWidget(piece.get());
+        return piece;
+    });
+    static_cast<void>(ApplyTemplate(GetId()));
+    // Before any lock handler: on every put the sound and the count come first.
+    m_PutListener.On(m_PutEvent, [this] { OnPiecePut(); });
+}
+
 CHydra::Piece* CHydra::FindPiece(const CSceneObjectDragWidget* widget)
 {
     const auto found = std::find_if(m_Pieces.begin(), m_Pieces.end(),
@@ -38,22 +49,22 @@ CHydra::Piece* CHydra::FindPiece(const CSceneObjectDragWidget* widget)
     return found == m_Pieces.end() ? nullptr : &*found;
 }
 
-void CHydra::AttachDragPiece(CSceneObjectDragWidget* widget)
+void CHydra::AttachDragWidget(CSceneObjectDragWidget* widget)
 {
     if (widget == nullptr)
         return;
-    ++m_PieceCount;
+    ++m_PiecesLeft;
     m_Pieces.push_back({boost::intrusive_ptr<CSceneObjectDragWidget>(widget), {}});
     m_Pieces.back().m_Subscriptions.push_back(&widget->Once(
-        MinigameStartedEvent().Get(GetId()), [this, widget](const MinigamePtr&) { SetUpDragPiece(widget); }));
-    widget->SetReleasedCallback([this, widget] { UpdatePieceLayer(widget); });
+        MinigameStartedEvent().Get(GetId()), [this, widget](const MinigamePtr&) { LockDependentPiece(widget); }));
+    widget->SetReleasedCallback([this, widget] { SyncDragWidgetLayer(widget); });
     widget->SetStayWhereDropped(true);
     widget->SetPlacedCallback([this] { m_PutEvent.Fire(); });
 }
 
-void CHydra::SetUpDragPiece(CSceneObjectDragWidget* widget)
+void CHydra::LockDependentPiece(CSceneObjectDragWidget* widget)
 {
-    UpdatePieceLayer(widget);
+    SyncDragWidgetLayer(widget);
     const qe::LevelText* depend = nullptr;
     for (const CSceneObjectBinding::BoundObject& entry : widget->GetBoundObjects())
     {
@@ -66,16 +77,16 @@ void CHydra::SetUpDragPiece(CSceneObjectDragWidget* widget)
     }
     if (depend == nullptr)
         return;
-    widget->SetBlocked(true);
     qe::CScene* scene = GetScene();
     qe::CSceneObject* other = scene != nullptr ? scene->FindObject(*depend) : nullptr;
     if (other == nullptr)
     {
-        // Nothing can ever show it: the piece stays locked.
-        LK_LOG("game", 3, "minigame '%s': piece '%s' depends on '%s', which its scene does not have", GetId().c_str(),
-               widget->GetId().c_str(), depend->c_str());
+        // Nothing could ever free it: a lock would hold the puzzle for good.
+        LK_LOG("game", 3, "minigame '%s': piece '%s' depends on '%s', which its scene does not have: left unlocked",
+               GetId().c_str(), widget->GetId().c_str(), depend->c_str());
         return;
     }
+    widget->SetBlocked(true);
     Listener::Abstract& unlock = widget->On(m_PutEvent, [widget, other] {
         if (!other->HasFlag(qe::CSceneObject::kHidden))
             widget->SetBlocked(false);
@@ -84,7 +95,7 @@ void CHydra::SetUpDragPiece(CSceneObjectDragWidget* widget)
         piece->m_Subscriptions.push_back(&unlock);
 }
 
-void CHydra::UpdatePieceLayer(CSceneObjectDragWidget* widget)
+void CHydra::SyncDragWidgetLayer(CSceneObjectDragWidget* widget)
 {
     const qe::CScene* scene = GetScene();
     const auto& bound = widget->GetBoundObjects();
@@ -93,22 +104,25 @@ void CHydra::UpdatePieceLayer(CSceneObjectDragWidget* widget)
     float lowest = scene->GetObjects().front()->GetZ();
     for (const auto& object : scene->GetObjects())
         lowest = std::min(lowest, object->GetZ());
-    widget->SetLayer(static_cast<int32_t>(bound.back().m_Object->GetZ() - lowest));
+    widget->SetLayer(static_cast<int32_t>(static_cast<uint32_t>(bound.back().m_Object->GetZ() - lowest)));
 }
 
-void CHydra::PlayPutSound()
+void CHydra::OnPiecePut()
 {
     qe::CScene* scene = GetScene();
     PlayClipAction(*this, scene != nullptr ? scene->FindClip(qe::LevelText("put_sound")) : nullptr);
+    if (--m_PiecesLeft == 0)
+        Complete();
 }
 
-void CHydra::RegisterPieceTypes()
+qe::CMinigameBase* CreateHydra(const qe::LevelText& name)
 {
-    RegisterLocalWidgetType(Name("scene_object"), SceneObjectWidgetCreator(GetScene()));
-    RegisterLocalWidgetType(Name("drag"), [this]() -> lk::gui::WidgetPtr {
-        const boost::intrusive_ptr<CSceneObjectDragWidget> piece(new CSceneObjectDragWidget(GetScene()));
-        AttachDragPiece(piece.get());
-        return piece;
-    });
+    const CMinigame::Name id(name.c_str());
+    return new CHydra(id, GetMinigameParentState(id));
+}
+
+void RegisterHydraMinigame()
+{
+    qe::scripts::GetMinigameFactory()->Register(qe::LevelText(CHydra::kName), &CreateHydra);
 }
 } // namespace game

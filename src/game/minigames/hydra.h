@@ -1,8 +1,9 @@
 #pragma once
-// The drag puzzle's base: it keeps a count of its drag pieces and fires its put event for every piece put in place,
-// on which it plays the scene's clip "put_sound". Its pieces keep where they are dropped, stack among their siblings
-// by their scene depth, and a piece whose object "depend"s on another object is locked until a placement has shown
-// that object. Puzzles register its local widget types for their templates.
+// The minigame "hydra": pieces lying in the scene are dragged onto their places. Each piece is a drag widget of the
+// template "hydra" (local type "drag") bound to the piece's scene objects; the hydra counts them, plays the scene's
+// clip "put_sound" for every piece put in place, keeps a piece whose object "depend"s on another object locked
+// until a put finds that object shown, stacks the pieces among their siblings by their scene depths (the scene
+// sorts its objects by depth while the hydra plays) and completes with the last put.
 #include <cstdint>
 #include <vector>
 
@@ -15,25 +16,26 @@ namespace game
 class CHydra : public CMinigame
 {
 public:
+    static constexpr const char* kName = "hydra";
+
     CHydra(const Name& name, gamestate::ISavable* parentState);
     ~CHydra() override;
 
-    // For the creator of the local widget type "drag", right after it built the piece for the hydra's scene.
-    void AttachDragPiece(CSceneObjectDragWidget* widget);
+    // For the creator of the local type "drag", right after it built the piece on the hydra's scene.
+    void AttachDragWidget(CSceneObjectDragWidget* widget);
     // Once the hydra is started: the piece's layer, and its lock when one of its objects has a "depend".
-    void SetUpDragPiece(CSceneObjectDragWidget* widget);
+    void LockDependentPiece(CSceneObjectDragWidget* widget);
     // The piece's layer among its siblings: its last object's depth above the scene's lowest.
-    void UpdatePieceLayer(CSceneObjectDragWidget* widget);
-    void PlayPutSound();
+    void SyncDragWidgetLayer(CSceneObjectDragWidget* widget);
+    // The put sound; the last put completes.
+    void OnPiecePut();
 
-    int32_t GetPieceCount() const { return m_PieceCount; }
+    int32_t GetPiecesLeft() const { return m_PiecesLeft; }
 
     Event<> m_PutEvent;
 
 protected:
-    // The local widget types of the template: "scene_object" and "drag", on the hydra's scene, until the template
-    // is applied.
-    void RegisterPieceTypes();
+    void Setup() override;
 
 private:
     // What a piece holds of the hydra: let go when the hydra goes, for a piece may outlive it.
@@ -44,9 +46,12 @@ private:
     };
     Piece* FindPiece(const CSceneObjectDragWidget* widget);
 
-    int32_t m_PieceCount = 0;
+    int32_t m_PiecesLeft = 0;
     std::vector<Piece> m_Pieces;
     // Declared after the put event, so that its subscriptions end before it.
     Listener m_PutListener;
 };
+
+qe::CMinigameBase* CreateHydra(const qe::LevelText& name);
+void RegisterHydraMinigame();
 } // namespace game

@@ -1,11 +1,14 @@
 #include "game/minigames/puzzle_frame.h"
 
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "game/scene/quest_view.h"
 #include "game/scene/scene_object_widget.h"
 #include "game/widgets/custom_action.h"
+#include "game/widgets/motions.h"
 #include "qe/actions/basic_actions.h"
 
 namespace game
@@ -44,6 +47,53 @@ lk::gui::WidgetPtr CreateSceneObjectWidget(qe::CScene* scene)
 lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene)
 {
     return [scene] { return CreateSceneObjectWidget(scene); };
+}
+
+void TurnObjectAbout(qe::CSceneObject* object, const lk::misc::FloatVector& pivot, float angle)
+{
+    if (object == nullptr)
+        return;
+    const qe::actions::ActionPtr turn(new CRotateAction(object, pivot, angle, 0u));
+    turn->Finish();
+}
+
+bool GestureScenePoint(const lk::gui::CBaseWidget& widget, lk::misc::IntVector point, lk::misc::FloatVector& scene)
+{
+    CQuestView* view = GetGameQuestView();
+    if (view == nullptr)
+        return false;
+    const lk::misc::FloatVector absolute = widget.GetAbsolutePosition(false);
+    const lk::misc::IntVector at =
+        view->ScreenToScene({static_cast<int32_t>(absolute.x) + point.x, static_cast<int32_t>(absolute.y) + point.y});
+    scene = {static_cast<float>(at.x), static_cast<float>(at.y)};
+    return true;
+}
+
+void FollowBearing(int32_t phase, const lk::misc::FloatVector& point, const lk::misc::FloatVector& center,
+                   lk::misc::FloatVector& last, bool& dragging, const std::function<void(float)>& turn)
+{
+    const auto bearing = [&center](const lk::misc::FloatVector& p) {
+        return std::atan2(p.y - center.y, p.x - center.x);
+    };
+    switch (phase)
+    {
+    case 1:
+        last = point;
+        dragging = true;
+        break;
+    case 2:
+        if (!dragging || std::hypot(point.x - last.x, point.y - last.y) < kMinBearingStep)
+            break;
+        turn(bearing(point) - bearing(last));
+        last = point;
+        break;
+    case 0:
+    case 3:
+        dragging = false;
+        break;
+    default:
+        break;
+    }
 }
 
 uint32_t GetMinigameSeed()

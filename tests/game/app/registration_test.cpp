@@ -182,7 +182,7 @@ TEST(RegistrationTest, TheSampleLevelsMinigameIsRegisteredWithTheGame)
     qe::scripts::ResetMinigameFactory();
     EXPECT_FALSE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText("chest_puzzle")));
     game::RegisterGame();
-    for (const char* name : {"chest_puzzle", "niche_puzzle"})
+    for (const char* name : {"chest_puzzle", "hydra"})
         EXPECT_TRUE(qe::scripts::GetMinigameFactory()->IsRegistered(qe::LevelText(name))) << name;
     // The drag puzzles' piece types are their own, registered only while their templates load.
     for (const char* type : {"drag", "scene_object"})
