@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/more_games.h"
 #include "services/rate_prompt.h"
 #include "services/service_registry.h"
 
@@ -12,10 +13,14 @@ void RegisterServices()
     });
     game::RegisterRateAppCommand();
     rate::RegisterHooks();
+    game::RegisterMoreGamesButtonType();
+    game::RegisterMoreGamesClipButtonType();
+    more::RegisterHooks();
 }
 
 void UnregisterServices()
 {
+    more::UnregisterHooks();
     rate::UnregisterHooks();
     game::SetServiceRegistryMaker(nullptr);
 }

@@ -129,7 +129,7 @@ public:
     game::ICloudSaves& GetCloudSaves() override;
     IAuthSystem& GetAuthSystem();
     // Opening links is not offered on this platform: does nothing.
-    void OpenUrl(const char* url);
+    void OpenUrl(const char* url) override;
 
     const std::string& GetName() const { return m_Name; }
 
