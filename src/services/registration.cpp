@@ -1,5 +1,6 @@
 #include "services/registration.h"
 
+#include "services/analytics_hooks.h"
 #include "services/more_games.h"
 #include "services/rate_prompt.h"
 #include "services/service_registry.h"
@@ -16,10 +17,12 @@ void RegisterServices()
     game::RegisterMoreGamesButtonType();
     game::RegisterMoreGamesClipButtonType();
     more::RegisterHooks();
+    game::RegisterAnalyticsHooks();
 }
 
 void UnregisterServices()
 {
+    game::UnregisterAnalyticsHooks();
     more::UnregisterHooks();
     rate::UnregisterHooks();
     game::SetServiceRegistryMaker(nullptr);
