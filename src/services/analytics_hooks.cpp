@@ -15,16 +15,17 @@ namespace game
 {
 namespace
 {
-template <class T> T* Tool()
-{
-    services::CServiceRegistry* registry = services::GetServiceRegistry();
-    return registry ? registry->GetTool<T>() : nullptr;
-}
-
 std::unique_ptr<Listener>& Hooks()
 {
     static std::unique_ptr<Listener> hooks;
     return hooks;
+}
+
+// The analytics tool's report, when the game has the services; the tool is fetched at each event.
+template <class... Args> void Report(void (services::CFlurry::*report)(Args...), Args... args)
+{
+    if (services::CFlurry* tool = services::GetServiceTool<services::CFlurry>())
+        (tool->*report)(args...);
 }
 
 // The part of the id from its last character on.
@@ -47,33 +48,17 @@ void RegisterAnalyticsHooks()
     CEvents<WidgetRef>& supportButton = WidgetEvents::Pressed().Get(EventName("support_button"));
     std::unique_ptr<Listener>& hooks = Hooks();
     hooks = std::make_unique<Listener>();
-    hooks->On(started, [](qe::CLevel* level) {
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnLevelStarted(MarkerOf(level).c_str());
-    });
-    hooks->On(completed, [](qe::CLevel* level) {
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnLevelCompleted(MarkerOf(level).c_str());
-    });
-    hooks->On(moreGames, [](const std::string& /*location*/) {
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnMoreGamesShown();
-    });
-    hooks->On(rateButton, [](WidgetRef /*button*/) {
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnRateButton();
-    });
+    hooks->On(started, [](qe::CLevel* level) { Report(&CFlurry::OnLevelStarted, MarkerOf(level).c_str()); });
+    hooks->On(completed, [](qe::CLevel* level) { Report(&CFlurry::OnLevelCompleted, MarkerOf(level).c_str()); });
+    hooks->On(moreGames, [](const std::string& /*location*/) { Report(&CFlurry::OnMoreGamesShown); });
+    hooks->On(rateButton, [](WidgetRef /*button*/) { Report(&CFlurry::OnRateButton); });
     hooks->On(rateDialog, [](WidgetRef /*dialog*/) {
-        services::CRateMyApp* rating = Tool<services::CRateMyApp>();
+        services::CRateMyApp* rating = services::GetServiceTool<services::CRateMyApp>();
         if (rating && rating->IsPromptHandled())
             return;
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnRateDialogClosed();
+        Report(&CFlurry::OnRateDialogClosed);
     });
-    hooks->On(supportButton, [](WidgetRef /*button*/) {
-        if (CFlurry* tool = Tool<CFlurry>())
-            tool->OnSupportButton();
-    });
+    hooks->On(supportButton, [](WidgetRef /*button*/) { Report(&CFlurry::OnSupportButton); });
 }
 
 void UnregisterAnalyticsHooks()

@@ -12,12 +12,6 @@ namespace more
 {
 namespace
 {
-services::CChartBoost* CrossPromotionTool()
-{
-    services::CServiceRegistry* registry = services::GetServiceRegistry();
-    return registry ? registry->GetTool<services::CChartBoost>() : nullptr;
-}
-
 std::unique_ptr<game::Listener>& Hooks()
 {
     static std::unique_ptr<game::Listener> hooks;
@@ -27,7 +21,7 @@ std::unique_ptr<game::Listener>& Hooks()
 
 bool IsMoreGamesOffered()
 {
-    services::CChartBoost* tool = CrossPromotionTool();
+    services::CChartBoost* tool = services::GetServiceTool<services::CChartBoost>();
     return tool && tool->IsInitialized() && tool->IsMoreAppsEnabled();
 }
 
@@ -38,7 +32,7 @@ void RegisterHooks()
     std::unique_ptr<game::Listener>& hooks = Hooks();
     hooks = std::make_unique<game::Listener>();
     hooks->On(shown, [](const std::string& location) {
-        if (services::CChartBoost* tool = CrossPromotionTool())
+        if (services::CChartBoost* tool = services::GetServiceTool<services::CChartBoost>())
             tool->ShowMoreApps(location.c_str());
     });
 }

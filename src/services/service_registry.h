@@ -140,4 +140,10 @@ private:
 
 // The game's registry as the adapters know it: null when the game has none, or one not made by the adapters.
 CServiceRegistry* GetServiceRegistry();
+// The tool of the class in the game's registry; null without a registry.
+template <class T> T* GetServiceTool()
+{
+    CServiceRegistry* registry = GetServiceRegistry();
+    return registry ? registry->GetTool<T>() : nullptr;
+}
 } // namespace services

@@ -21,26 +21,12 @@
 #include "services/registration.h"
 #include "services/service_registry.h"
 #include "services/service_tools.h"
+#include "spy_analytics.h"
 
 namespace
 {
-using Reports = std::vector<std::string>;
-
-// The analytics tool as the registry holds it, writing down what it hears.
-class CSpyAnalytics : public services::CFlurry
-{
-public:
-    explicit CSpyAnalytics(Reports* log) : m_Log(log) {}
-    void OnMoreGamesShown() override { m_Log->push_back("more games"); }
-    void OnRateButton() override { m_Log->push_back("rate button"); }
-    void OnRateDialogClosed() override { m_Log->push_back("rate dialog closed"); }
-    void OnSupportButton() override { m_Log->push_back("support button"); }
-    void OnLevelStarted(const char* level) override { m_Log->push_back(std::string("started '") + level + "'"); }
-    void OnLevelCompleted(const char* level) override { m_Log->push_back(std::string("completed '") + level + "'"); }
-
-private:
-    Reports* m_Log;
-};
+using services::test::CSpyAnalytics;
+using services::test::Reports;
 
 void InstallSpy(Reports* log)
 {
