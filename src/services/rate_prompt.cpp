@@ -24,8 +24,7 @@ constexpr int32_t kTextCount = 5;
 
 services::CRateMyApp* RatingTool()
 {
-    services::CServiceRegistry* registry = services::GetServiceRegistry();
-    return registry ? registry->GetTool<services::CRateMyApp>() : nullptr;
+    return services::GetServiceTool<services::CRateMyApp>();
 }
 
 std::unique_ptr<game::Listener>& Hooks()

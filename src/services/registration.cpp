@@ -1,5 +1,7 @@
 #include "services/registration.h"
 
+#include "services/analytics_hooks.h"
+#include "services/more_games.h"
 #include "services/rate_prompt.h"
 #include "services/service_registry.h"
 
@@ -12,10 +14,16 @@ void RegisterServices()
     });
     game::RegisterRateAppCommand();
     rate::RegisterHooks();
+    game::RegisterMoreGamesButtonType();
+    game::RegisterMoreGamesClipButtonType();
+    more::RegisterHooks();
+    game::RegisterAnalyticsHooks();
 }
 
 void UnregisterServices()
 {
+    game::UnregisterAnalyticsHooks();
+    more::UnregisterHooks();
     rate::UnregisterHooks();
     game::SetServiceRegistryMaker(nullptr);
 }

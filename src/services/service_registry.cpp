@@ -150,6 +150,8 @@ IAuthSystem& CServiceRegistry::GetAuthSystem()
     return FirstStarted<IAuthSystem, CEmptyAuthSystem>(m_ToolsByType);
 }
 
+// Links come from the game's data: a platform that opens them does it through lk::misc::ShellOpen alone (http,
+// https and mailto, no shell).
 void CServiceRegistry::OpenUrl(const char* /*url*/) {}
 
 CServiceRegistry* GetServiceRegistry()

@@ -129,7 +129,7 @@ public:
     game::ICloudSaves& GetCloudSaves() override;
     IAuthSystem& GetAuthSystem();
     // Opening links is not offered on this platform: does nothing.
-    void OpenUrl(const char* url);
+    void OpenUrl(const char* url) override;
 
     const std::string& GetName() const { return m_Name; }
 
@@ -140,4 +140,10 @@ private:
 
 // The game's registry as the adapters know it: null when the game has none, or one not made by the adapters.
 CServiceRegistry* GetServiceRegistry();
+// The tool of the class in the game's registry; null without a registry.
+template <class T> T* GetServiceTool()
+{
+    CServiceRegistry* registry = GetServiceRegistry();
+    return registry ? registry->GetTool<T>() : nullptr;
+}
 } // namespace services

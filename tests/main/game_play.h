@@ -23,6 +23,7 @@
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
 #include "game/widgets/switch_widget.h"
+#include "qe/level.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -182,19 +183,36 @@ inline CScriptedGame::Step SkipCutScene()
     };
 }
 
-// The story's end asks for a rating: once "rate_dialog" stands over the game window, a click on its "rate_button".
-inline CScriptedGame::Step AnswerRatePrompt()
+// The story's end asks for a rating: once "rate_dialog" stands over the game window, a click on its "rate_button"
+// (or the button named).
+inline CScriptedGame::Step AnswerRatePrompt(const char* button = "rate_button")
 {
-    return [](CScriptedGame& a) {
+    return [button](CScriptedGame& a) {
         game::CGameWindow* game = MainAs<game::CGameWindow>(a);
         const lk::gui::WindowPtr modal = game ? game->GetModalWindow() : nullptr;
         if (!modal || modal->GetId() != lk::String<char, 88>("rate_dialog") || !Standing(modal.get()))
             return false;
-        auto rate = modal->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>("rate_button"), true);
+        auto rate = modal->FindChildAs<lk::gui::CWidget>(lk::String<char, 88>(button), true);
         if (!rate)
             return false;
         a.Click(a.WindowPoint(*rate));
         return true;
+    };
+}
+
+// From a level in play straight to the finale, its cut-scene skipped.
+inline std::vector<CScriptedGame::Step> ToTheFinale()
+{
+    return {
+        [](CScriptedGame&) {
+            game::CGameWindow::GetInstance()->CompleteLevel();
+            return true;
+        },
+        [](CScriptedGame&) {
+            const game::CGameWindow* game = game::CGameWindow::GetInstance();
+            return game && game->GetCurrentLevel()->GetId() == qe::LevelText("finale");
+        },
+        SkipCutScene(),
     };
 }
 

@@ -160,14 +160,10 @@ TEST_F(HogPlayTest, TheStorysEndAsksForARatingAndGoesOnOnceItIsAnswered)
     lk::test::PrepareAsTheEntry();
     CScriptedGame app;
     app.m_Script = lk::test::IntoPlay();
+    const std::vector<Step> finale = lk::test::ToTheFinale();
+    app.m_Script.insert(app.m_Script.end(), finale.begin(), finale.end());
     int waited = 0;
     const std::vector<Step> play = {
-        [](CScriptedGame&) {
-            Game()->CompleteLevel();
-            return true;
-        },
-        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
-        lk::test::SkipCutScene(),
         ClickIn("hall", 683.0f, 300.0f),
         [&](CScriptedGame&) {
             const lk::gui::WindowPtr prompt = Game() ? Game()->GetModalWindow() : nullptr;

@@ -9,6 +9,7 @@
 #include "game/frontend/options_window.h"
 #include "game/frontend/play_button.h"
 #include "game/frontend/profiles_window.h"
+#include "game/frontend/service_buttons.h"
 #include "game/frontend/start_video_command.h"
 #include "game/frontend/window_buttons.h"
 #include "game/hud/dialogue_widget.h"
@@ -166,6 +167,10 @@ void RegisterGame()
     RegisterOptionsButtonType();
     RegisterOptionsClipButtonType();
     RegisterProfileWindowButtonType();
+    RegisterClipEmailButtonType();
+    RegisterEmailButtonType();
+    RegisterClipUrlButtonType();
+    RegisterUrlButtonType();
     SetGameSoundPlayer([](const lk::String<char, 88>& id) { return CGameSounds::GetInstance().Play(id); });
     RegisterVideoWidgetType();
     RegisterCutSceneCommand();

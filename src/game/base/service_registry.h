@@ -36,6 +36,8 @@ class IServiceRegistry
 public:
     virtual ~IServiceRegistry() = default;
     virtual ICloudSaves& GetCloudSaves() = 0;
+    // Hands a link (an address of the web or of mail) to the platform; nothing opens on a platform without it.
+    virtual void OpenUrl(const char* url) = 0;
 };
 
 // Makes the registry from its name text and the path of its settings file.

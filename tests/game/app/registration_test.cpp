@@ -53,8 +53,8 @@ const std::vector<Name>& PartNames()
         add("widget", {"map_button", "map_preview_widget", "map_widget", "newgame_button", "play_button",
                        "difficulty_button", "options_button", "options_clip_button", "profile_window_button",
                        "clip_close_button", "close_button", "video_widget"});
-        add("widget", {"clip_email_button", "email_button", "more_games_button", "more_games_clip_button",
-                       "clip_url_button", "url_button"});
+        // The more-games buttons come with the service adapters, which register them themselves.
+        add("widget", {"clip_email_button", "email_button", "clip_url_button", "url_button"});
         add("command", {"set_hint_state", "remove_from", "take_to"});
         add("command", {"action_hog_obj_state",
                         "activate_map",
