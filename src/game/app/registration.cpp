@@ -22,8 +22,12 @@
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
+#include "game/minigames/fire_doll.h"
+#include "game/minigames/globe.h"
+#include "game/minigames/hermits_game.h"
 #include "game/minigames/niche_puzzle.h"
 #include "game/minigames/sliding_puzzle.h"
+#include "game/minigames/tomb_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/hint_skin_command.h"
 #include "game/play/hog_commands.h"
@@ -134,6 +138,10 @@ void RegisterGame()
     RegisterHogHintObjectType();
     RegisterNichePuzzle();
     RegisterSlidingPuzzleMinigame();
+    RegisterTombPuzzleMinigame();
+    RegisterGlobeMinigame();
+    RegisterHermitsGameMinigame();
+    RegisterFireDollMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

@@ -46,6 +46,22 @@ lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene)
     return [scene] { return CreateSceneObjectWidget(scene); };
 }
 
+void ShowLook(CLayout<lk::gui::CWidget>& widget, bool instant)
+{
+    const GUIEffectPtr effect = widget.CreateDefaultShowEffect();
+    if (effect && (instant || !widget.IsHidden()))
+        effect->m_Duration = 0.0f;
+    widget.Show(effect);
+}
+
+void HideLook(CLayout<lk::gui::CWidget>& widget, bool instant)
+{
+    const GUIEffectPtr effect = widget.CreateDefaultCloseEffect();
+    if (effect && (instant || widget.IsHidden()))
+        effect->m_Duration = 0.0f;
+    widget.Hide(effect);
+}
+
 uint32_t GetMinigameSeed()
 {
     if (FixedSeed())

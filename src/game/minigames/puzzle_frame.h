@@ -33,6 +33,10 @@ lk::gui::WidgetPtr CreateSceneObjectWidget(qe::CScene* scene);
 // The creator of the type "scene_object" for a puzzle's template.
 lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene);
 
+// Shows or hides the widget with its own default effect, over no time when it stands there already or when instant.
+void ShowLook(CLayout<lk::gui::CWidget>& widget, bool instant = false);
+void HideLook(CLayout<lk::gui::CWidget>& widget, bool instant = false);
+
 // The seed of a new board: one value of the random device, or the value fixed by SetMinigameSeed.
 uint32_t GetMinigameSeed();
 // Fixes the seed of every board made from now on (tests); no value gives the random device back.
