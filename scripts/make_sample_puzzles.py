@@ -6,7 +6,12 @@ the script changes nothing unless a drawing or a scene changes.
 
 The sliding puzzle: a lantern picture cut into 4 by 4 tiles of 88 units ("slide_01" to "slide_16" of the atlas
 "sliding_tiles", the sixteenth the dark gap) on a cabinet's door, played in the close-up "mini_cabinet" off
-scene_b (solving or skipping it opens the cabinet) and again in the finale's gallery room "gallery_sliding"."""
+scene_b (solving or skipping it opens the cabinet) and again in the finale's gallery room "gallery_sliding".
+
+The press puzzles have a gallery room each, over the cabinet's panels and drawn with the sample's gems: the tomb
+("gallery_tomb": four symbols, the sun and the star to switch on), the globe ("gallery_globe": north, east and south
+in turn, west a decoy), the hermits ("gallery_hermits": three figures joined by rays, either way round) and the fire
+doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs)."""
 import math
 import os
 
