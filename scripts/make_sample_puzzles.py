@@ -180,7 +180,7 @@ def press_room(scene_id, guid, comment, objects, minigame, arguments):
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
 		<minigame_block guid="{guid}2" id="{minigame}_game" minigame="{minigame}" ignored_by_hint="true" pos="300 200">
-			<arguments>{args}<argument key="say_hint" value="6301"/></arguments>
+			<arguments>{args}</arguments>
 		</minigame_block>
 	</scripts>
 </scene>
