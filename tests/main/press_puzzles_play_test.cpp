@@ -1,7 +1,8 @@
 // The finale's gallery rooms of the press puzzles played in the game program by SDL events: the finale reached, the
 // hall's entry of the room clicked, then the puzzle solved by clicks on its pictures (the tomb's sun and star, the
 // globe's north, east and south, the hermits one after another, the doll's five pairs), each completing its
-// minigame; the globe is skipped once (the event the HUD's skip button raises).
+// minigame; the globe is skipped once (the event the HUD's skip button raises), and the game quits once while a
+// point waits.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -157,6 +158,18 @@ TEST_F(PressPuzzlesPlayTest, TheGlobeTakesNorthEastAndSouth)
         moves.push_back(Wait(60));
     }
     Play("940", room, moves, Gone<game::CGlobe>(room));
+}
+
+// The game quit while north waits as pressed: the globe's close releases it after the room's pictures have gone.
+TEST_F(PressPuzzlesPlayTest, QuittingWhileAPointWaitsLeavesThePicturesAlone)
+{
+    const char* room = "gallery_globe";
+    const auto ready = [room] { return Puzzle<game::CGlobe>(room) != nullptr; };
+    std::vector<Step> moves = {ClickObject(room, "north_off", ready)};
+    Play("940", room, moves, [room] {
+        const game::CGlobe* globe = Puzzle<game::CGlobe>(room);
+        return globe != nullptr && globe->GetRemaining() == 2;
+    });
 }
 
 TEST_F(PressPuzzlesPlayTest, TheGlobeCanBeSkipped)

@@ -1,7 +1,10 @@
 #include "game/minigames/globe.h"
 
+#include <algorithm>
+
 #include "core/diag/log.h"
 #include "game/minigames/puzzle_frame.h"
+#include "game/scene/scene_object_widget.h"
 #include "qe/scene.h"
 #include "qe/scripts/minigame_factory.h"
 
@@ -43,13 +46,23 @@ void CGlobe::OnButtonPressed(const std::shared_ptr<ButtonState>& state)
     if (state->m_Pressed || m_Remaining <= 0)
         return;
     CUniversalButtonWidget& button = *state->m_Button;
-    Check check{state, dynamic_cast<CLayout<lk::gui::CWidget>*>(button.FindChild(Name("normal"), false).get()),
-                dynamic_cast<CLayout<lk::gui::CWidget>*>(button.FindChild(Name("pressed"), false).get())};
+    Check check{state,
+                dynamic_cast<CLayout<lk::gui::CWidget>*>(button.FindChild(Name("normal"), false).get()),
+                dynamic_cast<CLayout<lk::gui::CWidget>*>(button.FindChild(Name("pressed"), false).get()),
+                {}};
     if (check.m_Normal == nullptr || check.m_PressedLook == nullptr)
     {
         LK_LOG("game", 3, "%s: button '%s' lacks its layout children \"normal\" and \"pressed\"", GetId().c_str(),
                button.GetId().c_str());
         return;
+    }
+    for (const CLayout<lk::gui::CWidget>* look : {check.m_Normal, check.m_PressedLook})
+    {
+        if (const auto* binding = dynamic_cast<const CSceneObjectBinding*>(look))
+        {
+            for (const CSceneObjectBinding::BoundObject& entry : binding->GetBoundObjects())
+                check.m_Pictures.emplace_back(entry.m_Object);
+        }
     }
     state->m_Pressed = true;
     button.Once(check.m_PressedLook->m_ShownEvent, [this, check] { CheckButton(check); });
@@ -81,8 +94,13 @@ void CGlobe::CheckButton(const Check& check)
 
 void CGlobe::ResetButton(const Check& check)
 {
-    ShowLook(*check.m_Normal);
-    HideLook(*check.m_PressedLook);
+    const bool pictures = std::none_of(check.m_Pictures.begin(), check.m_Pictures.end(),
+                                       [](const qe::CSceneObjectRef& picture) { return picture.IsGone(); });
+    if (pictures)
+    {
+        ShowLook(*check.m_Normal);
+        HideLook(*check.m_PressedLook);
+    }
     m_Remaining = check.m_State->m_Length;
     check.m_State->m_Pressed = false;
     PlayClip("reset_sound");

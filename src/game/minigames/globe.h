@@ -11,6 +11,7 @@
 
 #include "game/scene/minigame.h"
 #include "game/widgets/universal_button_widget.h"
+#include "qe/scene_object.h"
 
 namespace game
 {
@@ -35,6 +36,8 @@ public:
         // The button's own children: they live as long as it.
         CLayout<lk::gui::CWidget>* m_Normal = nullptr;
         CLayout<lk::gui::CWidget>* m_PressedLook = nullptr;
+        // The scene pictures the looks show: a close after the scene has gone (the game quitting) leaves them be.
+        std::vector<qe::CSceneObjectRef> m_Pictures;
     };
 
     CGlobe(const Name& name, gamestate::ISavable* parentState);
