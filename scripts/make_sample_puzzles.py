@@ -13,7 +13,11 @@ dragged from a tray onto its carved outline, played in the close-up "mini_niche"
 stone plate from the gold gem) and in the gallery room "gallery_hydra". The clock: a dial whose two hands turn
 about its pin, to be set at half past twelve, in "gallery_clock". The planets: an orrery of three planets on
 their rings and two gears turned by the inner one, each planet to be brought onto its golden mark, in
-"gallery_planets"."""
+"gallery_planets".
+The press puzzles have a gallery room each, over the cabinet's panels and drawn with the sample's gems: the tomb
+("gallery_tomb": four symbols, the sun and the star to switch on), the globe ("gallery_globe": north, east and south
+in turn, west a decoy), the hermits ("gallery_hermits": three figures joined by rays, either way round) and the fire
+doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs)."""
 import math
 import os
 
@@ -487,6 +491,133 @@ def planets_room():
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
     TEMPLATES["planets"] = planets_template()
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
+def press_room(scene_id, guid, comment, objects, minigame, arguments):
+    """A gallery room of a press puzzle, 600 x 400 over the cabinet's panels: its pictures, the way back to the hall
+    at the top right, and the puzzle's block; solved or skipped, the room stays as the puzzle left it."""
+    args = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in arguments)
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. {comment} -->
+<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
+	<objects>
+{objects}		<clip id="select_sound" guid="{guid}s1" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<clip id="reset_sound" guid="{guid}s2" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<clip id="deselect_sound" guid="{guid}s3" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<clip id="press_sound" guid="{guid}s4" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
+		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
+			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+		</area>
+		<image id="backdrop" guid="{guid}b" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
+	</objects>
+	<scripts>
+		<scene_block guid="{guid}1" id="back" object="close" scene="hall">
+			<postopen_commands><sleep time="100"/></postopen_commands>
+		</scene_block>
+		<minigame_block guid="{guid}2" id="{minigame}_game" minigame="{minigame}" ignored_by_hint="true" pos="300 200">
+			<arguments>{args}</arguments>
+		</minigame_block>
+	</scripts>
+</scene>
+"""
+
+
+def picture(id_, guid, image, x, y, size, hidden=False):
+    flags = ' object_flags="2"' if hidden else ""
+    return (f'\t\t<image id="{id_}" guid="{guid}" image_id="{image}" offset="{x} {y}" size="{size} {size}" '
+            f'color="-1"{flags}/>\n')
+
+
+def spot(id_, guid, x, y, size):
+    h = size // 2
+    return (f'\t\t<area id="{id_}" guid="{guid}" offset="{x} {y}" size="{size} {size}">'
+            f'<point offset="{x - h} {y - h}"/><point offset="{x + h} {y - h}"/>'
+            f'<point offset="{x + h} {y + h}"/><point offset="{x - h} {y + h}"/></area>\n')
+
+
+def bound(type_, id_, objects, hidden=False):
+    extra = ' hidden="true"' if hidden else ""
+    return f'<{type_} id="{id_}" objects="{objects}" abs_pos="true" center="false" use_alpha="false"{extra}/>'
+
+
+TOMB_SYMBOLS = (("sun", 150), ("moon", 250), ("star", 350), ("crown", 450))
+
+
+def tomb_room():
+    """The tomb: four symbols on the lid, each switched on and off; the sun and the star switched on, and nothing
+    else, open it. A lit symbol shows gold and its glow rises below it."""
+    objects, layout = "", ""
+    for n, (name, x) in enumerate(TOMB_SYMBOLS):
+        objects += picture(f"{name}_glow", f"tg{n}", "gem_green", x, 300, 70, hidden=True)
+        objects += picture(f"{name}_on", f"tn{n}", "gem_gold", x, 170, 64, hidden=True)
+        objects += picture(f"{name}_off", f"tf{n}", "gem_blue", x, 170, 64)
+        layout += (f'\t\t<switch_widget id="{name}" stretch="true" abs_pos="true">'
+                   + bound("button", "enable", f"{name}_off") + bound("button", "disable", f"{name}_on", True)
+                   + f'</switch_widget>\n\t\t{bound("glow", name, f"{name}_glow", True)}\n')
+    TEMPLATES["tomb_puzzle"] = f'\t<layout_widget id="tomb_puzzle" stretch="true">\n{layout}\t</layout_widget>\n'
+    return press_room("gallery_tomb", "gt", "The finale's gallery room of the tomb puzzle.", objects, "tomb_puzzle",
+                      [("correct", "star sun")])
+
+
+GLOBE_POINTS = (("north", 300, 90), ("east", 430, 200), ("south", 300, 310), ("west", 170, 200))
+
+
+def globe_room():
+    """The globe: four compass points round it, to press north, east and south in turn; west is a decoy. A pressed
+    point turns red; a wrong one lets every point go again."""
+    objects, layout = picture("globe", "gl", "logo", 300, 200, 150), ""
+    for n, (name, x, y) in enumerate(GLOBE_POINTS):
+        objects += spot(f"{name}_spot", f"ga{n}", x, y, 64)
+        objects += picture(f"{name}_on", f"gn{n}", "gem_red", x, y, 56, hidden=True)
+        objects += picture(f"{name}_off", f"gf{n}", "gem_blue", x, y, 56)
+        looks = "".join(bound("scene_object", look, f"{name}_spot") for look in
+                        ("state_normal", "state_over", "state_pressed", "state_disabled"))
+        layout += (f'\t\t<button id="{name}" stretch="true" abs_pos="true" use_alpha="true">{looks}'
+                   + bound("scene_object", "normal", f"{name}_off") + bound("scene_object", "pressed", f"{name}_on", True)
+                   + '</button>\n')
+    TEMPLATES["globe"] = f'\t<layout_widget id="globe" stretch="true">\n{layout}\t</layout_widget>\n'
+    return press_room("gallery_globe", "gg", "The finale's gallery room of the globe.", objects, "globe",
+                      [("sequence", "north east south")])
+
+
+HERMITS = (("elder", 140, 130), ("monk", 300, 260), ("sage", 460, 130))
+
+
+def hermits_room():
+    """The hermits: three figures to join by rays of light, the elder, the monk and the sage, in that order or the
+    other way round; the last one joined lets go again, and the stone at the bottom left clears every ray."""
+    objects = picture("ray", "hr", "gem_gold", 300, 200, 12, hidden=True)
+    layout = ""
+    for n, (name, x, y) in enumerate(HERMITS):
+        objects += picture(f"{name}_light", f"hl{n}", "gem_gold", x, y, 72, hidden=True)
+        objects += picture(f"{name}_normal", f"hn{n}", "gem_blue", x, y, 72)
+        layout += (f'\t\t<game_switch_widget id="{name}" stretch="true" abs_pos="true">'
+                   + bound("button", "normal", f"{name}_normal") + bound("button", "light", f"{name}_light", True)
+                   + '</game_switch_widget>\n')
+    objects += picture("reset_stone", "hs", "gem_red", 70, 340, 48)
+    layout += f'\t\t{bound("reset_button", "reset", "reset_stone")}\n'
+    TEMPLATES["hermits_game"] = f'\t<layout_widget id="hermits_game" stretch="true">\n{layout}\t</layout_widget>\n'
+    return press_room("gallery_hermits", "gh", "The finale's gallery room of the hermits game.", objects,
+                      "hermits_game", [("sequence", "elder monk sage")])
+
+
+def fire_doll_room():
+    """The fire doll: ten threads round the doll, five pairs to join: 0 with 6, 1 with 9, 2 with 4, 3 with 8 and 5
+    with 7. A picked thread glows red; a joined pair flashes its chime."""
+    objects = '\t\t<group id="doll" guid="fd">\n' + picture("skin", "fds", "logo", 300, 200, 120) + '\t\t</group>\n'
+    objects += '\t\t<group id="clips" guid="fc">\n'
+    for n, pair in enumerate(("0-6", "1-9", "2-4", "3-8", "5-7")):
+        objects += (f'\t\t\t<clip id="{pair}" guid="fc{n}" clip_id="put_chime" offset="300 200" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n')
+    objects += '\t\t</group>\n'
+    layout = '\t\t<layout_widget id="action_holder" abs_pos="true" x="0" y="0" width="0" height="0"/>\n'
+    for i in range(10):
+        angle = 2 * math.pi * i / 10
+        x, y = int(300 + 190 * math.cos(angle)), int(200 + 150 * math.sin(angle))
+        objects += (f'\t\t<group id="Thread{i}" guid="ft{i}">\n' + picture("active", f"fa{i}", "gem_red", x, y, 56, True)
+                    + picture("primary", f"fp{i}", "gem_green", x, y, 48) + '\t\t</group>\n')
+        layout += f'\t\t{bound("button", str(i), f"Thread{i}.primary")}\n'
+    TEMPLATES["fire_doll"] = f'\t<layout_widget id="fire_doll" stretch="true">\n{layout}\t</layout_widget>\n'
+    return press_room("gallery_fire_doll", "gd", "The finale's gallery room of the fire doll.", objects, "fire_doll",
+                      [])
 
 
 def gui_asset():
@@ -522,6 +653,10 @@ def main():
     hydra_rooms()
     clock_room()
     planets_room()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_tomb.xml"), tomb_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_globe.xml"), globe_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_hermits.xml"), hermits_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_fire_doll.xml"), fire_doll_room())
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))

@@ -24,9 +24,13 @@
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
+#include "game/minigames/fire_doll.h"
+#include "game/minigames/globe.h"
+#include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
+#include "game/minigames/tomb_puzzle.h"
 #include "game/play/display_commands.h"
 #include "game/play/dolls.h"
 #include "game/play/hint_skin_command.h"
@@ -157,6 +161,10 @@ void RegisterGame()
     RegisterClockMinigame();
     RegisterPlanetsMinigame();
     RegisterSlidingPuzzleMinigame();
+    RegisterTombPuzzleMinigame();
+    RegisterGlobeMinigame();
+    RegisterHermitsGameMinigame();
+    RegisterFireDollMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

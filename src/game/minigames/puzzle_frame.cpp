@@ -94,6 +94,20 @@ void FollowBearing(int32_t phase, const lk::misc::FloatVector& point, const lk::
     default:
         break;
     }
+void ShowLook(CLayout<lk::gui::CWidget>& widget, bool instant)
+{
+    const GUIEffectPtr effect = widget.CreateDefaultShowEffect();
+    if (effect && (instant || !widget.IsHidden()))
+        effect->m_Duration = 0.0f;
+    widget.Show(effect);
+}
+
+void HideLook(CLayout<lk::gui::CWidget>& widget, bool instant)
+{
+    const GUIEffectPtr effect = widget.CreateDefaultCloseEffect();
+    if (effect && (instant || widget.IsHidden()))
+        effect->m_Duration = 0.0f;
+    widget.Hide(effect);
 }
 
 uint32_t GetMinigameSeed()

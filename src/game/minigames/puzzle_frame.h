@@ -48,6 +48,9 @@ void FollowBearing(int32_t phase, const lk::misc::FloatVector& point, const lk::
                    lk::misc::FloatVector& last, bool& dragging, const std::function<void(float)>& turn);
 // The drags under this (scene units) turn nothing.
 inline constexpr float kMinBearingStep = 0.1f;
+// Shows or hides the widget with its own default effect, over no time when it stands there already or when instant.
+void ShowLook(CLayout<lk::gui::CWidget>& widget, bool instant = false);
+void HideLook(CLayout<lk::gui::CWidget>& widget, bool instant = false);
 
 // The seed of a new board: one value of the random device, or the value fixed by SetMinigameSeed.
 uint32_t GetMinigameSeed();

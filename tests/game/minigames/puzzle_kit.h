@@ -213,10 +213,13 @@ protected:
     {
         lk::gui::CBaseWidget* widget = minigame.FindChild(Name(id));
         EXPECT_NE(widget, nullptr) << id;
-        if (widget == nullptr)
-            return false;
-        const lk::misc::FloatVector at = widget->GetAbsolutePosition(false);
-        const lk::misc::FloatVector size = widget->GetSize();
+        return widget != nullptr && ClickWidget(*widget);
+    }
+    // A click at the centre of the widget.
+    bool ClickWidget(const lk::gui::CBaseWidget& widget)
+    {
+        const lk::misc::FloatVector at = widget.GetAbsolutePosition(false);
+        const lk::misc::FloatVector size = widget.GetSize();
         return ClickScreen({static_cast<int32_t>(at.x + size.x / 2.0f), static_cast<int32_t>(at.y + size.y / 2.0f)});
     }
     // One drag phase (1 began, 2 moved, 3 ended, 0 cancelled) at a scene point.

@@ -1,0 +1,210 @@
+// The finale's gallery rooms of the press puzzles played in the game program by SDL events: the finale reached, the
+// hall's entry of the room clicked, then the puzzle solved by clicks on its pictures (the tomb's sun and star, the
+// globe's north, east and south, the hermits one after another, the doll's five pairs), each completing its
+// minigame; the globe is skipped once (the event the HUD's skip button raises), and the game quits once while a
+// point waits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/app/game_window.h"
+#include "game/minigames/fire_doll.h"
+#include "game/minigames/globe.h"
+#include "game/minigames/hermits_game.h"
+#include "game/minigames/tomb_puzzle.h"
+#include "main/game_play.h"
+#include "qe/level.h"
+#include "qe/scene.h"
+#include "qe/scene_object.h"
+
+namespace
+{
+using lk::test::CScriptedGame;
+using lk::test::ScenePoint;
+using Step = CScriptedGame::Step;
+
+game::CGameWindow* Game()
+{
+    return game::CGameWindow::GetInstance();
+}
+
+bool Showing(const char* scene)
+{
+    game::CGameWindow* game = Game();
+    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
+        game->GetQuestView()->IsMinisceneAnimating())
+        return false;
+    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
+    return current && current->GetId() == qe::LevelText(scene);
+}
+
+// The room's puzzle once it is on the screen.
+template <class T> T* Puzzle(const char* room)
+{
+    for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
+        if (auto* found = dynamic_cast<T*>(minigame.get()))
+            if (found->GetScene() != nullptr && found->GetScene()->GetId() == qe::LevelText(room) &&
+                found->GetParent() != nullptr)
+                return found;
+    return nullptr;
+}
+
+qe::CSceneObject* Object(const std::string& path)
+{
+    return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
+}
+
+// From the intro into the finale's hall, then into the room.
+std::vector<Step> IntoRoom(const char* entry, const char* room)
+{
+    std::vector<Step> steps = lk::test::IntoPlay();
+    steps.push_back([](CScriptedGame&) {
+        Game()->CompleteLevel();
+        return true;
+    });
+    steps.push_back(
+        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); });
+    steps.push_back(lk::test::SkipCutScene());
+    steps.push_back([entry](CScriptedGame& a) {
+        if (!Showing("hall"))
+            return false;
+        const lk::misc::FloatVector at = Object(std::string("hall/") + entry)->GetPosition();
+        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+        return true;
+    });
+    steps.push_back([room](CScriptedGame&) { return Showing(room); });
+    return steps;
+}
+
+// A click on the room's object once the room shows, the puzzle stands and the condition holds.
+Step ClickObject(const char* room, std::string path, std::function<bool()> ready = nullptr)
+{
+    return [=](CScriptedGame& a) {
+        if (!Showing(room) || (ready && !ready()))
+            return false;
+        const lk::misc::FloatVector at = Object(std::string(room) + "/" + path)->GetPosition();
+        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+        return true;
+    };
+}
+
+// A few frames for the click to land.
+Step Wait(int frames)
+{
+    auto left = std::make_shared<int>(frames);
+    return [left](CScriptedGame&) { return --*left <= 0; };
+}
+
+class PressPuzzlesPlayTest : public lk::test::GameProgramTest
+{
+protected:
+    void Play(const char* entry, const char* room, const std::vector<Step>& moves, std::function<bool()> done)
+    {
+        lk::test::PrepareAsTheEntry();
+        CScriptedGame app;
+        app.m_FrameLimit = 3000;
+        app.m_Script = IntoRoom(entry, room);
+        app.m_Script.insert(app.m_Script.end(), moves.begin(), moves.end());
+        app.m_Script.push_back([done](CScriptedGame& a) {
+            if (!done())
+                return false;
+            a.Quit();
+            return true;
+        });
+        ASSERT_TRUE(app.Play());
+        EXPECT_EQ(app.m_Next, app.m_Script.size());
+    }
+    // The minigame completed: the room has none on the screen any more.
+    template <class T> static std::function<bool()> Gone(const char* room)
+    {
+        return [room] { return Showing(room) && Puzzle<T>(room) == nullptr; };
+    }
+};
+
+TEST_F(PressPuzzlesPlayTest, TheTombOpensWithTheSunAndTheStar)
+{
+    const char* room = "gallery_tomb";
+    const auto ready = [room] { return Puzzle<game::CTombPuzzle>(room) != nullptr; };
+    std::vector<Step> moves = {
+        ClickObject(room, "moon_off", ready), Wait(5), ClickObject(room, "moon_on", ready), Wait(5),
+        ClickObject(room, "sun_off", ready),  Wait(5), ClickObject(room, "star_off", ready)};
+    bool lit = false;
+    Play("to_tomb", room, moves, [&] {
+        if (Puzzle<game::CTombPuzzle>(room) != nullptr)
+            return false;
+        lit = !Object("gallery_tomb/sun_glow")->HasFlag(2) && !Object("gallery_tomb/star_glow")->HasFlag(2) &&
+              Object("gallery_tomb/moon_glow")->HasFlag(2);
+        return true;
+    });
+    EXPECT_TRUE(lit) << "the glows of the correct set";
+}
+
+TEST_F(PressPuzzlesPlayTest, TheGlobeTakesNorthEastAndSouth)
+{
+    const char* room = "gallery_globe";
+    // Each press waits until the one before has been compared.
+    const auto settled = [room] {
+        game::CGlobe* globe = Puzzle<game::CGlobe>(room);
+        return globe != nullptr && globe->GetActions().GetPendingCount() == 0;
+    };
+    std::vector<Step> moves;
+    for (const char* point : {"north_off", "east_off", "south_off"})
+    {
+        moves.push_back(ClickObject(room, point, settled));
+        moves.push_back(Wait(60));
+    }
+    Play("to_globe", room, moves, Gone<game::CGlobe>(room));
+}
+
+// The game quit while north waits as pressed: the globe's close releases it after the room's pictures have gone.
+TEST_F(PressPuzzlesPlayTest, QuittingWhileAPointWaitsLeavesThePicturesAlone)
+{
+    const char* room = "gallery_globe";
+    const auto ready = [room] { return Puzzle<game::CGlobe>(room) != nullptr; };
+    std::vector<Step> moves = {ClickObject(room, "north_off", ready)};
+    Play("to_globe", room, moves, [room] {
+        const game::CGlobe* globe = Puzzle<game::CGlobe>(room);
+        return globe != nullptr && globe->GetRemaining() == 2;
+    });
+}
+
+TEST_F(PressPuzzlesPlayTest, TheGlobeCanBeSkipped)
+{
+    const char* room = "gallery_globe";
+    std::vector<Step> moves = {[room](CScriptedGame&) {
+        if (Puzzle<game::CGlobe>(room) == nullptr)
+            return false;
+        Game()->OnEvent("on_skip_button_pressed", nullptr);
+        return true;
+    }};
+    Play("to_globe", room, moves, Gone<game::CGlobe>(room));
+}
+
+TEST_F(PressPuzzlesPlayTest, TheHermitsJoinFromTheSageToTheElder)
+{
+    const char* room = "gallery_hermits";
+    const auto ready = [room] { return Puzzle<game::CHermitsGame>(room) != nullptr; };
+    std::vector<Step> moves = {ClickObject(room, "sage_normal", ready), Wait(5),
+                               ClickObject(room, "monk_normal", ready), Wait(5),
+                               ClickObject(room, "elder_normal", ready)};
+    Play("to_hermits", room, moves, Gone<game::CHermitsGame>(room));
+}
+
+TEST_F(PressPuzzlesPlayTest, TheFireDollJoinsItsFivePairs)
+{
+    const char* room = "gallery_fire_doll";
+    const auto ready = [room] { return Puzzle<game::CFireDoll>(room) != nullptr; };
+    std::vector<Step> moves;
+    for (const auto& [a, b] : {std::pair{0, 6}, {9, 1}, {2, 4}, {3, 8}, {7, 5}})
+        for (const int thread : {a, b})
+        {
+            moves.push_back(ClickObject(room, "Thread" + std::to_string(thread) + ".primary", ready));
+            moves.push_back(Wait(5));
+        }
+    Play("to_fire_doll", room, moves, Gone<game::CFireDoll>(room));
+}
+} // namespace
