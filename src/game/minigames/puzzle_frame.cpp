@@ -94,6 +94,8 @@ void FollowBearing(int32_t phase, const lk::misc::FloatVector& point, const lk::
     default:
         break;
     }
+}
+
 void ShowLook(CLayout<lk::gui::CWidget>& widget, bool instant)
 {
     const GUIEffectPtr effect = widget.CreateDefaultShowEffect();
