@@ -366,7 +366,7 @@ bool CHud::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifie
         return true;
     if (m_Say)
         m_Say->SlideOut(false);
-    if (m_Task)
+    if (m_Task && !m_Task->IsHidden())
         m_Task->Close(false);
     return false;
 }
