@@ -105,7 +105,9 @@ TEST_F(NotepadPlayTest, TheTaskAndTheNoteArriveTheBookOpensAndBothComeBackAfterA
             return true;
         },
         ClickScene(600.0f, 400.0f, &Idle),
-        Press("task_button", [] { return Idle() && Tasks().GetTasks()[0] == 1012; }),
+        // Once the ring that announces the task over the button has played.
+        Press("task_button",
+              [] { return Idle() && Tasks().GetTasks()[0] == 1012 && !Hud().IsTaskClipPlaying(); }),
         Press("task_button",
               [] {
                   if (!Standing())

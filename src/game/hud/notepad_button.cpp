@@ -117,7 +117,8 @@ boost::intrusive_ptr<CNotepadButtonWidget::Step> CNotepadButtonWidget::MakeStep(
         if (clip && clip->GetVisualDuration() != CTimedClipWidget::kNoDuration)
             ms = clip->GetVisualDuration();
     }
-    return boost::intrusive_ptr<Step>(new Step(ms, nullptr, std::move(completion)));
+    // A step of no length ends at the next update, whether or not the clock moved.
+    return boost::intrusive_ptr<Step>(new Step(ms == 0 ? qe::actions::kFinishAtOnce : ms, nullptr, std::move(completion)));
 }
 
 boost::intrusive_ptr<CNotepadButtonWidget::Step> CNotepadButtonWidget::MakeRestingStep(const char* name)

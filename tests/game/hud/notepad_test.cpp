@@ -202,7 +202,9 @@ TEST_F(NotepadTest, ARestoredPageIsOneOfTheRestoredNotes)
         for (const char* id : {"a", "b", "c", "d"})
             notepad.AddNote(Id(id));
         if (c.livePage != -1)
+        {
             ASSERT_TRUE(notepad.SetCurrentPage(c.livePage));
+        }
         game::CNotepadState state;
         for (const char* id : {"x", "y", "z"})
             state.m_Notes.Append() = Id(id);

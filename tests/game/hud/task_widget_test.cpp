@@ -1,15 +1,17 @@
 // The task list: three slots filled and freed by the hub's task signal, its labels made afresh at each opening in
 // slot order (the list box keeps its own inner widgets), its growth out of the task button, the HUD's button and
-// clicks opening and closing it, and the saved slots (a longer saved list gives its first three).
+// clicks opening and closing it (not while play is busy), and the saved slots (a longer saved list gives its first three).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/misc/text.h"
 #include "game/app/game_window_fixture.h"
 #include "game/base/game_interfaces.h"
 #include "game/base/signal_hub.h"
 #include "game/hud/hud.h"
+#include "game/hud/hud_fixture.h"
 #include "game/hud/hud_state.h"
 #include "game/hud/task_widget.h"
 #include "game/widgets/gui_effects.h"
@@ -26,6 +28,11 @@ std::vector<std::string>& Sounds()
 {
     static std::vector<std::string> sounds;
     return sounds;
+}
+
+void Signal(int32_t task, bool added)
+{
+    game::CSignalHub::FireSignal(game::CSignalHub::GetInstance().GetHudSignals().TaskAdded, task, added);
 }
 
 const char* const kLayout = R"(<layout_widget id="hud_like" width="1366" height="768">
@@ -62,10 +69,6 @@ protected:
         m_Task.reset();
         m_Layout.reset();
         GameWindowTest::TearDown();
-    }
-    static void Signal(int32_t task, bool added)
-    {
-        game::CSignalHub::FireSignal(game::CSignalHub::GetInstance().GetHudSignals().TaskAdded, task, added);
     }
     std::vector<std::string> Labels() const
     {
@@ -175,5 +178,61 @@ TEST_F(TaskWidgetTest, ALongerSavedListGivesItsFirstThree)
     shorter.m_TaskIds.Append() = 7;
     ASSERT_TRUE(m_Task->RestoreState(shorter));
     EXPECT_EQ(m_Task->GetTasks(), (Slots{7, 2, 3})) << "only the saved slots change";
+}
+} // namespace
+
+
+namespace
+{
+class HudTaskListTest : public lk::test::HudTest
+{
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        game::RegisterTaskWidgetType();
+    }
+};
+
+TEST_F(HudTaskListTest, TheTaskButtonTogglesTheListAndAClickOnTheEmptyHudClosesIt)
+{
+    const std::string tasks = std::string(lk::test::kBareHogListsXml) +
+                              R"(<layout_button_widget id="task_button" abs_pos="true" x="900" y="0" width="50" height="50"/>
+        <task_widget id="task" abs_pos="true" x="500" y="60" width="400" height="200" fade_in="0">
+            <listbox_widget id="task_list" abs_pos="true" width="400" height="200" orient="vertical"/>
+        </task_widget>)";
+    game::CHud& hud = LoadHud(lk::test::HudXml("", tasks));
+    CTaskWidget* task = hud.GetTaskWidget();
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(task->IsHidden());
+    lk::gui::CBaseWidget& button = Child("task_button");
+    Signal(5, true);
+    hud.OnEvent("pressed", &button);
+    Frame(10);
+    EXPECT_FALSE(task->IsHidden());
+    EXPECT_EQ(task->GetTaskList()->GetItems().size(), 1u);
+    hud.OnEvent("pressed", &button);
+    Frame(10);
+    EXPECT_TRUE(task->IsHidden()) << "a second press closes it";
+
+    hud.OnEvent("pressed", &button);
+    Frame(10);
+    m_HudRoot->m_Busy = true;
+    hud.OnEvent("pressed", &button);
+    Frame(10);
+    EXPECT_FALSE(task->IsHidden()) << "nothing while play is busy";
+    m_HudRoot->m_Busy = false;
+    EXPECT_FALSE(hud.OnMouseUp({200, 300}, 0, 0, lk::gui::CBaseWidget::kHitTestPass)) << "not consumed";
+    Frame(10);
+    EXPECT_TRUE(task->IsHidden()) << "a click on the empty HUD closes the list";
+
+    // Saved and restored with the HUD.
+    game::CHudState state;
+    hud.SaveState(state);
+    ASSERT_EQ(state.m_TaskList.m_TaskIds.GetElements().size(), 3u);
+    EXPECT_EQ(*state.m_TaskList.m_TaskIds.GetElements()[0], 5);
+    Signal(5, false);
+    ASSERT_TRUE(hud.RestoreState(state, nullptr));
+    EXPECT_EQ(task->GetTasks(), (Slots{5, -1, -1}));
 }
 } // namespace
