@@ -55,7 +55,11 @@ bool CNotepadButtonWidget::LoadFromTemplate(const lk::core::CSettingsGroup& node
     }
     On(detail::Any(NoteAddEvent(), kMapActivatePath.Get()), [this](auto&&...) { OnNoteAdded(); });
     const EventName window("notepad_window");
-    On(WidgetEvents::Closed().Get(window), [this](const WidgetRef&) { OnNotepadClosed(); });
+    // The pointer left the button under the window, where the button never heard it go.
+    On(WidgetEvents::Closed().Get(window), [this](const WidgetRef&) {
+        SetButtonLook(false);
+        OnNotepadClosed();
+    });
     On(WidgetEvents::Shown().Get(window), [this](const WidgetRef&) { ShowResting("normal"); });
     return ok;
 }
