@@ -1,5 +1,7 @@
 #pragma once
-// What the game benchmarks share: a game window that is never busy, and timing drawn frames.
+// What the game benchmarks share: a game window that is never busy, timing drawn frames, and a quest view.
+#include <string>
+
 #include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "game/base/game_interfaces.h"
@@ -37,5 +39,21 @@ template <class Draw> double DrawnFramesUs(lk::graphics::CRenderer& renderer, in
         total += ThreadCpuUs() - start;
     }
     return total;
+}
+
+// A quest view of the design size with its "minigame" container and the miniscene widget's states.
+inline std::string QuestViewXml()
+{
+    const std::string size = "width=\"1366\" height=\"768\"";
+    std::string states;
+    for (const char* state : {"no_gui", "frame", "fullscreen"})
+        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
+                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
+                  "<layout_widget id=\"minigame\"/></layout_widget>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
+           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
+           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
+           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
+           "</switch_widget></miniscene_widget></quest_view_widget>";
 }
 } // namespace lk::bench

@@ -102,21 +102,6 @@ double UsPerFinaleLoad(bool real)
     return total;
 }
 
-std::string ViewXml()
-{
-    const std::string size = "width=\"1366\" height=\"768\"";
-    std::string states;
-    for (const char* state : {"no_gui", "frame", "fullscreen"})
-        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
-                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
-                  "<layout_widget id=\"minigame\"/></layout_widget>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
-           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
-           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
-           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
-           "</switch_widget></miniscene_widget></quest_view_widget>";
-}
-
 struct Play
 {
     CBenchGameWindow m_Window;
@@ -230,11 +215,9 @@ int Run(lk::graphics::CRenderer& renderer)
         kRounds, [](int) { return UsPerLoad(true); }, [](int) { return UsPerLoad(false); }, puzzleUs, aloneUs);
     puzzleUs /= kRounds * kLoadsPerRound;
     aloneUs /= kRounds * kLoadsPerRound;
-    const double loadRatio = puzzleUs / aloneUs;
-    std::printf("demo level with the sliding puzzle   %9.1f us per load\n", puzzleUs);
-    std::printf("demo level with a plain minigame     %9.1f us per load\n", aloneUs);
-    std::printf("creation: with / alone               %9.2fx (goal at most 2x): %s\n", loadRatio,
-                loadRatio <= 2.0 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("demo level with the sliding puzzle", puzzleUs,
+                                             "demo level with a plain minigame", aloneUs, "creation: with / alone",
+                                             "load", 2));
 
     if (UsPerFinaleLoad(true) < 0.0 || UsPerFinaleLoad(false) < 0.0)
     {
@@ -248,14 +231,11 @@ int Run(lk::graphics::CRenderer& renderer)
         plainUs);
     pressUs /= kRounds * kLoadsPerRound;
     plainUs /= kRounds * kLoadsPerRound;
-    const double pressRatio = pressUs / plainUs;
-    std::printf("finale with the press puzzles        %9.1f us per load\n", pressUs);
-    std::printf("finale with plain minigames          %9.1f us per load\n", plainUs);
-    std::printf("creation: press puzzles / plain      %9.2fx (goal at most 2x): %s\n", pressRatio,
-                pressRatio <= 2.0 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("finale with the press puzzles", pressUs, "finale with plain minigames",
+                                             plainUs, "creation: press puzzles / plain", "load", 2));
 
     lk::core::CSettings settings;
-    if (!settings.LoadXmlString(ViewXml().c_str()))
+    if (!settings.LoadXmlString(lk::bench::QuestViewXml().c_str()))
         return 1;
     Play withPuzzle;
     Play without;
@@ -273,11 +253,9 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerFrame(renderer, without, round * kFramesPerRound); }, withUs, withoutUs);
     withUs /= kRounds * kFramesPerRound;
     withoutUs /= kRounds * kFramesPerRound;
-    const double frameRatio = withUs / withoutUs;
-    std::printf("mini_cabinet with the sliding puzzle %9.1f us per frame\n", withUs);
-    std::printf("mini_cabinet with a plain minigame   %9.1f us per frame\n", withoutUs);
-    std::printf("frame: with / without                %9.2fx (goal at most 1.1x): %s\n", frameRatio,
-                frameRatio <= 1.1 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("mini_cabinet with the sliding puzzle", withUs,
+                                             "mini_cabinet with a plain minigame", withoutUs, "frame: with / without",
+                                             "frame", 1.1));
     game::SetGameWindowInterface(nullptr);
     withPuzzle.m_View.reset();
     without.m_View.reset();
@@ -296,11 +274,9 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerDragFrame(renderer, unsorted, round * kFramesPerRound); }, sortedUs, unsortedUs);
     sortedUs /= kRounds * kFramesPerRound;
     unsortedUs /= kRounds * kFramesPerRound;
-    const double dragRatio = sortedUs / unsortedUs;
-    std::printf("mini_niche hydra drag, depth sorting %9.1f us per frame\n", sortedUs);
-    std::printf("mini_niche hydra drag, no sorting    %9.1f us per frame\n", unsortedUs);
-    std::printf("drag frame: sorted / unsorted        %9.2fx (goal at most 1.2x): %s\n", dragRatio,
-                dragRatio <= 1.2 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("mini_niche hydra drag, depth sorting", sortedUs,
+                                             "mini_niche hydra drag, no sorting", unsortedUs,
+                                             "drag frame: sorted / unsorted", "frame", 1.2));
     game::SetGameWindowInterface(nullptr);
     sorted.m_View.reset();
     unsorted.m_View.reset();

@@ -17,7 +17,9 @@ their rings and two gears turned by the inner one, each planet to be brought ont
 The press puzzles have a gallery room each, over the cabinet's panels and drawn with the sample's gems: the tomb
 ("gallery_tomb": four symbols, the sun and the star to switch on), the globe ("gallery_globe": north, east and south
 in turn, west a decoy), the hermits ("gallery_hermits": three figures joined by rays, either way round) and the fire
-doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs)."""
+doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs).
+The lenses ("gallery_lenses": three lenses and a cube, rays lit by matching markers) and the weapon
+("gallery_weapon": three weapons, two stuffs, one correct pair) have rooms of their own and no templates."""
 import math
 import os
 
@@ -624,6 +626,131 @@ def fire_doll_room():
                       [("say_hint", "6308")])
 
 
+LENS_COLOURS = (("red", (225, 60, 50)), ("green", (70, 200, 90)), ("blue", (70, 120, 235)))
+# Two-slot lenses down a diagonal: slot 0 faces down-right, slot 1 up-left (the markers' turn into their slots).
+LENSES = (("lens_x", 190, 95, "lens_y _d1"), ("lens_y", 300, 205, "lens_z lens_x"), ("lens_z", 410, 315, "_d2 lens_y"))
+LENS_CUBE = ("cube", 245, 150, "lens_x lens_y")
+
+
+def lens_glass(x, y):
+    """A lens, 100 x 100: pale glass with a brass rim and a bright spot."""
+    d = math.hypot(x + 0.5 - 50, y + 0.5 - 50) / 50
+    if d >= 1.0:
+        return (0, 0, 0, 0)
+    if d > 0.88:
+        return (170, 130, 60, 255)
+    spot = max(0.0, 1.0 - math.hypot(x - 36, y - 34) / 16)
+    return (clamp(120 + 120 * spot), clamp(160 + 90 * spot), clamp(190 + 60 * spot), 235)
+
+
+def lens_marker(colour):
+    """A marker, 48 x 48: one coloured dot in the lower right quarter, so that it sits on the rim of its lens when
+    the picture stands half its size off the lens's centre."""
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - 31, y + 0.5 - 31)
+        if d >= 8:
+            return (0, 0, 0, 0)
+        light = 1.2 - 0.05 * d
+        return tuple(clamp(c * light) for c in colour) + (255,)
+    return pixel
+
+
+def lens_ray(colour):
+    """A ray, 32 x 8, stretched between two lenses: a soft bar of its colour."""
+    def pixel(x, y):
+        edge = abs(y + 0.5 - 4) / 4
+        return tuple(clamp(c + (255 - c) * (1 - edge) * 0.5) for c in colour) + (clamp(255 * (1.0 - edge ** 2)),)
+    return pixel
+
+
+def lenses_room():
+    """The lenses: three lenses down a diagonal, joined by two links, each lens with a decoy marker; the knob
+    between the upper two is a cube that swaps them (it stays put on the easy difficulty). A link lights when the
+    markers facing along it match."""
+    write_png(os.path.join(COL, "lens_glass.png"), 100, 100, lens_glass)
+    write_png(os.path.join(COL, "lens_knob.png"), 36, 36, disc(36, (230, 180, 60), (120, 80, 30)))
+    names = ["lens_glass", "lens_knob"]
+    for colour, rgb in LENS_COLOURS:
+        write_png(os.path.join(COL, f"lens_marker_{colour}.png"), 48, 48, lens_marker(rgb))
+        write_png(os.path.join(COL, f"lens_ray_{colour}.png"), 32, 8, lens_ray(rgb))
+        names += [f"lens_marker_{colour}", f"lens_ray_{colour}"]
+    for name in names:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    cube, cx, cy, _ = LENS_CUBE
+    objects = picture(cube, "lc", "lens_knob", cx, cy, 36)
+    objects += '\t\t<group id="colors" guid="lk" object_flags="2">\n'
+    for n, (colour, _) in enumerate(LENS_COLOURS):
+        objects += "\t" + picture(colour, f"lk{n}", f"lens_marker_{colour}", 300, 200, 48)
+    objects += '\t\t</group>\n'
+    for n, (name, x, y, _) in enumerate(LENSES):
+        objects += picture(name, f"ll{n}", "lens_glass", x, y, 100)
+    objects += '\t\t<group id="rays" guid="lr" object_flags="2">\n'
+    for n, (colour, _) in enumerate(LENS_COLOURS):
+        objects += (f'\t\t\t<image id="{colour}" guid="lr{n}" image_id="lens_ray_{colour}" offset="300 200" '
+                    f'size="32 8" color="-1"/>\n')
+    objects += '\t\t</group>\n'
+    objects += (f'\t\t<clip id="rotate_sound" guid="lss1" clip_id="put_chime" offset="300 200" size="16 16" '
+                f'color="-1" animation_flags=""/>\n'
+                f'\t\t<clip id="end_sound" guid="lss2" clip_id="put_chime" offset="300 200" size="16 16" '
+                f'color="-1" animation_flags=""/>\n')
+    arguments = [(name, words) for name, _, _, words in LENSES] + [(cube, LENS_CUBE[3]), ("say_hint", "6311"),
+                                                                  ("say_easy_hint", "6312")]
+    return press_room("gallery_lenses", "gl", "The finale's gallery room of the lenses.", objects, "lenses",
+                      arguments)
+
+
+WEAPONS = ("sword", "axe", "bow")
+STUFFS = (("fire", (240, 110, 40)), ("ice", (140, 200, 250)))
+
+
+def weapon_picture(weapon, glow):
+    """One combination, 160 x 160: the weapon in dark iron over the glow of its stuff."""
+    def pixel(x, y):
+        dx, dy = x + 0.5 - 80, y + 0.5 - 80
+        iron = (60, 60, 70, 255)
+        if weapon == "sword" and ((abs(dx) < 7 and -70 < dy < 40) or (abs(dy - 40) < 5 and abs(dx) < 26)
+                                  or (abs(dx) < 5 and 40 <= dy < 70)):
+            return iron
+        if weapon == "axe" and ((abs(dx) < 5 and -70 < dy < 70) or (dx > 0 and math.hypot(dx, dy + 40) < 38
+                                                                     and math.hypot(dx - 30, dy + 40) > 18)):
+            return iron
+        if weapon == "bow" and ((abs(math.hypot(dx + 60, dy) - 90) < 5 and dx > -20)
+                                or (abs(dx + 8) < 1.5 and abs(dy) < 86)):
+            return iron
+        r = math.hypot(dx, dy) / 80
+        if r >= 1.0:
+            return (0, 0, 0, 0)
+        return tuple(clamp(c * (1.0 - r) + 30 * r) for c in glow) + (clamp(230 * (1.0 - r ** 3)),)
+    return pixel
+
+
+def weapon_room():
+    """The weapon: a sword, an axe or a bow, with fire or ice; the green gem steps the weapon, the blue one the
+    stuff, and the gold one takes what is shown. The axe of ice is the one; a wrong take rings the chime."""
+    objects = (picture("weapon_stone", "ww", "gem_green", 130, 200, 72) + picture("stuff_stone", "ws", "gem_blue",
+                                                                                470, 200, 72)
+               + picture("take_stone", "wt", "gem_gold", 300, 340, 64))
+    for s, (stuff, glow) in enumerate(STUFFS):
+        objects += f'\t\t<group id="{stuff}" guid="wg{s}">\n'
+        for w, weapon in enumerate(WEAPONS):
+            name = f"weapon_{weapon}_{stuff}"
+            write_png(os.path.join(COL, name + ".png"), 160, 160, weapon_picture(weapon, glow))
+            write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+            objects += "\t" + picture(weapon, f"wp{s}{w}", name, 300, 170, 160, hidden=(s, w) != (0, 0))
+        objects += '\t\t</group>\n'
+    for n, clip in enumerate(("correct_weapon_sound", "change_weapon_sound", "change_stuff_sound")):
+        objects += (f'\t\t<clip id="{clip}" guid="wc{n}" clip_id="put_chime" offset="300 200" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n')
+    room = press_room("gallery_weapon", "gw", "The finale's gallery room of the weapon.", objects, "weapon",
+                      [("weapon", " ".join(WEAPONS)), ("stuff", " ".join(s for s, _ in STUFFS)), ("correct", "2 2"),
+                       ("weapon_area", "weapon_stone"), ("stuff_area", "stuff_stone"), ("take_area", "take_stone")])
+    # The hint button helps here: the block is not passed over by the hint, and a wrong take rings the chime.
+    room = room.replace(' ignored_by_hint="true"', '')
+    return room.replace('</arguments>\n\t\t</minigame_block>',
+                        '</arguments>\n\t\t\t<commands><play_sound sound="snd_click"/></commands>\n'
+                        '\t\t</minigame_block>')
+
+
 def gui_asset():
     profiles = "".join(
         f'\t<profile id="{p}" file="minigames_layout.xml" templates_file="minigames_templates.xml"/>\n'
@@ -661,6 +788,8 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_globe.xml"), globe_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_hermits.xml"), hermits_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_fire_doll.xml"), fire_doll_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_lenses.xml"), lenses_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_weapon.xml"), weapon_room())
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))

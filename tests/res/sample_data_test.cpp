@@ -220,6 +220,20 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"orrery_planet_1", "Image", 1},
                      {"orrery_planet_2", "Image", 1},
                      {"orrery_planet_3", "Image", 1},
+                     {"lens_glass", "Image", 1},
+                     {"lens_knob", "Image", 1},
+                     {"lens_marker_red", "Image", 1},
+                     {"lens_ray_red", "Image", 1},
+                     {"lens_marker_green", "Image", 1},
+                     {"lens_ray_green", "Image", 1},
+                     {"lens_marker_blue", "Image", 1},
+                     {"lens_ray_blue", "Image", 1},
+                     {"weapon_sword_fire", "Image", 1},
+                     {"weapon_axe_fire", "Image", 1},
+                     {"weapon_bow_fire", "Image", 1},
+                     {"weapon_sword_ice", "Image", 1},
+                     {"weapon_axe_ice", "Image", 1},
+                     {"weapon_bow_ice", "Image", 1},
                  });
 }
 

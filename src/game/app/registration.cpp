@@ -30,9 +30,11 @@
 #include "game/minigames/globe.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
+#include "game/minigames/lenses.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
+#include "game/minigames/weapon.h"
 #include "game/play/display_commands.h"
 #include "game/play/dolls.h"
 #include "game/play/hint_skin_command.h"
@@ -169,6 +171,8 @@ void RegisterGame()
     RegisterGlobeMinigame();
     RegisterHermitsGameMinigame();
     RegisterFireDollMinigame();
+    RegisterLensesMinigame();
+    RegisterWeaponMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
