@@ -28,7 +28,7 @@ bool IsPlainName(std::string_view name)
     if (name.empty() || !IsNameStart(name.front()))
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        return IsNameStart(c) || (c >= '0' && c <= '9');
     });
 }
 } // namespace

@@ -186,9 +186,12 @@ void CMapPreviewWidget::SwitchState(const lk::String<char, 88>& name)
 {
     if (m_States == nullptr)
         return;
+    m_States->ShowChildById(name);
+    // The look just left would count in the layout until the next update detaches it; the switch laid itself out
+    // with it, so both sizes start from nothing only now.
+    m_States->PurgeClosedChildren();
     SetSize(0.0f, 0.0f);
     m_States->SetSize(0.0f, 0.0f);
-    m_States->ShowChildById(name);
     for (lk::gui::CBaseWidget* widget = this; widget != nullptr; widget = widget->GetParent())
         widget->UpdateLayout();
 }

@@ -176,15 +176,15 @@ TEST_F(ChaptersTest, WithoutACurrentPlayerNothingMovesAndNothingIsWritten)
 TEST(ChapterText, NamesThatCouldNotBeReadBackAreLeftOut)
 {
     lk::misc::CXmlWriter writer(true);
-    chapter::WriteStateText(writer, {{"current", 3}, {"1st", 1}, {"a b", 2}, {"ok.name-2", 5}, {"", 4}});
+    chapter::WriteStateText(writer, {{"current", 3}, {"1st", 1}, {"a b", 2}, {"ok_name2", 5}, {"a.b", 6}, {"", 4}});
     void* data = nullptr;
     uint32_t size = 0;
     ASSERT_TRUE(writer.CopyToBuffer(&data, &size));
     const std::string text(static_cast<const char*>(data), size);
     std::free(data);
-    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<State current=\"3\" ok.name-2=\"5\" />\n");
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<State current=\"3\" ok_name2=\"5\" />\n");
     chapter::Values values;
     chapter::ReadStateText(text.data(), text.size(), values);
-    EXPECT_EQ(values, (chapter::Values{{"current", 3}, {"ok.name-2", 5}}));
+    EXPECT_EQ(values, (chapter::Values{{"current", 3}, {"ok_name2", 5}}));
 }
 } // namespace

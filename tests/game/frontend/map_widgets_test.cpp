@@ -26,6 +26,7 @@
 #include "game/widgets/universal_button_widget.h"
 #include "gui/gui_factory.h"
 #include "gui/gui_test_widgets.h"
+#include "gui/widget_manager.h"
 #include "gui/widget_types.h"
 #include "qe/scene.h"
 #include "qe/script_fixture.h"
@@ -70,7 +71,7 @@ std::string Preview(const std::string& id, int x, bool fade)
 {
     return "<map_preview_widget id=\"" + id + "\" abs_pos=\"true\" x=\"" + std::to_string(x) +
            "\" y=\"0\">"
-           "<layout_widget id=\"state_normal\" width=\"40\" height=\"40\"/>"
+           "<layout_widget id=\"state_normal\" abs_pos=\"true\" width=\"40\" height=\"40\"/>"
            "<switch_widget id=\"states\" fit=\"true\"><layout_widget id=\"default\" width=\"40\" height=\"40\"/>"
            "<layout_widget id=\"preview\" width=\"100\" height=\"100\"/></switch_widget>" +
            (fade ? "<layout_widget id=\"fade\" abs_pos=\"true\" x=\"0\" y=\"0\" width=\"800\" height=\"600\" "
@@ -87,9 +88,10 @@ protected:
         ScriptRuntimeTest::SetUp();
         m_App = std::make_unique<lk::test::CTestApplication>(&m_Journal);
         m_App->SetSystemIntegration(&m_Shell);
-        m_Audio = lk::test::CRecordingAudioManager::Install();
         lk::core::ResetTimeSystem(std::make_unique<lk::test::CHandClock>(&m_Now));
         lk::core::GetTimeSystem()->Tick();
+        // Its clock is the time system's: made after it.
+        m_Audio = lk::test::CRecordingAudioManager::Install();
         lk::gui::RegisterEngineWidgetTypes();
         lk::test::RegisterMinisceneTemplateTypes();
         game::RegisterLayoutWidgetType();
@@ -327,6 +329,7 @@ TEST_F(MapWidgetsTest, NodesWithNothingToDoAndMinisceneActions)
     EXPECT_EQ(Look(*held, "c"), "available_current_actions");
     EXPECT_EQ(Look(*held, "b"), "available_actions") << "nothing in b itself, the coin in its miniscene";
     EXPECT_EQ(Look(*held, "d"), "available_actions");
+    m_Gather.reset();
     m_View->SetLevel(nullptr);
     const auto none = LoadMap(nodes);
     EXPECT_EQ(Look(*none, "c"), "not_available") << "no level: nothing is reachable";
