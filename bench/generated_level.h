@@ -63,9 +63,10 @@ inline std::string BlockText(int s, int b, const LevelShape& shape = LevelShape(
     {
         // The second way out of the ring's second miniscene leads back into the first.
         const int target = b == 15 && shape.IsMiniscene(s) && s % 4 == 3 ? s - 1 : (s + 1) % shape.scenes;
+        // With miniscenes the ways are open from the start, so that the scenes can be walked.
+        const std::string inputs = shape.miniscenes ? "" : "<unblock_inputs>" + input + "</unblock_inputs>";
         return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" + std::to_string(target) +
-               "\"><unblock_inputs>" + input +
-               "</unblock_inputs><preopen_commands>" + sequence +
+               "\">" + inputs + "<preopen_commands>" + sequence +
                "</preopen_commands><postopen_commands><sleep time=\"100\"/></postopen_commands></scene_block>\n";
     }
     case 6:

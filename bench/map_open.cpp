@@ -1,8 +1,8 @@
 // The map opened over a generated level of 40 scenes (in fours: two plain scenes, then two miniscenes that open
 // each other as well as the next scene) with 30 items held: the map layout loaded from a template of one node per
-// scene, which works out the reachable scenes and each node's look, beside the hint target finder run once on each
-// of the same scenes (the search the nodes' looks are made of). Microseconds of thread CPU time, the mean of many
-// loads, in one run.
+// scene, which works out the reachable scenes and each node's look, beside the hint target finder run bare on the
+// same scenes, the searches the nodes' looks are made of (each reachable scene from itself, then the miniscenes it
+// opens, each once, until one finds something). Microseconds of thread CPU time, the mean of many loads, in one run.
 //
 // Goal: the map takes at most 1.3 times the finder runs.
 #include <cstdio>
@@ -54,6 +54,24 @@ std::string MapTemplate()
         xml += "</node>";
     }
     return xml + "</map_widget>";
+}
+// The searches of one node: true once one finds something.
+bool Search(qe::CScene* node, qe::CScene* scene, const std::vector<game::CInventoryItem>& items,
+            std::vector<const qe::CScene*>& passed)
+{
+    for (const qe::CScene* seen : passed)
+        if (seen == scene)
+            return false;
+    passed.push_back(scene);
+    const game::CHintTargetFinder finder(node, scene, LevelText(), items, false);
+    if (finder.m_Target != nullptr)
+        return true;
+    qe::CScene* exits[16] = {};
+    const int32_t count = scene->GetMiniSceneExitScenes(exits, 16);
+    for (int32_t i = 0; i < count; ++i)
+        if (Search(node, exits[i], items, passed))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -133,18 +151,22 @@ int main()
         boost::intrusive_ptr<game::CMapWidget> map(new game::CMapWidget());
         sink += map->LoadFromTemplate(mapTemplate.GetFirstGroup(), nullptr);
     });
+    game::SceneIdSet reached{main->GetId()};
+    game::CollectReachableScenes(main, reached);
     const double finderUs = lk::bench::MeanCpuUs(kRuns, [&] {
         for (qe::CScene* scene : scenes)
         {
-            const game::CHintTargetFinder finder(scene, scene, LevelText(), items, false);
-            sink += finder.m_Target != nullptr;
+            if (reached.count(scene->GetId()) == 0)
+                continue;
+            std::vector<const qe::CScene*> passed;
+            sink += Search(scene, scene, items, passed);
         }
     });
     const double ratio = finderUs > 0 ? mapUs / finderUs : 0.0;
     std::printf("map over %d scenes (%d miniscenes), %d items held (%zu)\n", kScenes, kScenes / 2, kItems, sink % 2);
     std::printf("  nodes reachable: %d, with something to do: %d\n", reachable, withActions);
     std::printf("  the map loaded             %10.1f us\n", mapUs);
-    std::printf("  the finder on each scene   %10.1f us\n", finderUs);
+    std::printf("  the finder's searches      %10.1f us\n", finderUs);
     std::printf("  map / finder: %.2f (goal at most %.1f): %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "missed");
     window.reset();
     view.reset();
