@@ -2,10 +2,16 @@
 // A generated level for the quest engine's benchmarks: 100 scenes of 100 objects each (areas with points and
 // properties, images, clips, videos and groups) and 20 script blocks each (2,000 blocks of every kind, with command
 // trees), written as a level folder.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/fs/path.h"
+#include "qe/level.h"
+#include "qe/level_description.h"
 
 namespace lk::bench
 {
@@ -13,8 +19,18 @@ inline constexpr int kScenes = 100;
 inline constexpr int kObjects = 100;
 inline constexpr int kBlocks = 20;
 
+// What a generated level holds: how many scenes, and whether its scenes go in fours of two plain scenes and two
+// miniscenes, the miniscenes opening each other (a ring) as well as the scene after them.
+struct LevelShape
+{
+    int scenes = kScenes;
+    bool miniscenes = false;
+
+    bool IsMiniscene(int s) const { return miniscenes && s % 4 >= 2; }
+};
+
 // One of the scene's blocks; every kind comes up, the click blocks most often.
-inline std::string BlockText(int s, int b)
+inline std::string BlockText(int s, int b, const LevelShape& shape = LevelShape())
 {
     const std::string n = std::to_string(s * kBlocks + b);
     const std::string common = " guid=\"k" + n + "\" id=\"block_" + n + "\"";
@@ -44,10 +60,15 @@ inline std::string BlockText(int s, int b)
                "<play_sound sound=\"snd_music\"/></parallel></commands><unblock_inputs>" + input +
                "</unblock_inputs></auto_action_block>\n";
     case 5:
-        return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" +
-               std::to_string((s + 1) % kScenes) + "\"><unblock_inputs>" + input +
-               "</unblock_inputs><preopen_commands>" + sequence +
+    {
+        // The second way out of the ring's second miniscene leads back into the first.
+        const int target = b == 15 && shape.IsMiniscene(s) && s % 4 == 3 ? s - 1 : (s + 1) % shape.scenes;
+        // With miniscenes the ways are open from the start, so that the scenes can be walked.
+        const std::string inputs = shape.miniscenes ? "" : "<unblock_inputs>" + input + "</unblock_inputs>";
+        return "      <scene_block" + common + " object=\"object_0\" scene=\"scene_" + std::to_string(target) +
+               "\">" + inputs + "<preopen_commands>" + sequence +
                "</preopen_commands><postopen_commands><sleep time=\"100\"/></postopen_commands></scene_block>\n";
+    }
     case 6:
         return "      <minigame_block" + common +
                " minigame=\"chest_puzzle\" ignored_by_hint=\"true\">"
@@ -67,11 +88,11 @@ inline std::string BlockText(int s, int b)
     }
 }
 
-inline std::string SceneText(int s)
+inline std::string SceneText(int s, const LevelShape& shape = LevelShape())
 {
     const std::string id = "scene_" + std::to_string(s);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scene id=\"" + id + "\" guid=\"s" +
-                      std::to_string(s) + "\" flags=\"" + (s == 0 ? "1" : "0") +
+                      std::to_string(s) + "\" flags=\"" + (s == 0 ? "1" : shape.IsMiniscene(s) ? "2" : "0") +
                       "\" size=\"1366 768\" work_area=\"0 0 1366 768\" packages=\"main_package scene_package\">\n"
                       "  <objects>\n";
     for (int o = 0; o < kObjects; ++o)
@@ -113,20 +134,21 @@ inline std::string SceneText(int s)
     }
     xml += "  </objects>\n  <scripts>\n";
     for (int b = 0; b < kBlocks; ++b)
-        xml += BlockText(s, b);
+        xml += BlockText(s, b, shape);
     return xml + "  </scripts>\n</scene>\n";
 }
 
 // The files of the level, and their bytes.
-inline std::vector<std::string> WriteLevel(const std::filesystem::path& folder, size_t& bytes)
+inline std::vector<std::string> WriteLevel(const std::filesystem::path& folder, size_t& bytes,
+                                           const LevelShape& shape = LevelShape())
 {
     std::vector<std::string> texts;
     std::string level = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<level id=\"bench\" packages=\"main_package\">"
                         "<scenes>\n";
-    for (int s = 0; s < kScenes; ++s)
+    for (int s = 0; s < shape.scenes; ++s)
     {
         level += "  <scene id=\"scene_" + std::to_string(s) + "\"/>\n";
-        texts.push_back(SceneText(s));
+        texts.push_back(SceneText(s, shape));
         std::ofstream(folder / ("scene_" + std::to_string(s) + ".xml"), std::ios::binary) << texts.back();
     }
     level += "</scenes></level>\n";
@@ -138,4 +160,23 @@ inline std::vector<std::string> WriteLevel(const std::filesystem::path& folder, 
     return texts;
 }
 
+// The level written to a temporary folder of the name and made live from its description, its scripts started; the
+// folder goes again. Null when it does not build.
+inline std::unique_ptr<qe::CLevel> BuildGeneratedLevel(qe::CLevelDescription& description, const char* name,
+                                                       const LevelShape& shape = LevelShape())
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        return nullptr;
+    const std::filesystem::path root = pattern;
+    size_t bytes = 0;
+    static_cast<void>(WriteLevel(root, bytes, shape));
+    const bool ok = description.LoadFromPath(lk::fs::CPath::FromNarrow((root / "level.xml").string()));
+    std::unique_ptr<qe::CLevel> level = ok ? description.CreateLevel(nullptr, nullptr) : nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    if (level)
+        level->StartScripts();
+    return level;
+}
 } // namespace lk::bench

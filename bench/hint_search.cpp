@@ -59,37 +59,18 @@ size_t Replay(const qe::CScene& scene, const LevelText& held, const std::vector<
     }
     return found;
 }
-
-template <class F> double MeanUs(F call)
-{
-    call();
-    const double t0 = lk::bench::ThreadCpuUs();
-    for (int i = 0; i < kRuns; ++i)
-        call();
-    return (lk::bench::ThreadCpuUs() - t0) / kRuns;
-}
 } // namespace
 
 int main()
 {
     lk::diag::GetLog()->SetMinLevel(4);
-    std::string pattern = (std::filesystem::temp_directory_path() / "lk-bench-hint-search-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    const std::filesystem::path root = pattern;
-    size_t bytes = 0;
-    static_cast<void>(lk::bench::WriteLevel(root, bytes));
     qe::CLevelDescription description;
-    bool ok = description.LoadFromPath(lk::fs::CPath::FromNarrow((root / "level.xml").string()));
-    std::unique_ptr<qe::CLevel> level = ok ? description.CreateLevel(nullptr, nullptr) : nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    std::unique_ptr<qe::CLevel> level = lk::bench::BuildGeneratedLevel(description, "lk-bench-hint-search");
     if (!level)
     {
         std::printf("the generated level did not build: see the log\n");
         return 1;
     }
-    level->StartScripts();
     qe::CScene* main = level->FindScene(LevelText("scene_0"));
     // Two close-ups over it: the top one is the scene looked at.
     qe::CScene* top = level->FindScene(LevelText("scene_2"));
@@ -103,11 +84,11 @@ int main()
     const LevelText held;
     const game::CHintTargetFinder sample(main, top, held, items, true);
     size_t sink = 0;
-    const double finderUs = MeanUs([&] {
+    const double finderUs = lk::bench::MeanCpuUs(kRuns, [&] {
         const game::CHintTargetFinder finder(main, top, held, items, true);
         sink += finder.m_Target != nullptr;
     });
-    const double queriesUs = MeanUs([&] { sink += Replay(*top, held, objects) + Replay(*main, held, objects); });
+    const double queriesUs = lk::bench::MeanCpuUs(kRuns, [&] { sink += Replay(*top, held, objects) + Replay(*main, held, objects); });
     const double ratio = queriesUs > 0 ? finderUs / queriesUs : 0.0;
     std::printf("hint search over 100 scenes, %d usable items, two close-ups open (%zu)\n", kItems, sink % 2);
     std::printf("  target: %s, costs a recharge: %s, outside the close-up: %s\n",

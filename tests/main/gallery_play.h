@@ -27,12 +27,7 @@ inline game::CGameWindow* Game()
 
 inline bool Showing(const char* scene)
 {
-    game::CGameWindow* game = Game();
-    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
-        game->GetQuestView()->IsMinisceneAnimating())
-        return false;
-    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
-    return current && current->GetId() == qe::LevelText(scene);
+    return ShowingScene(scene);
 }
 
 // The room's puzzle once it is on the screen.

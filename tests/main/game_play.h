@@ -24,6 +24,7 @@
 #include "game/widgets/gui_effects.h"
 #include "game/widgets/switch_widget.h"
 #include "qe/level.h"
+#include "qe/scene.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -90,6 +91,18 @@ inline SDL_Point ScenePoint(const CScriptedGame& app, game::CQuestView& view, fl
 {
     const lk::misc::FloatVector local = view.SceneToScreenF({x, y});
     return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});
+}
+
+// The running game window shows the scene as its current scene, with no scene change, close-up effect or blocking
+// action under way.
+inline bool ShowingScene(const char* scene)
+{
+    game::CGameWindow* game = game::CGameWindow::GetInstance();
+    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
+        game->GetQuestView()->IsMinisceneAnimating())
+        return false;
+    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
+    return current && current->GetId() == qe::LevelText(scene);
 }
 
 // Shown and no longer growing in: enabled, and each of its effects finished or standing at its end.

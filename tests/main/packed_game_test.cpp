@@ -101,14 +101,14 @@ TEST_F(PackedGameTest, PlayReachesTheScenesWithEveryAssetFromThePack)
     EXPECT_NE(log.find("SearchForBinPackages"), std::string::npos) << "the packed packages were not searched";
     EXPECT_NE(log.find("level 'demo' from the bindump"), std::string::npos) << "the level is not its bindump";
     // Every asset asked for is found, but for those the sample does not have (the cursors' "_acc" forms and the
-    // template groups of the map and the minigames).
+    // template group of the minigames).
     std::string missing;
     const std::string notFound = "Can not find asset '";
     for (size_t at = log.find(notFound); at != std::string::npos; at = log.find(notFound, at + 1))
     {
         const size_t start = at + notFound.size();
         const std::string id = log.substr(start, log.find('\'', start) - start);
-        if (id != "map_layout" && id != "minigames" && !(id.size() > 4 && id.compare(id.size() - 4, 4, "_acc") == 0))
+        if (id != "minigames" && !(id.size() > 4 && id.compare(id.size() - 4, 4, "_acc") == 0))
             missing += id + " ";
     }
     EXPECT_EQ(missing, "");

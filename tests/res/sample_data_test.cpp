@@ -83,6 +83,7 @@ TEST_F(SampleDataTest, MainPackageHoldsTheGameFromItsCollections)
                      {"gem_gold", "Image", 0},
                      {"panel_frame", "Image", 1},
                      {"gui", "Gui", 1}, // the test description reads "file" only
+                     {"map_layout", "Gui", 1}, // the map window's own template group
                      {"sample_font_tex", "Image", 1},
                      {"sample_font", "Font", 1},
                      {"cheatfont", "Font", 1}, // the cheat overlay's tooltips, in the sample font

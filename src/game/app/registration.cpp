@@ -4,8 +4,10 @@
 #include "game/app/game_sounds.h"
 #include "game/app/game_window.h"
 #include "game/frontend/chapter_save_kinds.h"
+#include "game/frontend/chapters.h"
 #include "game/frontend/choose_difficulty_wnd.h"
 #include "game/frontend/cut_scene.h"
+#include "game/frontend/map_widgets.h"
 #include "game/frontend/options_window.h"
 #include "game/frontend/play_button.h"
 #include "game/frontend/profiles_window.h"
@@ -191,6 +193,10 @@ void RegisterGame()
     RegisterVideoWidgetType();
     RegisterCutSceneCommand();
     RegisterStartVideoCommand();
+    RegisterToChapterCommand();
+    RegisterMapButtonType();
+    RegisterMapWidgetType();
+    RegisterMapPreviewWidgetType();
     // The main menu's Play makes the game window through the maker.
     SetGameWindowMaker([]() -> lk::gui::CBaseWindow* { return new CGameWindow(); });
     // Those that read the property files wait for the first window shown.
