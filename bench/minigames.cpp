@@ -21,11 +21,8 @@
 #include "game/base/game_interfaces.h"
 #include "game/minigames/hydra.h"
 #include "game/minigames/sliding_puzzle.h"
-#include "game/scene/miniscene_widget.h"
-#include "game/scene/quest_view.h"
-#include "game/widgets/layout.h"
-#include "game/widgets/switch_widget.h"
 #include "game_frames.h"
+#include "minigame_rooms.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -33,13 +30,11 @@
 
 namespace
 {
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
+constexpr int kWidth = lk::bench::kRoomWidth;
+constexpr int kHeight = lk::bench::kRoomHeight;
 constexpr int kRounds = 10;
 constexpr int kLoadsPerRound = 5;
 constexpr int kFramesPerRound = 100;
-
-using lk::bench::CBenchGameWindow;
 
 void UsePuzzle(bool real)
 {
@@ -64,43 +59,12 @@ double UsPerLoad(bool real)
     return total;
 }
 
-std::string ViewXml()
-{
-    const std::string size = "width=\"1366\" height=\"768\"";
-    std::string states;
-    for (const char* state : {"no_gui", "frame", "fullscreen"})
-        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
-                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
-                  "<layout_widget id=\"minigame\"/></layout_widget>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
-           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
-           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
-           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
-           "</switch_widget></miniscene_widget></quest_view_widget>";
-}
-
-struct Play
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
+using Play = lk::bench::MinigameRoom;
 
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
-        return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
-        return false;
-    play.m_View->SetLevel(std::move(level));
-    play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
-    play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
-    return true;
+    return lk::bench::OpenRoom(play, settings, lk::bench::LoadDemo(), "scene_b", "mini_cabinet");
 }
 
 // Every 40th frame a click on the cabinet door's middle: a slide where the gap lies there.
@@ -121,19 +85,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!lk::bench::OpenRoom(play, settings, lk::bench::LoadDemo(), "scene_a", "mini_niche"))
         return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    game::SetGameWindowInterface(&play.m_Window);
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
-        return false;
-    play.m_View->SetLevel(std::move(level));
-    play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
-    play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);
     for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
     {
         if (dynamic_cast<game::CHydra*>(minigame.get()) != nullptr && minigame->GetScene() != nullptr)
@@ -181,9 +134,7 @@ double UsPerDragFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 
 int Run(lk::graphics::CRenderer& renderer)
 {
-    game::RegisterLayoutWidgetType();
-    game::RegisterSwitchWidgetType();
-    game::RegisterMinisceneWidgetType();
+    lk::bench::RegisterQuestViewTypes();
     static_cast<void>(UsPerLoad(true));
     static_cast<void>(UsPerLoad(false));
     double puzzleUs = 0.0;
@@ -199,7 +150,7 @@ int Run(lk::graphics::CRenderer& renderer)
                 loadRatio <= 2.0 ? "met" : "MISSED");
 
     lk::core::CSettings settings;
-    if (!settings.LoadXmlString(ViewXml().c_str()))
+    if (!settings.LoadXmlString(lk::bench::QuestViewXml().c_str()))
         return 1;
     Play withPuzzle;
     Play without;

@@ -22,10 +22,12 @@
 #include "game/hud/inventory_text_hog.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
+#include "game/minigames/cash_register.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
 #include "game/minigames/fire_doll.h"
 #include "game/minigames/globe.h"
+#include "game/minigames/gun.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
 #include "game/minigames/planets.h"
@@ -165,6 +167,8 @@ void RegisterGame()
     RegisterGlobeMinigame();
     RegisterHermitsGameMinigame();
     RegisterFireDollMinigame();
+    RegisterCashRegisterMinigame();
+    RegisterGunMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

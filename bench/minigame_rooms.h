@@ -1,0 +1,68 @@
+#pragma once
+// What the minigame benchmarks share: a quest view of the game window's states at 1366 x 768 over a never-busy game
+// window, opened on a sample level's scene and one of its miniscenes.
+#include <memory>
+#include <string>
+
+#include "core/settings/settings.h"
+#include "game/base/game_interfaces.h"
+#include "game/scene/miniscene_widget.h"
+#include "game/scene/quest_view.h"
+#include "game/widgets/layout.h"
+#include "game/widgets/switch_widget.h"
+#include "game_frames.h"
+#include "qe/level.h"
+
+namespace lk::bench
+{
+inline constexpr int kRoomWidth = 1366;
+inline constexpr int kRoomHeight = 768;
+
+// The quest view's template: its minigame container and the miniscene widget with the game window's three states.
+inline std::string QuestViewXml()
+{
+    const std::string size = "width=\"1366\" height=\"768\"";
+    std::string states;
+    for (const char* state : {"no_gui", "frame", "fullscreen"})
+        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
+                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
+                  "<layout_widget id=\"minigame\"/></layout_widget>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
+           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
+           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
+           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
+           "</switch_widget></miniscene_widget></quest_view_widget>";
+}
+
+// The widget types the quest view's template uses.
+inline void RegisterQuestViewTypes()
+{
+    game::RegisterLayoutWidgetType();
+    game::RegisterSwitchWidgetType();
+    game::RegisterMinisceneWidgetType();
+}
+
+struct MinigameRoom
+{
+    CBenchGameWindow m_Window;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+
+// The view made from the template, the level set, its scene opened and then the miniscene over it; the room's game
+// window becomes the game's.
+inline bool OpenRoom(MinigameRoom& room, const lk::core::CSettings& viewTemplate, std::unique_ptr<qe::CLevel> level,
+                     const char* scene, const char* miniscene)
+{
+    room.m_View = new game::CQuestView();
+    if (!level || !room.m_View->LoadFromTemplate(viewTemplate.GetFirstGroup(), nullptr))
+        return false;
+    room.m_View->SetSize(static_cast<float>(kRoomWidth), static_cast<float>(kRoomHeight));
+    room.m_View->SetGameWindow(&room.m_Window);
+    room.m_Window.m_View = room.m_View.get();
+    game::SetGameWindowInterface(&room.m_Window);
+    room.m_View->SetLevel(std::move(level));
+    room.m_View->OpenSceneByName(qe::LevelText(scene), true);
+    room.m_View->OpenSceneByName(qe::LevelText(miniscene), true);
+    return true;
+}
+} // namespace lk::bench
