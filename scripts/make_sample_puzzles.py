@@ -737,7 +737,7 @@ def register_room():
     for name in ["register_head", "register_torso", "register_key", "register_key_down", "register_icon"] + [
             f"register_{part[0]}" for part in FIGURE]:
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
-    parts = "".join(f'\t\t\t<image id="{name}" guid="cr{n}" image_id="register_{name}" offset="{c[0]:g} {c[1]:g}" '
+    parts = "".join(f'\t\t\t<image id="{name}" guid="crp{n}" image_id="register_{name}" offset="{c[0]:g} {c[1]:g}" '
                     f'size="{s[0]} {s[1]}" color="-1"/>\n' for n, (name, c, s) in enumerate(figure))
     parts += (f'\t\t\t<image id="head" guid="crh" image_id="register_head" offset="{HEAD[0]} {HEAD[1] - 28}" '
               f'size="54 60" color="-1"/>\n')
