@@ -64,7 +64,7 @@ using Play = lk::bench::MinigameRoom;
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    return lk::bench::OpenRoom(play, settings, lk::bench::LoadDemo(), "scene_b", "mini_cabinet");
+    return lk::bench::OpenRoom(play, settings, "demo", "scene_b", "mini_cabinet");
 }
 
 // Every 40th frame a click on the cabinet door's middle: a slide where the gap lies there.
@@ -85,7 +85,7 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    if (!lk::bench::OpenRoom(play, settings, lk::bench::LoadDemo(), "scene_a", "mini_niche"))
+    if (!lk::bench::OpenRoom(play, settings, "demo", "scene_a", "mini_niche"))
         return false;
     for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
     {

@@ -12,6 +12,7 @@
 #include "demo_level_bench.h"
 #include "game/minigames/gun.h"
 #include "game_frames.h"
+#include "gui/registration.h"
 #include "minigame_rooms.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -31,7 +32,7 @@ bool Open(Room& room, const lk::core::CSettings& settings, bool real)
         game::RegisterGunMinigame();
     else
         qe::scripts::GetMinigameFactory()->Register(qe::LevelText("gun"), &game::CMinigame::CreateEmpty);
-    if (!lk::bench::OpenRoom(room, settings, lk::bench::LoadSampleLevel("finale"), "hall", "gallery_gun"))
+    if (!lk::bench::OpenRoom(room, settings, "finale", "hall", "gallery_gun"))
         return false;
     for (const game::MinigamePtr& minigame : room.m_View->GetMinigames())
     {
@@ -64,6 +65,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Room& room, int first)
 
 int Run(lk::graphics::CRenderer& renderer)
 {
+    // The gun's template comes from the GUI asset of the room's package.
+    lk::gui::RegisterGui();
     lk::bench::RegisterQuestViewTypes();
     lk::core::CSettings settings;
     if (!settings.LoadXmlString(lk::bench::QuestViewXml().c_str()))
@@ -92,6 +95,7 @@ int Run(lk::graphics::CRenderer& renderer)
     game::SetGameWindowInterface(nullptr);
     turning.m_View.reset();
     still.m_View.reset();
+    lk::gui::UnregisterGui();
     return 0;
 }
 } // namespace
