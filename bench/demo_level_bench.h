@@ -18,13 +18,19 @@
 
 namespace lk::bench
 {
-inline std::unique_ptr<qe::CLevel> LoadDemo()
+// The sample's level of the id, its scripts started.
+inline std::unique_ptr<qe::CLevel> LoadSampleLevel(const char* id)
 {
     std::unique_ptr<qe::CLevel> level =
-        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("demo"), nullptr, nullptr);
+        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText(id), nullptr, nullptr);
     if (level)
         level->StartScripts();
     return level;
+}
+
+inline std::unique_ptr<qe::CLevel> LoadDemo()
+{
+    return LoadSampleLevel("demo");
 }
 
 // Each path goes first in every other round; their microseconds are summed.

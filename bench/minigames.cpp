@@ -27,11 +27,8 @@
 #include "game/minigames/hydra.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
-#include "game/scene/miniscene_widget.h"
-#include "game/scene/quest_view.h"
-#include "game/widgets/layout.h"
-#include "game/widgets/switch_widget.h"
 #include "game_frames.h"
+#include "minigame_rooms.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -39,13 +36,11 @@
 
 namespace
 {
-constexpr int kWidth = 1366;
-constexpr int kHeight = 768;
+constexpr int kWidth = lk::bench::kRoomWidth;
+constexpr int kHeight = lk::bench::kRoomHeight;
 constexpr int kRounds = 10;
 constexpr int kLoadsPerRound = 5;
 constexpr int kFramesPerRound = 100;
-
-using lk::bench::CBenchGameWindow;
 
 void UsePuzzle(bool real)
 {
@@ -102,28 +97,12 @@ double UsPerFinaleLoad(bool real)
     return total;
 }
 
-struct Play
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
+using Play = lk::bench::MinigameRoom;
 
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
-        return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
-        return false;
-    play.m_View->SetLevel(std::move(level));
-    play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
-    play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
-    return true;
+    return lk::bench::OpenRoom(play, settings, "demo", "scene_b", "mini_cabinet");
 }
 
 // Every 40th frame a click on the cabinet door's middle: a slide where the gap lies there.
@@ -144,19 +123,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!lk::bench::OpenRoom(play, settings, "demo", "scene_a", "mini_niche"))
         return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    game::SetGameWindowInterface(&play.m_Window);
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
-        return false;
-    play.m_View->SetLevel(std::move(level));
-    play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
-    play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);
     for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
     {
         if (dynamic_cast<game::CHydra*>(minigame.get()) != nullptr && minigame->GetScene() != nullptr)
@@ -204,9 +172,7 @@ double UsPerDragFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 
 int Run(lk::graphics::CRenderer& renderer)
 {
-    game::RegisterLayoutWidgetType();
-    game::RegisterSwitchWidgetType();
-    game::RegisterMinisceneWidgetType();
+    lk::bench::RegisterQuestViewTypes();
     static_cast<void>(UsPerLoad(true));
     static_cast<void>(UsPerLoad(false));
     double puzzleUs = 0.0;
@@ -253,9 +219,11 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerFrame(renderer, without, round * kFramesPerRound); }, withUs, withoutUs);
     withUs /= kRounds * kFramesPerRound;
     withoutUs /= kRounds * kFramesPerRound;
-    static_cast<void>(lk::bench::ReportRatio("mini_cabinet with the sliding puzzle", withUs,
-                                             "mini_cabinet with a plain minigame", withoutUs, "frame: with / without",
-                                             "frame", 1.1));
+    const double frameRatio = withUs / withoutUs;
+    std::printf("mini_cabinet with the sliding puzzle %9.1f us per frame\n", withUs);
+    std::printf("mini_cabinet with a plain minigame   %9.1f us per frame\n", withoutUs);
+    std::printf("frame: with / without                %9.2fx (goal at most 1.1x): %s\n", frameRatio,
+                frameRatio <= 1.1 ? "met" : "MISSED");
     game::SetGameWindowInterface(nullptr);
     withPuzzle.m_View.reset();
     without.m_View.reset();
@@ -274,9 +242,11 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerDragFrame(renderer, unsorted, round * kFramesPerRound); }, sortedUs, unsortedUs);
     sortedUs /= kRounds * kFramesPerRound;
     unsortedUs /= kRounds * kFramesPerRound;
-    static_cast<void>(lk::bench::ReportRatio("mini_niche hydra drag, depth sorting", sortedUs,
-                                             "mini_niche hydra drag, no sorting", unsortedUs,
-                                             "drag frame: sorted / unsorted", "frame", 1.2));
+    const double dragRatio = sortedUs / unsortedUs;
+    std::printf("mini_niche hydra drag, depth sorting %9.1f us per frame\n", sortedUs);
+    std::printf("mini_niche hydra drag, no sorting    %9.1f us per frame\n", unsortedUs);
+    std::printf("drag frame: sorted / unsorted        %9.2fx (goal at most 1.2x): %s\n", dragRatio,
+                dragRatio <= 1.2 ? "met" : "MISSED");
     game::SetGameWindowInterface(nullptr);
     sorted.m_View.reset();
     unsorted.m_View.reset();

@@ -19,7 +19,11 @@ The press puzzles have a gallery room each, over the cabinet's panels and drawn 
 in turn, west a decoy), the hermits ("gallery_hermits": three figures joined by rays, either way round) and the fire
 doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs).
 The lenses ("gallery_lenses": three lenses and a cube, rays lit by matching markers) and the weapon
-("gallery_weapon": three weapons, two stuffs, one correct pair) have rooms of their own and no templates."""
+("gallery_weapon": three weapons, two stuffs, one correct pair) have rooms of their own and no templates.
+The mechanisms: the cash register ("gallery_cash_register", a whole scene, since the figure's pivots are fixed in
+the puzzle's code at scene points up to x 1024): a jointed wooden figure posed limb by limb from a panel of keys; and
+the gun ("gallery_gun"): three rings of eight studs turning about a hub, whose signal, passed from ring to ring
+where the studs line up, lights the lamps round them; the room's script completes it when the second lamp lights."""
 import math
 import os
 
@@ -497,22 +501,24 @@ def planets_room():
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
     TEMPLATES["planets"] = planets_template()
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
-def press_room(scene_id, guid, comment, objects, minigame, arguments):
-    """A gallery room of a press puzzle, 600 x 400 over the cabinet's panels: its pictures, the way back to the hall
-    at the top right, and the puzzle's block; solved or skipped, the room stays as the puzzle left it."""
+def clip(id_, guid):
+    return (f'\t\t<clip id="{id_}" guid="{guid}" clip_id="put_chime" offset="300 200" size="16 16" color="-1" '
+            'animation_flags=""/>\n')
+
+
+def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, backdrop="cabinet_back", scripts=""):
+    """A gallery room, 600 x 400: its pictures, its sounds, the way back to the hall at the top right, the backdrop,
+    the puzzle's block and what else the room's script does."""
     args = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in arguments)
+    sounds = "".join(clip(id_, f"{guid}s{n + 1}") for n, id_ in enumerate(clips))
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Written by scripts/make_sample_puzzles.py. {comment} -->
 <scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
 	<objects>
-{objects}		<clip id="select_sound" guid="{guid}s1" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="reset_sound" guid="{guid}s2" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="deselect_sound" guid="{guid}s3" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="press_sound" guid="{guid}s4" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
+{objects}{sounds}		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
 			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
 		</area>
-		<image id="backdrop" guid="{guid}b" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
+		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 200" size="600 400" color="-1"/>
 	</objects>
 	<scripts>
 		<scene_block guid="{guid}1" id="back" object="close" scene="hall">
@@ -521,9 +527,16 @@ def press_room(scene_id, guid, comment, objects, minigame, arguments):
 		<minigame_block guid="{guid}2" id="{minigame}_game" minigame="{minigame}" ignored_by_hint="true" pos="300 200">
 			<arguments>{args}</arguments>
 		</minigame_block>
-	</scripts>
+{scripts}	</scripts>
 </scene>
 """
+
+
+def press_room(scene_id, guid, comment, objects, minigame, arguments):
+    """A gallery room of a press puzzle over the cabinet's panels; solved or skipped, the room stays as the puzzle
+    left it."""
+    return gallery_room(scene_id, guid, comment, objects, minigame, arguments,
+                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"))
 
 
 def picture(id_, guid, image, x, y, size, hidden=False):
@@ -751,6 +764,295 @@ def weapon_room():
                         '\t\t</minigame_block>')
 
 
+# The cash register -------------------------------------------------------------------------------------------------
+
+# The figure's limbs at the points the puzzle's table fixes: (picture, inner point, outer point); a hanging part (foot
+# or hand) has no outer point and hangs straight down from its joint. At angle 0 each picture lies along its segment.
+FIGURE = (
+    ("hip", (938, 286), (939, 346)), ("foot", (939, 346), None),
+    ("hip2", (980, 286), (988, 348)), ("foot2", (988, 348), None),
+    ("shoulder1", (930, 160), (892, 226)), ("hand1", (892, 226), None),
+    ("shoulder2", (997, 170), (1024, 243)), ("hand2", (1024, 243), None),
+)
+HANGING = 56
+HEAD = (964, 131)
+# The pose each limb's row marks at the start (the puzzle wants 2, 4, 2, 2, 2) and the poses of each row.
+REGISTER_START = (4, 2, 3, 1, 3)
+REGISTER_POSES = (4, 4, 4, 4, 3)
+
+
+def segment_picture(a, b, width, colour, end_blob=0):
+    """A limb drawn from a to b inside its bounding box: (size, centre, pixel)."""
+    pad = width // 2 + end_blob + 2
+    x0, y0 = min(a[0], b[0]) - pad, min(a[1], b[1]) - pad
+    w, h = abs(a[0] - b[0]) + 2 * pad, abs(a[1] - b[1]) + 2 * pad
+    ax, ay, bx, by = a[0] - x0, a[1] - y0, b[0] - x0, b[1] - y0
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        if end_blob and math.hypot(px - bx, py - by) < end_blob:
+            return tuple(clamp(c * 0.8) for c in colour) + (255,)
+        d = seg_distance(px, py, ax, ay, bx, by)
+        if d >= width / 2:
+            return (0, 0, 0, 0)
+        shade = (1.0 - 0.4 * d / (width / 2)) * (0.9 + 0.1 * math.sin((px + py) * 0.7))
+        return tuple(clamp(c * shade) for c in colour) + (255,)
+    return (w, h), (x0 + w / 2, y0 + h / 2), pixel
+
+
+def register_head(x, y):
+    """The puppet's head, 54 x 60: a wooden ball with painted eyes and a smile, on its neck."""
+    dx, dy = x + 0.5 - 27, y + 0.5 - 28
+    if math.hypot(dx / 25.0, dy / 27.0) >= 1.0:
+        return (150, 100, 60, 255) if abs(dx) < 6 and y >= 50 else (0, 0, 0, 0)
+    if any(math.hypot(dx - ex, dy + 6) < 3.5 for ex in (-9, 9)):
+        return (30, 30, 40, 255)
+    if abs(math.hypot(dx, dy + 2) - 12) < 1.6 and dy > 4:
+        return (170, 50, 40, 255)
+    r = math.hypot(dx, dy)
+    return (clamp(220 - r * 2), clamp(170 - r * 2), 110, 255)
+
+
+def register_torso(x, y):
+    """The body, 96 x 150: a painted jacket with gold buttons between the shoulders and the hips."""
+    dx = abs(x + 0.5 - 48)
+    half = 40 - (y / 150.0) * 14
+    if dx >= half or y < 4 or y >= 146:
+        return (0, 0, 0, 0)
+    if dx < 3 and y % 22 < 6:
+        return (230, 200, 80, 255)
+    return (clamp(60 + 30 * (1 - dx / half)), clamp(80 + 30 * (1 - dx / half)), 150, 255)
+
+
+def register_key(down):
+    """A key of the panel, 44 x 44: ivory, or gold while it is down."""
+    def pixel(x, y):
+        d = max(abs(x + 0.5 - 22), abs(y + 0.5 - 22))
+        if d >= 21:
+            return (0, 0, 0, 0)
+        if d >= 18:
+            return (120, 90, 50, 255)
+        return (240, 200, 90, 255) if down else (clamp(220 - d * 3), clamp(210 - d * 3), 180, 255)
+    return pixel
+
+
+def register_icon(x, y):
+    """The hall's entry, 70 x 80: the puppet in small."""
+    px, py = x + 0.5, y + 0.5
+    if math.hypot(px - 35, py - 14) < 11:
+        return (220, 170, 110, 255)
+    if seg_distance(px, py, 35, 24, 35, 52) < 6:
+        return (70, 90, 150, 255)
+    if any(seg_distance(px, py, *seg) < 3.5 for seg in
+           ((35, 30, 14, 44), (35, 30, 56, 44), (35, 52, 22, 76), (35, 52, 48, 76))):
+        return (190, 140, 90, 255)
+    return (0, 0, 0, 0)
+
+
+def register_room():
+    """The cash register: a wooden puppet whose limbs are posed from a panel of keys, one row per limb (left leg,
+    right leg, left arm, right arm, head), one key per pose; the pressed key stays down."""
+    figure = []
+    for name, a, b in FIGURE:
+        if b is None:
+            size, centre, draw = segment_picture(a, (a[0], a[1] + HANGING), 16, (200, 150, 95), end_blob=9)
+        else:
+            size, centre, draw = segment_picture(a, b, 20, (200, 150, 95))
+        write_png(os.path.join(COL, f"register_{name}.png"), size[0], size[1], draw)
+        figure.append((name, centre, size))
+    for name, w, h, draw in (("register_head", 54, 60, register_head), ("register_torso", 96, 150, register_torso),
+                             ("register_key", 44, 44, register_key(False)),
+                             ("register_key_down", 44, 44, register_key(True)),
+                             ("register_icon", 70, 80, register_icon)):
+        write_png(os.path.join(COL, name + ".png"), w, h, draw)
+    for name in ["register_head", "register_torso", "register_key", "register_key_down", "register_icon"] + [
+            f"register_{part[0]}" for part in FIGURE]:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    parts = "".join(f'\t\t\t<image id="{name}" guid="crp{n}" image_id="register_{name}" offset="{c[0]:g} {c[1]:g}" '
+                    f'size="{s[0]} {s[1]}" color="-1"/>\n' for n, (name, c, s) in enumerate(figure))
+    parts += (f'\t\t\t<image id="head" guid="crh" image_id="register_head" offset="{HEAD[0]} {HEAD[1] - 28}" '
+              f'size="54 60" color="-1"/>\n')
+    keys, rows = "", ""
+    for limb, poses in enumerate(REGISTER_POSES):
+        row = ""
+        for pose in range(1, poses + 1):
+            x, y = 180 + (pose - 1) * 64, 180 + limb * 90
+            start = REGISTER_START[limb] == pose
+            keys += picture(f"key_{limb}_{pose}", f"crk{limb}{pose}", "register_key", x, y, 44, hidden=start)
+            keys += picture(f"key_{limb}_{pose}_down", f"crd{limb}{pose}", "register_key_down", x, y, 44,
+                            hidden=not start)
+            looks = "".join(bound("scene_object", look, f"key_{limb}_{pose}")
+                            for look in ("state_normal", "state_over", "state_pressed"))
+            looks += bound("scene_object", "state_disabled", f"key_{limb}_{pose}_down")
+            disabled = ' disabled="true"' if start else ""
+            row += f'\t\t\t<button id="{pose}" stretch="true" abs_pos="true" use_alpha="true"{disabled}>{looks}</button>\n'
+        rows += f'\t\t<layout_widget id="{limb}" stretch="true" abs_pos="true">\n{row}\t\t</layout_widget>\n'
+    TEMPLATES["cash_register"] = ('\t<!-- The cash register: one row of keys per limb, named by the limb\'s number, '
+                                  'one key per pose; the key laid out disabled is the pose the limb starts in. -->\n'
+                                  '\t<layout_widget id="cash_register" stretch="true">\n' + rows + '\t</layout_widget>\n')
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the cash register: pose the puppet. -->
+<scene id="gallery_cash_register" guid="cr0" flags="1" size="1366 768" work_area="0 0 1366 768" packages="main_package">
+	<objects>
+		<!-- The puppet's limbs, at the points the puzzle turns them about. -->
+		<group id="dude_parts" guid="crg">
+{parts}		</group>
+		<image id="torso" guid="crt" image_id="register_torso" offset="964 222" size="96 150" color="-1"/>
+		<!-- The panel's keys, up and down. -->
+{keys}		<clip id="press_sound" guid="crs" clip_id="put_chime" offset="683 384" size="16 16" color="-1" animation_flags=""/>
+		<area id="close" guid="crc" offset="1326 40" size="80 80" label="cursor_down">
+			<point offset="1286 0"/><point offset="1366 0"/><point offset="1366 80"/><point offset="1286 80"/>
+		</area>
+		<image id="backdrop" guid="crb" image_id="background" offset="683 384" size="1366 768" color="#255 150 130 110"/>
+	</objects>
+	<scripts>
+		<scene_block guid="cr1" id="back" object="close" scene="hall"/>
+		<minigame_block guid="cr2" id="cash_register_game" minigame="cash_register" ignored_by_hint="true" pos="683 384"/>
+	</scripts>
+</scene>
+"""
+
+
+# The gun -----------------------------------------------------------------------------------------------------------
+
+GUN_CENTER = (300, 200)
+# Ring id: (radius, one turn in ms, turns in it: the sign is the direction)
+GUN_RINGS = ((1, 62, 12000, 1), (2, 112, 16000, -1), (3, 160, 20000, 1))
+GUN_STUDS = 8
+# Half the angle a stud covers, radians; no stud lies across the negative x axis, where ranges do not wrap.
+GUN_STUD_HALF = 0.16
+# Lamp: its bearing from the hub in degrees; each sector covers 0.2 radians either side.
+GUN_LAMPS = ((1, -90), (2, 30), (3, 150))
+GUN_LAMP_RADIUS = 186
+
+
+def annulus(radius, colour):
+    size = 2 * (radius + 14)
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        d = math.hypot(dx, dy)
+        if abs(d - radius) >= 12:
+            return (0, 0, 0, 0)
+        notch = math.cos(GUN_STUDS * math.atan2(dy, dx)) > 0.96
+        shade = (1.0 - abs(d - radius) / 16.0) * (0.75 if notch else 1.0)
+        return tuple(clamp(c * shade) for c in colour) + (255,)
+    return size, pixel
+
+
+def gun_disc(size, inner, outer, rim_at=None):
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - size / 2, y + 0.5 - size / 2)
+        if d >= size / 2 - 1:
+            return (0, 0, 0, 0)
+        if rim_at is not None and d >= rim_at:
+            return outer + (255,)
+        t = d / (size / 2)
+        return tuple(clamp(i * (1 - t) + o * t) for i, o in zip(inner, outer)) + (255,)
+    return pixel
+
+
+def gun_glow(x, y):
+    d = math.hypot(x + 0.5 - 22, y + 0.5 - 22)
+    if d >= 22:
+        return (0, 0, 0, 0)
+    return (255, 240, 120, clamp(230 * (1 - d / 22) ** 0.8))
+
+
+def gun_back(x, y):
+    v = 0.5 + 0.5 * math.sin(x * 0.03 + math.sin(y * 0.02) * 2.0)
+    dark = 0.7 if math.hypot(x + 0.5 - GUN_CENTER[0], y + 0.5 - GUN_CENTER[1]) < 178 else 1.0
+    return (clamp((48 + 14 * v) * dark), clamp((44 + 12 * v) * dark), clamp((52 + 10 * v) * dark), 255)
+
+
+def gun_icon(x, y):
+    """The hall's entry, 80 x 80: the hub and the three rings in small."""
+    d = math.hypot(x + 0.5 - 40, y + 0.5 - 40)
+    if d < 12:
+        return (200, 70, 50, 255)
+    for radius, colour in ((20, (180, 150, 110)), (29, (165, 140, 105)), (37, (150, 130, 100))):
+        if abs(d - radius) < 3:
+            return colour + (255,)
+    return (0, 0, 0, 0)
+
+
+def gun_room():
+    """The gun: three rings of eight studs turning about the hub, ring 2 against the others. The hub lights every
+    stud of ring 1; a lit stud, clicked, lights the studs of the next ring out that line up with it (a few of ring 2
+    also light ring 1 again) and goes dark; a stud of ring 3 clicked over a lamp lights it, and the lamp at the lower
+    right completes the gun."""
+    cx, cy = GUN_CENTER
+    pictures = [("gun_stud", 26, gun_disc(26, (230, 190, 110), (120, 90, 50))),
+                ("gun_glow", 44, gun_glow), ("gun_hub", 44, gun_disc(44, (220, 80, 50), (90, 70, 50), rim_at=16)),
+                ("gun_lamp_off", 28, gun_disc(28, (80, 70, 60), (40, 36, 32))),
+                ("gun_lamp_on", 28, gun_disc(28, (255, 250, 190), (240, 150, 40))),
+                ("gun_icon", 80, gun_icon)]
+    for ring, radius, _, _ in GUN_RINGS:
+        size, draw = annulus(radius, (150 + ring * 15, 130 + ring * 10, 100))
+        pictures.append((f"gun_ring_{ring}", size, draw))
+    for name, size, draw in pictures:
+        write_png(os.path.join(COL, name + ".png"), size, size, draw)
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    write_png(os.path.join(COL, "gun_back.png"), 600, 400, gun_back)
+    write_text(os.path.join(COL, "gun_back.xml"), image_xml("gun_back", "gun_back.png"))
+    rings, studs, glows, areas, layout = "", "", "", "", ""
+    for ring, radius, _, _ in GUN_RINGS:
+        size = 2 * (radius + 14)
+        rings += (f'\t\t\t<image id="{ring}" guid="gur{ring}" image_id="gun_ring_{ring}" offset="{cx} {cy}" '
+                  f'size="{size} {size}" color="-1"/>\n')
+        for n in range(GUN_STUDS):
+            angle = (n + 0.5) * 2 * math.pi / GUN_STUDS
+            x, y = cx + radius * math.cos(angle), cy + radius * math.sin(angle)
+            sid = f"{ring}_{n}"
+            studs += (f'\t\t\t<image id="stud_{sid}" guid="gus{sid}" image_id="gun_stud" offset="{x:.1f} {y:.1f}" '
+                      f'size="26 26" color="-1" label="{ring}"/>\n')
+            glows += (f'\t\t\t<image id="glow_{sid}" guid="gug{sid}" image_id="gun_glow" offset="{x:.1f} {y:.1f}" '
+                      f'size="44 44" color="-1" label="{ring}" object_flags="2"/>\n')
+            # The stud's extent: an edge across its radius.
+            half = radius * math.tan(GUN_STUD_HALF)
+            ux, uy = math.cos(angle), math.sin(angle)
+            areas += (f'\t\t<area id="extent_{sid}" guid="gua{sid}" offset="{x:.1f} {y:.1f}" size="2 2">'
+                      f'<point offset="{x + uy * half:.2f} {y - ux * half:.2f}"/>'
+                      f'<point offset="{x - uy * half:.2f} {y + ux * half:.2f}"/></area>\n')
+            looks = "".join(f'<scene_object id="{look}" objects="buttons.stud_{sid}" abs_pos="true" center="false"/>'
+                            for look in ("state_normal", "state_over", "state_pressed", "state_disabled"))
+            directions = "forward backward" if ring == 2 and n % 4 == 1 else "forward"
+            layout += (f'\t\t<button id="stud_{sid}" ring_id="{ring}" directions="{directions}" stretch="true" '
+                       f'abs_pos="true" use_alpha="true">{looks}' + bound("scene_object", "area", f"extent_{sid}")
+                       + bound("scene_object", "glow", f"button_glows.glow_{sid}", True) + '</button>\n')
+    lamps, lamp_areas, events = "", "", ""
+    for lamp, degrees in GUN_LAMPS:
+        a = math.radians(degrees)
+        x, y = cx + GUN_LAMP_RADIUS * math.cos(a), cy + GUN_LAMP_RADIUS * math.sin(a)
+        lamps += picture(f"lamp_{lamp}_on", f"gul{lamp}", "gun_lamp_on", f"{x:.1f}", f"{y:.1f}", 28, hidden=True)
+        lamps += picture(f"lamp_{lamp}", f"gum{lamp}", "gun_lamp_off", f"{x:.1f}", f"{y:.1f}", 28)
+        points = "".join(f'<point offset="{cx + 170 * math.cos(b):.2f} {cy + 170 * math.sin(b):.2f}"/>'
+                         for b in (a - 0.2, a + 0.2))
+        lamp_areas += f'\t\t\t<area id="{lamp}" guid="gua{lamp}" offset="{x:.1f} {y:.1f}" size="2 2">{points}</area>\n'
+        finish = '<complete_minigame minigame="gun"/>' if lamp == 2 else ""
+        events += (f'\t\t<!-- Lamp {lamp} lit{": it completes the gun" if lamp == 2 else ""}. -->\n'
+                   f'\t\t<external_event_block guid="gue{lamp}" id="light_{lamp}">\n'
+                   f'\t\t\t<arguments><argument key="minigame" value="gun"/><argument key="light" value="{lamp}"/>'
+                   '</arguments>\n\t\t</external_event_block>\n'
+                   f'\t\t<auto_action_block guid="gux{lamp}" id="lamp_{lamp}_lit">\n'
+                   f'\t\t\t<unblock_inputs><input guid="gue{lamp}"/></unblock_inputs>\n'
+                   f'\t\t\t<commands><sequence><show object="lamp_{lamp}_on" time="200"/>{finish}</sequence></commands>\n'
+                   '\t\t</auto_action_block>\n')
+    TEMPLATES["gun"] = ('\t<!-- The gun: the hub sends the signal into ring 1; a lit stud passes it on to the next ring '
+                        'where it lines up. -->\n\t<layout_widget id="gun" stretch="true">\n'
+                        '\t\t<center_button id="hub" objects="hub" abs_pos="true" center="false"/>\n' + layout +
+                        '\t</layout_widget>\n')
+    args = [(f"{key}_{ring}", value) for ring, _, time, turns in GUN_RINGS
+            for key, value in (("time", time), ("rotation", turns))]
+    objects = (f'\t\t<image id="hub" guid="guh" image_id="gun_hub" offset="{cx} {cy}" size="44 44" color="-1"/>\n'
+               f'{lamps}\t\t<group id="buttons" guid="gubt">\n{studs}\t\t</group>\n'
+               f'\t\t<group id="button_glows" guid="gug">\n{glows}\t\t</group>\n'
+               f'\t\t<group id="rings" guid="gurg">\n{rings}\t\t</group>\n'
+               f'\t\t<group id="lamp_areas" guid="gula">\n{lamp_areas}\t\t</group>\n{areas}')
+    return gallery_room("gallery_gun", "gu", "The finale's gallery room of the gun: light the lamp at the lower right.",
+                        objects, "gun", args, ("click_center_sound", "click_button_sound"), "gun_back", events)
+
+
 def gui_asset():
     profiles = "".join(
         f'\t<profile id="{p}" file="minigames_layout.xml" templates_file="minigames_templates.xml"/>\n'
@@ -790,6 +1092,8 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_fire_doll.xml"), fire_doll_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_lenses.xml"), lenses_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_weapon.xml"), weapon_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_cash_register.xml"), register_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_gun.xml"), gun_room())
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))

@@ -46,6 +46,12 @@ inline qe::CSceneObject* Object(const std::string& path)
     return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
 }
 
+// A click where the scene point shows.
+inline void ClickScene(CScriptedGame& a, lk::misc::FloatVector at)
+{
+    a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+}
+
 // From the intro into the finale's hall, then into the room; what must hold before the room opens runs in the hall.
 inline std::vector<Step> IntoRoom(const char* entry, const char* room, std::function<void()> beforeEntry = nullptr)
 {
@@ -62,8 +68,7 @@ inline std::vector<Step> IntoRoom(const char* entry, const char* room, std::func
             return false;
         if (beforeEntry)
             beforeEntry();
-        const lk::misc::FloatVector at = Object(std::string("hall/") + entry)->GetPosition();
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+        ClickScene(a, Object(std::string("hall/") + entry)->GetPosition());
         return true;
     });
     steps.push_back([room](CScriptedGame&) { return Showing(room); });
@@ -76,8 +81,7 @@ inline Step ClickObject(const char* room, std::string path, std::function<bool()
     return [=](CScriptedGame& a) {
         if (!Showing(room) || (ready && !ready()))
             return false;
-        const lk::misc::FloatVector at = Object(std::string(room) + "/" + path)->GetPosition();
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+        ClickScene(a, Object(std::string(room) + "/" + path)->GetPosition());
         return true;
     };
 }

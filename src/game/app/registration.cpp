@@ -26,10 +26,12 @@
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
 #include "game/hud/task_widget.h"
+#include "game/minigames/cash_register.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
 #include "game/minigames/fire_doll.h"
 #include "game/minigames/globe.h"
+#include "game/minigames/gun.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
 #include "game/minigames/lenses.h"
@@ -175,6 +177,8 @@ void RegisterGame()
     RegisterFireDollMinigame();
     RegisterLensesMinigame();
     RegisterWeaponMinigame();
+    RegisterCashRegisterMinigame();
+    RegisterGunMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
