@@ -85,9 +85,11 @@ TEST_F(HudPuzzlesPlayTest, TheLensesLightEveryRayAfterTheDifficultyIsLoweredInTh
     std::vector<Step> moves = {
         [&](CScriptedGame& a) {
             game::CLenses* lenses = puzzle();
-            if (lenses == nullptr || !Showing(room) || TopModal() != nullptr)
+            // The puzzle was made with the level; the difficulty set in the hall reaches it with the profile's
+            // "modified", after the entry click's save on the worker.
+            if (lenses == nullptr || !Showing(room) || TopModal() != nullptr || lenses->GetDifficulty() != 2)
                 return false;
-            cubeOnAtFirst = lenses->GetDifficulty() == 2 && !lenses->FindCube("cube")->IsDisabled();
+            cubeOnAtFirst = !lenses->FindCube("cube")->IsDisabled();
             normalHint = DescriptionText();
             a.Key(SDLK_ESCAPE);
             return true;
