@@ -24,10 +24,12 @@
 #include "game/hud/skip_button.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
+#include "game/minigames/drawer_with_roller.h"
 #include "game/minigames/fire_doll.h"
 #include "game/minigames/globe.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
+#include "game/minigames/masks.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
@@ -165,6 +167,8 @@ void RegisterGame()
     RegisterGlobeMinigame();
     RegisterHermitsGameMinigame();
     RegisterFireDollMinigame();
+    RegisterMasksMinigame();
+    RegisterDrawerWithRollerMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
