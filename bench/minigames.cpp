@@ -26,6 +26,7 @@
 #include "game/widgets/layout.h"
 #include "game/widgets/switch_widget.h"
 #include "game_frames.h"
+#include "minigame_views.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -40,6 +41,8 @@ constexpr int kLoadsPerRound = 5;
 constexpr int kFramesPerRound = 100;
 
 using lk::bench::CBenchGameWindow;
+using lk::bench::Play;
+using lk::bench::ViewXml;
 
 void UsePuzzle(bool real)
 {
@@ -64,36 +67,11 @@ double UsPerLoad(bool real)
     return total;
 }
 
-std::string ViewXml()
-{
-    const std::string size = "width=\"1366\" height=\"768\"";
-    std::string states;
-    for (const char* state : {"no_gui", "frame", "fullscreen"})
-        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
-                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
-                  "<layout_widget id=\"minigame\"/></layout_widget>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
-           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
-           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
-           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
-           "</switch_widget></miniscene_widget></quest_view_widget>";
-}
-
-struct Play
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
-
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!lk::bench::MakeView(play, settings, kWidth, kHeight))
         return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
     std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
     if (!level)
         return false;
@@ -121,13 +99,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!lk::bench::MakeView(play, settings, kWidth, kHeight))
         return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    game::SetGameWindowInterface(&play.m_Window);
     std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
     if (!level)
         return false;
