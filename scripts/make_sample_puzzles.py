@@ -708,7 +708,7 @@ def masks_room():
                     f'color="-1" animation_flags=""/>\n')
     TEMPLATES["24_masks_glow"] = '\t<layout_widget id="24_masks_glow" fade_in="600" fade_out="600"/>\n'
     arguments = [(f"connections_{n}", c) for n, c in TRAYS] + [(f"roller_{i}", r) for i, r in enumerate(ROLLERS, 1)]
-    return press_room("gallery_masks", "gm", "The finale's gallery room of the masks.", objects, "masks", arguments,
+    return press_room("gallery_masks", "gq", "The finale's gallery room of the masks.", objects, "masks", arguments,
                       height=480)
 
 
