@@ -755,8 +755,8 @@ def drawer_room():
             objects += (f'\t\t<image id="digit_{r}_{d}" guid="wd{r}{d}" image_id="drawer_digit_{d}" '
                         f'offset="{x} 140" size="40 64" color="-1"{flags}/>\n')
             states += bound("scene_object", str(d), f"turn_{r}_{d} digit_{r}_{d}", hidden=d != 0)
-        layout += (f'\t\t<roller id="{r}" objects="roller_{r}" abs_pos="true" x="{x - 30}" y="110" width="60" '
-                   f'height="60" use_alpha="false">{states}</roller>\n')
+        layout += (f'\t\t<roller id="{r}" objects="roller_{r}" abs_pos="true" center="false" use_alpha="false">'
+                   f'{states}</roller>\n')
     layout += f'\t\t{bound("scene_object", "front", "drawer_front")}\n'
     TEMPLATES["drawer_with_roller"] = (f'\t<layout_widget id="drawer_with_roller" stretch="true">\n{layout}'
                                        '\t</layout_widget>\n')
