@@ -152,8 +152,12 @@ void CMasks::Tray::Unlight(bool propagateUp, bool instant)
 {
     if (m_Glows != nullptr)
     {
+        // A dark glow has nothing to put out: a turn goes over every glow of the rollers above.
         for (const auto& [pair, glow] : *m_Glows)
-            HideLook(*glow, instant);
+        {
+            if (!glow->IsHidden())
+                HideLook(*glow, instant);
+        }
     }
     if (propagateUp && m_Upper != nullptr)
         m_Upper->Unlight(true, true);
@@ -207,7 +211,10 @@ void CMasks::Masks::Unlight(bool propagateUp, bool instant)
     for (const std::vector<Look*>& column : m_Lights)
     {
         for (Look* light : column)
-            HideLook(*light, instant);
+        {
+            if (!light->IsHidden())
+                HideLook(*light, instant);
+        }
     }
     if (propagateUp && m_Upper != nullptr)
         m_Upper->Unlight(true, true);
