@@ -258,7 +258,9 @@ def hydra_scene(scene_id, guid, back_scene, extra_objects, finish_commands, comm
 		<scene_block guid="{guid}1" id="back" object="close" scene="{back_scene}">
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
-		<minigame_block guid="{guid}2" id="hydra_game" minigame="hydra" ignored_by_hint="true" pos="300 200"/>
+		<minigame_block guid="{guid}2" id="hydra_game" minigame="hydra" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="say_hint" value="6302"/></arguments>
+		</minigame_block>
 {finish_commands}	</scripts>
 </scene>
 '''
@@ -358,7 +360,7 @@ def clock_scene():
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
 		<minigame_block guid="gk2" id="clock_game" minigame="clock" ignored_by_hint="true" pos="300 200">
-			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/></arguments>
+			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/><argument key="say_hint" value="6303"/></arguments>
 		</minigame_block>
 	</scripts>
 </scene>
@@ -458,7 +460,9 @@ def planets_scene():
 		<scene_block guid="gp1" id="back" object="close" scene="hall">
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
-		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200"/>
+		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="say_hint" value="6304"/></arguments>
+		</minigame_block>
 	</scripts>
 </scene>
 '''
@@ -555,7 +559,7 @@ def tomb_room():
                    + f'</switch_widget>\n\t\t{bound("glow", name, f"{name}_glow", True)}\n')
     TEMPLATES["tomb_puzzle"] = f'\t<layout_widget id="tomb_puzzle" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_tomb", "gt", "The finale's gallery room of the tomb puzzle.", objects, "tomb_puzzle",
-                      [("correct", "star sun")])
+                      [("correct", "star sun"), ("say_hint", "6305")])
 
 
 GLOBE_POINTS = (("north", 300, 90), ("east", 430, 200), ("south", 300, 310), ("west", 170, 200))
@@ -576,7 +580,7 @@ def globe_room():
                    + '</button>\n')
     TEMPLATES["globe"] = f'\t<layout_widget id="globe" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_globe", "gg", "The finale's gallery room of the globe.", objects, "globe",
-                      [("sequence", "north east south")])
+                      [("sequence", "north east south"), ("say_hint", "6306")])
 
 
 HERMITS = (("elder", 140, 130), ("monk", 300, 260), ("sage", 460, 130))
@@ -597,7 +601,7 @@ def hermits_room():
     layout += f'\t\t{bound("reset_button", "reset", "reset_stone")}\n'
     TEMPLATES["hermits_game"] = f'\t<layout_widget id="hermits_game" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_hermits", "gm", "The finale's gallery room of the hermits game.", objects,
-                      "hermits_game", [("sequence", "elder monk sage")])
+                      "hermits_game", [("sequence", "elder monk sage"), ("say_hint", "6307")])
 
 
 def fire_doll_room():
@@ -618,7 +622,7 @@ def fire_doll_room():
         layout += f'\t\t{bound("button", str(i), f"Thread{i}.primary")}\n'
     TEMPLATES["fire_doll"] = f'\t<layout_widget id="fire_doll" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_fire_doll", "gd", "The finale's gallery room of the fire doll.", objects, "fire_doll",
-                      [])
+                      [("say_hint", "6308")])
 
 
 # The masks: the x of the three columns, the y of roller 1 (the others stand 85, 169 and 251 below it) and the

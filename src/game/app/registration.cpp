@@ -20,8 +20,10 @@
 #include "game/hud/inventory.h"
 #include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_text_hog.h"
+#include "game/hud/notepad_button.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
+#include "game/hud/task_widget.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
 #include "game/minigames/drawer_with_roller.h"
@@ -156,6 +158,8 @@ void RegisterGame()
     RegisterDialogueWidget();
     RegisterMinigameDescriptionWidgetType();
     RegisterSkipButtonType();
+    RegisterNotepadButtonWidgetType();
+    RegisterTaskWidgetType();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();
