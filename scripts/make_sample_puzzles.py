@@ -23,7 +23,9 @@ The lenses ("gallery_lenses": three lenses and a cube, rays lit by matching mark
 The mechanisms: the cash register ("gallery_cash_register", a whole scene, since the figure's pivots are fixed in
 the puzzle's code at scene points up to x 1024): a jointed wooden figure posed limb by limb from a panel of keys; and
 the gun ("gallery_gun"): three rings of eight studs turning about a hub, whose signal, passed from ring to ring
-where the studs line up, lights the lamps round them; the room's script completes it when the second lamp lights."""
+where the studs line up, lights the lamps round them; the room's script completes it when the second lamp lights.
+The roller puzzles: the masks ("gallery_masks": light climbs through the turning trays of four rollers to three
+masks, one stage each) and the drawer ("gallery_drawer": three rollers of digits set to 2 0 1)."""
 import math
 import os
 
@@ -501,24 +503,27 @@ def planets_room():
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
     TEMPLATES["planets"] = planets_template()
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
+
+
 def clip(id_, guid):
     return (f'\t\t<clip id="{id_}" guid="{guid}" clip_id="put_chime" offset="300 200" size="16 16" color="-1" '
             'animation_flags=""/>\n')
 
 
-def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, backdrop="cabinet_back", scripts=""):
-    """A gallery room, 600 x 400: its pictures, its sounds, the way back to the hall at the top right, the backdrop,
-    the puzzle's block and what else the room's script does."""
+def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, backdrop="cabinet_back", scripts="",
+                 height=400):
+    """A gallery room, 600 units wide (400 high unless given): its pictures, its sounds, the way back to the hall at
+    the top right, the backdrop, the puzzle's block and what else the room's script does."""
     args = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in arguments)
     sounds = "".join(clip(id_, f"{guid}s{n + 1}") for n, id_ in enumerate(clips))
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Written by scripts/make_sample_puzzles.py. {comment} -->
-<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
+<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 {height}" packages="main_package">
 	<objects>
 {objects}{sounds}		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
 			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
 		</area>
-		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 200" size="600 400" color="-1"/>
+		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 {height // 2}" size="600 {height}" color="-1"/>
 	</objects>
 	<scripts>
 		<scene_block guid="{guid}1" id="back" object="close" scene="hall">
@@ -532,11 +537,11 @@ def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, b
 """
 
 
-def press_room(scene_id, guid, comment, objects, minigame, arguments):
+def press_room(scene_id, guid, comment, objects, minigame, arguments, height=400):
     """A gallery room of a press puzzle over the cabinet's panels; solved or skipped, the room stays as the puzzle
     left it."""
     return gallery_room(scene_id, guid, comment, objects, minigame, arguments,
-                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"))
+                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"), height=height)
 
 
 def picture(id_, guid, image, x, y, size, hidden=False):
@@ -1051,6 +1056,155 @@ def gun_room():
                f'\t\t<group id="lamp_areas" guid="gula">\n{lamp_areas}\t\t</group>\n{areas}')
     return gallery_room("gallery_gun", "gu", "The finale's gallery room of the gun: light the lamp at the lower right.",
                         objects, "gun", args, ("click_center_sound", "click_button_sound"), "gun_back", events)
+# The masks: the x of the three columns, the y of roller 1 (the others stand 85, 169 and 251 below it) and the
+# trays: their connections (top points 0 to 2 join bottom points 3 to 5).
+MASK_COLUMNS = (220, 300, 380)
+ROLLER_Y = 100
+ROLLER_GAPS = (0, 85, 169, 251)
+TRAY_W, TRAY_H = 240, 72
+TRAYS = (("1", "0-3 1-4 2-5"), ("2", "0-4 1-3 2-5"), ("3", "0-3 1-5 2-4"), ("4", "0-5 1-4 2-3"))
+ROLLERS = ("2-3", "3 4", "2 4", "1-4")
+
+
+def tray_lines(pairs, width):
+    """The pixels within width of the straight lines from each top point to its bottom point."""
+    lines = []
+    for pair in pairs:
+        a, b = int(pair[0]), int(pair[2])
+        top, bottom = (a, b) if a < 3 else (b, a)
+        lines.append((40 + 80 * top, 4, 40 + 80 * (bottom - 3), TRAY_H - 4))
+    return lambda x, y: any(seg_distance(x + 0.5, y + 0.5, *line) < width for line in lines)
+
+
+def tray_picture(connections):
+    on = tray_lines(connections.split(), 5)
+    def pixel(x, y):
+        edge = x < 3 or y < 3 or x >= TRAY_W - 3 or y >= TRAY_H - 3
+        if edge:
+            return (90, 60, 36, 255)
+        if on(x, y):
+            return (150, 150, 160, 255)
+        return (40, 34, 44, 255)
+    return pixel
+
+
+def glow_picture(pair):
+    near = tray_lines([pair], 4)
+    return lambda x, y: (255, 220, 90, 255) if near(x, y) else (0, 0, 0, 0)
+
+
+def mask_picture(x, y):
+    """A golden mask: an oval face with two dark eyes."""
+    dx, dy = (x + 0.5 - 22) / 20.0, (y + 0.5 - 22) / 21.0
+    if dx * dx + dy * dy > 1.0:
+        return (0, 0, 0, 0)
+    for ex in (-0.42, 0.42):
+        if ((dx - ex) / 0.22) ** 2 + ((dy + 0.15) / 0.14) ** 2 < 1.0:
+            return (30, 20, 10, 255)
+    return (clamp(220 - 60 * dy), clamp(170 - 50 * dy), 60, 255)
+
+
+def masks_room():
+    """The masks: light from the lit eye at the bottom climbs through four rollers of trays to the row of masks; the
+    stage's eye must reach the mask above it, three times in turn. The red stone left of a roller turns it back, the
+    blue one right of it on; a turn shows a spin over it."""
+    objects = ""
+    for side, image, x in (("left", "gem_red", 120), ("right", "gem_blue", 480)):
+        objects += f'\t\t<group id="{side}_buttons" guid="mb{side[0]}">\n'
+        for i in range(1, 5):
+            objects += picture(str(i), f"mb{side[0]}{i}", image, x, ROLLER_Y + ROLLER_GAPS[i - 1], 44)
+        objects += '\t\t</group>\n'
+    for stem, image, y, size, hidden in (("top_masks", "masks_mask", 36, 44, True), ("top_glow", "gem_green", 36, 64, True),
+                                         ("bottom_eyes", "gem_blue", 444, 40, True),
+                                         ("bottom_glow", "gem_green", 444, 60, True)):
+        objects += f'\t\t<group id="{stem}" guid="m{stem[:2]}{stem[-2:]}">\n'
+        for j, x in enumerate(MASK_COLUMNS, 1):
+            objects += picture(str(j), f"m{stem[:2]}{stem[-2:]}{j}", image, x, y, size, hidden)
+        objects += '\t\t</group>\n'
+    objects += '\t\t<group id="glows" guid="mg">\n'
+    for pair in sorted({p for _, c in TRAYS for p in c.split()}):
+        objects += (f'\t\t\t<image id="{pair}" guid="mg{pair}" image_id="masks_glow_{pair[0]}{pair[2]}" '
+                    f'offset="300 {ROLLER_Y}" size="{TRAY_W} {TRAY_H}" color="-1" object_flags="2"/>\n')
+    objects += '\t\t</group>\n'
+    for side in ("right", "left"):
+        objects += f'\t\t<group id="spins_{side}" guid="ms{side[0]}">\n'
+        for i in range(1, 5):
+            objects += (f'\t\t\t<video id="{i}" guid="ms{side[0]}{i}" video_id="masks_spin_{side}" '
+                        f'offset="300 {ROLLER_Y + ROLLER_GAPS[i - 1]}" size="{TRAY_W} {TRAY_H}" color="-1" '
+                        f'object_flags="2" animation_flags=""/>\n')
+        objects += '\t\t</group>\n'
+    objects += '\t\t<group id="parts" guid="mp">\n'
+    for number, _ in TRAYS:
+        objects += (f'\t\t\t<image id="{number}" guid="mp{number}" image_id="masks_tray_{number}" '
+                    f'offset="300 {ROLLER_Y}" size="{TRAY_W} {TRAY_H}" color="-1" object_flags="2"/>\n')
+    objects += '\t\t</group>\n'
+    for clip in ("mask_glow_sound", "rotate_sound"):
+        objects += (f'\t\t<clip id="{clip}" guid="m{clip[:2]}" clip_id="put_chime" offset="300 240" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n')
+    TEMPLATES["24_masks_glow"] = '\t<layout_widget id="24_masks_glow" fade_in="600" fade_out="600"/>\n'
+    arguments = [(f"connections_{n}", c) for n, c in TRAYS] + [(f"roller_{i}", r) for i, r in enumerate(ROLLERS, 1)]
+    arguments.append(("say_hint", "6313"))
+    return press_room("gallery_masks", "gq", "The finale's gallery room of the masks.", objects, "masks", arguments,
+                      height=480)
+
+
+def masks_pictures():
+    for number, connections in TRAYS:
+        write_png(os.path.join(COL, f"masks_tray_{number}.png"), TRAY_W, TRAY_H, tray_picture(connections))
+        write_text(os.path.join(COL, f"masks_tray_{number}.xml"),
+                   image_xml(f"masks_tray_{number}", f"masks_tray_{number}.png"))
+    for pair in sorted({p for _, c in TRAYS for p in c.split()}):
+        name = f"masks_glow_{pair[0]}{pair[2]}"
+        write_png(os.path.join(COL, name + ".png"), TRAY_W, TRAY_H, glow_picture(pair))
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    write_png(os.path.join(COL, "masks_mask.png"), 44, 44, mask_picture)
+    write_text(os.path.join(COL, "masks_mask.xml"), image_xml("masks_mask", "masks_mask.png"))
+
+
+# The drawer: three rollers of three digits each, to set to 2 0 1.
+DRAWER_ROLLERS = (180, 300, 420)
+DRAWER_DIGITS = 3
+SEGMENTS = {"0": "abcdef", "1": "bc", "2": "abged"}
+
+
+def digit_picture(digit):
+    """A seven-segment digit, light on a dark wheel."""
+    on = SEGMENTS[digit]
+    def pixel(x, y):
+        boxes = {"a": (10, 4, 30, 9), "b": (30, 8, 35, 30), "c": (30, 34, 35, 56), "d": (10, 55, 30, 60),
+                 "e": (5, 34, 10, 56), "f": (5, 8, 10, 30), "g": (10, 29, 30, 34)}
+        lit = any(x0 <= x < x1 and y0 <= y < y1 for k, (x0, y0, x1, y1) in boxes.items() if k in on)
+        return (250, 230, 160, 255) if lit else (36, 30, 40, 255)
+    return pixel
+
+
+def drawer_room():
+    """The drawer: a click turns a roller to its next digit with a chime; the drawer opens on 2 0 1."""
+    objects, layout = picture("drawer_front", "wf", "cabinet_inside", 300, 280, 200), ""
+    for r, x in enumerate(DRAWER_ROLLERS):
+        objects += spot(f"roller_{r}", f"wr{r}", x, 140, 60)
+        states = ""
+        for d in range(DRAWER_DIGITS):
+            objects += (f'\t\t<clip id="turn_{r}_{d}" guid="wc{r}{d}" clip_id="put_chime" offset="{x} 140" '
+                        f'size="16 16" color="-1" animation_flags=""/>\n')
+            flags = ' object_flags="2"' if d else ""
+            objects += (f'\t\t<image id="digit_{r}_{d}" guid="wd{r}{d}" image_id="drawer_digit_{d}" '
+                        f'offset="{x} 140" size="40 64" color="-1"{flags}/>\n')
+            states += bound("scene_object", str(d), f"turn_{r}_{d} digit_{r}_{d}", hidden=d != 0)
+        layout += (f'\t\t<roller id="{r}" objects="roller_{r}" abs_pos="true" center="false" use_alpha="false">'
+                   f'{states}</roller>\n')
+    layout += f'\t\t{bound("scene_object", "front", "drawer_front")}\n'
+    TEMPLATES["drawer_with_roller"] = (f'\t<layout_widget id="drawer_with_roller" stretch="true">\n{layout}'
+                                       '\t</layout_widget>\n')
+    return press_room("gallery_drawer", "gx", "The finale's gallery room of the drawer with roller.", objects,
+                      "drawer_with_roller", [("sequence", "2 0 1"), ("say_hint", "6314")])
+
+
+def drawer_pictures():
+    for d in range(DRAWER_DIGITS):
+        name = f"drawer_digit_{d}"
+        write_png(os.path.join(COL, name + ".png"), 40, 64, digit_picture(str(d)))
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
 
 
 def gui_asset():
@@ -1094,6 +1248,10 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_weapon.xml"), weapon_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_cash_register.xml"), register_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_gun.xml"), gun_room())
+    masks_pictures()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_masks.xml"), masks_room())
+    drawer_pictures()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_drawer.xml"), drawer_room())
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))
