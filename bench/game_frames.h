@@ -1,9 +1,17 @@
 #pragma once
-// What the game benchmarks share: a game window that is never busy, and timing drawn frames.
+// What the game benchmarks share: a game window that is never busy, a quest view over a level on it, and timing
+// drawn frames.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "game/base/game_interfaces.h"
+#include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
+#include "qe/level.h"
 
 namespace lk::bench
 {
@@ -18,6 +26,43 @@ public:
     game::CQuestView* GetQuestView() const override { return m_View; }
     game::CQuestView* m_View = nullptr;
 };
+
+// A quest view template of the size, with its "minigame" container and a miniscene host of three states.
+inline std::string QuestViewXml(int width, int height)
+{
+    const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+    std::string states;
+    for (const char* state : {"no_gui", "frame", "fullscreen"})
+        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
+                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
+                  "<layout_widget id=\"minigame\"/></layout_widget>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
+           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
+           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
+           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
+           "</switch_widget></miniscene_widget></quest_view_widget>";
+}
+
+// A quest view on a game window of its own.
+struct QuestPlay
+{
+    CBenchGameWindow m_Window;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+
+// A new view from the template, of the size, showing the level; false when either is missing.
+inline bool StartView(QuestPlay& play, const lk::core::CSettings& settings, int width, int height,
+                      std::unique_ptr<qe::CLevel> level)
+{
+    play.m_View = new game::CQuestView();
+    if (!level || !play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+        return false;
+    play.m_View->SetSize(static_cast<float>(width), static_cast<float>(height));
+    play.m_View->SetGameWindow(&play.m_Window);
+    play.m_Window.m_View = play.m_View.get();
+    play.m_View->SetLevel(std::move(level));
+    return true;
+}
 
 // The main thread's CPU microseconds summed over `frames` frames numbered from `first`, each a time tick and then
 // draw(frame) between the renderer's begin and end; -1 when a frame cannot be drawn.

@@ -64,40 +64,13 @@ double UsPerLoad(bool real)
     return total;
 }
 
-std::string ViewXml()
-{
-    const std::string size = "width=\"1366\" height=\"768\"";
-    std::string states;
-    for (const char* state : {"no_gui", "frame", "fullscreen"})
-        states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
-                  "><switch_widget id=\"scene\"><layout_widget id=\"empty\"/></switch_widget>"
-                  "<layout_widget id=\"minigame\"/></layout_widget>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quest_view_widget id=\"quest_view\" " + size +
-           "><layout_widget id=\"minigame\" abs_pos=\"true\" " + size +
-           " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
-           " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
-           "</switch_widget></miniscene_widget></quest_view_widget>";
-}
-
-struct Play
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
+using Play = lk::bench::QuestPlay;
 
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, lk::bench::LoadDemo()))
         return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
-        return false;
-    play.m_View->SetLevel(std::move(level));
     play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
     return true;
@@ -121,17 +94,9 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    play.m_View = new game::CQuestView();
-    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
-        return false;
-    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
-    play.m_View->SetGameWindow(&play.m_Window);
-    play.m_Window.m_View = play.m_View.get();
     game::SetGameWindowInterface(&play.m_Window);
-    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
-    if (!level)
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, lk::bench::LoadDemo()))
         return false;
-    play.m_View->SetLevel(std::move(level));
     play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);
     for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
@@ -199,7 +164,7 @@ int Run(lk::graphics::CRenderer& renderer)
                 loadRatio <= 2.0 ? "met" : "MISSED");
 
     lk::core::CSettings settings;
-    if (!settings.LoadXmlString(ViewXml().c_str()))
+    if (!settings.LoadXmlString(lk::bench::QuestViewXml(kWidth, kHeight).c_str()))
         return 1;
     Play withPuzzle;
     Play without;

@@ -28,6 +28,8 @@
 #include "game/minigames/globe.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
+#include "game/minigames/king_coat_of_arms.h"
+#include "game/minigames/lens_minigame.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
@@ -165,6 +167,8 @@ void RegisterGame()
     RegisterGlobeMinigame();
     RegisterHermitsGameMinigame();
     RegisterFireDollMinigame();
+    RegisterLensMinigameMinigame();
+    RegisterKingCoatOfArmsMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
