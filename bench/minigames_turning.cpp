@@ -137,6 +137,16 @@ double UsPerSetup(const lk::core::CSettings& settings, bool whole)
     return g_SetupUs;
 }
 
+// The two figures, then their ratio against the goal.
+void Report(const char* first, double firstUs, const char* second, double secondUs, const char* unit,
+            const char* ratioName, double goal)
+{
+    const double ratio = firstUs / secondUs;
+    std::printf("%-38s %9.1f us%s\n", first, firstUs, unit);
+    std::printf("%-38s %9.1f us%s\n", second, secondUs, unit);
+    std::printf("%-38s %9.2fx (goal at most %gx): %s\n", ratioName, ratio, goal, ratio <= goal ? "met" : "MISSED");
+}
+
 int Run(lk::graphics::CRenderer& renderer)
 {
     game::RegisterLayoutWidgetType();
@@ -166,13 +176,9 @@ int Run(lk::graphics::CRenderer& renderer)
         kRounds, [&](int round) { return UsPerFrame(renderer, shuffling, *busy, true, round * kFramesPerRound); },
         [&](int round) { return UsPerFrame(renderer, idle, *resting, false, round * kFramesPerRound); }, shuffleUs,
         idleUs);
-    shuffleUs /= kRounds * kFramesPerRound;
-    idleUs /= kRounds * kFramesPerRound;
-    const double frameRatio = shuffleUs / idleUs;
-    std::printf("gallery_lens while its rings shuffle  %9.1f us per frame\n", shuffleUs);
-    std::printf("gallery_lens with its rings at rest   %9.1f us per frame\n", idleUs);
-    std::printf("frame: shuffling / at rest            %9.2fx (goal at most 1.5x): %s\n", frameRatio,
-                frameRatio <= 1.5 ? "met" : "MISSED");
+    Report("gallery_lens while its rings shuffle", shuffleUs / (kRounds * kFramesPerRound),
+           "gallery_lens with its rings at rest", idleUs / (kRounds * kFramesPerRound), " per frame",
+           "frame: shuffling / at rest", 1.5);
     game::SetGameWindowInterface(nullptr);
     shuffling.m_View.reset();
     idle.m_View.reset();
@@ -184,13 +190,8 @@ int Run(lk::graphics::CRenderer& renderer)
     lk::bench::InterleavedRounds(
         kRounds, [&](int) { return UsPerSetup(settings, true); }, [&](int) { return UsPerSetup(settings, false); },
         wholeUs, templateUs);
-    wholeUs /= kRounds * kSetupsPerRound;
-    templateUs /= kRounds * kSetupsPerRound;
-    const double setupRatio = wholeUs / templateUs;
-    std::printf("coat of arms set-up, 100 turns        %9.1f us\n", wholeUs);
-    std::printf("its template's load alone             %9.1f us\n", templateUs);
-    std::printf("set-up: whole / template              %9.2fx (goal at most 2x): %s\n", setupRatio,
-                setupRatio <= 2.0 ? "met" : "MISSED");
+    Report("coat of arms set-up, 100 turns", wholeUs / (kRounds * kSetupsPerRound), "its template's load alone",
+           templateUs / (kRounds * kSetupsPerRound), "", "set-up: whole / template", 2.0);
     game::SetGameWindowInterface(nullptr);
     game::SetMinigameSeed(std::nullopt);
     return wholeUs < 0.0 || templateUs < 0.0 ? 1 : 0;

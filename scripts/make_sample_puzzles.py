@@ -496,22 +496,23 @@ def planets_room():
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
     TEMPLATES["planets"] = planets_template()
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
-def press_room(scene_id, guid, comment, objects, minigame, arguments):
-    """A gallery room of a press puzzle, 600 x 400 over the cabinet's panels: its pictures, the way back to the hall
-    at the top right, and the puzzle's block; solved or skipped, the room stays as the puzzle left it."""
+def gallery_room(scene_id, guid, comment, objects, minigame, arguments, sounds, backdrop="cabinet_back",
+                 close=(560, 20), scripts=""):
+    """A gallery room of a puzzle, 600 x 400: its pictures, its sound clips, the way back to the hall (at the top
+    right unless told otherwise), the backdrop, the puzzle's block and what else the room's script holds; solved or
+    skipped, the room stays as the puzzle left it."""
     args = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in arguments)
+    clips = "".join(f'\t\t<clip id="{sound}" guid="{guid}s{n}" clip_id="put_chime" offset="300 200" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n' for n, sound in enumerate(sounds, start=1))
+    x, y = close
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Written by scripts/make_sample_puzzles.py. {comment} -->
 <scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
 	<objects>
-{objects}		<clip id="select_sound" guid="{guid}s1" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="reset_sound" guid="{guid}s2" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="deselect_sound" guid="{guid}s3" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="press_sound" guid="{guid}s4" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
-			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+{objects}{clips}		<area id="close" guid="{guid}c" offset="{x} {y}" size="40 40" label="cursor_down">
+			<point offset="{x - 20} {y - 20}"/><point offset="{x + 20} {y - 20}"/><point offset="{x + 20} {y + 20}"/><point offset="{x - 20} {y + 20}"/>
 		</area>
-		<image id="backdrop" guid="{guid}b" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
+		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 200" size="600 400" color="-1"/>
 	</objects>
 	<scripts>
 		<scene_block guid="{guid}1" id="back" object="close" scene="hall">
@@ -520,9 +521,15 @@ def press_room(scene_id, guid, comment, objects, minigame, arguments):
 		<minigame_block guid="{guid}2" id="{minigame}_game" minigame="{minigame}" ignored_by_hint="true" pos="300 200">
 			<arguments>{args}</arguments>
 		</minigame_block>
-	</scripts>
+{scripts}	</scripts>
 </scene>
 """
+
+
+def press_room(scene_id, guid, comment, objects, minigame, arguments):
+    """A gallery room of a press puzzle over the cabinet's panels."""
+    return gallery_room(scene_id, guid, comment, objects, minigame, arguments,
+                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"))
 
 
 def picture(id_, guid, image, x, y, size, hidden=False):
@@ -790,40 +797,21 @@ def lens_scene():
     args += [(f"main_icon{k + 1}", f"target_{k + 1}") for k in range(6)]
     for n in range(1, 4):
         args += [(f"circle{n}", f"circle{n}"), (f"lens{n}", f"lens{n}"), (f"vavle{n}", f"vavle{n}")]
-    arguments = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in args)
     valves = "".join(f'\t\t<clip id="vavle{n}" guid="glnv{n}" clip_id="put_chime" offset="300 200" size="16 16" '
                      f'color="-1" animation_flags=""/>\n' for n in range(1, 4))
-    return f'''<?xml version="1.0" encoding="UTF-8"?>
-<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the lens minigame: three stages of
-     turning each ring until its lens shows the picture in the niche, and locking it there. -->
-<scene id="gallery_lens" guid="gln0" flags="2" size="600 400" packages="main_package">
-	<objects>
-{"".join(buttons)}{"".join(top)}{"".join(icons)}{"".join(rings)}{targets}		<image id="gateway" guid="glnw" image_id="lens_gateway" offset="540 60" size="80 80" color="-1"/>
-{valves}		<clip id="shuffle_sound" guid="glns1" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="select_sound" guid="glns2" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="glnx" offset="560 380" size="40 40" label="cursor_down">
-			<point offset="540 360"/><point offset="580 360"/><point offset="580 400"/><point offset="540 400"/>
-		</area>
-		<image id="backdrop" guid="glnk" image_id="lens_back" offset="300 200" size="600 400" color="-1"/>
-	</objects>
-	<scripts>
-		<scene_block guid="gln1" id="back" object="close" scene="hall">
-			<postopen_commands><sleep time="100"/></postopen_commands>
-		</scene_block>
-		<minigame_block guid="gln2" id="lens_game" minigame="lens_minigame" ignored_by_hint="true" pos="300 200">
-			<arguments>{arguments}</arguments>
-		</minigame_block>
-		<!-- Ten seconds with the lenses, and a word of advice. -->
-		<external_event_block guid="gln3" id="lens_reminder">
-			<arguments><argument key="minigame" value="lens"/></arguments>
-		</external_event_block>
-		<auto_action_block guid="gln4" id="lens_remark">
-			<unblock_inputs><input guid="gln3"/></unblock_inputs>
-			<commands><say text="6310"/></commands>
-		</auto_action_block>
-	</scripts>
-</scene>
-'''
+    objects = ("".join(buttons) + "".join(top) + "".join(icons) + "".join(rings) + targets
+               + '\t\t<image id="gateway" guid="glnw" image_id="lens_gateway" offset="540 60" size="80 80" color="-1"/>\n'
+               + valves)
+    # Ten seconds with the lenses, and a word of advice.
+    remark = ('\t\t<external_event_block guid="gln3" id="lens_reminder">\n'
+              '\t\t\t<arguments><argument key="minigame" value="lens"/></arguments>\n\t\t</external_event_block>\n'
+              '\t\t<auto_action_block guid="gln4" id="lens_remark">\n'
+              '\t\t\t<unblock_inputs><input guid="gln3"/></unblock_inputs>\n'
+              '\t\t\t<commands><say text="6310"/></commands>\n\t\t</auto_action_block>\n')
+    return gallery_room("gallery_lens", "gln", "The finale's gallery room of the lens minigame: three stages of "
+                        "turning each ring until its lens shows the picture in the niche, and locking it there.",
+                        objects, "lens_minigame", args, ("shuffle_sound", "select_sound"), "lens_back", (560, 380),
+                        remark)
 
 
 def lens_look(look, objects, hidden=False):
@@ -991,29 +979,9 @@ def arms_scene():
                              f'<point offset="{x + h:.2f} {y - h:.2f}"/><point offset="{x + h:.2f} {y + h:.2f}"/>'
                              f'<point offset="{x - h:.2f} {y + h:.2f}"/></area>\n')
         groups += f'\t\t<group id="{group}" guid="gka{group}">\n{children}\t\t</group>\n'
-    arguments = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in args)
-    return f'''<?xml version="1.0" encoding="UTF-8"?>
-<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the king's coat of arms: nine pieces on
-     four turning circles, each to be brought onto its own mark. -->
-<scene id="gallery_coat_of_arms" guid="gka0" flags="2" size="600 400" packages="main_package">
-	<objects>
-{groups}{"".join(pieces)}		<clip id="rotate_sound" guid="gkas1" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="end_sound" guid="gkas2" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="gkax" offset="560 20" size="40 40" label="cursor_down">
-			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
-		</area>
-		<image id="backdrop" guid="gkab" image_id="arms_back" offset="300 200" size="600 400" color="-1"/>
-	</objects>
-	<scripts>
-		<scene_block guid="gka1" id="back" object="close" scene="hall">
-			<postopen_commands><sleep time="100"/></postopen_commands>
-		</scene_block>
-		<minigame_block guid="gka2" id="coat_of_arms_game" minigame="king_coat_of_arms" ignored_by_hint="true" pos="300 200">
-			<arguments>{arguments}</arguments>
-		</minigame_block>
-	</scripts>
-</scene>
-'''
+    return gallery_room("gallery_coat_of_arms", "gka", "The finale's gallery room of the king's coat of arms: nine "
+                        "pieces on four turning circles, each to be brought onto its own mark.", groups + "".join(pieces),
+                        "king_coat_of_arms", args, ("rotate_sound", "end_sound"), "arms_back")
 
 
 def arms_template():

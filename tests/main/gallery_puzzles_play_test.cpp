@@ -12,6 +12,7 @@
 #include "game/app/game_window.h"
 #include "game/minigames/clock.h"
 #include "game/minigames/planets.h"
+#include "main/gallery_play.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -21,23 +22,10 @@ namespace
 {
 using lk::misc::FloatVector;
 using lk::test::CScriptedGame;
+using lk::test::Game;
+using lk::test::Showing;
 using lk::test::ScenePoint;
 using Step = CScriptedGame::Step;
-
-game::CGameWindow* Game()
-{
-    return game::CGameWindow::GetInstance();
-}
-
-bool Showing(const char* scene)
-{
-    game::CGameWindow* game = Game();
-    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
-        game->GetQuestView()->IsMinisceneAnimating())
-        return false;
-    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
-    return current && current->GetId() == qe::LevelText(scene);
-}
 
 template <class T> T* Puzzle()
 {

@@ -16,6 +16,7 @@
 #include "game/minigames/globe.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/tomb_puzzle.h"
+#include "main/gallery_play.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -24,61 +25,12 @@
 namespace
 {
 using lk::test::CScriptedGame;
-using lk::test::ScenePoint;
+using lk::test::Game;
+using lk::test::IntoRoom;
+using lk::test::Object;
+using lk::test::Puzzle;
+using lk::test::Showing;
 using Step = CScriptedGame::Step;
-
-game::CGameWindow* Game()
-{
-    return game::CGameWindow::GetInstance();
-}
-
-bool Showing(const char* scene)
-{
-    game::CGameWindow* game = Game();
-    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
-        game->GetQuestView()->IsMinisceneAnimating())
-        return false;
-    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
-    return current && current->GetId() == qe::LevelText(scene);
-}
-
-// The room's puzzle once it is on the screen.
-template <class T> T* Puzzle(const char* room)
-{
-    for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
-        if (auto* found = dynamic_cast<T*>(minigame.get()))
-            if (found->GetScene() != nullptr && found->GetScene()->GetId() == qe::LevelText(room) &&
-                found->GetParent() != nullptr)
-                return found;
-    return nullptr;
-}
-
-qe::CSceneObject* Object(const std::string& path)
-{
-    return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
-}
-
-// From the intro into the finale's hall, then into the room.
-std::vector<Step> IntoRoom(const char* entry, const char* room)
-{
-    std::vector<Step> steps = lk::test::IntoPlay();
-    steps.push_back([](CScriptedGame&) {
-        Game()->CompleteLevel();
-        return true;
-    });
-    steps.push_back(
-        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); });
-    steps.push_back(lk::test::SkipCutScene());
-    steps.push_back([entry](CScriptedGame& a) {
-        if (!Showing("hall"))
-            return false;
-        const lk::misc::FloatVector at = Object(std::string("hall/") + entry)->GetPosition();
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
-        return true;
-    });
-    steps.push_back([room](CScriptedGame&) { return Showing(room); });
-    return steps;
-}
 
 // A click on the room's object once the room shows, the puzzle stands and the condition holds.
 Step ClickObject(const char* room, std::string path, std::function<bool()> ready = nullptr)
@@ -86,8 +38,7 @@ Step ClickObject(const char* room, std::string path, std::function<bool()> ready
     return [=](CScriptedGame& a) {
         if (!Showing(room) || (ready && !ready()))
             return false;
-        const lk::misc::FloatVector at = Object(std::string(room) + "/" + path)->GetPosition();
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
+        lk::test::ClickScene(a, Object(std::string(room) + "/" + path)->GetPosition());
         return true;
     };
 }

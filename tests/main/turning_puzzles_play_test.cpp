@@ -7,6 +7,7 @@
 // seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "game/minigames/king_coat_of_arms.h"
 #include "game/minigames/lens_minigame.h"
 #include "game/minigames/puzzle_frame.h"
+#include "main/gallery_play.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -31,66 +33,22 @@ namespace
 using game::CKingCoatOfArms;
 using game::CLensMinigame;
 using lk::test::CScriptedGame;
-using lk::test::ScenePoint;
+using lk::test::ClickScene;
+using lk::test::Game;
+using lk::test::IntoRoom;
+using lk::test::Object;
+using lk::test::Puzzle;
+using lk::test::Showing;
 using Step = CScriptedGame::Step;
 
 constexpr uint32_t kSeed = 2026;
 constexpr float kClockSpeed = 25.0f;
 
-game::CGameWindow* Game()
+// Into the room, where the game's clocks then run faster.
+std::vector<Step> IntoFastRoom(const char* entry, const char* room)
 {
-    return game::CGameWindow::GetInstance();
-}
-
-bool Showing(const char* scene)
-{
-    game::CGameWindow* game = Game();
-    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
-        game->GetQuestView()->IsMinisceneAnimating())
-        return false;
-    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
-    return current && current->GetId() == qe::LevelText(scene);
-}
-
-template <class T> T* Puzzle(const char* room)
-{
-    for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
-        if (auto* found = dynamic_cast<T*>(minigame.get()))
-            if (found->GetScene() != nullptr && found->GetScene()->GetId() == qe::LevelText(room) &&
-                found->GetParent() != nullptr)
-                return found;
-    return nullptr;
-}
-
-qe::CSceneObject* Object(const std::string& path)
-{
-    return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
-}
-
-void ClickAt(CScriptedGame& a, const lk::misc::FloatVector& at)
-{
-    a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
-}
-
-std::vector<Step> IntoRoom(const char* entry, const char* room)
-{
-    std::vector<Step> steps = lk::test::IntoPlay();
+    std::vector<Step> steps = IntoRoom(entry, room);
     steps.push_back([](CScriptedGame&) {
-        Game()->CompleteLevel();
-        return true;
-    });
-    steps.push_back(
-        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); });
-    steps.push_back(lk::test::SkipCutScene());
-    steps.push_back([entry](CScriptedGame& a) {
-        if (!Showing("hall"))
-            return false;
-        ClickAt(a, Object(std::string("hall/") + entry)->GetPosition());
-        return true;
-    });
-    steps.push_back([room](CScriptedGame&) {
-        if (!Showing(room))
-            return false;
         lk::core::GetTimeSystem()->GetRoot()->m_Speed = kClockSpeed;
         return true;
     });
@@ -115,8 +73,8 @@ protected:
     {
         lk::test::PrepareAsTheEntry();
         CScriptedGame app;
-        app.m_FrameLimit = 4000;
-        app.m_Script = IntoRoom(entry, room);
+        app.m_FrameLimit = 3000;
+        app.m_Script = IntoFastRoom(entry, room);
         app.m_Script.insert(app.m_Script.end(), moves.begin(), moves.end());
         app.m_Script.push_back([done](CScriptedGame& a) {
             if (!done())
@@ -146,44 +104,42 @@ bool LensAtRest(const CLensMinigame& lens)
 }
 
 // One click a time on the rings' buttons, each once the rings are at rest: the first active ring turned on until
-// its lens shows the target, then locked.
-Step SolveLens(std::shared_ptr<int> clicks)
+// its lens shows the target, then locked; done once the minigame has left the room. The stages seen are counted.
+Step SolveLens(std::shared_ptr<int> clicks, std::shared_ptr<int> stages)
 {
     auto pause = std::make_shared<int>(0);
-    return [clicks, pause](CScriptedGame& a) {
-        CLensMinigame* lens = Puzzle<CLensMinigame>(kLensRoom);
-        if (!Showing(kLensRoom) || lens == nullptr)
+    return [clicks, stages, pause](CScriptedGame& a) {
+        if (!Showing(kLensRoom))
             return false;
+        CLensMinigame* lens = Puzzle<CLensMinigame>(kLensRoom);
+        if (lens == nullptr)
+            return *clicks > 0;
         if (--*pause > 0 || !LensAtRest(*lens))
             return false;
+        *stages = std::max(*stages, lens->GetStage() + 1);
         for (int ring = 0; ring < CLensMinigame::kRingCount; ++ring)
         {
             if (!lens->GetGroup(ring).m_Active)
                 continue;
             const bool matches = lens->GetGroup(ring).m_Current == lens->GetTargetValue();
             const std::string part = matches ? "normal_c" : "normal_r";
-            ClickAt(a, Object(std::string(kLensRoom) + "/buttons_" + std::to_string(ring + 1) + "." + part)
-                           ->GetPosition());
+            ClickScene(a, Object(std::string(kLensRoom) + "/buttons_" + std::to_string(ring + 1) + "." + part)
+                              ->GetPosition());
             ++*clicks;
             *pause = 4;
             return false;
         }
         // Every ring locked: the valve plays, then the next stage or the end.
-        return lens->GetStage() == CLensMinigame::kStageCount - 1 && lens->IsCompleted();
+        return false;
     };
 }
 
 TEST_F(TurningPuzzlesPlayTest, TheLensRingsAreTurnedToTheTargetsAndLockedForThreeStages)
 {
     auto clicks = std::make_shared<int>(0);
-    bool sawStages = false;
-    Play("to_lens", kLensRoom, {SolveLens(clicks)}, [&] {
-        if (!Showing(kLensRoom) || Puzzle<CLensMinigame>(kLensRoom) != nullptr)
-            return false;
-        sawStages = true;
-        return true;
-    });
-    EXPECT_TRUE(sawStages);
+    auto stages = std::make_shared<int>(0);
+    Play("to_lens", kLensRoom, {SolveLens(clicks, stages)}, Gone<CLensMinigame>(kLensRoom));
+    EXPECT_EQ(*stages, 3);
     EXPECT_GE(*clicks, 9) << "three rings locked in each of three stages";
 }
 
@@ -222,9 +178,9 @@ Step PressCaps(std::vector<int> circles)
             return true;
         if (--*pause > 0 || arms->GetState() != CKingCoatOfArms::kIdle || arms->GetQueue().IsRunning())
             return false;
-        char cap[32];
+        char cap[48];
         std::snprintf(cap, sizeof(cap), "/circles_top.circle_top_%02d", circles[*next] + 1);
-        ClickAt(a, Object(std::string(kArmsRoom) + cap)->GetPosition());
+        ClickScene(a, Object(std::string(kArmsRoom) + cap)->GetPosition());
         ++*next;
         *pause = 3;
         return false;
@@ -259,7 +215,7 @@ TEST_F(TurningPuzzlesPlayTest, TheCoatOfArmsCanBeSkippedAndEveryPieceGoesHome)
         {
             if (arms->GetState() != CKingCoatOfArms::kIdle)
                 return false;
-            ClickAt(a, Object(std::string(kArmsRoom) + "/circles_top.circle_top_04")->GetPosition());
+            ClickScene(a, Object(std::string(kArmsRoom) + "/circles_top.circle_top_04")->GetPosition());
             *clicked = true;
             return false;
         }
