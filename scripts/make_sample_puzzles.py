@@ -607,7 +607,7 @@ def hermits_room():
     objects += picture("reset_stone", "hs", "gem_red", 70, 340, 48)
     layout += f'\t\t{bound("reset_button", "reset", "reset_stone")}\n'
     TEMPLATES["hermits_game"] = f'\t<layout_widget id="hermits_game" stretch="true">\n{layout}\t</layout_widget>\n'
-    return press_room("gallery_hermits", "gh", "The finale's gallery room of the hermits game.", objects,
+    return press_room("gallery_hermits", "gm", "The finale's gallery room of the hermits game.", objects,
                       "hermits_game", [("sequence", "elder monk sage")])
 
 
