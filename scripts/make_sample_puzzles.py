@@ -970,11 +970,11 @@ def arms_scene():
         for n in range(1, 5):
             x, y = arms_pivot(n - 1)
             if image:
-                children += (f'\t\t\t<image id="{stem}{n:02d}" guid="gka{group[0]}{n}" image_id="{image}" '
+                children += (f'\t\t\t<image id="{stem}{n:02d}" guid="gka{group}{n}" image_id="{image}" '
                              f'offset="{x:.2f} {y:.2f}" size="{size} {size}" color="-1"/>\n')
             else:
                 h = size // 2
-                children += (f'\t\t\t<area id="{stem}{n:02d}" guid="gka{group[0]}{n}" offset="{x:.2f} {y:.2f}" '
+                children += (f'\t\t\t<area id="{stem}{n:02d}" guid="gka{group}{n}" offset="{x:.2f} {y:.2f}" '
                              f'size="{size} {size}"><point offset="{x - h:.2f} {y - h:.2f}"/>'
                              f'<point offset="{x + h:.2f} {y - h:.2f}"/><point offset="{x + h:.2f} {y + h:.2f}"/>'
                              f'<point offset="{x - h:.2f} {y + h:.2f}"/></area>\n')
