@@ -50,16 +50,21 @@ struct QuestPlay
     boost::intrusive_ptr<game::CQuestView> m_View;
 };
 
-// A new view from the template, of the size, showing the level; false when either is missing.
-inline bool StartView(QuestPlay& play, const lk::core::CSettings& settings, int width, int height,
-                      std::unique_ptr<qe::CLevel> level)
+// A new view from the template, of the size, showing the level that load() gives, loaded once the view stands (its
+// minigames are made as the level's scripts start, and the view hosts those made after it); false when either is
+// missing.
+template <class Load>
+bool StartView(QuestPlay& play, const lk::core::CSettings& settings, int width, int height, const Load& load)
 {
     play.m_View = new game::CQuestView();
-    if (!level || !play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
+    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
         return false;
     play.m_View->SetSize(static_cast<float>(width), static_cast<float>(height));
     play.m_View->SetGameWindow(&play.m_Window);
     play.m_Window.m_View = play.m_View.get();
+    std::unique_ptr<qe::CLevel> level = load();
+    if (!level)
+        return false;
     play.m_View->SetLevel(std::move(level));
     return true;
 }

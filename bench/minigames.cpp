@@ -15,7 +15,6 @@
 #include <string>
 
 #include "core/settings/settings.h"
-#include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
@@ -69,7 +68,7 @@ using Play = lk::bench::QuestPlay;
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, lk::bench::LoadDemo()))
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &lk::bench::LoadDemo))
         return false;
     play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
@@ -95,7 +94,7 @@ bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
     game::SetGameWindowInterface(&play.m_Window);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, lk::bench::LoadDemo()))
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &lk::bench::LoadDemo))
         return false;
     play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);

@@ -23,6 +23,7 @@
 #include "game/widgets/layout.h"
 #include "game/widgets/switch_widget.h"
 #include "game_frames.h"
+#include "gui/registration.h"
 #include "qe/level.h"
 #include "qe/level_registry.h"
 #include "qe/scripts/minigame_factory.h"
@@ -50,7 +51,7 @@ std::unique_ptr<qe::CLevel> LoadFinale()
 bool OpenRoom(QuestPlay& play, const lk::core::CSettings& settings, const char* room)
 {
     game::SetGameWindowInterface(&play.m_Window);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, LoadFinale()))
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &LoadFinale))
         return false;
     play.m_View->OpenSceneByName(qe::LevelText("hall"), true);
     play.m_View->OpenSceneByName(qe::LevelText(room), true);
@@ -149,6 +150,8 @@ void Report(const char* first, double firstUs, const char* second, double second
 
 int Run(lk::graphics::CRenderer& renderer)
 {
+    // The puzzles' templates come with the sample's package, through the GUI factory.
+    lk::gui::RegisterGui();
     game::RegisterLayoutWidgetType();
     game::RegisterSwitchWidgetType();
     game::RegisterMinisceneWidgetType();
@@ -194,6 +197,7 @@ int Run(lk::graphics::CRenderer& renderer)
            templateUs / (kRounds * kSetupsPerRound), "", "set-up: whole / template", 2.0);
     game::SetGameWindowInterface(nullptr);
     game::SetMinigameSeed(std::nullopt);
+    lk::gui::UnregisterGui();
     return wholeUs < 0.0 || templateUs < 0.0 ? 1 : 0;
 }
 } // namespace

@@ -153,25 +153,30 @@ void CKingCoatOfArms::TurnCircle(int32_t circle, bool instant)
         return;
     if (m_State != kSkipping)
         m_State = kTurning;
-    const auto duration = static_cast<uint32_t>(instant ? 0 : m_TurnDuration);
     Circle& c = m_Circles[static_cast<size_t>(circle)];
+    Place last = *c.m_Members[2];
+    if (instant)
+    {
+        // What the five turns of no duration would leave, without making them.
+        TurnObjectsAbout({c.m_Members[0]->m_Piece, c.m_Members[1]->m_Piece, c.m_Members[2]->m_Piece, c.m_Top, c.m_Arrow},
+                         c.m_Center->GetPosition(), RotateRadians(kTurnDegrees));
+        *c.m_Members[2] = *c.m_Members[1];
+        *c.m_Members[1] = *c.m_Members[0];
+        *c.m_Members[0] = last;
+        OnTurnFinished(true);
+        return;
+    }
+    const auto duration = static_cast<uint32_t>(m_TurnDuration);
     const qe::CSceneObject* pivot = c.m_Center;
     std::vector<qe::actions::ActionPtr> turns;
     for (const Place* place : c.m_Members)
         turns.emplace_back(new CRotateAction(place->m_Piece, pivot, kTurnDegrees, duration));
-    Place last = *c.m_Members[2];
     *c.m_Members[2] = *c.m_Members[1];
     *c.m_Members[1] = *c.m_Members[0];
     *c.m_Members[0] = last;
     turns.emplace_back(new CRotateAction(c.m_Top, pivot, kTurnDegrees, duration));
     turns.emplace_back(new CAction<CRotateAction>(c.m_Arrow, pivot, kTurnDegrees, duration,
-                                                  [this, instant](CAction<CRotateAction>&) { OnTurnFinished(instant); }));
-    if (instant)
-    {
-        for (const qe::actions::ActionPtr& turn : turns)
-            turn->Finish();
-        return;
-    }
+                                                  [this](CAction<CRotateAction>&) { OnTurnFinished(false); }));
     m_RunningTurn = turns;
     m_Queue.Push(new qe::actions::CParallelAction(std::move(turns)));
     PlayClipAction(*this, GetScene()->FindClip(qe::LevelText("rotate_sound")));
