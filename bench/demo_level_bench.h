@@ -18,13 +18,22 @@
 
 namespace lk::bench
 {
-inline std::unique_ptr<qe::CLevel> LoadDemo()
+// The level of the id, with its scripts started; null when it does not load.
+inline std::unique_ptr<qe::CLevel> LoadStartedLevel(const char* id)
 {
     std::unique_ptr<qe::CLevel> level =
-        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("demo"), nullptr, nullptr);
+        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText(id), nullptr, nullptr);
     if (level)
         level->StartScripts();
     return level;
+}
+inline std::unique_ptr<qe::CLevel> LoadDemo()
+{
+    return LoadStartedLevel("demo");
+}
+inline std::unique_ptr<qe::CLevel> LoadFinale()
+{
+    return LoadStartedLevel("finale");
 }
 
 // Each path goes first in every other round; their microseconds are summed.

@@ -1,14 +1,16 @@
 // The sample's puzzles in the laid-out game folder, on the offscreen OpenGL device at 1366 x 768, main-thread CPU
 // microseconds in one run, each pair interleaved in rounds:
 // - creation: the demo level loaded with its scripts started, which makes the cabinet's sliding puzzle (board found,
-//   30 slides), beside the same load with the puzzle's name making a plain minigame (its scene alone);
+//   30 slides), beside the same load with the puzzle's name making a plain minigame (its scene alone); and the
+//   finale loaded so, making the gallery's press puzzles (tomb, globe, hermits game, fire doll: templates applied),
+//   beside the same load with their names making plain minigames;
 // - a frame: the cabinet's close-up open over scene_b through the quest view, updated and drawn, with the puzzle
 //   attached and sliding a piece now and then, beside the same close-up holding the plain minigame.
 //
 // - a drag frame: the niche's hydra open over scene_a, one piece pressed and dragged a step each frame, updated and
 //   drawn, with the hydra's depth sorting on, beside the same close-up with the sorting switched off.
 //
-// Goals: creation at most 2x the load alone; a frame with the puzzle at most 1.1x one without; a drag frame with
+// Goals: creation at most 2x the load alone (for each level); a frame with the puzzle at most 1.1x one without; a drag frame with
 // depth sorting at most 1.2x one without.
 #include <cstdio>
 #include <memory>
@@ -18,8 +20,12 @@
 #include "cpu_time.h"
 #include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
+#include "game/minigames/fire_doll.h"
+#include "game/minigames/globe.h"
+#include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
 #include "game/minigames/sliding_puzzle.h"
+#include "game/minigames/tomb_puzzle.h"
 #include "game/scene/miniscene_widget.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/layout.h"
@@ -56,6 +62,35 @@ double UsPerLoad(bool real)
     {
         const double start = lk::bench::ThreadCpuUs();
         std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+        total += lk::bench::ThreadCpuUs() - start;
+        if (!level)
+            return -1.0;
+    }
+    return total;
+}
+
+void UsePressPuzzles(bool real)
+{
+    if (real)
+    {
+        game::RegisterTombPuzzleMinigame();
+        game::RegisterGlobeMinigame();
+        game::RegisterHermitsGameMinigame();
+        game::RegisterFireDollMinigame();
+        return;
+    }
+    for (const char* name : {"tomb_puzzle", "globe", "hermits_game", "fire_doll"})
+        qe::scripts::GetMinigameFactory()->Register(qe::LevelText(name), &game::CMinigame::CreateEmpty);
+}
+
+double UsPerFinaleLoad(bool real)
+{
+    UsePressPuzzles(real);
+    double total = 0.0;
+    for (int i = 0; i < kLoadsPerRound; ++i)
+    {
+        const double start = lk::bench::ThreadCpuUs();
+        std::unique_ptr<qe::CLevel> level = lk::bench::LoadFinale();
         total += lk::bench::ThreadCpuUs() - start;
         if (!level)
             return -1.0;
@@ -161,6 +196,24 @@ int Run(lk::graphics::CRenderer& renderer)
     std::printf("demo level with a plain minigame     %9.1f us per load\n", aloneUs);
     std::printf("creation: with / alone               %9.2fx (goal at most 2x): %s\n", loadRatio,
                 loadRatio <= 2.0 ? "met" : "MISSED");
+
+    if (UsPerFinaleLoad(true) < 0.0 || UsPerFinaleLoad(false) < 0.0)
+    {
+        std::fprintf(stderr, "bench_minigames: the finale does not load\n");
+        return 1;
+    }
+    double pressUs = 0.0;
+    double plainUs = 0.0;
+    lk::bench::InterleavedRounds(
+        kRounds, [](int) { return UsPerFinaleLoad(true); }, [](int) { return UsPerFinaleLoad(false); }, pressUs,
+        plainUs);
+    pressUs /= kRounds * kLoadsPerRound;
+    plainUs /= kRounds * kLoadsPerRound;
+    const double pressRatio = pressUs / plainUs;
+    std::printf("finale with the press puzzles        %9.1f us per load\n", pressUs);
+    std::printf("finale with plain minigames          %9.1f us per load\n", plainUs);
+    std::printf("creation: press puzzles / plain      %9.2fx (goal at most 2x): %s\n", pressRatio,
+                pressRatio <= 2.0 ? "met" : "MISSED");
 
     lk::core::CSettings settings;
     if (!settings.LoadXmlString(lk::bench::QuestViewXml(kWidth, kHeight).c_str()))

@@ -25,7 +25,6 @@
 #include "game_frames.h"
 #include "gui/registration.h"
 #include "qe/level.h"
-#include "qe/level_registry.h"
 #include "qe/scripts/minigame_factory.h"
 
 namespace
@@ -38,20 +37,11 @@ constexpr int kSetupsPerRound = 5;
 
 using lk::bench::QuestPlay;
 
-std::unique_ptr<qe::CLevel> LoadFinale()
-{
-    std::unique_ptr<qe::CLevel> level =
-        qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("finale"), nullptr, nullptr);
-    if (level)
-        level->StartScripts();
-    return level;
-}
-
 // The room open over the hall, its minigame made by its block.
 bool OpenRoom(QuestPlay& play, const lk::core::CSettings& settings, const char* room)
 {
     game::SetGameWindowInterface(&play.m_Window);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &LoadFinale))
+    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &lk::bench::LoadFinale))
         return false;
     play.m_View->OpenSceneByName(qe::LevelText("hall"), true);
     play.m_View->OpenSceneByName(qe::LevelText(room), true);
@@ -120,13 +110,12 @@ public:
 double UsPerSetup(const lk::core::CSettings& settings, bool whole)
 {
     qe::scripts::GetMinigameFactory()->Register(
-        qe::LevelText(game::CKingCoatOfArms::kName), whole ? +[](const qe::LevelText& name) -> qe::CMinigameBase* {
-            return new CTimedCoatOfArms(game::CMinigame::Name(name.c_str()), nullptr);
-        }
-                                                           : +[](const qe::LevelText& name) -> qe::CMinigameBase* {
-                                                                 return new CTemplateOnly(
-                                                                     game::CMinigame::Name(name.c_str()), nullptr);
-                                                             });
+        qe::LevelText(game::CKingCoatOfArms::kName),
+        whole ? +[](const qe::LevelText& name)
+                    -> qe::CMinigameBase* { return new CTimedCoatOfArms(game::CMinigame::Name(name.c_str()), nullptr); }
+              : +[](const qe::LevelText& name) -> qe::CMinigameBase* {
+                    return new CTemplateOnly(game::CMinigame::Name(name.c_str()), nullptr);
+                });
     g_SetupUs = 0.0;
     for (int i = 0; i < kSetupsPerRound; ++i)
     {

@@ -32,8 +32,8 @@ namespace
 {
 using game::CKingCoatOfArms;
 using game::CLensMinigame;
-using lk::test::CScriptedGame;
 using lk::test::ClickScene;
+using lk::test::CScriptedGame;
 using lk::test::Game;
 using lk::test::IntoRoom;
 using lk::test::Object;
@@ -123,8 +123,8 @@ Step SolveLens(std::shared_ptr<int> clicks, std::shared_ptr<int> stages)
                 continue;
             const bool matches = lens->GetGroup(ring).m_Current == lens->GetTargetValue();
             const std::string part = matches ? "normal_c" : "normal_r";
-            ClickScene(a, Object(std::string(kLensRoom) + "/buttons_" + std::to_string(ring + 1) + "." + part)
-                              ->GetPosition());
+            ClickScene(
+                a, Object(std::string(kLensRoom) + "/buttons_" + std::to_string(ring + 1) + "." + part)->GetPosition());
             ++*clicks;
             *pause = 4;
             return false;
@@ -224,8 +224,8 @@ TEST_F(TurningPuzzlesPlayTest, TheCoatOfArmsCanBeSkippedAndEveryPieceGoesHome)
             for (int c = 0; c < 3; ++c)
             {
                 const CKingCoatOfArms::Place& place = arms->GetPlace(r, c);
-                homes->push_back({std::string(kArmsRoom) + "/" + place.m_Piece->GetId().c_str(),
-                                  place.m_HomePosition, place.m_HomeAngle});
+                homes->push_back({std::string(kArmsRoom) + "/" + place.m_Piece->GetId().c_str(), place.m_HomePosition,
+                                  place.m_HomeAngle});
             }
         Game()->OnEvent("on_skip_button_pressed", nullptr);
         return true;

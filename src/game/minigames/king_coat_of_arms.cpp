@@ -158,8 +158,9 @@ void CKingCoatOfArms::TurnCircle(int32_t circle, bool instant)
     if (instant)
     {
         // What the five turns of no duration would leave, without making them.
-        TurnObjectsAbout({c.m_Members[0]->m_Piece, c.m_Members[1]->m_Piece, c.m_Members[2]->m_Piece, c.m_Top, c.m_Arrow},
-                         c.m_Center->GetPosition(), RotateRadians(kTurnDegrees));
+        TurnObjectsAbout(
+            {c.m_Members[0]->m_Piece, c.m_Members[1]->m_Piece, c.m_Members[2]->m_Piece, c.m_Top, c.m_Arrow},
+            c.m_Center->GetPosition(), RotateRadians(kTurnDegrees));
         *c.m_Members[2] = *c.m_Members[1];
         *c.m_Members[1] = *c.m_Members[0];
         *c.m_Members[0] = last;
@@ -213,12 +214,12 @@ void CKingCoatOfArms::CheckSolved()
         return;
     m_Solved = true;
     auto* holder = dynamic_cast<CLayoutWidget*>(FindChild(Name("action_holder")));
-    holder->GetActions().Add(new CAction<qe::actions::CPlayClipAction>(
-                                 GetScene()->FindClip(qe::LevelText("end_sound")), false, -1,
-                                 [this](CAction<qe::actions::CPlayClipAction>&) {
-                                     if (!IsCompleted())
-                                         Complete();
-                                 }),
+    holder->GetActions().Add(new CAction<qe::actions::CPlayClipAction>(GetScene()->FindClip(qe::LevelText("end_sound")),
+                                                                       false, -1,
+                                                                       [this](CAction<qe::actions::CPlayClipAction>&) {
+                                                                           if (!IsCompleted())
+                                                                               Complete();
+                                                                       }),
                              nullptr, nullptr, true);
 }
 
@@ -252,7 +253,8 @@ void CKingCoatOfArms::PlaceAllHome()
         {
             Place& place = m_Places[static_cast<size_t>(r)][static_cast<size_t>(c)];
             while (place.m_HomeRow != r || place.m_HomeColumn != c)
-                std::swap(place, m_Places[static_cast<size_t>(place.m_HomeRow)][static_cast<size_t>(place.m_HomeColumn)]);
+                std::swap(place,
+                          m_Places[static_cast<size_t>(place.m_HomeRow)][static_cast<size_t>(place.m_HomeColumn)]);
         }
     }
     for (const auto& row : m_Places)

@@ -146,8 +146,8 @@ bool CLensMinigame::FindBoard()
             missing("the group \"" + iconsId + "\"");
         for (int32_t k = 1; k <= kPictureCount; ++k)
         {
-            qe::CSceneObject* icon = icons != nullptr ? icons->FindObject(qe::LevelText(std::to_string(k).c_str()))
-                                                      : nullptr;
+            qe::CSceneObject* icon =
+                icons != nullptr ? icons->FindObject(qe::LevelText(std::to_string(k).c_str())) : nullptr;
             if (icons != nullptr && icon == nullptr)
                 missing("the picture \"" + std::to_string(k) + "\" of \"" + iconsId + "\"");
             SetObjectHidden(icon, true);

@@ -49,7 +49,8 @@ FloatVector PlacePoint(int row, int column)
 std::string Picture(const std::string& id, FloatVector at, int size)
 {
     return "<image id=\"" + id + "\" guid=\"i_" + id + "\" image_id=\"pic\" offset=\"" + std::to_string(at.x) + " " +
-           std::to_string(at.y) + "\" size=\"" + std::to_string(size) + " " + std::to_string(size) + "\" color=\"-1\"/>";
+           std::to_string(at.y) + "\" size=\"" + std::to_string(size) + " " + std::to_string(size) +
+           "\" color=\"-1\"/>";
 }
 float Wrapped(float angle)
 {
