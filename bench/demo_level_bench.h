@@ -55,6 +55,17 @@ void InterleavedRounds(int rounds, const First& first, const Second& second, dou
     }
 }
 
+// Prints the two figures (us per unit) and their ratio against its goal; the ratio.
+inline double ReportRatio(const char* first, double firstUs, const char* second, double secondUs, const char* ratio,
+                          const char* unit, double goal)
+{
+    const double value = firstUs / secondUs;
+    std::printf("%-36s %9.1f us per %s\n", first, firstUs, unit);
+    std::printf("%-36s %9.1f us per %s\n", second, secondUs, unit);
+    std::printf("%-36s %9.2fx (goal at most %gx): %s\n", ratio, value, goal, value <= goal ? "met" : "MISSED");
+    return value;
+}
+
 // Runs `run(renderer)` over the build's laid-out game folder (with its video), else the sample's own, in live mode
 // as under `make run`; returns its result, or 1 when the device or the resources do not start.
 template <class Run> int RunOnGameFolder(const char* name, int width, int height, const Run& run)

@@ -1,6 +1,6 @@
 #pragma once
-// What the game benchmarks share: a game window that is never busy, a quest view over a level on it, and timing
-// drawn frames.
+// What the game benchmarks share: a game window that is never busy, timing drawn frames, and a quest view over a
+// level on it.
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,10 +27,30 @@ public:
     game::CQuestView* m_View = nullptr;
 };
 
-// A quest view template of the size, with its "minigame" container and a miniscene host of three states.
-inline std::string QuestViewXml(int width, int height)
+// The main thread's CPU microseconds summed over `frames` frames numbered from `first`, each a time tick and then
+// draw(frame) between the renderer's begin and end; -1 when a frame cannot be drawn.
+template <class Draw> double DrawnFramesUs(lk::graphics::CRenderer& renderer, int first, int frames, const Draw& draw)
 {
-    const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
+    double total = 0.0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double start = ThreadCpuUs();
+        time->Tick();
+        if (!renderer.BeginFrame())
+            return -1.0;
+        draw(first + i);
+        if (!renderer.EndFrame())
+            return -1.0;
+        total += ThreadCpuUs() - start;
+    }
+    return total;
+}
+
+// A quest view of the design size with its "minigame" container and the miniscene widget's states.
+inline std::string QuestViewXml()
+{
+    const std::string size = "width=\"1366\" height=\"768\"";
     std::string states;
     for (const char* state : {"no_gui", "frame", "fullscreen"})
         states += std::string("<layout_widget id=\"") + state + "\" abs_pos=\"true\" " + size +
@@ -42,7 +62,6 @@ inline std::string QuestViewXml(int width, int height)
            " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
            "</switch_widget></miniscene_widget></quest_view_widget>";
 }
-
 // A quest view on a game window of its own.
 struct QuestPlay
 {
@@ -67,25 +86,5 @@ bool StartView(QuestPlay& play, const lk::core::CSettings& settings, int width, 
         return false;
     play.m_View->SetLevel(std::move(level));
     return true;
-}
-
-// The main thread's CPU microseconds summed over `frames` frames numbered from `first`, each a time tick and then
-// draw(frame) between the renderer's begin and end; -1 when a frame cannot be drawn.
-template <class Draw> double DrawnFramesUs(lk::graphics::CRenderer& renderer, int first, int frames, const Draw& draw)
-{
-    lk::core::CTimeSystem* time = lk::core::GetTimeSystem();
-    double total = 0.0;
-    for (int i = 0; i < frames; ++i)
-    {
-        const double start = ThreadCpuUs();
-        time->Tick();
-        if (!renderer.BeginFrame())
-            return -1.0;
-        draw(first + i);
-        if (!renderer.EndFrame())
-            return -1.0;
-        total += ThreadCpuUs() - start;
-    }
-    return total;
 }
 } // namespace lk::bench

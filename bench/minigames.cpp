@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/settings/settings.h"
+#include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "demo_level_bench.h"
 #include "game/base/game_interfaces.h"
@@ -90,7 +91,10 @@ double UsPerFinaleLoad(bool real)
     for (int i = 0; i < kLoadsPerRound; ++i)
     {
         const double start = lk::bench::ThreadCpuUs();
-        std::unique_ptr<qe::CLevel> level = lk::bench::LoadFinale();
+        std::unique_ptr<qe::CLevel> level =
+            qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("finale"), nullptr, nullptr);
+        if (level)
+            level->StartScripts();
         total += lk::bench::ThreadCpuUs() - start;
         if (!level)
             return -1.0;
@@ -98,13 +102,25 @@ double UsPerFinaleLoad(bool real)
     return total;
 }
 
-using Play = lk::bench::QuestPlay;
+struct Play
+{
+    CBenchGameWindow m_Window;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
 
 bool Open(Play& play, const lk::core::CSettings& settings, bool real)
 {
     UsePuzzle(real);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &lk::bench::LoadDemo))
+    play.m_View = new game::CQuestView();
+    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
         return false;
+    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    play.m_View->SetGameWindow(&play.m_Window);
+    play.m_Window.m_View = play.m_View.get();
+    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+    if (!level)
+        return false;
+    play.m_View->SetLevel(std::move(level));
     play.m_View->OpenSceneByName(qe::LevelText("scene_b"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_cabinet"), true);
     return true;
@@ -128,9 +144,17 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 bool OpenNiche(Play& play, const lk::core::CSettings& settings, bool sorting)
 {
     game::RegisterHydraMinigame();
-    game::SetGameWindowInterface(&play.m_Window);
-    if (!lk::bench::StartView(play, settings, kWidth, kHeight, &lk::bench::LoadDemo))
+    play.m_View = new game::CQuestView();
+    if (!play.m_View->LoadFromTemplate(settings.GetFirstGroup(), nullptr))
         return false;
+    play.m_View->SetSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    play.m_View->SetGameWindow(&play.m_Window);
+    play.m_Window.m_View = play.m_View.get();
+    game::SetGameWindowInterface(&play.m_Window);
+    std::unique_ptr<qe::CLevel> level = lk::bench::LoadDemo();
+    if (!level)
+        return false;
+    play.m_View->SetLevel(std::move(level));
     play.m_View->OpenSceneByName(qe::LevelText("scene_a"), true);
     play.m_View->OpenSceneByName(qe::LevelText("mini_niche"), true);
     for (const game::MinigamePtr& minigame : play.m_View->GetMinigames())
@@ -191,11 +215,9 @@ int Run(lk::graphics::CRenderer& renderer)
         kRounds, [](int) { return UsPerLoad(true); }, [](int) { return UsPerLoad(false); }, puzzleUs, aloneUs);
     puzzleUs /= kRounds * kLoadsPerRound;
     aloneUs /= kRounds * kLoadsPerRound;
-    const double loadRatio = puzzleUs / aloneUs;
-    std::printf("demo level with the sliding puzzle   %9.1f us per load\n", puzzleUs);
-    std::printf("demo level with a plain minigame     %9.1f us per load\n", aloneUs);
-    std::printf("creation: with / alone               %9.2fx (goal at most 2x): %s\n", loadRatio,
-                loadRatio <= 2.0 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("demo level with the sliding puzzle", puzzleUs,
+                                             "demo level with a plain minigame", aloneUs, "creation: with / alone",
+                                             "load", 2));
 
     if (UsPerFinaleLoad(true) < 0.0 || UsPerFinaleLoad(false) < 0.0)
     {
@@ -209,14 +231,11 @@ int Run(lk::graphics::CRenderer& renderer)
         plainUs);
     pressUs /= kRounds * kLoadsPerRound;
     plainUs /= kRounds * kLoadsPerRound;
-    const double pressRatio = pressUs / plainUs;
-    std::printf("finale with the press puzzles        %9.1f us per load\n", pressUs);
-    std::printf("finale with plain minigames          %9.1f us per load\n", plainUs);
-    std::printf("creation: press puzzles / plain      %9.2fx (goal at most 2x): %s\n", pressRatio,
-                pressRatio <= 2.0 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("finale with the press puzzles", pressUs, "finale with plain minigames",
+                                             plainUs, "creation: press puzzles / plain", "load", 2));
 
     lk::core::CSettings settings;
-    if (!settings.LoadXmlString(lk::bench::QuestViewXml(kWidth, kHeight).c_str()))
+    if (!settings.LoadXmlString(lk::bench::QuestViewXml().c_str()))
         return 1;
     Play withPuzzle;
     Play without;
@@ -234,11 +253,9 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerFrame(renderer, without, round * kFramesPerRound); }, withUs, withoutUs);
     withUs /= kRounds * kFramesPerRound;
     withoutUs /= kRounds * kFramesPerRound;
-    const double frameRatio = withUs / withoutUs;
-    std::printf("mini_cabinet with the sliding puzzle %9.1f us per frame\n", withUs);
-    std::printf("mini_cabinet with a plain minigame   %9.1f us per frame\n", withoutUs);
-    std::printf("frame: with / without                %9.2fx (goal at most 1.1x): %s\n", frameRatio,
-                frameRatio <= 1.1 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("mini_cabinet with the sliding puzzle", withUs,
+                                             "mini_cabinet with a plain minigame", withoutUs, "frame: with / without",
+                                             "frame", 1.1));
     game::SetGameWindowInterface(nullptr);
     withPuzzle.m_View.reset();
     without.m_View.reset();
@@ -257,11 +274,9 @@ int Run(lk::graphics::CRenderer& renderer)
         [&](int round) { return UsPerDragFrame(renderer, unsorted, round * kFramesPerRound); }, sortedUs, unsortedUs);
     sortedUs /= kRounds * kFramesPerRound;
     unsortedUs /= kRounds * kFramesPerRound;
-    const double dragRatio = sortedUs / unsortedUs;
-    std::printf("mini_niche hydra drag, depth sorting %9.1f us per frame\n", sortedUs);
-    std::printf("mini_niche hydra drag, no sorting    %9.1f us per frame\n", unsortedUs);
-    std::printf("drag frame: sorted / unsorted        %9.2fx (goal at most 1.2x): %s\n", dragRatio,
-                dragRatio <= 1.2 ? "met" : "MISSED");
+    static_cast<void>(lk::bench::ReportRatio("mini_niche hydra drag, depth sorting", sortedUs,
+                                             "mini_niche hydra drag, no sorting", unsortedUs,
+                                             "drag frame: sorted / unsorted", "frame", 1.2));
     game::SetGameWindowInterface(nullptr);
     sorted.m_View.reset();
     unsorted.m_View.reset();

@@ -147,7 +147,7 @@ int Run(lk::graphics::CRenderer& renderer)
     game::RegisterLensMinigameMinigame();
     game::SetMinigameSeed(7);
     lk::core::CSettings settings;
-    if (!settings.LoadXmlString(lk::bench::QuestViewXml(kWidth, kHeight).c_str()))
+    if (!settings.LoadXmlString(lk::bench::QuestViewXml().c_str()))
         return 1;
 
     QuestPlay shuffling;

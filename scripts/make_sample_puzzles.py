@@ -18,6 +18,8 @@ The press puzzles have a gallery room each, over the cabinet's panels and drawn 
 ("gallery_tomb": four symbols, the sun and the star to switch on), the globe ("gallery_globe": north, east and south
 in turn, west a decoy), the hermits ("gallery_hermits": three figures joined by rays, either way round) and the fire
 doll ("gallery_fire_doll": ten threads round the doll in five fixed pairs).
+The lenses ("gallery_lenses": three lenses and a cube, rays lit by matching markers) and the weapon
+("gallery_weapon": three weapons, two stuffs, one correct pair) have rooms of their own and no templates.
 
 The turning puzzles: the lens minigame ("gallery_lens": three rings of six pictures under their lenses, a target in
 the niche and a gateway whose animation times every shuffle) and the king's coat of arms ("gallery_coat_of_arms":
@@ -263,7 +265,9 @@ def hydra_scene(scene_id, guid, back_scene, extra_objects, finish_commands, comm
 		<scene_block guid="{guid}1" id="back" object="close" scene="{back_scene}">
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
-		<minigame_block guid="{guid}2" id="hydra_game" minigame="hydra" ignored_by_hint="true" pos="300 200"/>
+		<minigame_block guid="{guid}2" id="hydra_game" minigame="hydra" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="say_hint" value="6302"/></arguments>
+		</minigame_block>
 {finish_commands}	</scripts>
 </scene>
 '''
@@ -363,7 +367,7 @@ def clock_scene():
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
 		<minigame_block guid="gk2" id="clock_game" minigame="clock" ignored_by_hint="true" pos="300 200">
-			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/></arguments>
+			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/><argument key="say_hint" value="6303"/></arguments>
 		</minigame_block>
 	</scripts>
 </scene>
@@ -463,7 +467,9 @@ def planets_scene():
 		<scene_block guid="gp1" id="back" object="close" scene="hall">
 			<postopen_commands><sleep time="100"/></postopen_commands>
 		</scene_block>
-		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200"/>
+		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200">
+			<arguments><argument key="say_hint" value="6304"/></arguments>
+		</minigame_block>
 	</scripts>
 </scene>
 '''
@@ -566,7 +572,7 @@ def tomb_room():
                    + f'</switch_widget>\n\t\t{bound("glow", name, f"{name}_glow", True)}\n')
     TEMPLATES["tomb_puzzle"] = f'\t<layout_widget id="tomb_puzzle" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_tomb", "gt", "The finale's gallery room of the tomb puzzle.", objects, "tomb_puzzle",
-                      [("correct", "star sun")])
+                      [("correct", "star sun"), ("say_hint", "6305")])
 
 
 GLOBE_POINTS = (("north", 300, 90), ("east", 430, 200), ("south", 300, 310), ("west", 170, 200))
@@ -587,7 +593,7 @@ def globe_room():
                    + '</button>\n')
     TEMPLATES["globe"] = f'\t<layout_widget id="globe" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_globe", "gg", "The finale's gallery room of the globe.", objects, "globe",
-                      [("sequence", "north east south")])
+                      [("sequence", "north east south"), ("say_hint", "6306")])
 
 
 HERMITS = (("elder", 140, 130), ("monk", 300, 260), ("sage", 460, 130))
@@ -608,7 +614,7 @@ def hermits_room():
     layout += f'\t\t{bound("reset_button", "reset", "reset_stone")}\n'
     TEMPLATES["hermits_game"] = f'\t<layout_widget id="hermits_game" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_hermits", "gm", "The finale's gallery room of the hermits game.", objects,
-                      "hermits_game", [("sequence", "elder monk sage")])
+                      "hermits_game", [("sequence", "elder monk sage"), ("say_hint", "6307")])
 
 
 def fire_doll_room():
@@ -629,7 +635,132 @@ def fire_doll_room():
         layout += f'\t\t{bound("button", str(i), f"Thread{i}.primary")}\n'
     TEMPLATES["fire_doll"] = f'\t<layout_widget id="fire_doll" stretch="true">\n{layout}\t</layout_widget>\n'
     return press_room("gallery_fire_doll", "gd", "The finale's gallery room of the fire doll.", objects, "fire_doll",
-                      [])
+                      [("say_hint", "6308")])
+
+
+LENS_COLOURS = (("red", (225, 60, 50)), ("green", (70, 200, 90)), ("blue", (70, 120, 235)))
+# Two-slot lenses down a diagonal: slot 0 faces down-right, slot 1 up-left (the markers' turn into their slots).
+LENSES = (("lens_x", 190, 95, "lens_y _d1"), ("lens_y", 300, 205, "lens_z lens_x"), ("lens_z", 410, 315, "_d2 lens_y"))
+LENS_CUBE = ("cube", 245, 150, "lens_x lens_y")
+
+
+def lens_glass(x, y):
+    """A lens, 100 x 100: pale glass with a brass rim and a bright spot."""
+    d = math.hypot(x + 0.5 - 50, y + 0.5 - 50) / 50
+    if d >= 1.0:
+        return (0, 0, 0, 0)
+    if d > 0.88:
+        return (170, 130, 60, 255)
+    spot = max(0.0, 1.0 - math.hypot(x - 36, y - 34) / 16)
+    return (clamp(120 + 120 * spot), clamp(160 + 90 * spot), clamp(190 + 60 * spot), 235)
+
+
+def lens_marker(colour):
+    """A marker, 48 x 48: one coloured dot in the lower right quarter, so that it sits on the rim of its lens when
+    the picture stands half its size off the lens's centre."""
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - 31, y + 0.5 - 31)
+        if d >= 8:
+            return (0, 0, 0, 0)
+        light = 1.2 - 0.05 * d
+        return tuple(clamp(c * light) for c in colour) + (255,)
+    return pixel
+
+
+def lens_ray(colour):
+    """A ray, 32 x 8, stretched between two lenses: a soft bar of its colour."""
+    def pixel(x, y):
+        edge = abs(y + 0.5 - 4) / 4
+        return tuple(clamp(c + (255 - c) * (1 - edge) * 0.5) for c in colour) + (clamp(255 * (1.0 - edge ** 2)),)
+    return pixel
+
+
+def lenses_room():
+    """The lenses: three lenses down a diagonal, joined by two links, each lens with a decoy marker; the knob
+    between the upper two is a cube that swaps them (it stays put on the easy difficulty). A link lights when the
+    markers facing along it match."""
+    write_png(os.path.join(COL, "lens_glass.png"), 100, 100, lens_glass)
+    write_png(os.path.join(COL, "lens_knob.png"), 36, 36, disc(36, (230, 180, 60), (120, 80, 30)))
+    names = ["lens_glass", "lens_knob"]
+    for colour, rgb in LENS_COLOURS:
+        write_png(os.path.join(COL, f"lens_marker_{colour}.png"), 48, 48, lens_marker(rgb))
+        write_png(os.path.join(COL, f"lens_ray_{colour}.png"), 32, 8, lens_ray(rgb))
+        names += [f"lens_marker_{colour}", f"lens_ray_{colour}"]
+    for name in names:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    cube, cx, cy, _ = LENS_CUBE
+    objects = picture(cube, "lc", "lens_knob", cx, cy, 36)
+    objects += '\t\t<group id="colors" guid="lk" object_flags="2">\n'
+    for n, (colour, _) in enumerate(LENS_COLOURS):
+        objects += "\t" + picture(colour, f"lk{n}", f"lens_marker_{colour}", 300, 200, 48)
+    objects += '\t\t</group>\n'
+    for n, (name, x, y, _) in enumerate(LENSES):
+        objects += picture(name, f"ll{n}", "lens_glass", x, y, 100)
+    objects += '\t\t<group id="rays" guid="lr" object_flags="2">\n'
+    for n, (colour, _) in enumerate(LENS_COLOURS):
+        objects += (f'\t\t\t<image id="{colour}" guid="lr{n}" image_id="lens_ray_{colour}" offset="300 200" '
+                    f'size="32 8" color="-1"/>\n')
+    objects += '\t\t</group>\n'
+    objects += (f'\t\t<clip id="rotate_sound" guid="lss1" clip_id="put_chime" offset="300 200" size="16 16" '
+                f'color="-1" animation_flags=""/>\n'
+                f'\t\t<clip id="end_sound" guid="lss2" clip_id="put_chime" offset="300 200" size="16 16" '
+                f'color="-1" animation_flags=""/>\n')
+    arguments = [(name, words) for name, _, _, words in LENSES] + [(cube, LENS_CUBE[3]), ("say_hint", "6311"),
+                                                                  ("say_easy_hint", "6312")]
+    return press_room("gallery_lenses", "gl", "The finale's gallery room of the lenses.", objects, "lenses",
+                      arguments)
+
+
+WEAPONS = ("sword", "axe", "bow")
+STUFFS = (("fire", (240, 110, 40)), ("ice", (140, 200, 250)))
+
+
+def weapon_picture(weapon, glow):
+    """One combination, 160 x 160: the weapon in dark iron over the glow of its stuff."""
+    def pixel(x, y):
+        dx, dy = x + 0.5 - 80, y + 0.5 - 80
+        iron = (60, 60, 70, 255)
+        if weapon == "sword" and ((abs(dx) < 7 and -70 < dy < 40) or (abs(dy - 40) < 5 and abs(dx) < 26)
+                                  or (abs(dx) < 5 and 40 <= dy < 70)):
+            return iron
+        if weapon == "axe" and ((abs(dx) < 5 and -70 < dy < 70) or (dx > 0 and math.hypot(dx, dy + 40) < 38
+                                                                     and math.hypot(dx - 30, dy + 40) > 18)):
+            return iron
+        if weapon == "bow" and ((abs(math.hypot(dx + 60, dy) - 90) < 5 and dx > -20)
+                                or (abs(dx + 8) < 1.5 and abs(dy) < 86)):
+            return iron
+        r = math.hypot(dx, dy) / 80
+        if r >= 1.0:
+            return (0, 0, 0, 0)
+        return tuple(clamp(c * (1.0 - r) + 30 * r) for c in glow) + (clamp(230 * (1.0 - r ** 3)),)
+    return pixel
+
+
+def weapon_room():
+    """The weapon: a sword, an axe or a bow, with fire or ice; the green gem steps the weapon, the blue one the
+    stuff, and the gold one takes what is shown. The axe of ice is the one; a wrong take rings the chime."""
+    objects = (picture("weapon_stone", "ww", "gem_green", 130, 200, 72) + picture("stuff_stone", "ws", "gem_blue",
+                                                                                470, 200, 72)
+               + picture("take_stone", "wt", "gem_gold", 300, 340, 64))
+    for s, (stuff, glow) in enumerate(STUFFS):
+        objects += f'\t\t<group id="{stuff}" guid="wg{s}">\n'
+        for w, weapon in enumerate(WEAPONS):
+            name = f"weapon_{weapon}_{stuff}"
+            write_png(os.path.join(COL, name + ".png"), 160, 160, weapon_picture(weapon, glow))
+            write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+            objects += "\t" + picture(weapon, f"wp{s}{w}", name, 300, 170, 160, hidden=(s, w) != (0, 0))
+        objects += '\t\t</group>\n'
+    for n, clip in enumerate(("correct_weapon_sound", "change_weapon_sound", "change_stuff_sound")):
+        objects += (f'\t\t<clip id="{clip}" guid="wc{n}" clip_id="put_chime" offset="300 200" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n')
+    room = press_room("gallery_weapon", "gw", "The finale's gallery room of the weapon.", objects, "weapon",
+                      [("weapon", " ".join(WEAPONS)), ("stuff", " ".join(s for s, _ in STUFFS)), ("correct", "2 2"),
+                       ("weapon_area", "weapon_stone"), ("stuff_area", "stuff_stone"), ("take_area", "take_stone")])
+    # The hint button helps here: the block is not passed over by the hint, and a wrong take rings the chime.
+    room = room.replace(' ignored_by_hint="true"', '')
+    return room.replace('</arguments>\n\t\t</minigame_block>',
+                        '</arguments>\n\t\t\t<commands><play_sound sound="snd_click"/></commands>\n'
+                        '\t\t</minigame_block>')
 
 
 # The lens minigame -------------------------------------------------------------------------------------------------
@@ -693,7 +824,7 @@ def lens_ring(radius):
     return size, pixel
 
 
-def lens_glass(x, y):
+def lens_ring_glass(x, y):
     """The lens, 34 x 34: a pale glass over the picture, brighter at its rim."""
     d = math.hypot(x + 0.5 - 17, y + 0.5 - 17)
     if d >= 17:
@@ -772,7 +903,7 @@ def lens_scene():
     top, icons, buttons, rings = [], [], [], []
     for n, radius in enumerate(LENS_RINGS, start=1):
         lx, ly = lens_place(radius, -90)
-        top.append(f'\t\t<image id="lens{n}" guid="gln{n}l" image_id="lens_glass" offset="{lx:.1f} {ly:.1f}" '
+        top.append(f'\t\t<image id="lens{n}" guid="gln{n}l" image_id="lens_ring_glass" offset="{lx:.1f} {ly:.1f}" '
                    f'size="34 34" color="-1"/>\n')
         pictures = "".join(f'\t\t\t<image id="{k + 1}" guid="gln{n}i{k}" image_id="lens_icon_{k + 1}" '
                            f'offset="{lx:.1f} {ly:.1f}" size="26 26" color="-1"/>\n' for k in range(6))
@@ -841,7 +972,7 @@ def lens_room():
     for k, (shape, colour) in enumerate(LENS_SYMBOLS, start=1):
         write_png(os.path.join(COL, f"lens_icon_{k}.png"), 26, 26, symbol_picture(shape, colour, 26))
         write_png(os.path.join(COL, f"lens_target_{k}.png"), 56, 56, symbol_picture(shape, colour, 56))
-    write_png(os.path.join(COL, "lens_glass.png"), 34, 34, lens_glass)
+    write_png(os.path.join(COL, "lens_ring_glass.png"), 34, 34, lens_ring_glass)
     write_png(os.path.join(COL, "lens_frame.png"), 44, 44, lens_frame(False))
     write_png(os.path.join(COL, "lens_frame_lit.png"), 44, 44, lens_frame(True))
     for side, facing in (("l", -1), ("r", 1)):
@@ -850,7 +981,7 @@ def lens_room():
     write_png(os.path.join(COL, "lens_back.png"), 600, 400, lens_back)
     names = (tuple(f"lens_ring_{n}" for n in range(1, 4)) + tuple(f"lens_icon_{k}" for k in range(1, 7))
              + tuple(f"lens_target_{k}" for k in range(1, 7))
-             + ("lens_glass", "lens_frame", "lens_frame_lit", "lens_arrow_l", "lens_arrow_l_lit", "lens_arrow_r",
+             + ("lens_ring_glass", "lens_frame", "lens_frame_lit", "lens_arrow_l", "lens_arrow_l_lit", "lens_arrow_r",
                 "lens_arrow_r_lit", "lens_back"))
     for name in names:
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
@@ -1046,6 +1177,8 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_globe.xml"), globe_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_hermits.xml"), hermits_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_fire_doll.xml"), fire_doll_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_lenses.xml"), lenses_room())
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_weapon.xml"), weapon_room())
     lens_room()
     arms_room()
 

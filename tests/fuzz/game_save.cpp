@@ -23,6 +23,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/hud_state.h"
 #include "game/hud/inventory.h"
+#include "game/hud/task_widget.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/profile/profile_manager.h"
 #include "game/widgets/layout.h"
@@ -74,6 +75,7 @@ public:
         game::RegisterListboxWidgetType();
         game::RegisterSwitchWidgetType();
         game::RegisterSlideLockType();
+        game::RegisterTaskWidgetType();
         BuildLevel();
         const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         const std::string cells = R"(<listbox_widget id="cells" abs_pos="true" x="0" y="0" width="400" height="80"/>
@@ -90,7 +92,10 @@ public:
                         <box_widget id="uncheck" width="20" height="20"/><box_widget id="check" width="20" height="20"/>
                     </switch_widget>
                 </slide_lock>
-            </inventory_widget></hud>)";
+            </inventory_widget>
+            <task_widget id="task" abs_pos="true" x="0" y="100" width="300" height="200">
+                <listbox_widget id="task_list" abs_pos="true" x="0" y="0" width="300" height="200"/>
+            </task_widget></hud>)";
         lk::test::FuzzCheck(m_Element.LoadXmlString(xml.c_str()) &&
                             m_Templates.LoadXmlString((header + "<T/>").c_str()));
         m_Root = new lk::gui::CWidget(gamestate::Id("root"));
@@ -98,7 +103,7 @@ public:
         m_Hud = new game::CHud();
         const lk::gui::TemplateLoadContext context{&m_Templates.GetFirstGroup()};
         lk::test::FuzzCheck(m_Hud->LoadFromTemplate(m_Element.GetFirstGroup(), &context));
-        lk::test::FuzzCheck(m_Hud->GetInventories().size() == 2);
+        lk::test::FuzzCheck(m_Hud->GetInventories().size() == 2 && m_Hud->GetTaskWidget());
         m_Root->AddChild(m_Hud);
     }
 

@@ -22,10 +22,11 @@ namespace
 {
 using lk::misc::FloatVector;
 using lk::test::CScriptedGame;
-using lk::test::Game;
-using lk::test::Showing;
 using lk::test::ScenePoint;
 using Step = CScriptedGame::Step;
+
+using lk::test::gallery::Game;
+using lk::test::gallery::Showing;
 
 template <class T> T* Puzzle()
 {

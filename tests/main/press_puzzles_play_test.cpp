@@ -25,56 +25,9 @@
 namespace
 {
 using lk::test::CScriptedGame;
-using lk::test::Game;
-using lk::test::IntoRoom;
-using lk::test::Object;
-using lk::test::Puzzle;
-using lk::test::Showing;
-using Step = CScriptedGame::Step;
-
-// A click on the room's object once the room shows, the puzzle stands and the condition holds.
-Step ClickObject(const char* room, std::string path, std::function<bool()> ready = nullptr)
-{
-    return [=](CScriptedGame& a) {
-        if (!Showing(room) || (ready && !ready()))
-            return false;
-        lk::test::ClickScene(a, Object(std::string(room) + "/" + path)->GetPosition());
-        return true;
-    };
-}
-
-// A few frames for the click to land.
-Step Wait(int frames)
-{
-    auto left = std::make_shared<int>(frames);
-    return [left](CScriptedGame&) { return --*left <= 0; };
-}
-
-class PressPuzzlesPlayTest : public lk::test::GameProgramTest
-{
-protected:
-    void Play(const char* entry, const char* room, const std::vector<Step>& moves, std::function<bool()> done)
-    {
-        lk::test::PrepareAsTheEntry();
-        CScriptedGame app;
-        app.m_FrameLimit = 3000;
-        app.m_Script = IntoRoom(entry, room);
-        app.m_Script.insert(app.m_Script.end(), moves.begin(), moves.end());
-        app.m_Script.push_back([done](CScriptedGame& a) {
-            if (!done())
-                return false;
-            a.Quit();
-            return true;
-        });
-        ASSERT_TRUE(app.Play());
-        EXPECT_EQ(app.m_Next, app.m_Script.size());
-    }
-    // The minigame completed: the room has none on the screen any more.
-    template <class T> static std::function<bool()> Gone(const char* room)
-    {
-        return [room] { return Showing(room) && Puzzle<T>(room) == nullptr; };
-    }
-};
+using lk::test::ScenePoint;
+using namespace lk::test::gallery;
+using PressPuzzlesPlayTest = lk::test::GalleryPlayTest;
 
 TEST_F(PressPuzzlesPlayTest, TheTombOpensWithTheSunAndTheStar)
 {

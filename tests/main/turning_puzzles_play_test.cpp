@@ -32,62 +32,44 @@ namespace
 {
 using game::CKingCoatOfArms;
 using game::CLensMinigame;
-using lk::test::ClickScene;
 using lk::test::CScriptedGame;
-using lk::test::Game;
-using lk::test::IntoRoom;
-using lk::test::Object;
-using lk::test::Puzzle;
-using lk::test::Showing;
+using lk::test::ScenePoint;
+using lk::test::gallery::Game;
+using lk::test::gallery::Object;
+using lk::test::gallery::Puzzle;
+using lk::test::gallery::Showing;
 using Step = CScriptedGame::Step;
 
 constexpr uint32_t kSeed = 2026;
 constexpr float kClockSpeed = 25.0f;
 
-// Into the room, where the game's clocks then run faster.
-std::vector<Step> IntoFastRoom(const char* entry, const char* room)
+void ClickScene(CScriptedGame& a, const lk::misc::FloatVector& at)
 {
-    std::vector<Step> steps = IntoRoom(entry, room);
-    steps.push_back([](CScriptedGame&) {
-        lk::core::GetTimeSystem()->GetRoot()->m_Speed = kClockSpeed;
-        return true;
-    });
-    return steps;
+    a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
 }
 
-class TurningPuzzlesPlayTest : public lk::test::GameProgramTest
+class TurningPuzzlesPlayTest : public lk::test::GalleryPlayTest
 {
 protected:
     void SetUp() override
     {
-        GameProgramTest::SetUp();
+        GalleryPlayTest::SetUp();
         game::SetMinigameSeed(kSeed);
     }
     void TearDown() override
     {
         lk::core::GetTimeSystem()->GetRoot()->m_Speed = 1.0f;
         game::SetMinigameSeed(std::nullopt);
-        GameProgramTest::TearDown();
+        GalleryPlayTest::TearDown();
     }
-    void Play(const char* entry, const char* room, const std::vector<Step>& moves, std::function<bool()> done)
+    // In the room, the game's clocks run faster for the moves.
+    void PlayFast(const char* entry, const char* room, std::vector<Step> moves, std::function<bool()> done)
     {
-        lk::test::PrepareAsTheEntry();
-        CScriptedGame app;
-        app.m_FrameLimit = 3000;
-        app.m_Script = IntoFastRoom(entry, room);
-        app.m_Script.insert(app.m_Script.end(), moves.begin(), moves.end());
-        app.m_Script.push_back([done](CScriptedGame& a) {
-            if (!done())
-                return false;
-            a.Quit();
+        moves.insert(moves.begin(), [](CScriptedGame&) {
+            lk::core::GetTimeSystem()->GetRoot()->m_Speed = kClockSpeed;
             return true;
         });
-        ASSERT_TRUE(app.Play());
-        EXPECT_EQ(app.m_Next, app.m_Script.size());
-    }
-    template <class T> static std::function<bool()> Gone(const char* room)
-    {
-        return [room] { return Showing(room) && Puzzle<T>(room) == nullptr; };
+        Play(entry, room, moves, std::move(done));
     }
 };
 
@@ -138,7 +120,7 @@ TEST_F(TurningPuzzlesPlayTest, TheLensRingsAreTurnedToTheTargetsAndLockedForThre
 {
     auto clicks = std::make_shared<int>(0);
     auto stages = std::make_shared<int>(0);
-    Play("to_lens", kLensRoom, {SolveLens(clicks, stages)}, Gone<CLensMinigame>(kLensRoom));
+    PlayFast("to_lens", kLensRoom, {SolveLens(clicks, stages)}, Gone<CLensMinigame>(kLensRoom));
     EXPECT_EQ(*stages, 3);
     EXPECT_GE(*clicks, 9) << "three rings locked in each of three stages";
 }
@@ -151,7 +133,7 @@ TEST_F(TurningPuzzlesPlayTest, TheLensMinigameCanBeSkipped)
         Game()->OnEvent("on_skip_button_pressed", nullptr);
         return true;
     }};
-    Play("to_lens", kLensRoom, moves, Gone<CLensMinigame>(kLensRoom));
+    PlayFast("to_lens", kLensRoom, moves, Gone<CLensMinigame>(kLensRoom));
 }
 
 // The circles the scramble turned, as the puzzle drew them from the seed.
@@ -193,7 +175,7 @@ TEST_F(TurningPuzzlesPlayTest, TheCoatOfArmsIsSolvedByUndoingItsScramble)
     const std::vector<int> scramble = RecordedScramble();
     for (auto it = scramble.rbegin(); it != scramble.rend(); ++it)
         undo.insert(undo.end(), {*it, *it});
-    Play("to_coat_of_arms", kArmsRoom, {PressCaps(undo)}, Gone<CKingCoatOfArms>(kArmsRoom));
+    PlayFast("to_coat_of_arms", kArmsRoom, {PressCaps(undo)}, Gone<CKingCoatOfArms>(kArmsRoom));
 }
 
 TEST_F(TurningPuzzlesPlayTest, TheCoatOfArmsCanBeSkippedAndEveryPieceGoesHome)
@@ -231,7 +213,7 @@ TEST_F(TurningPuzzlesPlayTest, TheCoatOfArmsCanBeSkippedAndEveryPieceGoesHome)
         return true;
     }};
     int atHome = -1;
-    Play("to_coat_of_arms", kArmsRoom, moves, [&] {
+    PlayFast("to_coat_of_arms", kArmsRoom, moves, [&] {
         if (!Gone<CKingCoatOfArms>(kArmsRoom)())
             return false;
         atHome = 0;

@@ -20,8 +20,10 @@
 #include "game/hud/inventory.h"
 #include "game/hud/inventory_action_hog.h"
 #include "game/hud/inventory_text_hog.h"
+#include "game/hud/notepad_button.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
+#include "game/hud/task_widget.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
 #include "game/minigames/fire_doll.h"
@@ -30,9 +32,11 @@
 #include "game/minigames/hydra.h"
 #include "game/minigames/king_coat_of_arms.h"
 #include "game/minigames/lens_minigame.h"
+#include "game/minigames/lenses.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
+#include "game/minigames/weapon.h"
 #include "game/play/display_commands.h"
 #include "game/play/dolls.h"
 #include "game/play/hint_skin_command.h"
@@ -156,6 +160,8 @@ void RegisterGame()
     RegisterDialogueWidget();
     RegisterMinigameDescriptionWidgetType();
     RegisterSkipButtonType();
+    RegisterNotepadButtonWidgetType();
+    RegisterTaskWidgetType();
     RegisterChestPuzzle();
     RegisterHogMinigame();
     RegisterHogHintObjectType();
@@ -167,6 +173,8 @@ void RegisterGame()
     RegisterGlobeMinigame();
     RegisterHermitsGameMinigame();
     RegisterFireDollMinigame();
+    RegisterLensesMinigame();
+    RegisterWeaponMinigame();
     RegisterLensMinigameMinigame();
     RegisterKingCoatOfArmsMinigame();
     RegisterEmptyMinigame();

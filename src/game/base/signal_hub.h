@@ -72,7 +72,7 @@ public:
         CSignal<CInventoryItem&> m_Remove;
         CSignal<CInventoryItem&> m_FinishActionHog;
         CSignal<> m_HideInventory;
-        CSignal<int32_t, bool> m_AddTask;
+        CSignal<int32_t, bool> TaskAdded;
         CSignal<const std::string&> m_CustomCommand;
     };
 

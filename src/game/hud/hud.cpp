@@ -18,6 +18,7 @@
 #include "game/hud/inventory_item.h"
 #include "game/hud/say_widget.h"
 #include "game/hud/skip_button.h"
+#include "game/hud/task_widget.h"
 #include "game/hud/inventory_text_hog.h"
 #include "game/profile/profile.h"
 #include "game/profile/profile_manager.h"
@@ -85,7 +86,7 @@ CHud::CHud() : m_RemarkRandom(std::random_device{}())
         if (CInventory* inventory = GetInventory())
             inventory->SlideOut(false);
     });
-    hud.m_AddTask.Connect(this, [this](int32_t task, bool notify) { OnTaskAdded(task, notify); });
+    hud.TaskAdded.Connect(this, [this](int32_t task, bool notify) { OnTaskAdded(task, notify); });
 }
 
 CHud::~CHud()
@@ -156,7 +157,7 @@ void CHud::BindChildren()
     m_MinigameDescription = dynamic_cast<CMinigameDescriptionWidget*>(find("minigame_description"));
     m_SkipMinigame = dynamic_cast<CSkipButton*>(find("skip_minigame"));
     m_Say = dynamic_cast<CSayWidget*>(find("say"));
-    m_Task = find("task");
+    m_Task = dynamic_cast<CTaskWidget*>(find("task"));
     m_InventoryDecor = find("inventory_decor");
     m_HudDecor = find("hud_decor");
     m_TaskClipActive = dynamic_cast<CTimedClipWidget*>(find("task_clip_active"));
@@ -340,6 +341,8 @@ void CHud::OnEvent(const std::string& name, lk::gui::CBaseWidget* sender)
         const IGameWindow* window = GetGameWindowInterface();
         if (m_RewardShown || (window && window->IsBusy()))
             return;
+        if (sender->GetId() == Id("task_button"))
+            ToggleTaskList();
     }
     else if (sender && (name == "on_inventory_item_removed" || name == "on_item_deselected"))
         DeselectActiveObject();
@@ -363,7 +366,19 @@ bool CHud::OnMouseUp(lk::misc::IntVector point, int32_t button, uint32_t modifie
         return true;
     if (m_Say)
         m_Say->SlideOut(false);
+    if (m_Task && !m_Task->IsHidden())
+        m_Task->Close(false);
     return false;
+}
+
+void CHud::ToggleTaskList()
+{
+    if (!m_Task)
+        return;
+    if (m_Task->GetFlags() & (lk::gui::CBaseWidget::kDisabled | lk::gui::CBaseWidget::kHidden))
+        m_Task->Open(false);
+    else
+        m_Task->Close(false);
 }
 
 bool CHud::OnKeyDown(int32_t key, uint32_t /*modifiers*/, intptr_t /*raw*/, int /*pass*/)
@@ -426,7 +441,8 @@ int32_t SavedMode(int32_t mode, const char* what)
 
 void CHud::SaveState(CHudState& state) const
 {
-    SaveHeldTaskList(state.m_TaskList);
+    if (m_Task)
+        m_Task->SaveState(state.m_TaskList);
     state.m_Inventories.Resize(m_Inventories.size());
     for (size_t i = 0; i < m_Inventories.size(); ++i)
         m_Inventories[i]->SaveState(state.m_Inventories[i]);
@@ -436,7 +452,7 @@ void CHud::SaveState(CHudState& state) const
         m_TextHogInventory->SaveState(state.m_TextHog);
     if (m_HintButtonWidget)
         m_HintButtonWidget->SaveState(state.m_HintButton);
-    SaveHeldNotepad(state.m_Notepad);
+    m_Notepad.SaveState(state.m_Notepad);
     // A minigame's mode is saved as the mode it passes back to; the live mode stays what is shown.
     int32_t mode = m_Mode;
     if (mode == static_cast<int32_t>(HudMode::Minigame))
@@ -465,49 +481,15 @@ bool CHud::RestoreState(const CHudState& state, qe::CLevel* level)
         return false;
     if (m_HintButtonWidget && !m_HintButtonWidget->RestoreState(state.m_HintButton))
         return false;
-    if (!RestoreHeldNotepad(state.m_Notepad))
+    if (!m_Notepad.RestoreState(state.m_Notepad))
         return false;
-    if (!RestoreHeldTaskList(state.m_TaskList))
+    if (m_Task && !m_Task->RestoreState(state.m_TaskList))
         return false;
     SetMode(SavedMode(state.m_State, "mode"));
     // The saved stack replaces the live one: a restore over a HUD in play would otherwise add to what it holds.
     m_ModeStack.clear();
     for (const auto& previous : state.m_PreviousStates.GetElements())
         m_ModeStack.push_back(SavedMode(*previous, "earlier mode"));
-    return true;
-}
-
-void CHud::SaveHeldTaskList(CTaskListState& state) const
-{
-    state.m_TaskIds.Clear();
-    for (const int32_t task : m_Tasks)
-        state.m_TaskIds.Append() = task;
-}
-
-bool CHud::RestoreHeldTaskList(const CTaskListState& state)
-{
-    m_Tasks.clear();
-    for (const auto& task : state.m_TaskIds.GetElements())
-        m_Tasks.push_back(*task);
-    return true;
-}
-
-void CHud::SaveHeldNotepad(CNotepadState& state) const
-{
-    state.m_CurrentPage = m_NotepadPage;
-    state.m_CurrentState = m_NotepadState;
-    state.m_Notes.Clear();
-    for (const Id& note : m_Notes)
-        state.m_Notes.Append() = note;
-}
-
-bool CHud::RestoreHeldNotepad(const CNotepadState& state)
-{
-    m_NotepadPage = state.m_CurrentPage;
-    m_NotepadState = state.m_CurrentState;
-    m_Notes.clear();
-    for (const auto& note : state.m_Notes.GetElements())
-        m_Notes.push_back(*note);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The HUD ("hud"): the layer of panels, lists and buttons over the scene view, and its saved part. Its inventory
-// panels save and restore their own records; the hint button, hidden-object inventories, notepad and task list are
-// kept as the values they are given until their widgets take them.
+// panels, the hint button, the hidden-object inventories, the notepad and the task list save and restore their own
+// records.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/misc/fixed_string.h"
+#include "game/hud/notepad.h"
 #include "game/widgets/layout.h"
 #include "gui/widget_types.h"
 
@@ -41,6 +42,7 @@ class CSayWidget;
 class CNotepadState;
 class CSkipButton;
 class CTaskListState;
+class CTaskWidget;
 class CTimedClipWidget;
 class CHudState;
 
@@ -121,6 +123,10 @@ public:
     CSkipButton* GetSkipButton() const { return m_SkipMinigame; }
     CInventoryActionHog* GetActionHogInventory() const { return m_ActionHogInventory; }
     CInventoryTextHog* GetTextHogInventory() const { return m_TextHogInventory; }
+    // The child "task"; null without one.
+    CTaskWidget* GetTaskWidget() const { return m_Task; }
+    CNotepad& GetNotepad() { return m_Notepad; }
+    const CNotepad& GetNotepad() const { return m_Notepad; }
 
     // Writes the task list, one record per panel in the list's order, the hidden-object inventories, the hint
     // button, the notepad, the mode and the stack of earlier modes. The minigame mode is saved as the mode under it
@@ -140,11 +146,8 @@ public:
 private:
     void BindChildren();
     void BuildModeTable();
-    // The parts whose widgets are not bound yet keep their records' values.
-    void SaveHeldTaskList(CTaskListState& state) const;
-    void SaveHeldNotepad(CNotepadState& state) const;
-    bool RestoreHeldTaskList(const CTaskListState& state);
-    bool RestoreHeldNotepad(const CNotepadState& state);
+    // Opens the task list when it is closed, else closes it.
+    void ToggleTaskList();
     void DeselectActiveObject();
     void OnHogRewardTaken();
 
@@ -167,7 +170,7 @@ private:
     CMinigameDescriptionWidget* m_MinigameDescription = nullptr;
     CSkipButton* m_SkipMinigame = nullptr;
     CSayWidget* m_Say = nullptr;
-    lk::gui::CBaseWidget* m_Task = nullptr;
+    CTaskWidget* m_Task = nullptr;
     lk::gui::CBaseWidget* m_InventoryDecor = nullptr;
     lk::gui::CBaseWidget* m_HudDecor = nullptr;
     CTimedClipWidget* m_TaskClipActive = nullptr;
@@ -179,10 +182,7 @@ private:
     std::mt19937 m_RemarkRandom;
     std::uniform_int_distribution<int32_t> m_RemarkPick{0, 2};
 
-    int32_t m_NotepadPage = 0;
-    int32_t m_NotepadState = 0;
-    std::vector<Id> m_Notes;
-    std::vector<int32_t> m_Tasks;
+    CNotepad m_Notepad;
 };
 
 // Puts the creator under the name into the widget creators, replacing an earlier one.

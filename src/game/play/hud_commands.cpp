@@ -182,7 +182,7 @@ CTaskCommand::CTaskCommand(const qe::CCommandView& record, qe::CScene* scene, vo
     if (HasArgumentCount(2, 2))
     {
         CSignalHub::HudSignals& hud = CSignalHub::GetInstance().GetHudSignals();
-        CSignalHub::FireSignal(hud.m_AddTask, ReadLeadingInt(GetArgument(1u)), GetArgument(0u) == Name("true"));
+        CSignalHub::FireSignal(hud.TaskAdded, ReadLeadingInt(GetArgument(1u)), GetArgument(0u) == Name("true"));
     }
     SetComplete();
 }

@@ -74,6 +74,8 @@ public:
 
     bool IsCompleted() const { return m_Completed; }
     int32_t GetSayHintId() const { return m_SayHintId; }
+    // A puzzle whose hint line follows its state overwrites the one read from "say_hint".
+    void SetSayHintId(int32_t id) { m_SayHintId = id; }
     int32_t GetSayStringId() const { return m_SayStringId; }
     // The "name" argument, not the registered name.
     Name GetName() const { return m_Name; }

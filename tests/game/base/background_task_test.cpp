@@ -162,11 +162,11 @@ TEST(SignalHub, OrderAndDisconnectAll)
     for (int i = 0; i < 3; ++i)
         hub.GetHogSignals().m_HogClicked.Connect(&a, [&calls, i] { calls.push_back("a" + std::to_string(i)); });
     hub.GetHogSignals().m_HogClicked.Connect(&b, [&calls] { calls.push_back("b"); });
-    hub.GetHudSignals().m_AddTask.Connect(&a, [&calls](int32_t task, bool flag) {
+    hub.GetHudSignals().TaskAdded.Connect(&a, [&calls](int32_t task, bool flag) {
         calls.push_back("task " + std::to_string(task) + (flag ? " on" : " off"));
     });
     game::CSignalHub::FireSignal(hub.GetHogSignals().m_HogClicked);
-    game::CSignalHub::FireSignal<int32_t, bool>(hub.GetHudSignals().m_AddTask, 4, true);
+    game::CSignalHub::FireSignal<int32_t, bool>(hub.GetHudSignals().TaskAdded, 4, true);
     game::CSignalHub::FireSignal(hub.GetHogSignals().m_HogMissed); // nobody connected
     EXPECT_EQ(calls, (std::vector<std::string>{"a0", "a1", "a2", "b", "task 4 on"}));
     int nobody = 0;
@@ -174,7 +174,7 @@ TEST(SignalHub, OrderAndDisconnectAll)
     EXPECT_EQ(hub.GetHogSignals().m_HogClicked.GetEntries().size(), 4u);
     hub.DisconnectAll(&a);
     EXPECT_EQ(hub.GetHogSignals().m_HogClicked.GetEntries().size(), 1u);
-    EXPECT_TRUE(hub.GetHudSignals().m_AddTask.GetEntries().empty());
+    EXPECT_TRUE(hub.GetHudSignals().TaskAdded.GetEntries().empty());
     hub.DisconnectAll(&b);
 }
 } // namespace

@@ -30,13 +30,13 @@ TEST(Hud, SavesItsPartsAndRestoresThem)
     EXPECT_EQ(Text(empty),
               R"({"hint_button":{"skin":"","state":0,"time":0.0},"inventories":[],"inventory_action_hog":{"scene":""},)"
               R"("inventory_text_hog":{"objects_count":0,"scene":""},"map":{"active":false},)"
-              R"("notepad":{"current_page":0,"current_state":0,"notes":[]},"previous_states":[],"state":0,)"
+              R"("notepad":{"current_page":-1,"current_state":0,"notes":[]},"previous_states":[],"state":0,)"
               R"("task_list":{"task_id":[]}})");
 
     game::CHudState saved;
-    saved.m_Notepad.m_CurrentPage = 1;
+    saved.m_Notepad.m_CurrentPage = 0;
+    saved.m_Notepad.m_CurrentState = 1;
     saved.m_Notepad.m_Notes.Append() = Id("note_1");
-    saved.m_TaskList.m_TaskIds.Append() = 7;
     saved.m_State = 3;
     saved.m_PreviousStates.Append() = 0;
     ASSERT_TRUE(hud.RestoreState(saved, nullptr));

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -158,6 +159,8 @@ protected:
                                              .c_str()));
         m_Window = new CFakeGameWindow();
         m_Window->SetSize(800.0f, 600.0f);
+        if (m_PrepareWindow)
+            m_PrepareWindow(*m_Window);
         m_View = new game::CQuestView();
         ASSERT_TRUE(m_View->LoadFromTemplate(m_ViewTemplate.GetFirstGroup(), nullptr));
         m_Window->AddChild(m_View);
@@ -238,6 +241,8 @@ protected:
     boost::intrusive_ptr<CFakeGameWindow> m_Window;
     boost::intrusive_ptr<game::CQuestView> m_View;
     std::vector<std::string> m_Events;
+    // Runs on each new game window before the level plays (HUD panels a puzzle looks up).
+    std::function<void(CFakeGameWindow&)> m_PrepareWindow;
     game::Listener m_Listener;
 };
 } // namespace lk::test

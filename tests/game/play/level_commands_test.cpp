@@ -486,7 +486,7 @@ TEST_F(LevelCommandsTest, TheHudCommandsFeedTheHudAndCompleteAtOnce)
 {
     std::vector<std::string> heard;
     game::CSignalHub::HudSignals& hud = game::CSignalHub::GetInstance().GetHudSignals();
-    hud.m_AddTask.Connect(this, [&](int32_t task, bool added) {
+    hud.TaskAdded.Connect(this, [&](int32_t task, bool added) {
         heard.push_back("task " + std::to_string(task) + (added ? " added" : " removed"));
     });
     hud.m_CustomCommand.Connect(this, [&](const std::string& text) { heard.push_back("custom " + text); });
