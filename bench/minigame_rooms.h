@@ -27,33 +27,13 @@ inline void RegisterQuestViewTypes()
     game::RegisterMinisceneWidgetType();
 }
 
-struct MinigameRoom
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
-
-// A new quest view from the template over the room's window, which becomes the game's window.
-inline bool MakeView(MinigameRoom& room, const lk::core::CSettings& viewTemplate, int width, int height)
-{
-    room.m_View = new game::CQuestView();
-    if (!room.m_View->LoadFromTemplate(viewTemplate.GetFirstGroup(), nullptr))
-        return false;
-    room.m_View->SetSize(static_cast<float>(width), static_cast<float>(height));
-    room.m_View->SetGameWindow(&room.m_Window);
-    room.m_Window.m_View = room.m_View.get();
-    // Before the level: its minigames reach the view through the game window they find.
-    game::SetGameWindowInterface(&room.m_Window);
-    return true;
-}
-
 // The view made from the template, the sample's level loaded and set, its scene opened and then the miniscene over it.
 inline bool OpenRoom(MinigameRoom& room, const lk::core::CSettings& viewTemplate, const char* levelId,
                      const char* scene, const char* miniscene)
 {
     if (!MakeView(room, viewTemplate, kRoomWidth, kRoomHeight))
         return false;
-    std::unique_ptr<qe::CLevel> level = LoadSampleLevel(levelId);
+    std::unique_ptr<qe::CLevel> level = LoadStartedLevel(levelId);
     if (!level)
         return false;
     room.m_View->SetLevel(std::move(level));

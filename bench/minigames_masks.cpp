@@ -17,6 +17,7 @@
 #include "game/widgets/layout.h"
 #include "game/widgets/switch_widget.h"
 #include "game_frames.h"
+#include "gui/registration.h"
 #include "minigame_rooms.h"
 #include "qe/level.h"
 #include "qe/level_registry.h"
@@ -98,6 +99,8 @@ double UsPerFrame(lk::graphics::CRenderer& renderer, Play& play, int first, bool
 
 int Run(lk::graphics::CRenderer& renderer)
 {
+    // The masks' templates come from the GUI asset of the main package.
+    lk::gui::RegisterGui();
     game::RegisterLayoutWidgetType();
     game::RegisterSwitchWidgetType();
     game::RegisterMinisceneWidgetType();

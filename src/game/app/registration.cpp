@@ -35,6 +35,8 @@
 #include "game/minigames/gun.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
+#include "game/minigames/king_coat_of_arms.h"
+#include "game/minigames/lens_minigame.h"
 #include "game/minigames/lenses.h"
 #include "game/minigames/masks.h"
 #include "game/minigames/planets.h"
@@ -183,6 +185,8 @@ void RegisterGame()
     RegisterGunMinigame();
     RegisterMasksMinigame();
     RegisterDrawerWithRollerMinigame();
+    RegisterLensMinigameMinigame();
+    RegisterKingCoatOfArmsMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();
