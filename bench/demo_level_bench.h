@@ -18,8 +18,8 @@
 
 namespace lk::bench
 {
-// The sample's level of the id, its scripts started.
-inline std::unique_ptr<qe::CLevel> LoadSampleLevel(const char* id)
+// The level of the id, with its scripts started; null when it does not load.
+inline std::unique_ptr<qe::CLevel> LoadStartedLevel(const char* id)
 {
     std::unique_ptr<qe::CLevel> level =
         qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText(id), nullptr, nullptr);
@@ -27,10 +27,13 @@ inline std::unique_ptr<qe::CLevel> LoadSampleLevel(const char* id)
         level->StartScripts();
     return level;
 }
-
 inline std::unique_ptr<qe::CLevel> LoadDemo()
 {
-    return LoadSampleLevel("demo");
+    return LoadStartedLevel("demo");
+}
+inline std::unique_ptr<qe::CLevel> LoadFinale()
+{
+    return LoadStartedLevel("finale");
 }
 
 // Each path goes first in every other round; their microseconds are summed.

@@ -1,11 +1,17 @@
 #pragma once
-// What the game benchmarks share: a game window that is never busy, timing drawn frames, and a quest view.
+// What the game benchmarks share: a game window that is never busy, timing drawn frames, and a quest view over a
+// level on it.
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "core/settings/settings.h"
 #include "core/time/time_system.h"
 #include "cpu_time.h"
 #include "game/base/game_interfaces.h"
+#include "game/scene/quest_view.h"
 #include "graphics/renderer.h"
+#include "qe/level.h"
 
 namespace lk::bench
 {
@@ -55,5 +61,39 @@ inline std::string QuestViewXml()
            " fade_in=\"0\" fade_out=\"0\"/><miniscene_widget id=\"miniscenes\" abs_pos=\"true\" " + size +
            " hidden=\"true\"><switch_widget id=\"states\" abs_pos=\"true\" " + size + ">" + states +
            "</switch_widget></miniscene_widget></quest_view_widget>";
+}
+// A quest view on a game window of its own.
+struct MinigameRoom
+{
+    CBenchGameWindow m_Window;
+    boost::intrusive_ptr<game::CQuestView> m_View;
+};
+
+// A new quest view from the template, of the size, over the room's window, which becomes the game's window.
+inline bool MakeView(MinigameRoom& room, const lk::core::CSettings& viewTemplate, int width, int height)
+{
+    room.m_View = new game::CQuestView();
+    if (!room.m_View->LoadFromTemplate(viewTemplate.GetFirstGroup(), nullptr))
+        return false;
+    room.m_View->SetSize(static_cast<float>(width), static_cast<float>(height));
+    room.m_View->SetGameWindow(&room.m_Window);
+    room.m_Window.m_View = room.m_View.get();
+    // Before the level: its minigames reach the view through the game window they find.
+    game::SetGameWindowInterface(&room.m_Window);
+    return true;
+}
+
+// A new view showing the level that load() gives, loaded once the view stands (its minigames are made as the level's
+// scripts start, and the view hosts those made after it); false when either is missing.
+template <class Load>
+bool StartView(MinigameRoom& room, const lk::core::CSettings& settings, int width, int height, const Load& load)
+{
+    if (!MakeView(room, settings, width, height))
+        return false;
+    std::unique_ptr<qe::CLevel> level = load();
+    if (!level)
+        return false;
+    room.m_View->SetLevel(std::move(level));
+    return true;
 }
 } // namespace lk::bench

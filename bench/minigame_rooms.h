@@ -27,31 +27,30 @@ inline void RegisterQuestViewTypes()
     game::RegisterMinisceneWidgetType();
 }
 
-struct MinigameRoom
-{
-    CBenchGameWindow m_Window;
-    boost::intrusive_ptr<game::CQuestView> m_View;
-};
-
-// The view made from the template, the sample's level loaded and set, its scene opened and then the miniscene over it;
-// the room's game window becomes the game's.
+// The view made from the template, the sample's level loaded and set, its scene opened and then the miniscene over it.
 inline bool OpenRoom(MinigameRoom& room, const lk::core::CSettings& viewTemplate, const char* levelId,
                      const char* scene, const char* miniscene)
 {
-    room.m_View = new game::CQuestView();
-    if (!room.m_View->LoadFromTemplate(viewTemplate.GetFirstGroup(), nullptr))
+    if (!MakeView(room, viewTemplate, kRoomWidth, kRoomHeight))
         return false;
-    room.m_View->SetSize(static_cast<float>(kRoomWidth), static_cast<float>(kRoomHeight));
-    room.m_View->SetGameWindow(&room.m_Window);
-    room.m_Window.m_View = room.m_View.get();
-    // Before the level: its minigames reach the view through the game window it finds.
-    game::SetGameWindowInterface(&room.m_Window);
-    std::unique_ptr<qe::CLevel> level = LoadSampleLevel(levelId);
+    std::unique_ptr<qe::CLevel> level = LoadStartedLevel(levelId);
     if (!level)
         return false;
     room.m_View->SetLevel(std::move(level));
     room.m_View->OpenSceneByName(qe::LevelText(scene), true);
     room.m_View->OpenSceneByName(qe::LevelText(miniscene), true);
     return true;
+}
+
+// Both paths in interleaved rounds, each total divided by count; prints both per-unit figures and their ratio
+// against the goal, and answers the ratio.
+template <class First, class Second>
+double ComparePaths(int rounds, int count, const First& first, const Second& second, const char* firstLabel,
+                    const char* secondLabel, const char* unit, const char* ratioLabel, double goal)
+{
+    double firstUs = 0.0;
+    double secondUs = 0.0;
+    InterleavedRounds(rounds, first, second, firstUs, secondUs);
+    return ReportRatio(firstLabel, firstUs / count, secondLabel, secondUs / count, ratioLabel, unit, goal);
 }
 } // namespace lk::bench

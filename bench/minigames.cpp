@@ -28,6 +28,7 @@
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
 #include "game_frames.h"
+#include "gui/registration.h"
 #include "minigame_rooms.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -86,10 +87,7 @@ double UsPerFinaleLoad(bool real)
     for (int i = 0; i < kLoadsPerRound; ++i)
     {
         const double start = lk::bench::ThreadCpuUs();
-        std::unique_ptr<qe::CLevel> level =
-            qe::CLevelRegistry::GetInstance()->LoadLevel(qe::LevelText("finale"), nullptr, nullptr);
-        if (level)
-            level->StartScripts();
+        std::unique_ptr<qe::CLevel> level = lk::bench::LoadFinale();
         total += lk::bench::ThreadCpuUs() - start;
         if (!level)
             return -1.0;
@@ -172,6 +170,8 @@ double UsPerDragFrame(lk::graphics::CRenderer& renderer, Play& play, int first)
 
 int Run(lk::graphics::CRenderer& renderer)
 {
+    // The puzzles' templates come from the GUI asset of the main package.
+    lk::gui::RegisterGui();
     lk::bench::RegisterQuestViewTypes();
     static_cast<void>(UsPerLoad(true));
     static_cast<void>(UsPerLoad(false));

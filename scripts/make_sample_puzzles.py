@@ -23,7 +23,13 @@ The lenses ("gallery_lenses": three lenses and a cube, rays lit by matching mark
 The mechanisms: the cash register ("gallery_cash_register", a whole scene, since the figure's pivots are fixed in
 the puzzle's code at scene points up to x 1024): a jointed wooden figure posed limb by limb from a panel of keys; and
 the gun ("gallery_gun"): three rings of eight studs turning about a hub, whose signal, passed from ring to ring
-where the studs line up, lights the lamps round them; the room's script completes it when the second lamp lights."""
+where the studs line up, lights the lamps round them; the room's script completes it when the second lamp lights.
+The roller puzzles: the masks ("gallery_masks": light climbs through the turning trays of four rollers to three
+masks, one stage each) and the drawer ("gallery_drawer": three rollers of digits set to 2 0 1).
+The turning puzzles: the lens minigame ("gallery_lens": three rings of six pictures under their lenses, a target in
+the niche and a gateway whose animation times every shuffle) and the king's coat of arms ("gallery_coat_of_arms":
+nine medallions on four circles, each circle's places 120 degrees apart about its cap, the fourth through the
+inner place of each row)."""
 import math
 import os
 
@@ -501,24 +507,28 @@ def planets_room():
         write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
     TEMPLATES["planets"] = planets_template()
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_planets.xml"), planets_scene())
+
+
 def clip(id_, guid):
     return (f'\t\t<clip id="{id_}" guid="{guid}" clip_id="put_chime" offset="300 200" size="16 16" color="-1" '
             'animation_flags=""/>\n')
 
 
-def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, backdrop="cabinet_back", scripts=""):
-    """A gallery room, 600 x 400: its pictures, its sounds, the way back to the hall at the top right, the backdrop,
-    the puzzle's block and what else the room's script does."""
+def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, backdrop="cabinet_back",
+                 close=(560, 20), scripts="", height=400):
+    """A gallery room, 600 units wide (400 high unless given): its pictures, its sounds, the way back to the hall (at
+    the top right unless told otherwise), the backdrop, the puzzle's block and what else the room's script does."""
+    x, y = close
     args = "".join(f'<argument key="{k}" value="{v}"/>' for k, v in arguments)
     sounds = "".join(clip(id_, f"{guid}s{n + 1}") for n, id_ in enumerate(clips))
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!-- Written by scripts/make_sample_puzzles.py. {comment} -->
-<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 400" packages="main_package">
+<scene id="{scene_id}" guid="{guid}0" flags="2" size="600 {height}" packages="main_package">
 	<objects>
-{objects}{sounds}		<area id="close" guid="{guid}c" offset="560 20" size="40 40" label="cursor_down">
-			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
+{objects}{sounds}		<area id="close" guid="{guid}c" offset="{x} {y}" size="40 40" label="cursor_down">
+			<point offset="{x - 20} {y - 20}"/><point offset="{x + 20} {y - 20}"/><point offset="{x + 20} {y + 20}"/><point offset="{x - 20} {y + 20}"/>
 		</area>
-		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 200" size="600 400" color="-1"/>
+		<image id="backdrop" guid="{guid}b" image_id="{backdrop}" offset="300 {height // 2}" size="600 {height}" color="-1"/>
 	</objects>
 	<scripts>
 		<scene_block guid="{guid}1" id="back" object="close" scene="hall">
@@ -532,11 +542,11 @@ def gallery_room(scene_id, guid, comment, objects, minigame, arguments, clips, b
 """
 
 
-def press_room(scene_id, guid, comment, objects, minigame, arguments):
+def press_room(scene_id, guid, comment, objects, minigame, arguments, height=400):
     """A gallery room of a press puzzle over the cabinet's panels; solved or skipped, the room stays as the puzzle
     left it."""
     return gallery_room(scene_id, guid, comment, objects, minigame, arguments,
-                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"))
+                        ("select_sound", "reset_sound", "deselect_sound", "press_sound"), height=height)
 
 
 def picture(id_, guid, image, x, y, size, hidden=False):
@@ -1050,7 +1060,533 @@ def gun_room():
                f'\t\t<group id="rings" guid="gurg">\n{rings}\t\t</group>\n'
                f'\t\t<group id="lamp_areas" guid="gula">\n{lamp_areas}\t\t</group>\n{areas}')
     return gallery_room("gallery_gun", "gu", "The finale's gallery room of the gun: light the lamp at the lower right.",
-                        objects, "gun", args, ("click_center_sound", "click_button_sound"), "gun_back", events)
+                        objects, "gun", args, ("click_center_sound", "click_button_sound"), "gun_back", scripts=events)
+# The masks: the x of the three columns, the y of roller 1 (the others stand 85, 169 and 251 below it) and the
+# trays: their connections (top points 0 to 2 join bottom points 3 to 5).
+MASK_COLUMNS = (220, 300, 380)
+ROLLER_Y = 100
+ROLLER_GAPS = (0, 85, 169, 251)
+TRAY_W, TRAY_H = 240, 72
+TRAYS = (("1", "0-3 1-4 2-5"), ("2", "0-4 1-3 2-5"), ("3", "0-3 1-5 2-4"), ("4", "0-5 1-4 2-3"))
+ROLLERS = ("2-3", "3 4", "2 4", "1-4")
+
+
+def tray_lines(pairs, width):
+    """The pixels within width of the straight lines from each top point to its bottom point."""
+    lines = []
+    for pair in pairs:
+        a, b = int(pair[0]), int(pair[2])
+        top, bottom = (a, b) if a < 3 else (b, a)
+        lines.append((40 + 80 * top, 4, 40 + 80 * (bottom - 3), TRAY_H - 4))
+    return lambda x, y: any(seg_distance(x + 0.5, y + 0.5, *line) < width for line in lines)
+
+
+def tray_picture(connections):
+    on = tray_lines(connections.split(), 5)
+    def pixel(x, y):
+        edge = x < 3 or y < 3 or x >= TRAY_W - 3 or y >= TRAY_H - 3
+        if edge:
+            return (90, 60, 36, 255)
+        if on(x, y):
+            return (150, 150, 160, 255)
+        return (40, 34, 44, 255)
+    return pixel
+
+
+def glow_picture(pair):
+    near = tray_lines([pair], 4)
+    return lambda x, y: (255, 220, 90, 255) if near(x, y) else (0, 0, 0, 0)
+
+
+def mask_picture(x, y):
+    """A golden mask: an oval face with two dark eyes."""
+    dx, dy = (x + 0.5 - 22) / 20.0, (y + 0.5 - 22) / 21.0
+    if dx * dx + dy * dy > 1.0:
+        return (0, 0, 0, 0)
+    for ex in (-0.42, 0.42):
+        if ((dx - ex) / 0.22) ** 2 + ((dy + 0.15) / 0.14) ** 2 < 1.0:
+            return (30, 20, 10, 255)
+    return (clamp(220 - 60 * dy), clamp(170 - 50 * dy), 60, 255)
+
+
+def masks_room():
+    """The masks: light from the lit eye at the bottom climbs through four rollers of trays to the row of masks; the
+    stage's eye must reach the mask above it, three times in turn. The red stone left of a roller turns it back, the
+    blue one right of it on; a turn shows a spin over it."""
+    objects = ""
+    for side, image, x in (("left", "gem_red", 120), ("right", "gem_blue", 480)):
+        objects += f'\t\t<group id="{side}_buttons" guid="mb{side[0]}">\n'
+        for i in range(1, 5):
+            objects += picture(str(i), f"mb{side[0]}{i}", image, x, ROLLER_Y + ROLLER_GAPS[i - 1], 44)
+        objects += '\t\t</group>\n'
+    for stem, image, y, size, hidden in (("top_masks", "masks_mask", 36, 44, True), ("top_glow", "gem_green", 36, 64, True),
+                                         ("bottom_eyes", "gem_blue", 444, 40, True),
+                                         ("bottom_glow", "gem_green", 444, 60, True)):
+        objects += f'\t\t<group id="{stem}" guid="m{stem[:2]}{stem[-2:]}">\n'
+        for j, x in enumerate(MASK_COLUMNS, 1):
+            objects += picture(str(j), f"m{stem[:2]}{stem[-2:]}{j}", image, x, y, size, hidden)
+        objects += '\t\t</group>\n'
+    objects += '\t\t<group id="glows" guid="mg">\n'
+    for pair in sorted({p for _, c in TRAYS for p in c.split()}):
+        objects += (f'\t\t\t<image id="{pair}" guid="mg{pair}" image_id="masks_glow_{pair[0]}{pair[2]}" '
+                    f'offset="300 {ROLLER_Y}" size="{TRAY_W} {TRAY_H}" color="-1" object_flags="2"/>\n')
+    objects += '\t\t</group>\n'
+    for side in ("right", "left"):
+        objects += f'\t\t<group id="spins_{side}" guid="ms{side[0]}">\n'
+        for i in range(1, 5):
+            objects += (f'\t\t\t<video id="{i}" guid="ms{side[0]}{i}" video_id="masks_spin_{side}" '
+                        f'offset="300 {ROLLER_Y + ROLLER_GAPS[i - 1]}" size="{TRAY_W} {TRAY_H}" color="-1" '
+                        f'object_flags="2" animation_flags=""/>\n')
+        objects += '\t\t</group>\n'
+    objects += '\t\t<group id="parts" guid="mp">\n'
+    for number, _ in TRAYS:
+        objects += (f'\t\t\t<image id="{number}" guid="mp{number}" image_id="masks_tray_{number}" '
+                    f'offset="300 {ROLLER_Y}" size="{TRAY_W} {TRAY_H}" color="-1" object_flags="2"/>\n')
+    objects += '\t\t</group>\n'
+    for clip in ("mask_glow_sound", "rotate_sound"):
+        objects += (f'\t\t<clip id="{clip}" guid="m{clip[:2]}" clip_id="put_chime" offset="300 240" size="16 16" '
+                    f'color="-1" animation_flags=""/>\n')
+    TEMPLATES["24_masks_glow"] = '\t<layout_widget id="24_masks_glow" fade_in="600" fade_out="600"/>\n'
+    arguments = [(f"connections_{n}", c) for n, c in TRAYS] + [(f"roller_{i}", r) for i, r in enumerate(ROLLERS, 1)]
+    arguments.append(("say_hint", "6313"))
+    return press_room("gallery_masks", "gq", "The finale's gallery room of the masks.", objects, "masks", arguments,
+                      height=480)
+
+
+def masks_pictures():
+    for number, connections in TRAYS:
+        write_png(os.path.join(COL, f"masks_tray_{number}.png"), TRAY_W, TRAY_H, tray_picture(connections))
+        write_text(os.path.join(COL, f"masks_tray_{number}.xml"),
+                   image_xml(f"masks_tray_{number}", f"masks_tray_{number}.png"))
+    for pair in sorted({p for _, c in TRAYS for p in c.split()}):
+        name = f"masks_glow_{pair[0]}{pair[2]}"
+        write_png(os.path.join(COL, name + ".png"), TRAY_W, TRAY_H, glow_picture(pair))
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    write_png(os.path.join(COL, "masks_mask.png"), 44, 44, mask_picture)
+    write_text(os.path.join(COL, "masks_mask.xml"), image_xml("masks_mask", "masks_mask.png"))
+
+
+# The drawer: three rollers of three digits each, to set to 2 0 1.
+DRAWER_ROLLERS = (180, 300, 420)
+DRAWER_DIGITS = 3
+SEGMENTS = {"0": "abcdef", "1": "bc", "2": "abged"}
+
+
+def digit_picture(digit):
+    """A seven-segment digit, light on a dark wheel."""
+    on = SEGMENTS[digit]
+    def pixel(x, y):
+        boxes = {"a": (10, 4, 30, 9), "b": (30, 8, 35, 30), "c": (30, 34, 35, 56), "d": (10, 55, 30, 60),
+                 "e": (5, 34, 10, 56), "f": (5, 8, 10, 30), "g": (10, 29, 30, 34)}
+        lit = any(x0 <= x < x1 and y0 <= y < y1 for k, (x0, y0, x1, y1) in boxes.items() if k in on)
+        return (250, 230, 160, 255) if lit else (36, 30, 40, 255)
+    return pixel
+
+
+def drawer_room():
+    """The drawer: a click turns a roller to its next digit with a chime; the drawer opens on 2 0 1."""
+    objects, layout = picture("drawer_front", "wf", "cabinet_inside", 300, 280, 200), ""
+    for r, x in enumerate(DRAWER_ROLLERS):
+        objects += spot(f"roller_{r}", f"wr{r}", x, 140, 60)
+        states = ""
+        for d in range(DRAWER_DIGITS):
+            objects += (f'\t\t<clip id="turn_{r}_{d}" guid="wc{r}{d}" clip_id="put_chime" offset="{x} 140" '
+                        f'size="16 16" color="-1" animation_flags=""/>\n')
+            flags = ' object_flags="2"' if d else ""
+            objects += (f'\t\t<image id="digit_{r}_{d}" guid="wd{r}{d}" image_id="drawer_digit_{d}" '
+                        f'offset="{x} 140" size="40 64" color="-1"{flags}/>\n')
+            states += bound("scene_object", str(d), f"turn_{r}_{d} digit_{r}_{d}", hidden=d != 0)
+        layout += (f'\t\t<roller id="{r}" objects="roller_{r}" abs_pos="true" center="false" use_alpha="false">'
+                   f'{states}</roller>\n')
+    layout += f'\t\t{bound("scene_object", "front", "drawer_front")}\n'
+    TEMPLATES["drawer_with_roller"] = (f'\t<layout_widget id="drawer_with_roller" stretch="true">\n{layout}'
+                                       '\t</layout_widget>\n')
+    return press_room("gallery_drawer", "gx", "The finale's gallery room of the drawer with roller.", objects,
+                      "drawer_with_roller", [("sequence", "2 0 1"), ("say_hint", "6314")])
+
+
+def drawer_pictures():
+    for d in range(DRAWER_DIGITS):
+        name = f"drawer_digit_{d}"
+        write_png(os.path.join(COL, name + ".png"), 40, 64, digit_picture(str(d)))
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+
+
+# The lens minigame -------------------------------------------------------------------------------------------------
+
+LENS_CENTER = (300, 205)
+# The rings' radii, inside out.
+LENS_RINGS = (60, 105, 150)
+# The six pictures: their shape and colour; value k is picture k + 1.
+LENS_SYMBOLS = (("disc", (220, 70, 60)), ("square", (70, 120, 220)), ("triangle", (80, 190, 90)),
+                ("diamond", (240, 200, 60)), ("cross", (170, 90, 200)), ("star", (80, 210, 220)))
+
+
+def symbol_inside(shape, u, v):
+    """Whether the point (u, v), both -1 to 1 from the picture's middle, lies on the symbol."""
+    if shape == "disc":
+        return u * u + v * v < 0.72
+    if shape == "square":
+        return abs(u) < 0.68 and abs(v) < 0.68
+    if shape == "triangle":
+        return v < 0.7 and v > -0.85 + 2.2 * abs(u)
+    if shape == "diamond":
+        return abs(u) + abs(v) < 0.9
+    if shape == "cross":
+        return (abs(u) < 0.26 and abs(v) < 0.85) or (abs(v) < 0.26 and abs(u) < 0.85)
+    a = math.atan2(v, u) + math.pi / 2
+    r = math.hypot(u, v)
+    return r < 0.42 + 0.46 * abs(math.cos(2.5 * a)) ** 3
+
+
+def symbol_picture(shape, colour, size, rim=True):
+    def pixel(x, y):
+        u, v = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+        if not symbol_inside(shape, u, v):
+            return (0, 0, 0, 0)
+        edge = not all(symbol_inside(shape, u + du, v + dv) for du, dv in ((0.09, 0), (-0.09, 0), (0, 0.09), (0, -0.09)))
+        if edge and rim:
+            return (30, 24, 20, 255)
+        light = 1.1 - 0.3 * (u + v)
+        return tuple(clamp(c * light) for c in colour) + (255,)
+    return pixel
+
+
+def lens_ring(radius):
+    """A ring's band, 32 units wide, of dark bronze with twelve rivets, so that a turn shows."""
+    size = 2 * (radius + 18)
+
+    def pixel(x, y):
+        dx, dy = x + 0.5 - size / 2, y + 0.5 - size / 2
+        r = math.hypot(dx, dy)
+        if abs(r - radius) >= 16:
+            return (0, 0, 0, 0)
+        if abs(r - radius) >= 14:
+            return (60, 40, 24, 255)
+        a = math.atan2(dy, dx)
+        step = 2 * math.pi / 12
+        nearest = round(a / step) * step
+        if math.hypot(dx - radius * math.cos(nearest), dy - radius * math.sin(nearest)) < 3.5:
+            return (220, 190, 120, 255)
+        grain = 0.5 + 0.5 * math.sin(a * radius * 0.5)
+        return (clamp(120 + 20 * grain), clamp(84 + 14 * grain), clamp(46 + 8 * grain), 255)
+    return size, pixel
+
+
+def lens_ring_glass(x, y):
+    """The lens, 34 x 34: a pale glass over the picture, brighter at its rim."""
+    d = math.hypot(x + 0.5 - 17, y + 0.5 - 17)
+    if d >= 17:
+        return (0, 0, 0, 0)
+    if d >= 15:
+        return (200, 220, 240, 230)
+    shine = 90 if math.hypot(x + 0.5 - 11, y + 0.5 - 11) < 4 else 0
+    return (clamp(200 + shine), clamp(220 + shine), 255, 40 + shine)
+
+
+def lens_frame(glow):
+    """The lens's frame, 44 x 44, the ring's select button: bronze, or golden and glowing while it is locked; the
+    glass inside is tinted just enough to take a click."""
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - 22, y + 0.5 - 22)
+        if d < 16:
+            return (210, 225, 255, 96)
+        if glow:
+            if d < 22:
+                return (255, clamp(230 - (d - 16) * 10), 90, clamp(255 - (d - 19) * 60) if d > 19 else 255)
+            return (0, 0, 0, 0)
+        return (150, 110, 60, 255) if d < 20 else (0, 0, 0, 0)
+    return pixel
+
+
+def lens_arrow(facing, lit):
+    """A turn button, 22 x 22: a triangle pointing along the ring, left (-1) or right (1)."""
+    def pixel(x, y):
+        u, v = (x + 0.5 - 11) * facing, abs(y + 0.5 - 11)
+        if u > 8 or v > (8 - u) * 0.8:
+            return (0, 0, 0, 0)
+        return (255, 220, 120, 255) if lit else (190, 150, 90, 255)
+    return pixel
+
+
+def lens_gateway_frames(x, y):
+    """The gateway, eight frames of 80 x 80 in a row: an arch whose light swirls once round."""
+    frame, fx, fy = x // 80, x % 80 + 0.5 - 40, y + 0.5 - 44
+    r = math.hypot(fx, fy)
+    if r >= 36 or fy > 34:
+        return (0, 0, 0, 0)
+    if r >= 30:
+        return (110, 90, 70, 255)
+    a = math.atan2(fy, fx) - frame * math.pi / 4
+    swirl = 0.5 + 0.5 * math.cos(3 * a + r * 0.2)
+    return (clamp(40 + 120 * swirl), clamp(60 + 150 * swirl), clamp(120 + 120 * swirl), 255)
+
+
+def animated_image_xml(name, file_name, width, height, frames, delay):
+    body = (f'\t\t<frames width="{width}" height="{height}">' +
+            "".join(f'<frame x="{i * width}" y="0"/>' for i in range(frames)) +
+            '</frames>\n\t\t<sequence type="loop">' +
+            "".join(f'<frame number="{i}" delay="{delay}"/>' for i in range(frames)) + '</sequence>\n')
+    profiles = "".join(f'\t<profile id="{p}" file="{file_name}">\n{body}\t</profile>\n' for p in PROFILES)
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n<AnimatedImage.2 id="{name}">\n{profiles}</AnimatedImage.2>\n'
+
+
+def lens_back(x, y):
+    """The lens room, 600 x 400: dark stone, with the target's niche at the top left and the gateway's at the top
+    right."""
+    for cx, cy in ((60, 60), (540, 60)):
+        edge = max(abs(x + 0.5 - cx), abs(y + 0.5 - cy))
+        if edge < 44:
+            return (24, 20, 30, 255) if edge < 40 else (150, 120, 70, 255)
+    v = 0.5 + 0.5 * math.sin(x * 0.05 + math.sin(y * 0.03) * 3.0)
+    return (clamp(40 + 12 * v), clamp(36 + 10 * v), clamp(44 + 12 * v), 255)
+
+
+def lens_place(radius, degrees, along=0.0):
+    a = math.radians(degrees) + along / radius
+    return LENS_CENTER[0] + radius * math.cos(a), LENS_CENTER[1] + radius * math.sin(a)
+
+
+def lens_scene():
+    cx, cy = LENS_CENTER
+    top, icons, buttons, rings = [], [], [], []
+    for n, radius in enumerate(LENS_RINGS, start=1):
+        lx, ly = lens_place(radius, -90)
+        top.append(f'\t\t<image id="lens{n}" guid="gln{n}l" image_id="lens_ring_glass" offset="{lx:.1f} {ly:.1f}" '
+                   f'size="34 34" color="-1"/>\n')
+        pictures = "".join(f'\t\t\t<image id="{k + 1}" guid="gln{n}i{k}" image_id="lens_icon_{k + 1}" '
+                           f'offset="{lx:.1f} {ly:.1f}" size="26 26" color="-1"/>\n' for k in range(6))
+        icons.append(f'\t\t<group id="icons_{n}" guid="gln{n}g">\n{pictures}\t\t</group>\n')
+        parts = ""
+        for part, image, along, lit in (("normal_c", "lens_frame", 0, False), ("overed_c", "lens_frame_lit", 0, True),
+                                        ("normal_l", "lens_arrow_l", -34, False), ("overed_l", "lens_arrow_l_lit", -34, True),
+                                        ("normal_r", "lens_arrow_r", 34, False), ("overed_r", "lens_arrow_r_lit", 34, True)):
+            px, py = lens_place(radius, -90, along)
+            size = 44 if part.endswith("_c") else 22
+            angle = along / radius
+            flags = ' object_flags="2"' if lit else ""
+            parts += (f'\t\t\t<image id="{part}" guid="gln{n}b{part}" image_id="{image}" offset="{px:.1f} {py:.1f}" '
+                      f'size="{size} {size}" angle="{angle:.6f}" color="-1"{flags}/>\n')
+        buttons.append(f'\t\t<group id="buttons_{n}" guid="gln{n}b">\n{parts}\t\t</group>\n')
+        size = 2 * (radius + 18)
+        rings.append(f'\t\t<image id="circle{n}" guid="gln{n}c" image_id="lens_ring_{n}" offset="{cx} {cy}" '
+                     f'size="{size} {size}" color="-1"/>\n')
+    targets = "".join(f'\t\t<image id="target_{k + 1}" guid="glnt{k}" image_id="lens_target_{k + 1}" offset="60 60" '
+                      f'size="56 56" color="-1"/>\n' for k in range(6))
+    args = [("X", cx), ("Y", cy), ("gateway", "gateway")]
+    args += [(f"main_icon{k + 1}", f"target_{k + 1}") for k in range(6)]
+    for n in range(1, 4):
+        args += [(f"circle{n}", f"circle{n}"), (f"lens{n}", f"lens{n}"), (f"vavle{n}", f"vavle{n}")]
+    valves = "".join(f'\t\t<clip id="vavle{n}" guid="glnv{n}" clip_id="put_chime" offset="300 200" size="16 16" '
+                     f'color="-1" animation_flags=""/>\n' for n in range(1, 4))
+    objects = ("".join(buttons) + "".join(top) + "".join(icons) + "".join(rings) + targets
+               + '\t\t<image id="gateway" guid="glnw" image_id="lens_gateway" offset="540 60" size="80 80" color="-1"/>\n'
+               + valves)
+    # Ten seconds with the lenses, and a word of advice.
+    remark = ('\t\t<external_event_block guid="gln3" id="lens_reminder">\n'
+              '\t\t\t<arguments><argument key="minigame" value="lens"/></arguments>\n\t\t</external_event_block>\n'
+              '\t\t<auto_action_block guid="gln4" id="lens_remark">\n'
+              '\t\t\t<unblock_inputs><input guid="gln3"/></unblock_inputs>\n'
+              '\t\t\t<commands><say text="6310"/></commands>\n\t\t</auto_action_block>\n')
+    return gallery_room("gallery_lens", "gln", "The finale's gallery room of the lens minigame: three stages of "
+                        "turning each ring until its lens shows the picture in the niche, and locking it there.",
+                        objects, "lens_minigame", args, ("shuffle_sound", "select_sound"), "lens_back", (560, 380),
+                        remark)
+
+
+def lens_look(look, objects, hidden=False):
+    extra = ' hidden="true"' if hidden else ""
+    return f'<scene_object id="{look}" objects="{objects}" abs_pos="true" center="false"{extra}/>'
+
+
+def lens_template():
+    layout = '\t\t<layout_widget id="action_holder" abs_pos="true" x="0" y="0" width="0" height="0"/>\n'
+    for n in range(1, 4):
+        for kind, id_, normal, over in (("rotate_button", f"{n}L", "normal_l", "overed_l"),
+                                        ("rotate_button", f"{n}R", "normal_r", "overed_r"),
+                                        ("select_button", f"{n}", "normal_c", "overed_c")):
+            g = f"buttons_{n}"
+            # The disabled look shares the normal picture: bound first, so that the normal look shows it.
+            looks = (lens_look("state_disabled", f"{g}.{normal}", True) + lens_look("state_normal", f"{g}.{normal}")
+                     + lens_look("state_over", f"{g}.{over}", True) + lens_look("state_pressed", f"{g}.{over}", True))
+            layout += f'\t\t<{kind} id="{id_}" stretch="true" use_alpha="true">{looks}</{kind}>\n'
+    return ('\t<!-- The lenses: each ring\'s two turn buttons and its select button, their looks the pictures of its '
+            'buttons group. -->\n\t<layout_widget id="lens_minigame" stretch="true">\n' + layout + '\t</layout_widget>\n')
+
+
+def lens_room():
+    for n, radius in enumerate(LENS_RINGS, start=1):
+        size, pixel = lens_ring(radius)
+        write_png(os.path.join(COL, f"lens_ring_{n}.png"), size, size, pixel)
+    for k, (shape, colour) in enumerate(LENS_SYMBOLS, start=1):
+        write_png(os.path.join(COL, f"lens_icon_{k}.png"), 26, 26, symbol_picture(shape, colour, 26))
+        write_png(os.path.join(COL, f"lens_target_{k}.png"), 56, 56, symbol_picture(shape, colour, 56))
+    write_png(os.path.join(COL, "lens_ring_glass.png"), 34, 34, lens_ring_glass)
+    write_png(os.path.join(COL, "lens_frame.png"), 44, 44, lens_frame(False))
+    write_png(os.path.join(COL, "lens_frame_lit.png"), 44, 44, lens_frame(True))
+    for side, facing in (("l", -1), ("r", 1)):
+        write_png(os.path.join(COL, f"lens_arrow_{side}.png"), 22, 22, lens_arrow(facing, False))
+        write_png(os.path.join(COL, f"lens_arrow_{side}_lit.png"), 22, 22, lens_arrow(facing, True))
+    write_png(os.path.join(COL, "lens_back.png"), 600, 400, lens_back)
+    names = (tuple(f"lens_ring_{n}" for n in range(1, 4)) + tuple(f"lens_icon_{k}" for k in range(1, 7))
+             + tuple(f"lens_target_{k}" for k in range(1, 7))
+             + ("lens_ring_glass", "lens_frame", "lens_frame_lit", "lens_arrow_l", "lens_arrow_l_lit", "lens_arrow_r",
+                "lens_arrow_r_lit", "lens_back"))
+    for name in names:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    write_png(os.path.join(COL, "lens_gateway.png"), 8 * 80, 80, lens_gateway_frames)
+    write_text(os.path.join(COL, "lens_gateway.xml"),
+               animated_image_xml("lens_gateway", "lens_gateway.png", 80, 80, 8, 110))
+    TEMPLATES["lens_minigame"] = lens_template()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_lens.xml"), lens_scene())
+
+
+# The king's coat of arms -------------------------------------------------------------------------------------------
+
+ARMS_MIDDLE = (300, 215)
+ARMS_INNER = 45
+ARMS_RADIUS = 55
+# Each row's circle lies at this bearing from the middle; its places, in 120-degree steps from the one facing the
+# middle, are in the order the circles carry them: every circle's turn moves each of its pieces onto the next place.
+ARMS_ROW_BEARING = (-90, 30, 150)
+ARMS_ROW_STEPS = ((1, 2, 0), (0, 1, 2), (2, 0, 1))
+ARMS_ROW_COLOURS = ((230, 190, 70), (90, 130, 220), (200, 70, 60))
+ARMS_CHARGES = ("cross", "star", "disc", "diamond", "triangle", "square", "star", "cross", "diamond")
+
+
+def arms_along(point, degrees, distance):
+    a = math.radians(degrees)
+    return point[0] + distance * math.cos(a), point[1] + distance * math.sin(a)
+
+
+def arms_pivot(circle):
+    return ARMS_MIDDLE if circle == 3 else arms_along(ARMS_MIDDLE, ARMS_ROW_BEARING[circle], ARMS_INNER + ARMS_RADIUS)
+
+
+def arms_place(row, column):
+    return arms_along(arms_pivot(row), ARMS_ROW_BEARING[row] + 180 + 120 * ARMS_ROW_STEPS[row][column], ARMS_RADIUS)
+
+
+def arms_piece(row, column, faint=False):
+    """A piece, 56 x 56: a medallion in its row's colour with its charge; faint, the mark of its place."""
+    colour, charge = ARMS_ROW_COLOURS[row], ARMS_CHARGES[row * 3 + column]
+
+    def pixel(x, y):
+        u, v = (x + 0.5) / 28 - 1, (y + 0.5) / 28 - 1
+        r = math.hypot(u, v)
+        if r >= 1:
+            return None
+        if r >= 0.88:
+            rim = (90, 70, 40)
+        elif symbol_inside(charge, u * 1.45, v * 1.45):
+            rim = (250, 245, 230)
+        else:
+            rim = tuple(clamp(c * (1.05 - 0.25 * r)) for c in colour)
+        return rim
+    if faint:
+        return pixel
+
+    def solid(x, y):
+        p = pixel(x, y)
+        return (0, 0, 0, 0) if p is None else p + (255,)
+    return solid
+
+
+def arms_back(x, y):
+    """The coat of arms' room, 600 x 400: a dark shield with every piece's faint mark where it belongs."""
+    for row in range(3):
+        for column in range(3):
+            px, py = arms_place(row, column)
+            lx, ly = int(x - px + 28), int(y - py + 28)
+            if 0 <= lx < 56 and 0 <= ly < 56:
+                p = arms_piece(row, column, True)(lx, ly)
+                if p is not None:
+                    return tuple(clamp(24 + c * 0.22) for c in p) + (255,)
+    sx, sy = (x + 0.5 - 300) / 230, (y + 0.5 - 190) / 190
+    shield = abs(sx) < 1 and -1 < sy < 1 and (sy < 0.2 or sx * sx + (sy - 0.2) ** 2 * 1.6 < 1)
+    if shield:
+        return (46, 36, 52, 255)
+    v = 0.5 + 0.5 * math.sin(x * 0.04 + y * 0.02)
+    return (clamp(30 + 10 * v), clamp(26 + 8 * v), clamp(24 + 8 * v), 255)
+
+
+def arms_top(x, y):
+    """A circle's cap, 32 x 32, its button: a bronze boss with a notch that shows its turn."""
+    u, v = x + 0.5 - 16, y + 0.5 - 16
+    r = math.hypot(u, v)
+    if r >= 16:
+        return (0, 0, 0, 0)
+    if v < -8 and abs(u) < 3:
+        return (40, 30, 20, 255)
+    return (clamp(200 - 4 * r), clamp(160 - 4 * r), 80, 255)
+
+
+def arms_arrow(x, y):
+    """The arrow on a cap, 32 x 32: a curved stroke turning clockwise with its head."""
+    u, v = x + 0.5 - 16, y + 0.5 - 16
+    r, a = math.hypot(u, v), math.degrees(math.atan2(v, u))
+    if 8 <= r < 11 and -60 < a < 150:
+        return (60, 40, 20, 255)
+    hx, hy = 16 + 9.5 * math.cos(math.radians(150)), 16 + 9.5 * math.sin(math.radians(150))
+    if abs(x + 0.5 - hx) + abs(y + 0.5 - hy) < 4.5:
+        return (60, 40, 20, 255)
+    return (0, 0, 0, 0)
+
+
+def arms_scene():
+    pieces, args = [], []
+    for row in range(3):
+        for column in range(3):
+            px, py = arms_place(row, column)
+            name = f"Part{row + 1}_{column + 1}"
+            pieces.append(f'\t\t<image id="piece_{row + 1}_{column + 1}" guid="gka{row}{column}" '
+                          f'image_id="arms_piece_{row + 1}_{column + 1}" offset="{px:.2f} {py:.2f}" size="56 56" '
+                          f'color="-1"/>\n')
+            args.append((name, f"piece_{row + 1}_{column + 1}"))
+    groups = ""
+    for group, stem, image, size in (("arrows", "arrow_", "arms_arrow", 32), ("circles_top", "circle_top_", "arms_top", 32),
+                                     ("cc", "cc_circle_top_", None, 8)):
+        children = ""
+        for n in range(1, 5):
+            x, y = arms_pivot(n - 1)
+            if image:
+                children += (f'\t\t\t<image id="{stem}{n:02d}" guid="gka{group}{n}" image_id="{image}" '
+                             f'offset="{x:.2f} {y:.2f}" size="{size} {size}" color="-1"/>\n')
+            else:
+                h = size // 2
+                children += (f'\t\t\t<area id="{stem}{n:02d}" guid="gka{group}{n}" offset="{x:.2f} {y:.2f}" '
+                             f'size="{size} {size}"><point offset="{x - h:.2f} {y - h:.2f}"/>'
+                             f'<point offset="{x + h:.2f} {y - h:.2f}"/><point offset="{x + h:.2f} {y + h:.2f}"/>'
+                             f'<point offset="{x - h:.2f} {y + h:.2f}"/></area>\n')
+        groups += f'\t\t<group id="{group}" guid="gka{group}">\n{children}\t\t</group>\n'
+    return gallery_room("gallery_coat_of_arms", "gka", "The finale's gallery room of the king's coat of arms: nine "
+                        "pieces on four turning circles, each to be brought onto its own mark.", groups + "".join(pieces),
+                        "king_coat_of_arms", args, ("rotate_sound", "end_sound"), "arms_back")
+
+
+def arms_template():
+    buttons = "".join(f'\t\t<scene_button id="{n}" objects="circles_top.circle_top_{n:02d}" abs_pos="true" '
+                      f'center="false"/>\n' for n in range(1, 5))
+    return ('\t<!-- The coat of arms: each circle turned by a press on its cap. -->\n'
+            '\t<layout_widget id="king_coat_of_arms" stretch="true">\n'
+            '\t\t<layout_widget id="action_holder" abs_pos="true" x="0" y="0" width="0" height="0"/>\n'
+            + buttons + '\t</layout_widget>\n')
+
+
+def arms_room():
+    names = []
+    for row in range(3):
+        for column in range(3):
+            name = f"arms_piece_{row + 1}_{column + 1}"
+            write_png(os.path.join(COL, name + ".png"), 56, 56, arms_piece(row, column))
+            names.append(name)
+    write_png(os.path.join(COL, "arms_back.png"), 600, 400, arms_back)
+    write_png(os.path.join(COL, "arms_top.png"), 32, 32, arms_top)
+    write_png(os.path.join(COL, "arms_arrow.png"), 32, 32, arms_arrow)
+    for name in names + ["arms_back", "arms_top", "arms_arrow"]:
+        write_text(os.path.join(COL, name + ".xml"), image_xml(name, name + ".png"))
+    TEMPLATES["king_coat_of_arms"] = arms_template()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_coat_of_arms.xml"), arms_scene())
 
 
 def gui_asset():
@@ -1094,6 +1630,12 @@ def main():
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_weapon.xml"), weapon_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_cash_register.xml"), register_room())
     write_text(os.path.join(ROOT, "levels", "finale", "gallery_gun.xml"), gun_room())
+    masks_pictures()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_masks.xml"), masks_room())
+    drawer_pictures()
+    write_text(os.path.join(ROOT, "levels", "finale", "gallery_drawer.xml"), drawer_room())
+    lens_room()
+    arms_room()
 
     write_text(os.path.join(COL, "minigames.xml"), gui_asset())
     layout = "".join(TEMPLATES[name] for name in sorted(TEMPLATES))

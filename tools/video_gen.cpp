@@ -276,6 +276,22 @@ std::vector<std::pair<const char*, std::vector<uint8_t>>> MakeDollClips()
     return clips;
 }
 
+// The masks' roller turning on (right) or back: bands of the tray's wood rolling past for 700 ms.
+std::vector<uint8_t> MakeSpinClip(bool right)
+{
+    constexpr int32_t kSpinWidth = 240;
+    constexpr int32_t kSpinHeight = 72;
+    const int32_t frames = 700 / kFrameMs;
+    return MakeClip(kSpinWidth, kSpinHeight, frames, [frames, right](vpx_image_t* image, int32_t i) {
+        const double shift = (right ? -1.0 : 1.0) * kSpinHeight * 2.0 * i / frames;
+        PaintRgb(image, [shift](int32_t x, int32_t y) {
+            const double band = std::sin((y + shift) * kPi / 12.0);
+            const double edge = (x < 4 || x >= kSpinWidth - 4) ? 0.5 : 1.0;
+            return Rgb{(70 + 40 * band) * edge, (48 + 28 * band) * edge, (34 + 18 * band) * edge};
+        });
+    });
+}
+
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -301,7 +317,9 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> alpha = MakeClip(kWidth, kHeight, kFrames, PaintAlpha);
         if (!WriteFile(folder / "sample_video.webm", colour) || !WriteFile(folder / "sample_video_alpha.webm", alpha) ||
             !WriteFile(folder / "cs_intro_video.webm", MakeCutScene(150, false)) ||
-            !WriteFile(folder / "cs_outro_video.webm", MakeCutScene(100, true)))
+            !WriteFile(folder / "cs_outro_video.webm", MakeCutScene(100, true)) ||
+            !WriteFile(folder / "masks_spin_right.webm", MakeSpinClip(true)) ||
+            !WriteFile(folder / "masks_spin_left.webm", MakeSpinClip(false)))
         {
             std::fprintf(stderr, "lkvideogen: cannot write into %s\n", folder.string().c_str());
             return 1;

@@ -29,12 +29,16 @@
 #include "game/minigames/cash_register.h"
 #include "game/minigames/chest_puzzle.h"
 #include "game/minigames/clock.h"
+#include "game/minigames/drawer_with_roller.h"
 #include "game/minigames/fire_doll.h"
 #include "game/minigames/globe.h"
 #include "game/minigames/gun.h"
 #include "game/minigames/hermits_game.h"
 #include "game/minigames/hydra.h"
+#include "game/minigames/king_coat_of_arms.h"
+#include "game/minigames/lens_minigame.h"
 #include "game/minigames/lenses.h"
+#include "game/minigames/masks.h"
 #include "game/minigames/planets.h"
 #include "game/minigames/sliding_puzzle.h"
 #include "game/minigames/tomb_puzzle.h"
@@ -179,6 +183,10 @@ void RegisterGame()
     RegisterWeaponMinigame();
     RegisterCashRegisterMinigame();
     RegisterGunMinigame();
+    RegisterMasksMinigame();
+    RegisterDrawerWithRollerMinigame();
+    RegisterLensMinigameMinigame();
+    RegisterKingCoatOfArmsMinigame();
     RegisterEmptyMinigame();
     RegisterLensReminder();
     RegisterDifficultyButtonType();

@@ -51,10 +51,7 @@ lk::gui::WidgetCreator SceneObjectWidgetCreator(qe::CScene* scene)
 
 void TurnObjectAbout(qe::CSceneObject* object, const lk::misc::FloatVector& pivot, float angle)
 {
-    if (object == nullptr)
-        return;
-    const qe::actions::ActionPtr turn(new CRotateAction(object, pivot, angle, 0u));
-    turn->Finish();
+    TurnObjectsAbout({object}, pivot, angle);
 }
 
 bool GestureScenePoint(const lk::gui::CBaseWidget& widget, lk::misc::IntVector point, lk::misc::FloatVector& scene)

@@ -22,16 +22,16 @@ double CircleRadians(int degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
-float RotateRadians(int degrees)
-{
-    return static_cast<float>(degrees) * 3.1415927f / 180.0f;
-}
-
 FloatVector Transformed(const FloatVector& p, const Matrix3x3& m)
 {
     return {p.x * m.m11 + p.y * m.m21 + m.m31, p.x * m.m12 + p.y * m.m22 + m.m32};
 }
 } // namespace
+
+float RotateRadians(int degrees)
+{
+    return static_cast<float>(degrees) * 3.1415927f / 180.0f;
+}
 
 Matrix3x3 RotationAboutPoint(float angle, float x, float y)
 {
@@ -265,6 +265,19 @@ void CRotateAction::Apply(float turn) const
     else if (lk::gui::CBaseWidget* widget = m_Target.GetWidget())
     {
         widget->SetTransform(RotationAboutPoint(m_StartAngle + turn, m_Pivot.x, m_Pivot.y));
+    }
+}
+
+void TurnObjectsAbout(const std::vector<qe::CSceneObject*>& objects, FloatVector pivot, float angle)
+{
+    const Matrix3x3 rotation = RotationAboutPoint(angle, pivot.x, pivot.y);
+    for (qe::CSceneObject* object : objects)
+    {
+        if (object == nullptr)
+            continue;
+        object->SetAngle(object->GetAngle() + angle);
+        const FloatVector position = Transformed(object->GetPosition(), rotation);
+        object->SetPosition(position.x, position.y);
     }
 }
 

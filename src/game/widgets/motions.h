@@ -4,6 +4,7 @@
 // pointing down a positive angle turns clockwise.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/misc/float_vector.h"
 #include "core/misc/matrix3x3.h"
@@ -21,8 +22,13 @@ class CSceneObject;
 
 namespace game
 {
+// Whole degrees in radians, as the rotate action's integer forms take them.
+float RotateRadians(int degrees);
 // The transform that turns points by the angle (radians) about (x, y), for row vectors.
 lk::misc::Matrix3x3 RotationAboutPoint(float angle, float x, float y);
+// Turns each scene object (null ones skipped) about the pivot by the angle at once, its own angle with it: where a
+// rotate action finished before it started leaves it.
+void TurnObjectsAbout(const std::vector<qe::CSceneObject*>& objects, lk::misc::FloatVector pivot, float angle);
 
 class CCircleAction : public qe::actions::CAction
 {

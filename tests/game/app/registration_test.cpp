@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,10 +116,13 @@ const std::vector<Name>& PartNames()
     return names;
 }
 
-std::set<Name> ReadPendingList()
+// Empty once every name has landed; nothing when the file cannot be read.
+std::optional<std::set<Name>> ReadPendingList()
 {
     std::set<Name> pending;
     std::ifstream file(std::string(LK_TEST_DATA_DIR) + "/game/pending_registrations.txt");
+    if (!file)
+        return std::nullopt;
     std::string line;
     while (std::getline(file, line))
     {
@@ -160,8 +164,9 @@ TEST(RegistrationTest, EveryNameResolvesOrWaitsOnThePendingListAndNoListedNameRe
 {
     game::RegisterGame();
     FireShown();
-    const std::set<Name> pending = ReadPendingList();
-    ASSERT_FALSE(pending.empty()) << "the pending list is missing";
+    const std::optional<std::set<Name>> read = ReadPendingList();
+    ASSERT_TRUE(read.has_value()) << "the pending list is missing";
+    const std::set<Name>& pending = *read;
     std::set<Name> known;
     for (const Name& name : PartNames())
     {
