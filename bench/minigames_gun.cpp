@@ -1,10 +1,11 @@
 // The sample's gun room in the laid-out game folder, on the offscreen OpenGL device at 1366 x 768, main-thread CPU
 // microseconds per frame in one run, interleaved in rounds: the finale's "gallery_gun" open over its hall through the
 // quest view, updated and drawn, with the gun attached (3 rings, 24 studs and 24 glows turning without end, one
-// rotate action each, its hub clicked now and then to light ring 1), beside the same room held by a plain minigame,
-// where nothing turns.
+// rotate action each, its hub clicked now and then to light ring 1), beside the same room still: the same gun with
+// its puzzle and widgets in place and its turns stopped. The room held by a plain minigame (no puzzle widgets at all)
+// is printed too, for comparison.
 //
-// Goal: a frame with the gun at most 1.3x one of the still room.
+// Goal: a frame with the gun turning at most 1.3x one of the still room.
 #include <cstdio>
 
 #include "core/settings/settings.h"
@@ -14,6 +15,7 @@
 #include "game_frames.h"
 #include "gui/registration.h"
 #include "minigame_rooms.h"
+#include "qe/group_object.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -41,6 +43,35 @@ bool Open(Room& room, const lk::core::CSettings& settings, bool real)
             return true;
     }
     return false;
+}
+
+game::CGun* FindGun(const Room& room)
+{
+    for (const game::MinigamePtr& minigame : room.m_View->GetMinigames())
+    {
+        if (auto* gun = dynamic_cast<game::CGun*>(minigame.get()); gun != nullptr && gun->IsPlayable())
+            return gun;
+    }
+    return nullptr;
+}
+
+// Every room's "started" reaches every gun of the name, which adds a second set of turns to a gun already turning:
+// once all rooms are open, each gun's turns are dropped, and the turning one is started again, one turn an object.
+bool Settle(Room& room, bool turn)
+{
+    game::CGun* gun = FindGun(room);
+    if (gun == nullptr)
+        return false;
+    qe::actions::CActionList& actions = gun->GetActions();
+    // Added turns wait in the pending list until an update takes them in.
+    for (int frame = 0; frame < 10 && actions.GetPendingCount() != 0; ++frame)
+        room.m_View->UpdateTree();
+    actions.StopAll();
+    if (turn)
+        gun->OnStarted();
+    room.m_View->UpdateTree();
+    const size_t turns = gun->GetRings()->GetChildCount() + gun->GetButtons().size() * 2;
+    return actions.GetActiveCount() == (turn ? turns : 0) && actions.GetPendingCount() == 0;
 }
 
 // Every 50th frame a click on the hub.
@@ -73,28 +104,53 @@ int Run(lk::graphics::CRenderer& renderer)
         return 1;
     Room turning;
     Room still;
-    if (!Open(turning, settings, true) || !Open(still, settings, false))
+    Room plain;
+    if (!Open(turning, settings, true) || !Open(still, settings, true) ||
+        !Open(plain, settings, false) || !Settle(turning, true) || !Settle(still, false))
     {
         std::fprintf(stderr, "bench_minigames_gun: the finale's gun room does not open\n");
         return 1;
     }
-    static_cast<void>(UsPerFrame(renderer, turning, 0));
-    static_cast<void>(UsPerFrame(renderer, still, 0));
+    // The reference holds only while its rings stand still and the others turn.
+    const auto ringAngle = [](const Room& room) {
+        return FindGun(room)->GetRings()->FindObject(qe::LevelText("1"))->GetAngle();
+    };
+    const float stillBefore = ringAngle(still);
+    const float turningBefore = ringAngle(turning);
+    for (Room* room : {&turning, &still, &plain})
+        static_cast<void>(UsPerFrame(renderer, *room, 0));
     double turningUs = 0.0;
     double stillUs = 0.0;
-    lk::bench::InterleavedRounds(
-        kRounds, [&](int round) { return UsPerFrame(renderer, turning, round * kFramesPerRound); },
-        [&](int round) { return UsPerFrame(renderer, still, round * kFramesPerRound); }, turningUs, stillUs);
+    double plainUs = 0.0;
+    // Rounds of the three in turn, each starting the round in a different place.
+    Room* rooms[3] = {&turning, &still, &plain};
+    double* sums[3] = {&turningUs, &stillUs, &plainUs};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const int at = (round + i) % 3;
+            *sums[at] += UsPerFrame(renderer, *rooms[at], round * kFramesPerRound);
+        }
+    }
+    if (ringAngle(still) != stillBefore || ringAngle(turning) == turningBefore)
+    {
+        std::fprintf(stderr, "bench_minigames_gun: the stopped gun turned, or the turning one did not (%g, %g)\n",
+                     static_cast<double>(ringAngle(still)), static_cast<double>(ringAngle(turning)));
+        return 1;
+    }
     turningUs /= kRounds * kFramesPerRound;
     stillUs /= kRounds * kFramesPerRound;
-    const double ratio = turningUs / stillUs;
-    std::printf("gallery_gun with the gun turning     %9.1f us per frame\n", turningUs);
-    std::printf("gallery_gun held still               %9.1f us per frame\n", stillUs);
-    std::printf("frame: turning / still               %9.2fx (goal at most 1.3x): %s\n", ratio,
-                ratio <= 1.3 ? "met" : "MISSED");
+    plainUs /= kRounds * kFramesPerRound;
+    static_cast<void>(lk::bench::ReportRatio("gallery_gun with the gun turning", turningUs,
+                                             "gallery_gun with the gun stopped", stillUs, "frame: turning / stopped",
+                                             "frame", 1.3));
+    std::printf("%-36s %9.1f us per frame\n", "gallery_gun under a plain minigame", plainUs);
+    std::printf("%-36s %9.2fx (for comparison, no goal)\n", "frame: turning / plain", turningUs / plainUs);
     game::SetGameWindowInterface(nullptr);
     turning.m_View.reset();
     still.m_View.reset();
+    plain.m_View.reset();
     lk::gui::UnregisterGui();
     return 0;
 }

@@ -311,6 +311,9 @@ void CBaseWidget::MoveChildBefore(CWidget* child, CWidget* sibling)
 
 void CBaseWidget::PurgeClosedChildren()
 {
+    // Runs every frame for every widget: nothing to build while no child is closed.
+    if (std::none_of(m_Children.begin(), m_Children.end(), [](const WidgetPtr& child) { return child->IsClosed(); }))
+        return;
     std::vector<WidgetPtr> kept;
     std::vector<WidgetPtr> closed;
     for (WidgetPtr& child : m_Children)
