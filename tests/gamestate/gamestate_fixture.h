@@ -13,7 +13,12 @@ namespace lk::test
 class GameStateTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(lk::diag::GetLog()->Reopen(m_Dir / "log.lklog", true)); }
+    // Every level is written: an earlier test in the same program may have raised the log's threshold.
+    void SetUp() override
+    {
+        lk::diag::GetLog()->SetMinLevel(0);
+        ASSERT_TRUE(lk::diag::GetLog()->Reopen(m_Dir / "log.lklog", true));
+    }
     std::string Log() const
     {
         lk::diag::GetLog()->Flush();
