@@ -54,27 +54,6 @@ FloatVector OnCircle(FloatVector center, float radius, float angle)
     return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
 }
 
-// Into the finale's hall, then through the room's picture into it.
-std::vector<Step> IntoRoom(const char* room, FloatVector picture)
-{
-    std::vector<Step> steps = lk::test::IntoPlay();
-    steps.push_back([](CScriptedGame&) {
-        Game()->CompleteLevel();
-        return true;
-    });
-    steps.push_back(
-        [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); });
-    steps.push_back(lk::test::SkipCutScene());
-    steps.push_back([picture](CScriptedGame& a) {
-        if (!Showing("hall"))
-            return false;
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), picture.x, picture.y));
-        return true;
-    });
-    steps.push_back([room](CScriptedGame&) { return Showing(room); });
-    return steps;
-}
-
 // One turn of a piece about the centre: pressed at its place, moved 12 units outwards along itself (the drag
 // begins over it), swept a step a frame toward the target bearing, released within the tolerance.
 struct Turn
@@ -137,7 +116,7 @@ TEST_F(GalleryPuzzlesPlayTest, TheClockIsSetByDraggingItsHands)
     lk::test::PrepareAsTheEntry();
     CScriptedGame app;
     app.m_FrameLimit = 1500;
-    app.m_Script = IntoRoom("gallery_clock", {900.0f, 580.0f});
+    app.m_Script = lk::test::gallery::IntoRoom("to_clock", "gallery_clock");
     const auto hand = [](const char* id) {
         return [id] {
             return Game()
@@ -177,7 +156,7 @@ TEST_F(GalleryPuzzlesPlayTest, ThePlanetsAreAlignedByDraggingThemOntoTheirMarks)
     lk::test::PrepareAsTheEntry();
     CScriptedGame app;
     app.m_FrameLimit = 2000;
-    app.m_Script = IntoRoom("gallery_planets", {1100.0f, 580.0f});
+    app.m_Script = lk::test::gallery::IntoRoom("to_planets", "gallery_planets");
     app.m_Script.push_back([](CScriptedGame&) { return Puzzle<game::CPlanets>() != nullptr; });
     const FloatVector sun{300.0f, 200.0f};
     const auto object = [](std::string id) {
