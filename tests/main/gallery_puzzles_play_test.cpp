@@ -26,15 +26,8 @@ using lk::test::ScenePoint;
 using Step = CScriptedGame::Step;
 
 using lk::test::gallery::Game;
-using lk::test::gallery::Showing;
-
-template <class T> T* Puzzle()
-{
-    for (const game::MinigamePtr& minigame : Game()->GetQuestView()->GetMinigames())
-        if (auto* found = dynamic_cast<T*>(minigame.get()); found && found->GetParent())
-            return found;
-    return nullptr;
-}
+using lk::test::gallery::Object;
+using lk::test::gallery::Puzzle;
 
 // A move with the left button held.
 void Drag(const CScriptedGame& a, FloatVector scene)
@@ -107,30 +100,23 @@ Step Sweep(std::shared_ptr<Turn> turn)
     return [turn](CScriptedGame& a) { return turn->Step(a); };
 }
 
-class GalleryPuzzlesPlayTest : public lk::test::GameProgramTest
+using GalleryPuzzlesPlayTest = lk::test::GalleryPlayTest;
+
+// A picture of the room, where it stands when the step runs.
+std::function<FloatVector()> At(const char* room, const std::string& id)
 {
-};
+    return [path = std::string(room) + "/" + id] { return Object(path)->GetPosition(); };
+}
 
 TEST_F(GalleryPuzzlesPlayTest, TheClockIsSetByDraggingItsHands)
 {
-    lk::test::PrepareAsTheEntry();
-    CScriptedGame app;
-    app.m_FrameLimit = 1500;
-    app.m_Script = lk::test::gallery::IntoRoom("to_clock", "gallery_clock");
-    const auto hand = [](const char* id) {
-        return [id] {
-            return Game()
-                ->GetCurrentLevel()
-                ->FindObjectByPath((std::string("gallery_clock/") + id).c_str())
-                ->GetPosition();
-        };
-    };
+    const char* room = "gallery_clock";
     const FloatVector pin{300.0f, 200.0f};
-    app.m_Script.push_back([](CScriptedGame&) { return Puzzle<game::CClock>() != nullptr; });
-    app.m_Script.push_back(
-        Sweep(std::make_shared<Turn>(Turn{hand("hour_hand"), pin, game::CClock::HourTarget(), 0.05f})));
-    app.m_Script.push_back([](CScriptedGame&) {
-        game::CClock* clock = Puzzle<game::CClock>();
+    std::vector<Step> moves;
+    moves.push_back([room](CScriptedGame&) { return Puzzle<game::CClock>(room) != nullptr; });
+    moves.push_back(Sweep(std::make_shared<Turn>(Turn{At(room, "hour_hand"), pin, game::CClock::HourTarget(), 0.05f})));
+    moves.push_back([room](CScriptedGame&) {
+        game::CClock* clock = Puzzle<game::CClock>(room);
         EXPECT_NE(clock, nullptr);
         if (clock != nullptr)
         {
@@ -139,50 +125,28 @@ TEST_F(GalleryPuzzlesPlayTest, TheClockIsSetByDraggingItsHands)
         }
         return true;
     });
-    app.m_Script.push_back(
-        Sweep(std::make_shared<Turn>(Turn{hand("minute_hand"), pin, game::CClock::MinuteTarget(), 0.05f})));
-    app.m_Script.push_back([](CScriptedGame& a) {
-        if (Puzzle<game::CClock>() != nullptr || !Showing("gallery_clock"))
-            return false;
-        a.Quit();
-        return true;
-    });
-    ASSERT_TRUE(app.Play());
-    EXPECT_EQ(app.m_Next, app.m_Script.size());
+    moves.push_back(
+        Sweep(std::make_shared<Turn>(Turn{At(room, "minute_hand"), pin, game::CClock::MinuteTarget(), 0.05f})));
+    Play("to_clock", room, moves, Gone<game::CClock>(room));
 }
 
 TEST_F(GalleryPuzzlesPlayTest, ThePlanetsAreAlignedByDraggingThemOntoTheirMarks)
 {
-    lk::test::PrepareAsTheEntry();
-    CScriptedGame app;
-    app.m_FrameLimit = 2000;
-    app.m_Script = lk::test::gallery::IntoRoom("to_planets", "gallery_planets");
-    app.m_Script.push_back([](CScriptedGame&) { return Puzzle<game::CPlanets>() != nullptr; });
+    const char* room = "gallery_planets";
     const FloatVector sun{300.0f, 200.0f};
-    const auto object = [](std::string id) {
-        return [id] {
-            return Game()->GetCurrentLevel()->FindObjectByPath(("gallery_planets/" + id).c_str())->GetPosition();
-        };
-    };
+    std::vector<Step> moves;
+    moves.push_back([room](CScriptedGame&) { return Puzzle<game::CPlanets>(room) != nullptr; });
     for (int n = 1; n <= 3; ++n)
     {
-        const std::string planet = "planet_" + std::to_string(n);
         // The mark's bearing, read once the room shows.
-        auto turn = std::make_shared<Turn>(Turn{object(planet), sun, 0.0f, 0.03f});
-        app.m_Script.push_back([turn, mark = object("mark_" + std::to_string(n)), sun](CScriptedGame&) {
+        auto turn = std::make_shared<Turn>(Turn{At(room, "planet_" + std::to_string(n)), sun, 0.0f, 0.03f});
+        moves.push_back([turn, mark = At(room, "mark_" + std::to_string(n)), sun](CScriptedGame&) {
             const FloatVector at = mark();
             turn->m_Target = std::atan2(at.y - sun.y, at.x - sun.x);
             return true;
         });
-        app.m_Script.push_back(Sweep(turn));
+        moves.push_back(Sweep(turn));
     }
-    app.m_Script.push_back([](CScriptedGame& a) {
-        if (Puzzle<game::CPlanets>() != nullptr || !Showing("gallery_planets"))
-            return false;
-        a.Quit();
-        return true;
-    });
-    ASSERT_TRUE(app.Play());
-    EXPECT_EQ(app.m_Next, app.m_Script.size());
+    Play("to_planets", room, moves, Gone<game::CPlanets>(room));
 }
 } // namespace
