@@ -355,28 +355,13 @@ def clock_scene():
         hx, hy = cx + length / 2 * math.cos(angle), cy + length / 2 * math.sin(angle)
         hands.append(f'\t\t<image id="{hand}" guid="gkh{n}" image_id="clock_{hand}" offset="{hx:g} {hy:g}" '
                      f'size="{length} {thickness}" angle="{angle:.6f}" color="-1"/>\n')
-    return f'''<?xml version="1.0" encoding="UTF-8"?>
-<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the clock: set it at half past twelve. -->
-<scene id="gallery_clock" guid="gk0" flags="2" size="600 400" packages="main_package">
-	<objects>
-		<image id="pin" guid="gkp" image_id="clock_pin" offset="{cx} {cy}" size="20 20" color="-1"/>
-{"".join(hands)}		<image id="dial" guid="gkd" image_id="clock_dial" offset="{cx} {cy}" size="300 300" color="-1"/>
-		<clip id="release_sound" guid="gks" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="gkc" offset="560 20" size="40 40" label="cursor_down">
-			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
-		</area>
-		<image id="backdrop" guid="gkb" image_id="cabinet_back" offset="300 200" size="600 400" color="-1"/>
-	</objects>
-	<scripts>
-		<scene_block guid="gk1" id="back" object="close" scene="hall">
-			<postopen_commands><sleep time="100"/></postopen_commands>
-		</scene_block>
-		<minigame_block guid="gk2" id="clock_game" minigame="clock" ignored_by_hint="true" pos="300 200">
-			<arguments><argument key="center" value="pin"/><argument key="hour_pointer" value="hour_hand"/><argument key="minute_pointer" value="minute_hand"/><argument key="say_hint" value="6303"/></arguments>
-		</minigame_block>
-	</scripts>
-</scene>
-'''
+    objects = (f'\t\t<image id="pin" guid="gkp" image_id="clock_pin" offset="{cx} {cy}" size="20 20" color="-1"/>\n'
+               + "".join(hands)
+               + f'\t\t<image id="dial" guid="gkd" image_id="clock_dial" offset="{cx} {cy}" size="300 300" color="-1"/>\n')
+    return gallery_room("gallery_clock", "gk", "The finale's gallery room of the clock: set it at half past twelve.",
+                        objects, "clock", [("center", "pin"), ("hour_pointer", "hour_hand"),
+                                           ("minute_pointer", "minute_hand"), ("say_hint", "6303")],
+                        ("release_sound",))
 
 
 def clock_room():
@@ -456,28 +441,10 @@ def planets_scene():
         objects.append(f'\t\t<image id="mark_{n + 1}" guid="gpm{n}" image_id="orrery_mark" offset="{mx:.1f} {my:.1f}" '
                        f'size="16 16" color="-1"/>\n')
     cx, cy = ORRERY_CENTER
-    return f'''<?xml version="1.0" encoding="UTF-8"?>
-<!-- Written by scripts/make_sample_puzzles.py. The finale's gallery room of the orrery: each planet onto its mark. -->
-<scene id="gallery_planets" guid="gp0" flags="2" size="600 400" packages="main_package">
-	<objects>
-{"".join(objects)}		<image id="sun" guid="gpu" image_id="orrery_sun" offset="{cx} {cy}" size="50 50" color="-1"/>
-		<clip id="rotate_sound" guid="gpr" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<clip id="end_sound" guid="gpe" clip_id="put_chime" offset="300 200" size="16 16" color="-1" animation_flags=""/>
-		<area id="close" guid="gpc" offset="560 20" size="40 40" label="cursor_down">
-			<point offset="540 0"/><point offset="580 0"/><point offset="580 40"/><point offset="540 40"/>
-		</area>
-		<image id="backdrop" guid="gpb" image_id="orrery_back" offset="300 200" size="600 400" color="-1"/>
-	</objects>
-	<scripts>
-		<scene_block guid="gp1" id="back" object="close" scene="hall">
-			<postopen_commands><sleep time="100"/></postopen_commands>
-		</scene_block>
-		<minigame_block guid="gp2" id="planets_game" minigame="planets" ignored_by_hint="true" pos="300 200">
-			<arguments><argument key="say_hint" value="6304"/></arguments>
-		</minigame_block>
-	</scripts>
-</scene>
-'''
+    objects.append(f'\t\t<image id="sun" guid="gpu" image_id="orrery_sun" offset="{cx} {cy}" size="50 50" color="-1"/>\n')
+    return gallery_room("gallery_planets", "gp", "The finale's gallery room of the orrery: each planet onto its mark.",
+                        "".join(objects), "planets", [("say_hint", "6304")], ("rotate_sound", "end_sound"),
+                        "orrery_back")
 
 
 def planets_template():
