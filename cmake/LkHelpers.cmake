@@ -24,9 +24,13 @@ function(lk_add_library name dir)
 endfunction()
 
 # One test executable per library, from its folder under tests/ (less the sub-folders named after EXCLUDE, which
-# belong to libraries of their own); each GoogleTest case becomes a CTest test. LIBS are what it links.
+# belong to libraries of their own); each GoogleTest case becomes a CTest test, stopped after TIMEOUT seconds (120
+# unless given). LIBS are what it links.
 function(lk_add_test name dir)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "EXCLUDE;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
     foreach(_ex IN LISTS ARG_EXCLUDE)
         list(FILTER _srcs EXCLUDE REGEX "/tests/${dir}/${_ex}/")
@@ -51,7 +55,7 @@ function(lk_add_test name dir)
         "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;SDL_JOYSTICK_DISABLE_UDEV=1;ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED source_tree)
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED source_tree)
 endfunction()
 
 # A benchmark program: bench/<name>.cpp, or a folder bench/<name>/.

@@ -44,6 +44,33 @@ inline void WriteBmp(const std::string& path, const std::vector<uint32_t>& pixel
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
+// A frame read back through the renderer's screenshot, with what places it on the design: the drawing area's
+// viewport and the design size.
+struct CFrameShot
+{
+    bool Take(lk::graphics::CRenderer& renderer)
+    {
+        m_Taken = renderer.TakeScreenshot(m_Pixels, m_Width, m_Height);
+        m_View = renderer.GetAspectViewport();
+        m_Design = renderer.GetSourceSize();
+        return m_Taken;
+    }
+    // The pixel (0xRRGGBB) at the design point.
+    uint32_t At(float x, float y) const
+    {
+        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
+        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
+        return m_Pixels[static_cast<size_t>(py * m_Width + px)] & 0xFFFFFFu;
+    }
+
+    std::vector<uint32_t> m_Pixels;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    lk::graphics::ViewportRect m_View;
+    lk::misc::IntVector m_Design;
+    bool m_Taken = false;
+};
+
 struct PictureDifference
 {
     bool loaded = false;    // the reference exists and has the picture's size

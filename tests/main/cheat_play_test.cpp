@@ -14,6 +14,7 @@
 #include "game/app/cheat_window.h"
 #include "game/widgets/gui_effects.h"
 #include "game/widgets/list_box_widget.h"
+#include "graphics/reference_picture.h"
 #include "gui/widgets/button_widget.h"
 #include "main/game_play.h"
 #include "qe/level.h"
@@ -36,24 +37,13 @@ public:
         if (!m_Take)
             return;
         m_Take = false;
-        EXPECT_TRUE(renderer.TakeScreenshot(m_Shot, m_Width, m_Height));
-        m_View = renderer.GetAspectViewport();
-        m_Design = renderer.GetSourceSize();
+        EXPECT_TRUE(m_Frame.Take(renderer));
     }
     // The pixel (0xRRGGBB) at the design point.
-    uint32_t At(float x, float y) const
-    {
-        const auto px = static_cast<int32_t>(m_View.x + x * m_View.width / static_cast<float>(m_Design.x));
-        const auto py = static_cast<int32_t>(m_View.y + y * m_View.height / static_cast<float>(m_Design.y));
-        return m_Shot[static_cast<size_t>(py * m_Width + px)] & 0xFFFFFFu;
-    }
+    uint32_t At(float x, float y) const { return m_Frame.At(x, y); }
 
     bool m_Take = false;
-    std::vector<uint32_t> m_Shot;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-    lk::graphics::ViewportRect m_View;
-    lk::misc::IntVector m_Design;
+    lk::test::CFrameShot m_Frame;
 };
 
 class CheatPlayTest : public lk::test::GameProgramTest

@@ -13,6 +13,7 @@
 
 namespace
 {
+using lk::test::ClickChild;
 using lk::test::CScriptedGame;
 using lk::test::IntoPlay;
 using lk::test::MainAs;
@@ -42,12 +43,6 @@ template <class W> W* ReadyModal(const CScriptedGame& app)
     return window;
 }
 
-void ClickChild(CScriptedGame& app, const lk::gui::CBaseWidget& window, const char* id)
-{
-    auto child = window.FindChildAs<lk::gui::CWidget>(lk::String<char, 88>(id), true);
-    ASSERT_NE(child, nullptr) << id;
-    app.Click(app.WindowPoint(*child));
-}
 } // namespace
 
 TEST_F(FrontEndTest, EscapeOnTheMainMenuAsksToQuitNoStaysAndYesQuits)

@@ -4,6 +4,7 @@
 // fixture that plays such a script until the room's puzzle is done.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,83 @@ inline Step Wait(int frames)
     auto left = std::make_shared<int>(frames);
     return [left](CScriptedGame&) { return --*left <= 0; };
 }
+// A move with the left button held.
+inline void Drag(const CScriptedGame& a, lk::misc::FloatVector scene)
+{
+    const SDL_Point at = ScenePoint(a, *Game()->GetQuestView(), scene.x, scene.y);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = a.m_Renderer->GetWindow()->GetId();
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = at.x;
+    e.motion.y = at.y;
+    SDL_PushEvent(&e);
+}
+
+inline lk::misc::FloatVector OnCircle(lk::misc::FloatVector center, float radius, float angle)
+{
+    return {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
+}
+
+// One turn of a piece about the centre: pressed at its place, moved 12 units outwards along itself (the drag
+// begins over it), swept a step a frame toward the target bearing, released within the tolerance.
+struct Turn
+{
+    std::function<lk::misc::FloatVector()> m_Position;
+    lk::misc::FloatVector m_Center;
+    float m_Target;
+    float m_Tolerance;
+    float m_Radius = 0.0f;
+    float m_Bearing = 0.0f;
+    int m_Phase = 0;
+
+    float Angle() const
+    {
+        const lk::misc::FloatVector at = m_Position();
+        return std::atan2(at.y - m_Center.y, at.x - m_Center.x);
+    }
+    // Done once released.
+    bool Step(CScriptedGame& a)
+    {
+        switch (m_Phase++)
+        {
+        case 0: {
+            const lk::misc::FloatVector at = m_Position();
+            m_Radius = std::hypot(at.x - m_Center.x, at.y - m_Center.y) + 12.0f;
+            m_Bearing = Angle();
+            a.Button(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y), SDL_MOUSEBUTTONDOWN);
+            Drag(a, OnCircle(m_Center, m_Radius - 6.0f, m_Bearing));
+            Drag(a, OnCircle(m_Center, m_Radius, m_Bearing));
+            return false;
+        }
+        default: {
+            const float left = m_Target - Angle();
+            if (std::fabs(left) < m_Tolerance)
+            {
+                const lk::misc::FloatVector at = OnCircle(m_Center, m_Radius, m_Bearing);
+                a.Button(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y), SDL_MOUSEBUTTONUP);
+                return true;
+            }
+            m_Bearing += std::fmax(-0.15f, std::fmin(0.15f, left));
+            Drag(a, OnCircle(m_Center, m_Radius, m_Bearing));
+            EXPECT_LT(m_Phase, 200) << "the piece does not follow";
+            return m_Phase >= 200;
+        }
+        }
+    }
+};
+
+inline Step Sweep(std::shared_ptr<Turn> turn)
+{
+    return [turn](CScriptedGame& a) { return turn->Step(a); };
+}
+
+// A picture of the room, where it stands when the step runs.
+inline std::function<lk::misc::FloatVector()> At(const char* room, const std::string& id)
+{
+    return [path = std::string(room) + "/" + id] { return Object(path)->GetPosition(); };
+}
+
 } // namespace lk::test::gallery
 
 namespace lk::test

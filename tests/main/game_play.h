@@ -3,10 +3,13 @@
 // it, the steps from the intro through the main menu into a game window that shows its level, and the window point
 // of a scene point.
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/fs/file_manager.h"
@@ -25,6 +28,9 @@
 #include "game/widgets/switch_widget.h"
 #include "qe/level.h"
 #include "qe/scene.h"
+#include "qe/scene_object.h"
+#include "qe/scripts/block_base.h"
+#include "qe/scripts/scene_script.h"
 #include "res/resource_manager.h"
 #include "res/strings_factory.h"
 #include "services/registration.h"
@@ -114,6 +120,21 @@ inline bool Standing(const lk::gui::CBaseWidget* window)
         const auto* gui = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
         return effect->IsFinished() || (gui && gui->IsDone());
     });
+}
+
+// A click at the centre of the window's child of that id.
+inline void ClickChild(CScriptedGame& app, const lk::gui::CBaseWidget& window, const char* id)
+{
+    auto child = window.FindChildAs<lk::gui::CWidget>(lk::String<char, 88>(id), true);
+    ASSERT_NE(child, nullptr) << id;
+    app.Click(app.WindowPoint(*child));
+}
+
+// The owner's modal window of the class once it stands (shown, its show effect over); null before.
+template <class W> W* StandingModal(const lk::gui::CBaseWindow* owner)
+{
+    W* window = owner ? dynamic_cast<W*>(owner->GetModalWindow().get()) : nullptr;
+    return window && !window->IsClosing() && !window->IsClosed() && Standing(window) ? window : nullptr;
 }
 
 // The current player as one with a started game: Play goes straight into it. The difficulty choice on the way
@@ -213,7 +234,30 @@ inline CScriptedGame::Step AnswerRatePrompt(const char* button = "rate_button")
     };
 }
 
-// From a level in play straight to the finale, its cut-scene skipped.
+// The blocks done at once, as if played (the finale's way out: "gallery_clock/clock_game",
+// "gallery_hydra/hydra_game"); their followers run at the next update.
+inline void CompleteBlocks(std::initializer_list<const char*> paths)
+{
+    const qe::CLevel* level = game::CGameWindow::GetInstance()->GetCurrentLevel();
+    for (const char* path : paths)
+    {
+        const std::string text(path);
+        const size_t slash = text.find('/');
+        const qe::CScene* scene = level->FindScene(qe::LevelText(text.substr(0, slash).c_str()));
+        ASSERT_TRUE(scene && scene->GetScript()) << path;
+        bool found = false;
+        for (const std::unique_ptr<qe::scripts::CBlockBase>& block : scene->GetScript()->GetBlocks())
+            if (block->GetId() == qe::LevelText(text.substr(slash + 1).c_str()))
+            {
+                block->Complete(false);
+                found = true;
+            }
+        EXPECT_TRUE(found) << path;
+    }
+}
+
+// From a level in play straight to the finale's hall, its story played, and its way out done at once: the lantern
+// burns, ready to be taken.
 inline std::vector<CScriptedGame::Step> ToTheFinale()
 {
     return {
@@ -226,6 +270,15 @@ inline std::vector<CScriptedGame::Step> ToTheFinale()
             return game && game->GetCurrentLevel()->GetId() == qe::LevelText("finale");
         },
         SkipCutScene(),
+        [](CScriptedGame&) {
+            CompleteBlocks({"gallery_clock/clock_game", "gallery_hydra/hydra_game"});
+            return true;
+        },
+        [](CScriptedGame&) {
+            const qe::CSceneObject* lantern =
+                game::CGameWindow::GetInstance()->GetCurrentLevel()->FindObjectByPath("hall/lantern");
+            return lantern && !lantern->HasFlag(qe::CSceneObject::kHidden) && ShowingScene("hall");
+        },
     };
 }
 

@@ -1,8 +1,8 @@
-// The sample played to its end by clicks alone, with the game folder's "debug" off: scene_a, the hall, the study's
-// hidden-object search (its four objects clicked and flown away), its reward taken into the
-// inventory, which brings play back to the hall, where the finished search has shown the portal; the portal
-// completes the demo level, the finale's lantern (after its cut-scene and the rating prompt) the game, and the main
-// menu shows the credits.
+// The sample played to its end by clicks, with the game folder's "debug" off: scene_a, the hall, the study's
+// hidden-object search (its four objects clicked and flown away), its reward taken into the inventory, which brings
+// play back to the hall; the cabinet's board skipped, and the portal shows; the portal completes the demo level;
+// in the finale its way out is done at once, and the lantern (after the rating prompt and the outro) ends the game:
+// the main menu shows the credits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +15,12 @@
 #include "game/hud/hud.h"
 #include "game/hud/inventory.h"
 #include "game/hud/inventory_item.h"
+#include "game/minigames/sliding_puzzle.h"
 #include "game/scene/hog.h"
 #include "game/scene/hog_widget.h"
 #include "game/scene/quest_view.h"
 #include "gui/widgets/label_widget.h"
+#include "main/gallery_play.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -62,6 +64,11 @@ Step ClickIn(const char* scene, float x, float y, bool (*ready)() = nullptr)
     };
 }
 
+game::CSlidingPuzzle* Cabinet()
+{
+    return lk::test::gallery::Puzzle<game::CSlidingPuzzle>("mini_cabinet");
+}
+
 bool SearchActive()
 {
     const game::CHogWidget* hog = Game()->GetQuestView()->GetHogWidget();
@@ -94,8 +101,8 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
 {
     lk::test::PrepareAsTheEntry();
     CScriptedGame app;
-    // Two levels with their fades and a search: more frames than a short play.
-    app.m_FrameLimit = 1200;
+    // Two levels with their fades, a search and the outro: more frames than a short play.
+    app.m_FrameLimit = 2400;
     app.m_Script = lk::test::IntoPlay();
     bool searched = false;
     int rewardFrames = 0;
@@ -126,6 +133,16 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
             a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 384.0f));
             return true;
         },
+        // The cabinet's sliding board skipped (its own tests slide it home): with the search done, it shows the
+        // portal.
+        ClickIn("scene_b", 1180.0f, 560.0f),
+        [](CScriptedGame&) {
+            if (!Showing("mini_cabinet") || Cabinet() == nullptr)
+                return false;
+            Game()->OnEvent("on_skip_button_pressed", nullptr);
+            return true;
+        },
+        ClickIn("mini_cabinet", 560.0f, 20.0f, [] { return Cabinet() == nullptr; }),
         ClickIn("scene_b", 820.0f, 640.0f,
                 [] {
                     const game::CInventory* inventory = Game()->GetHud()->GetInventory();
@@ -136,10 +153,15 @@ TEST_F(HogPlayTest, TheSampleIsPlayedFromTheIntroToTheCreditsWithDebugOff)
                     return medal && !Object("scene_b/portal")->HasFlag(qe::CSceneObject::kHidden);
                 }),
         [](CScriptedGame&) { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); },
-        // The finale opens with the outro cut-scene.
+        // The hall's story; its way out, played by the gallery's tests, done at once.
         lk::test::SkipCutScene(),
+        [](CScriptedGame&) {
+            lk::test::CompleteBlocks({"gallery_clock/clock_game", "gallery_hydra/hydra_game"});
+            return true;
+        },
         [](CScriptedGame& a) {
-            if (!Showing("hall") || Game()->GetModalWindow())
+            if (!Showing("hall") || Game()->GetModalWindow() ||
+                Object("hall/lantern")->HasFlag(qe::CSceneObject::kHidden))
                 return false;
             a.Click(ScenePoint(a, *Game()->GetQuestView(), 683.0f, 300.0f));
             return true;

@@ -4,11 +4,11 @@
 // clip, video and sound the scenes name comes from the pack, and the run logs no error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "main/game_play.h"
+#include "main/packed_layout.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
 #include "qe/video_object.h"
@@ -28,16 +28,7 @@ protected:
     {
         GameProgramTest::SetUp();
         lk::fs::CGamePackManager::DestroyInstance();
-        // The build's layout, as `make run PACKED=1` makes it: the laid-out game and lkpack's packages beside it.
-        const fs::path build = m_Dir / "build";
-        fs::create_directories(build);
-        fs::copy(LK_GAME_DIR, build / "game", fs::copy_options::recursive);
-        Run(std::string("'") + LK_PACK_TOOL + "' '" + (build / "game").string() + "' '" +
-            (build / "packed-sample/packages").string() + "'");
-        Run("LKGAMEPACK='" + std::string(LK_GAMEPACK_TOOL) + "' LKQEBINDUMP='" + LK_QEBINDUMP_TOOL + "' bash '" +
-            LK_SOURCE_DIR + "/scripts/layout-packed-game.sh' '" + build.string() + "' '" + Folder().string() + "'");
-        ASSERT_TRUE(fs::exists(Folder() / "game.pack"));
-        ASSERT_FALSE(fs::exists(Folder() / "assets")) << "nothing loose beside the pack";
+        ASSERT_NO_FATAL_FAILURE(lk::test::LayOutPackedGame(m_Dir.Path(), Folder()));
         fs::current_path(Folder());
         Reset();
     }
@@ -47,11 +38,6 @@ protected:
         GameProgramTest::TearDown();
     }
     fs::path Folder() const { return m_Dir / "packed-game"; }
-    static void Run(const std::string& command)
-    {
-        const std::string quiet = command + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(quiet.c_str()), 0) << command;
-    }
 };
 
 game::CGameWindow* Game()

@@ -12,110 +12,19 @@
 #include "game/profile/profile_manager.h"
 #include "game/profile/profile_widget.h"
 #include "gui/widgets/slider_widget.h"
+#include "main/front_end_play.h"
 #include "main/game_play.h"
 
 namespace
 {
+using lk::test::ClickChild;
 using lk::test::CScriptedGame;
 using lk::test::MainAs;
+using namespace lk::test::front_end;
 using Step = CScriptedGame::Step;
 
 using ProfilesPlayTest = lk::test::SampleGameTest;
 
-game::CMainMenuWindow* Menu(const CScriptedGame& app)
-{
-    return MainAs<game::CMainMenuWindow>(app);
-}
-
-// The owner's modal window of the class once it stands (shown, its show effect over); null before.
-template <class W> W* Standing(const lk::gui::CBaseWindow* owner)
-{
-    W* window = owner ? dynamic_cast<W*>(owner->GetModalWindow().get()) : nullptr;
-    return window && !window->IsClosing() && !window->IsClosed() && lk::test::Standing(window) ? window : nullptr;
-}
-
-game::CProfilesWindow* Profiles(const CScriptedGame& app)
-{
-    return Standing<game::CProfilesWindow>(Menu(app));
-}
-
-void ClickChild(CScriptedGame& app, const lk::gui::CBaseWidget& window, const char* id)
-{
-    auto child = window.FindChildAs<lk::gui::CWidget>(lk::String<char, 88>(id), true);
-    ASSERT_NE(child, nullptr) << id;
-    app.Click(app.WindowPoint(*child));
-}
-
-game::CProfileWidget* LineOf(const game::CProfilesWindow& window, const std::u16string& name)
-{
-    for (const lk::gui::WidgetPtr& item : window.GetList()->GetItems())
-    {
-        auto* line = dynamic_cast<game::CProfileWidget*>(item.get());
-        if (line && std::u16string(line->GetProfile()->GetName().c_str()) == name)
-            return line;
-    }
-    return nullptr;
-}
-
-std::u16string CurrentName()
-{
-    const game::CProfileManager::ProfilePtr current = game::CProfileManager::GetInstance().GetCurrentProfile();
-    return current ? current->GetName().c_str() : u"";
-}
-
-std::u16string Welcome(const CScriptedGame& app)
-{
-    return Menu(app) && Menu(app)->GetWelcomeLabel() ? Menu(app)->GetWelcomeLabel()->GetText() : u"";
-}
-
-// Over the menu standing with nothing on it, a click on its button.
-Step ClickOnMenu(const char* id)
-{
-    return [id](CScriptedGame& a) {
-        if (!lk::test::Standing(Menu(a)) || Menu(a)->GetModalWindow())
-            return false;
-        ClickChild(a, *Menu(a), id);
-        return true;
-    };
-}
-
-// Over the profiles window standing with nothing on it, a click on its button.
-Step ClickOnProfiles(const char* id)
-{
-    return [id](CScriptedGame& a) {
-        game::CProfilesWindow* window = Profiles(a);
-        if (!window || window->GetModalWindow())
-            return false;
-        ClickChild(a, *window, id);
-        return true;
-    };
-}
-
-// Once the line of the name stands in the profiles window, a click on it.
-Step ClickLine(const char16_t* name)
-{
-    return [name](CScriptedGame& a) {
-        game::CProfilesWindow* window = Profiles(a);
-        game::CProfileWidget* line = window && !window->GetModalWindow() ? LineOf(*window, name) : nullptr;
-        if (!line)
-            return false;
-        a.Click(a.WindowPoint(*line));
-        return true;
-    };
-}
-
-// The name typed over the editor's first text, then Enter.
-Step TypeName(const char* name)
-{
-    return [name](CScriptedGame& a) {
-        game::CEditProfileWindow* editor = Standing<game::CEditProfileWindow>(Profiles(a));
-        if (!editor)
-            return false;
-        a.Text(name);
-        a.Key(SDLK_RETURN);
-        return true;
-    };
-}
 } // namespace
 
 TEST_F(ProfilesPlayTest, PlayersMadeRenamedChosenAndDeletedAndTheMusicSetAreKept)
@@ -166,7 +75,7 @@ TEST_F(ProfilesPlayTest, PlayersMadeRenamedChosenAndDeletedAndTheMusicSetAreKept
                 return true;
             },
             [](CScriptedGame& a) {
-                game::CGenericDialog* question = Standing<game::CGenericDialog>(Profiles(a));
+                game::CGenericDialog* question = lk::test::StandingModal<game::CGenericDialog>(Profiles(a));
                 if (!question)
                     return false;
                 ClickChild(a, *question, "other_button");
@@ -181,7 +90,7 @@ TEST_F(ProfilesPlayTest, PlayersMadeRenamedChosenAndDeletedAndTheMusicSetAreKept
             },
             ClickOnMenu("options_button"),
             [](CScriptedGame& a) {
-                game::COptionsWindow* options = Standing<game::COptionsWindow>(Menu(a));
+                game::COptionsWindow* options = lk::test::StandingModal<game::COptionsWindow>(Menu(a));
                 if (!options)
                     return false;
                 auto slider =
@@ -195,7 +104,7 @@ TEST_F(ProfilesPlayTest, PlayersMadeRenamedChosenAndDeletedAndTheMusicSetAreKept
                 return true;
             },
             [&music](CScriptedGame& a) {
-                game::COptionsWindow* options = Standing<game::COptionsWindow>(Menu(a));
+                game::COptionsWindow* options = lk::test::StandingModal<game::COptionsWindow>(Menu(a));
                 if (!options || game::CProfileManager::GetInstance().GetMusicVolume() == 70)
                     return false;
                 music = game::CProfileManager::GetInstance().GetMusicVolume();

@@ -90,7 +90,7 @@ TEST_F(ScriptTest, SampleScriptsCompileToTheReviewedGoldenDataAndReadBack)
             blocks += scene.GetBlockCount(kind);
     }
     EXPECT_EQ(blocks, ScriptLevel().GetBlockCount());
-    EXPECT_EQ(blocks, 57u);
+    EXPECT_EQ(blocks, 58u);
 }
 
 TEST_F(ScriptTest, BlockPartsLieWhereTheLayoutPutsThem)

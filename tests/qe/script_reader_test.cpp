@@ -102,7 +102,7 @@ TEST_F(ScriptDataTest, DataCutAtAnyRecordBoundaryIsRefused)
     const std::vector<uint8_t> golden = GoldenBytes("demo_script.qsc");
     ASSERT_EQ(Check(golden), "");
     const Layout layout = Walk(golden);
-    ASSERT_EQ(layout.blocks.size(), 57u);
+    ASSERT_EQ(layout.blocks.size(), 58u);
     ASSERT_GT(layout.boundaries.size(), 60u);
     for (const size_t cut : layout.boundaries)
     {
@@ -147,7 +147,7 @@ TEST_F(ScriptDataTest, CorruptedFieldsAreRefusedWithTheirReason)
         {level + 104, 0xFFFFFFF0u, 4, "level record size 4294967280 outside the data"},
         {level + 96, 0xFFFFFFFFu, 4, "4294967295 scene records do not fit the level record"},
         {level + 96, 2, 4, "its scene records end at"},
-        {level + 100, 16, 4, "level record counts 16 blocks, its scenes hold 57"},
+        {level + 100, 16, 4, "level record counts 16 blocks, its scenes hold 58"},
         {sceneA + 84, 10, 4, "scene record size 10 outside its level record"},
         {sceneA + 84, 0xFFFFFFFFu, 4, "scene record size 4294967295 outside"},
         {sceneA + 16, 80, 4, "action section ends at 80, outside 88.."},

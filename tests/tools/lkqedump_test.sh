@@ -26,7 +26,7 @@ grep -q "^00000000  51 53 43 02" "$WORK/hex" || fail "no hex lines of the script
 head -c 38348 "$WORK/_b_demo.xml" >"$WORK/cut_script.xml"
 "$LKQEDUMP" "$WORK/cut_script.xml" >/dev/null 2>"$WORK/err"
 [ $? -eq 1 ] || fail "cut script data: exit code 1 expected"
-grep -q "refused: level record size 47764 outside the data (offset 108)" "$WORK/err" || fail "cut script: $(cat "$WORK/err")"
+grep -q "refused: level record size 48096 outside the data (offset 108)" "$WORK/err" || fail "cut script: $(cat "$WORK/err")"
 
 head -c 1000 "$WORK/demo.qst" >"$WORK/cut.qst"
 "$LKQEDUMP" "$WORK/cut.qst" >/dev/null 2>"$WORK/err"

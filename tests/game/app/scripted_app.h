@@ -22,11 +22,12 @@ template <class App> class CScriptedApp : public CDesignMode<App>
 {
 public:
     using Step = std::function<bool(CScriptedApp&)>;
+    explicit CScriptedApp(int frameLimit = 600) : m_FrameLimit(frameLimit) {}
     std::vector<Step> m_Script;
     size_t m_Next = 0;
     int m_Frames = 0;
     // A script that walks between scenes waits for their fades and the scripts' camera moves.
-    int m_FrameLimit = 600;
+    int m_FrameLimit;
     using App::m_Renderer;
     using App::m_WidgetManager;
 
