@@ -1,7 +1,8 @@
 // The sample game's busiest moments as a player meets them, in the game program run from its laid-out folder on
 // SDL's offscreen driver with the frame limiter off, beside an idle frame: main-thread CPU microseconds per frame
 // (a whole frame of the application: its update, the drawing and the present), in one run.
-//   - idle: demo's scene_a with the HUD, after the new game's story has played, nothing moving;
+//   - idle: demo's scene_a with the HUD, after the new game's story has played, nothing moving (timed before the
+//     map and again after the search);
 //   - the intro cut-scene "cs_intro" (its video and subtitles) over the game window, as a new game opens with it;
 //   - the map window opening from the game window's map button: every frame from the press until the window
 //     stands, over several openings after one that is not timed;
@@ -136,6 +137,11 @@ public:
             Settled([] { return Showing("hog_room", game::HudMode::HogTextList); }),
             Timed(g_Results.m_Hog, kWarmUpFrames, kTimedFrames,
                   [] { return Showing("hog_room", game::HudMode::HogTextList); }),
+            // The idle frames again, between the moments, so that a change in the machine's load shows in both.
+            [] { return Game()->GetQuestView()->OpenSceneByName(qe::LevelText("scene_a"), true); },
+            Settled([] { return Showing("scene_a", game::HudMode::Scene); }),
+            Timed(g_Results.m_Idle, kWarmUpFrames, kTimedFrames,
+                  [] { return Showing("scene_a", game::HudMode::Scene); }),
             [] {
                 Game()->CompleteLevel();
                 return true;
