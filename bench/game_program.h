@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/application.h"
-#include "gui/base_widget.h"
 #include "game/base/strings_proxy.h"
 #include "graphics/renderer.h"
+#include "gui/base_widget.h"
 #include "gui/widget_manager.h"
 #include "platform/window/window.h"
 #include "res/resource_manager.h"

@@ -21,6 +21,7 @@
 
 #include "core/diag/log.h"
 #include "cpu_time.h"
+#include "game/app/design_mode.h"
 #include "game/app/game_application.h"
 #include "game/app/game_window.h"
 #include "game/frontend/choose_difficulty_wnd.h"
@@ -31,10 +32,9 @@
 #include "game/minigames/gun.h"
 #include "game/scene/quest_view.h"
 #include "game/widgets/video_widget.h"
-#include "game/app/design_mode.h"
 #include "game_program.h"
-#include "main/play_steps.h"
 #include "graphics/video/video.h"
+#include "main/play_steps.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 
@@ -214,8 +214,8 @@ private:
         const lk::gui::WindowPtr modal = menu ? menu->GetModalWindow() : nullptr;
         auto* choice = dynamic_cast<game::CChooseDifficultyWnd*>(modal.get());
         const auto button = menu && !modal ? menu->FindChildAs<lk::gui::CWidget>(Id("play_button"), true)
-                            : choice   ? choice->FindChildAs<lk::gui::CWidget>(Id("ok"), true)
-                                       : nullptr;
+                            : choice       ? choice->FindChildAs<lk::gui::CWidget>(Id("ok"), true)
+                                           : nullptr;
         if (button && lk::test::Standing(modal ? modal.get() : menu) && m_Updates % 30 == 0)
         {
             lk::test::StartedGame();
@@ -315,8 +315,9 @@ private:
 void Report()
 {
     const Results& r = g_Results;
-    std::printf("bench_play: the sample game at %dx%d (SDL's offscreen driver), main-thread CPU us per frame, one run\n",
-                r.m_Width, r.m_Height);
+    std::printf(
+        "bench_play: the sample game at %dx%d (SDL's offscreen driver), main-thread CPU us per frame, one run\n",
+        r.m_Width, r.m_Height);
     const auto line = [](const Moment& moment) {
         std::printf("%-36s %9.1f us per frame (%d frames, longest %.1f)", moment.m_Name, moment.MeanUs(),
                     moment.m_Frames, moment.m_LongestUs);
