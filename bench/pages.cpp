@@ -35,6 +35,7 @@
 #include "app/standalone_application_windows.h"
 #include "core/misc/text.h"
 #include "core/time/time_system.h"
+#include "game_program.h"
 #include "game/app/game_application.h"
 #include "game/app/game_window.h"
 #include "game/base/strings_proxy.h"
@@ -333,29 +334,7 @@ private:
         Report(std::string("page_") + key, figures);
         return true;
     }
-    // A left click at the widget's centre, through SDL's queue as a player's.
-    void Click(const lk::gui::CWidget& widget) const
-    {
-        const lk::misc::FloatVector at = widget.GetAbsolutePosition(true);
-        const lk::misc::FloatVector size = widget.GetSize();
-        const lk::misc::FloatVector origin = m_WidgetManager->GetViewportOrigin();
-        const lk::misc::FloatVector view = m_WidgetManager->GetViewportSize();
-        const lk::misc::IntVector design = m_Renderer->GetSourceSize();
-        const int x = static_cast<int>(origin.x + (at.x + size.x / 2) * view.x / static_cast<float>(design.x));
-        const int y = static_cast<int>(origin.y + (at.y + size.y / 2) * view.y / static_cast<float>(design.y));
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event e{};
-            e.type = type;
-            e.button.windowID = m_Renderer->GetWindow()->GetId();
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = x;
-            e.button.y = y;
-            SDL_PushEvent(&e);
-        }
-    }
+    void Click(const lk::gui::CWidget& widget) const { lk::bench::ClickWidget(*this, widget); }
 
     int m_Stage = 0;
     int m_Updates = 0;
@@ -364,32 +343,13 @@ private:
 
 int RunGame()
 {
-    std::filesystem::current_path(LK_GAME_DIR);
-    lk::res::CResourceManager::CreateInstance();
-    lk::res::CStringsFactory::CreateInstance();
-    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
-    services::RegisterServices();
-    {
-        CGameBenchApplication app;
-        if (!app.Init())
-            return 1;
-        app.SetFrameRate(0);
-        app.Run();
-        app.Shutdown();
-    }
-    return 0;
+    return lk::bench::RunGameProgram<CGameBenchApplication>(LK_GAME_DIR);
 }
 
 int RunShowcase(ShowcaseRun run, double started, size_t page)
 {
-    std::filesystem::current_path(LK_SHOWCASE_DIR);
-    // What the showcase's entry makes before its application.
-    lk::res::CResourceManager::CreateInstance();
-    lk::res::CStringsFactory::CreateInstance();
-    if (std::unique_ptr<game::CStringsProxy> proxy = game::CreateStringsProxy())
-        lk::res::CStringsFactory::GetInstance()->SetExternalSource(std::move(proxy));
-    services::RegisterServices();
+    // The showcase's entry prepares as the game's does.
+    lk::bench::PrepareAsTheEntry(LK_SHOWCASE_DIR);
     {
         CBenchApplication app(run, started);
         if (!app.Init())
@@ -545,12 +505,7 @@ std::map<std::string, std::vector<double>> RunChild(const char* self, const std:
     std::filesystem::create_directories(home);
     // A player who chose a window: the first start would otherwise go full screen, and the pages are timed in the
     // showcase's 1366 x 768 window like the bare program.
-    const std::filesystem::path saves = std::filesystem::path(home) / "Lantern Works" / "Lantern Keep" / "saves";
-    std::filesystem::create_directories(saves);
-    for (std::filesystem::path folder = saves; folder != std::filesystem::path(home); folder = folder.parent_path())
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    std::ofstream(saves / "settings.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GameSettings fullscreen=\"false\"/>\n";
+    lk::bench::WriteWindowedSettings(home);
     std::vector<std::string> variables;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0)

@@ -26,6 +26,7 @@
 #include "game/scene/quest_view.h"
 #include "game/widgets/gui_effects.h"
 #include "game/widgets/switch_widget.h"
+#include "play_steps.h"
 #include "qe/level.h"
 #include "qe/scene.h"
 #include "qe/scene_object.h"
@@ -99,27 +100,10 @@ inline SDL_Point ScenePoint(const CScriptedGame& app, game::CQuestView& view, fl
     return app.WindowPoint(view, {local.x / view.GetSize().x, local.y / view.GetSize().y});
 }
 
-// The running game window shows the scene as its current scene, with no scene change, close-up effect or blocking
-// action under way.
-inline bool ShowingScene(const char* scene)
+// The application's click at a widget's centre.
+inline WidgetClick ClickOf(CScriptedGame& a)
 {
-    game::CGameWindow* game = game::CGameWindow::GetInstance();
-    if (!game || game->IsBusy() || !game->GetQuestView() || game->GetQuestView()->IsInputLocked() ||
-        game->GetQuestView()->IsMinisceneAnimating())
-        return false;
-    const qe::CScene* current = game->GetQuestView()->GetCurrentScene();
-    return current && current->GetId() == qe::LevelText(scene);
-}
-
-// Shown and no longer growing in: enabled, and each of its effects finished or standing at its end.
-inline bool Standing(const lk::gui::CBaseWidget* window)
-{
-    if (!window || window->IsDisabled())
-        return false;
-    return std::all_of(window->GetEffects().begin(), window->GetEffects().end(), [](const lk::gui::EffectPtr& effect) {
-        const auto* gui = dynamic_cast<const game::CBaseGUIEffect*>(effect.get());
-        return effect->IsFinished() || (gui && gui->IsDone());
-    });
+    return [&a](const lk::gui::CWidget& widget) { a.Click(a.WindowPoint(widget)); };
 }
 
 // A click at the centre of the window's child of that id.
@@ -137,83 +121,32 @@ template <class W> W* StandingModal(const lk::gui::CBaseWindow* owner)
     return window && !window->IsClosing() && !window->IsClosed() && Standing(window) ? window : nullptr;
 }
 
-// The current player as one with a started game: Play goes straight into it. The difficulty choice on the way
-// has tests of its own; here it would only spend the script's frames.
-inline void StartedGame()
-{
-    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
-    if (profiles.GetCurrentProfile() && profiles.GetDifficulty() == 0)
-        profiles.SetDifficulty(1);
-}
-
-// Presses the intro's pictures away one by one, each press once the one before has been taken, so that no press
-// is left over for the main menu; done once the splash is over (the next step waits for the menu).
+// Presses the intro's pictures away one by one; done once the splash is over (the next step waits for the menu).
 inline CScriptedGame::Step SkipSplash()
 {
     return [pressedAt = std::optional<size_t>()](CScriptedGame& a) mutable {
-        game::CIntroWindow* intro = MainAs<game::CIntroWindow>(a);
-        if (!intro)
-            return pressedAt.has_value();
-        const game::CBranch* branch = intro->GetBranch();
-        if (!branch || branch->IsDone())
-            return true;
-        const size_t left = branch->GetSlides().size();
-        if (pressedAt != left)
-        {
-            pressedAt = left;
-            a.Click(a.WindowPoint(*intro));
-        }
-        return false;
+        return SkipSplashFrame(a.GetMainWindow().get(), pressedAt, ClickOf(a));
     };
 }
 
-// While the story after the intro cut-scene plays: a line of the dialogue shown is clicked away every few frames,
-// and the chapter title fades in and out by itself.
 inline bool PlayingStory(CScriptedGame& a, game::CGameWindow& game, int& frames)
 {
-    const auto dialogue = game.FindChildAs<game::CDialogueWidget>(lk::String<char, 88>("dialogue"), true);
-    if (dialogue && !dialogue->IsHidden())
-    {
-        if (!dialogue->IsDisabled() && ++frames % 10 == 0)
-            a.Click(a.WindowPoint(*dialogue));
-        return true;
-    }
-    return game.FindChild(lk::String<char, 88>("chapter_title"), false) != nullptr;
+    return PlayingStory(game, frames, ClickOf(a));
 }
 
-// A new game opens with the intro cut-scene: its skip button is pressed once it shows; the dialogue after it is
-// clicked through and its chapter title waited for. Done once no cut-scene is shown and, for a few frames, the
-// level's scripts are idle (a restored game plays none) or another window is shown (the cut-scene then waits behind
-// it). The frames the cut-scene and the story are shown do not count against the script's limit.
+// A new game opens with the intro cut-scene: it and the story after it are got past. The frames the cut-scene and
+// the story are shown do not count against the script's limit.
 inline CScriptedGame::Step SkipCutScene()
 {
-    return [pressed = false, idle = 0, frames = 0](CScriptedGame& a) mutable {
+    return [skipper = CCutSceneSkipper()](CScriptedGame& a) mutable {
         game::CGameWindow* game = MainAs<game::CGameWindow>(a);
         if (!game)
             return false;
-        const lk::gui::WindowPtr modal = game->GetModalWindow();
-        auto* cutScene = dynamic_cast<game::CCutScene*>(modal.get());
-        if (!cutScene && !modal && PlayingStory(a, *game, frames))
-        {
-            idle = 0;
+        bool watched = false;
+        const bool done = skipper.Frame(*game, ClickOf(a), watched);
+        if (watched)
             ++a.m_FrameLimit;
-            return false;
-        }
-        if (!cutScene)
-        {
-            idle = game->IsBusy() && !modal ? 0 : idle + 1;
-            return idle > 3;
-        }
-        idle = 0;
-        ++a.m_FrameLimit;
-        const lk::gui::WidgetPtr skip = cutScene->FindChild(lk::String<char, 88>("skip_button"), true);
-        auto* button = dynamic_cast<lk::gui::CWidget*>(skip.get());
-        if (!pressed && button && !button->IsHidden() && !button->IsDisabled() && Standing(cutScene))
-        {
-            pressed = true;
-            a.Click(a.WindowPoint(*button));
-        }
-        return false;
+        return done;
     };
 }
 
