@@ -42,6 +42,14 @@ template <class T> T* Puzzle(const char* room)
     return nullptr;
 }
 
+// The room's puzzle once it answers: on the screen, its container standing. A room entered after another was left
+// fades the container in again, and a press during the fade does not reach the puzzle.
+template <class T> T* ReadyPuzzle(const char* room)
+{
+    T* puzzle = Puzzle<T>(room);
+    return puzzle && Standing(puzzle->GetParent()) ? puzzle : nullptr;
+}
+
 inline qe::CSceneObject* Object(const std::string& path)
 {
     return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());

@@ -29,6 +29,7 @@ using lk::test::gallery::At;
 using lk::test::gallery::Game;
 using lk::test::gallery::Object;
 using lk::test::gallery::Puzzle;
+using lk::test::gallery::ReadyPuzzle;
 using lk::test::gallery::Sweep;
 using lk::test::gallery::Turn;
 
@@ -39,7 +40,7 @@ TEST_F(GalleryPuzzlesPlayTest, TheClockIsSetByDraggingItsHands)
     const char* room = "gallery_clock";
     const FloatVector pin{300.0f, 200.0f};
     std::vector<Step> moves;
-    moves.push_back([room](CScriptedGame&) { return Puzzle<game::CClock>(room) != nullptr; });
+    moves.push_back([room](CScriptedGame&) { return ReadyPuzzle<game::CClock>(room) != nullptr; });
     moves.push_back(Sweep(std::make_shared<Turn>(Turn{At(room, "hour_hand"), pin, game::CClock::HourTarget(), 0.05f})));
     moves.push_back([room](CScriptedGame&) {
         game::CClock* clock = Puzzle<game::CClock>(room);
@@ -61,7 +62,7 @@ TEST_F(GalleryPuzzlesPlayTest, ThePlanetsAreAlignedByDraggingThemOntoTheirMarks)
     const char* room = "gallery_planets";
     const FloatVector sun{300.0f, 200.0f};
     std::vector<Step> moves;
-    moves.push_back([room](CScriptedGame&) { return Puzzle<game::CPlanets>(room) != nullptr; });
+    moves.push_back([room](CScriptedGame&) { return ReadyPuzzle<game::CPlanets>(room) != nullptr; });
     for (int n = 1; n <= 3; ++n)
     {
         // The mark's bearing, read once the room shows.
@@ -76,3 +77,27 @@ TEST_F(GalleryPuzzlesPlayTest, ThePlanetsAreAlignedByDraggingThemOntoTheirMarks)
     Play("to_planets", room, moves, Gone<game::CPlanets>(room));
 }
 } // namespace
+
+// The globe's room left unsolved: the clock's room, entered next, fades the puzzles' container in again, and once
+// it stands the hands follow as in a first room.
+TEST_F(GalleryPuzzlesPlayTest, TheClockIsSetAfterAnotherRoomWasLeftUnsolved)
+{
+    const char* room = "gallery_clock";
+    const FloatVector pin{300.0f, 200.0f};
+    std::vector<Step> moves;
+    moves.push_back(lk::test::gallery::ClickObject("gallery_globe", "close"));
+    moves.push_back([](CScriptedGame&) { return lk::test::gallery::Showing("hall"); });
+    // The HUD comes back from the puzzle's mode first.
+    moves.push_back(lk::test::gallery::Wait(30));
+    moves.push_back([](CScriptedGame& a) {
+        lk::test::gallery::ClickScene(a, Object("hall/to_clock")->GetPosition());
+        return true;
+    });
+    moves.push_back([room](CScriptedGame&) {
+        return lk::test::gallery::Showing(room) && ReadyPuzzle<game::CClock>(room) != nullptr;
+    });
+    moves.push_back(Sweep(std::make_shared<Turn>(Turn{At(room, "hour_hand"), pin, game::CClock::HourTarget(), 0.05f})));
+    moves.push_back(
+        Sweep(std::make_shared<Turn>(Turn{At(room, "minute_hand"), pin, game::CClock::MinuteTarget(), 0.05f})));
+    Play("to_globe", "gallery_globe", moves, Gone<game::CClock>(room));
+}

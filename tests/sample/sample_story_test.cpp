@@ -557,7 +557,7 @@ Milestone ClockAndSkip()
         "skip", 3600,
         Joined<Step>(
             {IntoTheRoom("to_clock", clock),
-             {Until([clock] { return lk::test::gallery::Puzzle<game::CClock>(clock) != nullptr; }),
+             {Until([clock] { return lk::test::gallery::ReadyPuzzle<game::CClock>(clock) != nullptr; }),
               Sweep(std::make_shared<Turn>(Turn{At(clock, "hour_hand"), pin, game::CClock::HourTarget(), 0.05f})),
               Sweep(std::make_shared<Turn>(Turn{At(clock, "minute_hand"), pin, game::CClock::MinuteTarget(), 0.05f})),
               Until([clock] { return Showing(clock) && lk::test::gallery::Puzzle<game::CClock>(clock) == nullptr; })},
@@ -651,12 +651,12 @@ std::vector<Milestone> SecondSitting(CPlayThrough& story)
 {
     return Joined<Milestone>(
         {ToTheMenu(story, nullptr),
-         {Restart(), ChapterTwo(), ClockAndSkip(), MapTravel(story), Rate(), Outro(story), Credits(story)}});
+         {Restart(), ChapterTwo(), MapTravel(story), ClockAndSkip(), Rate(), Outro(story), Credits(story)}});
 }
 
 const std::vector<std::string> kMilestones = {
     "splash", "menu", "profile", "difficulty", "cs_intro", "chapter 1", "search", "door",     "puzzle",
-    "splash", "menu", "restart", "chapter 2",  "skip",     "map",       "rate",   "cs_outro", "credits",
+    "splash", "menu", "restart", "chapter 2",  "map",      "skip",      "rate",   "cs_outro", "credits",
 };
 
 class SampleStory : public lk::test::GameProgramTest
