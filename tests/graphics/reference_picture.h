@@ -137,4 +137,18 @@ inline std::vector<uint32_t> DesignCells(const std::vector<uint32_t>& pixels, in
         }
     return out;
 }
+
+// The whole frame on a grid of square cells of `cell` design units (blind to a pixel's rounding, not to a window or a
+// scene out of place), compared with the reference file as CompareWithReference does; `cells` gets the count.
+inline PictureDifference CompareCellsWithReference(const CFrameShot& shot, int32_t cell, const std::string& reference,
+                                                   int tolerance, size_t& cells)
+{
+    const int32_t columns = shot.m_Design.x / cell;
+    const int32_t rows = shot.m_Design.y / cell;
+    const float whole[4] = {0, 0, static_cast<float>(shot.m_Design.x), static_cast<float>(shot.m_Design.y)};
+    const std::vector<uint32_t> grid =
+        DesignCells(shot.m_Pixels, shot.m_Width, shot.m_Height, shot.m_View, shot.m_Design, whole, columns, rows);
+    cells = grid.size();
+    return CompareWithReference(reference, grid, columns, rows, tolerance);
+}
 } // namespace lk::test

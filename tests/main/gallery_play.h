@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "game/app/game_window.h"
+#include "game/frontend/map_widgets.h"
+#include "game/widgets/base_game_window.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -53,6 +55,19 @@ template <class T> T* ReadyPuzzle(const char* room)
 inline qe::CSceneObject* Object(const std::string& path)
 {
     return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
+}
+
+// The map window, once it stands over the game.
+inline game::CBaseGameWindow* Map()
+{
+    auto* map = Game() ? dynamic_cast<game::CBaseGameWindow*>(Game()->GetModalWindow().get()) : nullptr;
+    return map && map->FindChild(lk::String<char, 88>("map"), true) && Standing(map) ? map : nullptr;
+}
+
+// The map's preview of the place, once the map stands.
+inline boost::intrusive_ptr<game::CMapPreviewWidget> Preview(const char* id)
+{
+    return Map() ? Map()->FindChildAs<game::CMapPreviewWidget>(lk::String<char, 88>(id), true) : nullptr;
 }
 
 // A click where the scene point shows.

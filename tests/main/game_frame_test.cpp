@@ -33,16 +33,9 @@ public:
     void OnRender(lk::graphics::CRenderer& renderer) override
     {
         CGameApplication::OnRender(renderer);
-        m_Taken = renderer.TakeScreenshot(m_Shot, m_Width, m_Height);
-        m_View = renderer.GetAspectViewport();
-        m_Design = renderer.GetSourceSize();
+        static_cast<void>(m_Shot.Take(renderer));
     }
-    lk::graphics::ViewportRect m_View;
-    lk::misc::IntVector m_Design;
-    std::vector<uint32_t> m_Shot;
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-    bool m_Taken = false;
+    lk::test::CFrameShot m_Shot;
 };
 
 // The picture on a grid of 8 x 8 design units.
@@ -55,11 +48,7 @@ TEST_F(GameFrameTest, TheIntrosFirstFramesMatchTheReferencePicture)
 {
     lk::core::ResetTimeSystem(std::make_unique<CFixedTime>());
     lk::test::PrepareAsTheEntry();
-    std::vector<uint32_t> shot;
-    int32_t width = 0;
-    int32_t height = 0;
-    lk::graphics::ViewportRect view;
-    lk::misc::IntVector design;
+    lk::test::CFrameShot shot;
     {
         CShotApplication app;
         ASSERT_TRUE(app.Init());
@@ -89,25 +78,18 @@ TEST_F(GameFrameTest, TheIntrosFirstFramesMatchTheReferencePicture)
         const auto logo = intro ? intro->FindChildAs<lk::gui::CWidget>("intro_logo", true) : nullptr;
         ASSERT_NE(logo, nullptr);
         EXPECT_NEAR(logo->GetAbsolutePosition(true).x + logo->GetSize().x / 2.0f, 960.0f, 1.0f);
-        ASSERT_TRUE(app.m_Taken);
+        ASSERT_TRUE(app.m_Shot.m_Taken);
         shot = app.m_Shot;
-        width = app.m_Width;
-        height = app.m_Height;
-        view = app.m_View;
-        design = app.m_Design;
         app.Shutdown();
     }
     lk::core::ResetTimeSystem();
-    ASSERT_EQ(design.x, 1920);
-    ASSERT_EQ(design.y, 1080);
-    ASSERT_GT(view.width, 0.0f);
-    const int32_t bw = design.x / kCell;
-    const int32_t bh = design.y / kCell;
-    const float whole[4] = {0, 0, static_cast<float>(design.x), static_cast<float>(design.y)};
-    const std::vector<uint32_t> blocks = lk::test::DesignCells(shot, width, height, view, design, whole, bw, bh);
+    ASSERT_EQ(shot.m_Design.x, 1920);
+    ASSERT_EQ(shot.m_Design.y, 1080);
+    ASSERT_GT(shot.m_View.width, 0.0f);
     const std::string reference = std::string(LK_TEST_DATA_DIR) + "/main/game_intro_frame.bmp";
-    const lk::test::PictureDifference diff = lk::test::CompareWithReference(reference, blocks, bw, bh, 12);
+    size_t blocks = 0;
+    const lk::test::PictureDifference diff = lk::test::CompareCellsWithReference(shot, kCell, reference, 12, blocks);
     ASSERT_TRUE(diff.loaded) << reference;
     // Edges may differ by a block's worth of rounding; the picture as a whole may not.
-    EXPECT_LT(diff.offChannels, blocks.size() / 200) << "worst difference " << diff.worst;
+    EXPECT_LT(diff.offChannels, blocks / 200) << "worst difference " << diff.worst;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/fs/file_manager.h"
+#include "core/misc/text.h"
 #include "game/app/game_application.h"
 #include "game/app/game_folder_fixture.h"
 #include "game/app/game_window.h"
@@ -165,6 +166,16 @@ inline CScriptedGame::Step AnswerRatePrompt(const char* button = "rate_button")
         a.Click(a.WindowPoint(*rate));
         return true;
     };
+}
+
+// The current player's chapter file, as it stands on disk.
+inline std::string ChapterFile()
+{
+    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
+    std::u16string base;
+    if (!profiles.SaveFilePath(profiles.GetCurrentProfile().get(), false, base))
+        return "";
+    return ReadWholeFile(lk::WideToUtf8(base) + ".chp");
 }
 
 // The blocks done at once, as if played (the finale's way out: "gallery_clock/clock_game",

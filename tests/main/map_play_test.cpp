@@ -13,6 +13,7 @@
 #include "game/frontend/map_widgets.h"
 #include "game/profile/profile_manager.h"
 #include "game/widgets/base_game_window.h"
+#include "main/gallery_play.h"
 #include "main/game_play.h"
 #include "qe/level.h"
 #include "qe/scene.h"
@@ -22,43 +23,11 @@ namespace
 using lk::test::CScriptedGame;
 using Step = CScriptedGame::Step;
 using Id = lk::String<char, 88>;
-
-game::CGameWindow* Game()
-{
-    return game::CGameWindow::GetInstance();
-}
-
-bool Showing(const char* scene)
-{
-    return lk::test::ShowingScene(scene);
-}
-
-std::string ChapterFile()
-{
-    game::CProfileManager& profiles = game::CProfileManager::GetInstance();
-    std::u16string base;
-    if (!profiles.SaveFilePath(profiles.GetCurrentProfile().get(), false, base))
-        return "";
-    return lk::test::ReadWholeFile(lk::WideToUtf8(base) + ".chp");
-}
-
-// The map window, once it stands on the screen.
-game::CBaseGameWindow* Map()
-{
-    auto* map = Game() ? dynamic_cast<game::CBaseGameWindow*>(Game()->GetModalWindow().get()) : nullptr;
-    return map && map->FindChild(Id("map"), true) && lk::test::Standing(map) ? map : nullptr;
-}
-
-boost::intrusive_ptr<game::CMapPreviewWidget> Preview(const char* id)
-{
-    return Map() ? Map()->FindChildAs<game::CMapPreviewWidget>(Id(id), true) : nullptr;
-}
-
-Step Wait(int frames)
-{
-    auto left = std::make_shared<int>(frames);
-    return [left](CScriptedGame&) { return --*left <= 0; };
-}
+using lk::test::gallery::Game;
+using lk::test::gallery::Map;
+using lk::test::gallery::Preview;
+using lk::test::gallery::Showing;
+using lk::test::gallery::Wait;
 
 class MapPlayTest : public lk::test::GameProgramTest
 {
@@ -75,7 +44,7 @@ TEST_F(MapPlayTest, TheGalleryStoresChapterTwoAndTheMapTravelsIntoARoom)
     bool hiddenInTheDemo = false;
     std::string hallLook;
     app.m_Script.push_back([&](CScriptedGame&) {
-        demoChapter = ChapterFile();
+        demoChapter = lk::test::ChapterFile();
         const lk::gui::WidgetPtr button = Game()->FindChild(Id("map_button"), false);
         hiddenInTheDemo = button && button->IsHidden() && button->IsDisabled();
         Game()->CompleteLevel();
@@ -87,7 +56,7 @@ TEST_F(MapPlayTest, TheGalleryStoresChapterTwoAndTheMapTravelsIntoARoom)
     app.m_Script.push_back([&](CScriptedGame& a) {
         if (!Showing("hall"))
             return false;
-        galleryChapter = ChapterFile();
+        galleryChapter = lk::test::ChapterFile();
         const lk::gui::WidgetPtr button = Game()->FindChild(Id("map_button"), false);
         auto* widget = dynamic_cast<lk::gui::CWidget*>(button.get());
         if (!widget || widget->IsHidden() || widget->IsDisabled())
@@ -111,7 +80,8 @@ TEST_F(MapPlayTest, TheGalleryStoresChapterTwoAndTheMapTravelsIntoARoom)
     });
     app.m_Script.push_back(Wait(10));
     app.m_Script.push_back([](CScriptedGame& a) {
-        if (!Preview("gallery_clock") || !Preview("gallery_clock")->IsPreviewShown())
+        if (!Preview("gallery_clock") ||
+            !Preview("gallery_clock")->IsPreviewShown())
             return false;
         a.Click(a.WindowPoint(*Preview("gallery_clock")));
         return true;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/time/hand_clock.h"
 #include "core/time/time_system.h"
 #include "graphics/reference_picture.h"
 #include "graphics/renderer.h"
@@ -32,23 +33,14 @@ struct Milestone
     std::vector<Step> m_Steps;
 };
 
-// The game time: advanced by the game application, one frame at a time.
-class CSteppedClock : public lk::core::ITimeSource
-{
-public:
-    static constexpr double kFrameMs = 1000.0 / 60.0;
-    double GetMs() override { return m_Now; }
-    void Step() { m_Now += kFrameMs; }
-
-private:
-    double m_Now = 0.0;
-};
-
 // The game application on the stepped clock, unpaced, taking a screenshot of the frame after one is asked for.
 class CStoryGame : public CScriptedGame
 {
 public:
-    CStoryGame(int frameLimit, CSteppedClock& clock) : CScriptedGame(frameLimit), m_Clock(clock) {}
+    // Game time per frame.
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    CStoryGame(int frameLimit, double& now) : CScriptedGame(frameLimit), m_Now(now) {}
 
     [[nodiscard]] bool Init() override
     {
@@ -60,7 +52,7 @@ public:
     }
     void OnUpdate() override
     {
-        m_Clock.Step();
+        m_Now += kFrameMs;
         CScriptedGame::OnUpdate();
     }
     void OnRender(lk::graphics::CRenderer& renderer) override
@@ -76,7 +68,8 @@ public:
     CFrameShot m_Shot;
 
 private:
-    CSteppedClock& m_Clock;
+    // The time the game's time system reads.
+    double& m_Now;
 };
 
 class CPlayThrough
@@ -88,7 +81,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(m_Artifacts, ignored);
         std::filesystem::create_directories(m_Artifacts);
-        lk::core::ResetTimeSystem(std::make_unique<CSteppedForward>(&m_Clock));
+        lk::core::ResetTimeSystem(std::make_unique<CHandClock>(&m_Now));
     }
     ~CPlayThrough() { lk::core::ResetTimeSystem(); }
     CPlayThrough(const CPlayThrough&) = delete;
@@ -103,7 +96,7 @@ public:
         int frames = 0;
         for (const Milestone& milestone : milestones)
             frames += milestone.m_Budget;
-        CStoryGame app(frames + 60, m_Clock);
+        CStoryGame app(frames + 60, m_Now);
         m_Game = &app;
         std::vector<std::pair<size_t, size_t>> owners;
         for (size_t m = 0; m < milestones.size(); ++m)
@@ -152,17 +145,6 @@ public:
     int Screenshots() const { return m_Screenshots; }
 
 private:
-    // The time system reads the stepped clock.
-    class CSteppedForward : public lk::core::ITimeSource
-    {
-    public:
-        explicit CSteppedForward(CSteppedClock* clock) : m_Clock(clock) {}
-        double GetMs() override { return m_Clock->GetMs(); }
-
-    private:
-        CSteppedClock* m_Clock;
-    };
-
     Step Wrap(const std::vector<Milestone>& milestones, size_t m, size_t s)
     {
         return [this, name = milestones[m].m_Name, budget = milestones[m].m_Budget, step = milestones[m].m_Steps[s],
@@ -205,18 +187,11 @@ private:
         const CFrameShot& shot = m_Game->m_Shot;
         ASSERT_TRUE(shot.m_Taken) << name;
         WriteBmp((m_Artifacts / (name + ".bmp")).string(), shot.m_Pixels, shot.m_Width, shot.m_Height);
-        // On a grid of 8 x 8 design units: blind to a pixel's rounding, not to a window or a scene out of place.
-        constexpr int32_t kCell = 8;
-        const lk::misc::IntVector design = shot.m_Design;
-        const int32_t columns = design.x / kCell;
-        const int32_t rows = design.y / kCell;
-        const float whole[4] = {0, 0, static_cast<float>(design.x), static_cast<float>(design.y)};
-        const std::vector<uint32_t> cells =
-            DesignCells(shot.m_Pixels, shot.m_Width, shot.m_Height, shot.m_View, design, whole, columns, rows);
         const std::string reference = std::string(LK_TEST_DATA_DIR) + "/sample/" + name + ".bmp";
-        const PictureDifference diff = CompareWithReference(reference, cells, columns, rows, kTolerance);
+        size_t cells = 0;
+        const PictureDifference diff = CompareCellsWithReference(shot, 8, reference, kTolerance, cells);
         EXPECT_TRUE(diff.loaded) << reference;
-        EXPECT_LT(diff.offChannels, cells.size() * 3 / kOffShare)
+        EXPECT_LT(diff.offChannels, cells * 3 / kOffShare)
             << name << ": " << diff.offChannels << " channels differ from " << reference << ", worst by " << diff.worst;
     }
 
@@ -225,7 +200,8 @@ private:
     static constexpr size_t kOffShare = 100;
 
     std::filesystem::path m_Artifacts;
-    CSteppedClock m_Clock;
+    // The game time, stepped by the game application.
+    double m_Now = 0.0;
     CStoryGame* m_Game = nullptr;
     std::vector<int> m_Spent;
     std::vector<std::string> m_Reached;

@@ -68,6 +68,12 @@ using lk::test::CScriptedGame;
 using lk::test::MainAs;
 using lk::test::ScenePoint;
 using lk::test::StandingModal;
+using lk::test::gallery::ClickObject;
+using lk::test::gallery::Game;
+using lk::test::gallery::Map;
+using lk::test::gallery::Object;
+using lk::test::gallery::Preview;
+using lk::test::gallery::Showing;
 using namespace lk::test::front_end;
 using lk::test::story::CPlayThrough;
 using lk::test::story::Milestone;
@@ -76,21 +82,6 @@ using Id = lk::String<char, 88>;
 
 // The cabinet's board falls to the same slides every run.
 constexpr uint32_t kSeed = 94;
-
-game::CGameWindow* Game()
-{
-    return game::CGameWindow::GetInstance();
-}
-
-bool Showing(const char* scene)
-{
-    return lk::test::ShowingScene(scene);
-}
-
-qe::CSceneObject* Object(const std::string& path)
-{
-    return Game()->GetCurrentLevel()->FindObjectByPath(path.c_str());
-}
 
 bool Hidden(const std::string& path)
 {
@@ -105,18 +96,6 @@ Step ClickIn(const char* scene, float x, float y, std::function<bool()> ready = 
         if (!Showing(scene) || (ready && !ready()))
             return false;
         a.Click(ScenePoint(a, *Game()->GetQuestView(), x, y));
-        return true;
-    };
-}
-
-// Once the scene shows, a click on its object where the scene holds it.
-Step ClickOn(const char* scene, const char* object, std::function<bool()> ready = nullptr)
-{
-    return [=](CScriptedGame& a) {
-        if (!Showing(scene) || (ready && !ready()))
-            return false;
-        const lk::misc::FloatVector at = Object(std::string(scene) + "/" + object)->GetPosition();
-        a.Click(ScenePoint(a, *Game()->GetQuestView(), at.x, at.y));
         return true;
     };
 }
@@ -143,18 +122,9 @@ game::CProfileManager& Players()
     return game::CProfileManager::GetInstance();
 }
 
-// The current player's chapter file.
-std::string ChapterFile()
-{
-    std::u16string base;
-    if (!Players().SaveFilePath(Players().GetCurrentProfile().get(), false, base))
-        return "";
-    return lk::test::ReadWholeFile(lk::WideToUtf8(base) + ".chp");
-}
-
 bool ChapterSaved(int chapter)
 {
-    return ChapterFile().find("<State current=\"" + std::to_string(chapter) + "\" />") != std::string::npos;
+    return lk::test::ChapterFile().find("<State current=\"" + std::to_string(chapter) + "\" />") != std::string::npos;
 }
 
 game::CCutScene* ShownCutScene(const char* video)
@@ -254,18 +224,6 @@ bool CabinetOpen()
     return Cabinet() == nullptr && Hidden("mini_cabinet/drawing") && !Hidden("mini_cabinet/inside");
 }
 
-// The map window, once it stands over the game.
-game::CBaseGameWindow* Map()
-{
-    auto* map = Game() ? dynamic_cast<game::CBaseGameWindow*>(Game()->GetModalWindow().get()) : nullptr;
-    return map && map->FindChild(Id("map"), true) && lk::test::Standing(map) ? map : nullptr;
-}
-
-boost::intrusive_ptr<game::CMapPreviewWidget> Preview(const char* id)
-{
-    return Map() ? Map()->FindChildAs<game::CMapPreviewWidget>(Id(id), true) : nullptr;
-}
-
 // Back from a room of the gallery to the hall, by its close corner.
 std::vector<Step> BackToTheHall(const char* room)
 {
@@ -275,7 +233,7 @@ std::vector<Step> BackToTheHall(const char* room)
 // From the hall into the room by its picture.
 std::vector<Step> IntoTheRoom(const char* entry, const char* room)
 {
-    return {ClickOn("hall", entry), Until([room] { return Showing(room); })};
+    return {ClickObject("hall", entry), Until([room] { return Showing(room); })};
 }
 
 template <class T> std::vector<T> Joined(std::initializer_list<std::vector<T>> parts)
@@ -421,7 +379,7 @@ Milestone Door()
             1200,
             {
                 ClickIn("scene_b", 70.0f, 400.0f),
-                ClickOn("scene_a", "key"),
+                ClickObject("scene_a", "key"),
                 Until([] { return Showing("scene_a") && Holds("scene_a/key"); }),
                 ClickIn("scene_a", 150.0f, 200.0f),
                 Until([] {
@@ -470,7 +428,7 @@ Milestone Puzzle()
             1500,
             {
                 ClickIn("scene_a", 1250.0f, 400.0f),
-                ClickOn("scene_b", "cabinet"),
+                ClickObject("scene_b", "cabinet"),
                 // The close-up zooms in before its board answers.
                 Until([] { return Showing("mini_cabinet") && Cabinet() != nullptr; }),
                 lk::test::SlideHome(&Cabinet),
@@ -505,7 +463,7 @@ Milestone ChapterTwo()
             1800,
             {
                 ClickIn("mini_cabinet", 560.0f, 20.0f),
-                ClickOn("scene_b", "portal", [] { return !Hidden("scene_b/portal"); }),
+                ClickObject("scene_b", "portal", [] { return !Hidden("scene_b/portal"); }),
                 Until([] { return Game() && Game()->GetCurrentLevel()->GetId() == qe::LevelText("finale"); }),
                 PlayStory("hall"),
                 Until([] {
@@ -584,14 +542,8 @@ Milestone Rate()
     return {"rate",
             300,
             {
-                ClickOn("hall", "lantern", [] { return !Hidden("hall/lantern"); }),
-                [](CScriptedGame& a) {
-                    const lk::gui::WindowPtr prompt = Game() ? Game()->GetModalWindow() : nullptr;
-                    if (!prompt || prompt->GetId() != Id("rate_dialog") || !lk::test::Standing(prompt.get()))
-                        return false;
-                    ClickChild(a, *prompt, "close_button");
-                    return true;
-                },
+                ClickObject("hall", "lantern", [] { return !Hidden("hall/lantern"); }),
+                lk::test::AnswerRatePrompt("close_button"),
             }};
 }
 
